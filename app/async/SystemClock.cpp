@@ -1,0 +1,88 @@
+#include "SystemClock.h"
+
+#include <QSocketNotifier>
+#include <QTimer>
+#include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotimer.h>
+
+#include <cmath>
+#include <ctime>
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+namespace {
+
+double secondsOf(clockid_t clock)
+{
+    timespec now {};
+    clock_gettime(clock, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+class TimerFd
+{
+public:
+    TimerFd() : m_fd(timerfd_create(CLOCK_BOOTTIME, TFD_NONBLOCK | TFD_CLOEXEC)) { }
+    ~TimerFd()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    TimerFd(const TimerFd &) = delete;
+    TimerFd &operator=(const TimerFd &) = delete;
+
+    bool arm(double seconds)
+    {
+        itimerspec spec {};
+        const double whole = std::floor(seconds);
+        spec.it_value.tv_sec = time_t(whole);
+        spec.it_value.tv_nsec = long((seconds - whole) * 1e9);
+        if (spec.it_value.tv_sec == 0 && spec.it_value.tv_nsec == 0)
+            spec.it_value.tv_nsec = 1;
+        return m_fd >= 0 && timerfd_settime(m_fd, 0, &spec, nullptr) == 0;
+    }
+
+    bool expired()
+    {
+        std::uint64_t expirations = 0;
+        return read(m_fd, &expirations, sizeof expirations) == sizeof expirations;
+    }
+
+    int fd() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+} // namespace
+
+double SystemClock::uptime() const
+{
+    return secondsOf(CLOCK_MONOTONIC);
+}
+
+double SystemClock::continuousTime() const
+{
+    return secondsOf(CLOCK_BOOTTIME);
+}
+
+QCoro::Task<> SystemClock::sleep(double seconds)
+{
+    if (!(seconds > 0))
+        co_return;
+    TimerFd timer;
+    if (!timer.arm(seconds)) {
+        // Without a boot-time timer the wait still ends, only a suspend in
+        // between is not counted.
+        QTimer fallback;
+        fallback.setSingleShot(true);
+        fallback.setTimerType(Qt::PreciseTimer);
+        fallback.start(int(std::ceil(seconds * 1000)));
+        co_await fallback;
+        co_return;
+    }
+    QSocketNotifier notifier(timer.fd(), QSocketNotifier::Read);
+    do {
+        co_await qCoro(&notifier, &QSocketNotifier::activated);
+    } while (!timer.expired());
+}
