@@ -131,7 +131,7 @@ const std::vector<Case> cases {
       QStringLiteral("3 reasons"),
       { block(paragraph, QStringLiteral("3 reasons")) } },
     { "fenced code keeps indentation and markers",
-      QStringLiteral("```swift\nlet a = 1\n  # not a heading\n- not a bullet\n```"),
+      QStringLiteral("```python\nlet a = 1\n  # not a heading\n- not a bullet\n```"),
       { block(code, QStringLiteral("let a = 1\n  # not a heading\n- not a bullet")) } },
     { "two fence lines make one empty code block",
       QStringLiteral("```\n```"),
