@@ -43,15 +43,19 @@ TEST(StoreWorker, runsJobsOneAtATimeInTheOrderHandedIn)
     EXPECT_EQ(order, expected);
 }
 
+// Where the job ran and where the awaiting coroutine went on afterwards.
+QCoro::Task<std::pair<const QThread *, const QThread *>> threadsOf(StoreWorker *worker)
+{
+    const auto running = worker->run([] { return QThread::currentThread(); });
+    const QThread *ranOn = co_await running;
+    co_return std::pair{ranOn, QThread::currentThread()};
+}
+
 TEST(StoreWorker, doesItsWorkOffTheMainThreadAndResumesAwaitersOnIt)
 {
     StoreWorker worker;
     const QThread *main = QThread::currentThread();
-    const auto work = [&]() -> QCoro::Task<std::pair<const QThread *, const QThread *>> {
-        const QThread *ranOn = co_await worker.run([] { return QThread::currentThread(); });
-        co_return std::pair{ranOn, QThread::currentThread()};
-    };
-    const auto [ranOn, resumedOn] = QCoro::waitFor(work());
+    const auto [ranOn, resumedOn] = QCoro::waitFor(threadsOf(&worker));
     EXPECT_NE(ranOn, main);
     EXPECT_EQ(resumedOn, main);
 }
