@@ -78,7 +78,8 @@ void savePlain(benchmark::State &state)
     const SessionRecord record = recordWith(7200, now);
     const QString path = pathIn(folder, record);
     for (auto _ : state) {
-        const QByteArray json = QJsonDocument(record.toJson().value()).toJson(QJsonDocument::Compact);
+        const QByteArray json
+            = QJsonDocument(record.toJson().value()).toJson(QJsonDocument::Compact);
         if (!StoreFolder::writeAtomically(path, json))
             state.SkipWithError("write failed");
     }
@@ -107,9 +108,9 @@ void listPlain(benchmark::State &state)
     QTemporaryDir folder;
     for (int index = 0; index < libraryRecords; ++index) {
         const SessionRecord record = recordWith(libraryRecordSegments, now.addSecs(-60 * index));
-        StoreFolder::writeAtomically(pathIn(folder, record),
-                                     QJsonDocument(record.toJson().value())
-                                         .toJson(QJsonDocument::Compact));
+        StoreFolder::writeAtomically(
+            pathIn(folder, record),
+            QJsonDocument(record.toJson().value()).toJson(QJsonDocument::Compact));
     }
     for (auto _ : state) {
         QList<SessionRecord> records;
@@ -138,13 +139,9 @@ BENCHMARK(listPlain)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggre
 
 // Keeps each benchmark's median time per iteration so the ratios can be
 // printed.
-class RatioReporter : public benchmark::ConsoleReporter
-{
+class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    RatioReporter()
-        : ConsoleReporter(OO_Tabular)
-    {
-    }
+    RatioReporter() : ConsoleReporter(OO_Tabular) { }
 
     void ReportRuns(const std::vector<Run> &runs) override
     {

@@ -8,8 +8,7 @@
 
 // The 256-bit key that seals one owner's files. It is made from the system's
 // secure random source and kept nowhere but in the keyring.
-class ContentKey
-{
+class ContentKey {
 public:
     static constexpr qsizetype size = 32;
 

@@ -8,8 +8,7 @@
 
 namespace {
 
-struct ContextFree
-{
+struct ContextFree {
     void operator()(EVP_CIPHER_CTX *context) const { EVP_CIPHER_CTX_free(context); }
 };
 using Context = std::unique_ptr<EVP_CIPHER_CTX, ContextFree>;
@@ -26,14 +25,14 @@ unsigned char *bytesOf(QByteArray &array)
 
 StoreError sealFailure()
 {
-    return {StoreErrorKind::writeUnknown, QStringLiteral("The data could not be sealed.")};
+    return { StoreErrorKind::writeUnknown, QStringLiteral("The data could not be sealed.") };
 }
 
 StoreError openFailure()
 {
-    return {StoreErrorKind::cipher,
-            QStringLiteral("The sealed data could not be opened: it was altered, renamed or "
-                           "sealed with another key.")};
+    return { StoreErrorKind::cipher,
+             QStringLiteral("The sealed data could not be opened: it was altered, renamed or "
+                            "sealed with another key.") };
 }
 
 bool fitsInt(QByteArrayView view)
@@ -86,11 +85,11 @@ std::expected<QByteArray, StoreError> open(const ContentKey &key, QByteArrayView
                                            QByteArrayView associatedData)
 {
     if (sealed.size() < overhead) {
-        return std::unexpected(StoreError{
+        return std::unexpected(StoreError {
             StoreErrorKind::cipher,
             QStringLiteral("The sealed data are %1 bytes long, shorter than the 28 bytes of an "
                            "empty sealed file.")
-                .arg(sealed.size())});
+                .arg(sealed.size()) });
     }
     if (!fitsInt(sealed) || !fitsInt(associatedData))
         return std::unexpected(openFailure());
@@ -112,8 +111,8 @@ std::expected<QByteArray, StoreError> open(const ContentKey &key, QByteArrayView
                                  static_cast<int>(associatedData.size()))
                 == 1)
         && (ciphertext.isEmpty()
-            || EVP_DecryptUpdate(context.get(), bytesOf(plaintext), &written,
-                                 bytesOf(ciphertext), static_cast<int>(ciphertext.size()))
+            || EVP_DecryptUpdate(context.get(), bytesOf(plaintext), &written, bytesOf(ciphertext),
+                                 static_cast<int>(ciphertext.size()))
                 == 1)
         && EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, tagSize, tag.data()) == 1
         && EVP_DecryptFinal_ex(context.get(),

@@ -20,7 +20,8 @@ constexpr qint64 millisecondsPerDay = 86'400'000;
 
 StoreError jsonFailure(const QString &problem)
 {
-    return {StoreErrorKind::json, QStringLiteral("The stored data could not be read: ") + problem};
+    return { StoreErrorKind::json,
+             QStringLiteral("The stored data could not be read: ") + problem };
 }
 
 // A record exactly as old as the retention period stays; so does one that
@@ -60,9 +61,7 @@ std::expected<bool, StoreError> SealedStore::holdsSealedFiles(const QString &dir
 }
 
 SealedStore::SealedStore(QString owner, QString directory, ContentKey key)
-    : m_owner(std::move(owner))
-    , m_directory(std::move(directory))
-    , m_key(std::move(key))
+    : m_owner(std::move(owner)), m_directory(std::move(directory)), m_key(std::move(key))
 {
 }
 
@@ -70,15 +69,14 @@ std::expected<void, StoreError> SealedStore::save(const SessionRecord &record)
 {
     const auto object = record.toJson();
     if (!object) {
-        return std::unexpected(StoreError{
-            StoreErrorKind::json,
-            QStringLiteral("The record could not be written: ") + object.error().message()});
+        return std::unexpected(StoreError { StoreErrorKind::json,
+                                            QStringLiteral("The record could not be written: ")
+                                                + object.error().message() });
     }
     return seal(*object, recordFileName(record.id));
 }
 
-std::expected<SessionListing, StoreError> SealedStore::list(const QDateTime &now,
-                                                            int retentionDays)
+std::expected<SessionListing, StoreError> SealedStore::list(const QDateTime &now, int retentionDays)
 {
     const auto names = StoreFolder::entries(m_directory);
     if (!names)
@@ -158,9 +156,10 @@ std::expected<void, StoreError> SealedStore::deleteFolder()
 std::expected<void, StoreError> SealedStore::seal(const QJsonObject &value, const QString &name)
 {
     if (m_deleted) {
-        return std::unexpected(StoreError{
+        return std::unexpected(StoreError {
             StoreErrorKind::noSuchFile,
-            QStringLiteral("The local store of this account was deleted; nothing more is saved in it.")});
+            QStringLiteral(
+                "The local store of this account was deleted; nothing more is saved in it.") });
     }
     const QByteArray plaintext = QJsonDocument(value).toJson(QJsonDocument::Compact);
     const auto sealed = SealedBox::seal(m_key, plaintext, (m_owner + u':' + name).toUtf8());

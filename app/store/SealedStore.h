@@ -21,8 +21,7 @@
 // under its own name in its own owner's folder.
 //
 // Not thread-safe: the repository runs every call on its one worker thread.
-class SealedStore
-{
+class SealedStore {
 public:
     static QString recordFileName(const QUuid &id);
     static QString profileFileName();

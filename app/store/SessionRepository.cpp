@@ -15,16 +15,16 @@ namespace {
 
 StoreError keychainFailure(const KeychainError &error)
 {
-    return {StoreErrorKind::keychain,
-            QStringLiteral("The keyring could not be used: ") + error.description()};
+    return { StoreErrorKind::keychain,
+             QStringLiteral("The keyring could not be used: ") + error.description() };
 }
 
 StoreError missingKeyFailure()
 {
-    return {StoreErrorKind::missingKey,
-            QStringLiteral("The key that opens this account's saved sessions is missing from "
-                           "the keyring. The saved files are kept, but they cannot be opened "
-                           "without it.")};
+    return { StoreErrorKind::missingKey,
+             QStringLiteral("The key that opens this account's saved sessions is missing from "
+                            "the keyring. The saved files are kept, but they cannot be opened "
+                            "without it.") };
 }
 
 } // namespace
@@ -41,8 +41,8 @@ QCoro::Task<std::expected<SessionRepository, StoreError>>
 SessionRepository::open(QString owner, Keychain keychain, QString root)
 {
     if (root.isEmpty()) {
-        co_return std::unexpected(StoreError{StoreErrorKind::fileSystem,
-                                             QStringLiteral("There is no folder for app data.")});
+        co_return std::unexpected(StoreError {
+            StoreErrorKind::fileSystem, QStringLiteral("There is no folder for app data.") });
     }
     const QString account = contentKeyAccount(owner);
     const QString directory = root + u'/' + ownerHash(owner);
@@ -61,8 +61,8 @@ SessionRepository::open(QString owner, Keychain keychain, QString root)
     } else {
         // A new key would leave every file already sealed unreadable for
         // good, so one is made only for an owner who has none.
-        const auto inspecting = worker->run(
-            [directory] { return SealedStore::holdsSealedFiles(directory); });
+        const auto inspecting
+            = worker->run([directory] { return SealedStore::holdsSealedFiles(directory); });
         const auto sealed = co_await inspecting;
         if (!sealed)
             co_return std::unexpected(sealed.error());
@@ -91,11 +91,8 @@ SessionRepository::open(QString owner, Keychain keychain, QString root)
 SessionRepository::SessionRepository(QString owner, QString directory, Keychain keychain,
                                      std::unique_ptr<StoreWorker> worker,
                                      std::shared_ptr<SealedStore> store)
-    : m_owner(std::move(owner))
-    , m_directory(std::move(directory))
-    , m_keychain(std::move(keychain))
-    , m_worker(std::move(worker))
-    , m_store(std::move(store))
+    : m_owner(std::move(owner)), m_directory(std::move(directory)), m_keychain(std::move(keychain)),
+      m_worker(std::move(worker)), m_store(std::move(store))
 {
 }
 
@@ -115,7 +112,7 @@ QCoro::Task<std::expected<void, StoreError>> SessionRepository::save(SessionReco
 }
 
 QCoro::Task<std::expected<SessionListing, StoreError>> SessionRepository::list(QDateTime now,
-                                                                             int retentionDays)
+                                                                               int retentionDays)
 {
     const auto listing = m_worker->run(
         [store = m_store, now, retentionDays] { return store->list(now, retentionDays); });
@@ -128,10 +125,11 @@ QCoro::Task<std::expected<void, StoreError>> SessionRepository::deleteRecord(QUu
     co_return co_await deleting;
 }
 
-QCoro::Task<std::expected<void, StoreError>> SessionRepository::saveProfile(CandidateProfile profile)
+QCoro::Task<std::expected<void, StoreError>>
+SessionRepository::saveProfile(CandidateProfile profile)
 {
-    const auto saving = m_worker->run(
-        [store = m_store, profile] { return store->saveProfile(profile); });
+    const auto saving
+        = m_worker->run([store = m_store, profile] { return store->saveProfile(profile); });
     co_return co_await saving;
 }
 

@@ -25,8 +25,7 @@ class StoreWorker;
 // Every call is handed to the repository's worker thread and runs there one
 // at a time in the order of the calls; the caller awaits the result on the
 // main thread. Keyring calls are made on the main thread.
-class SessionRepository
-{
+class SessionRepository {
 public:
     // The user's data folder for the app: every owner's store is a folder in
     // it named by the owner's hash.

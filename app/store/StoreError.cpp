@@ -5,15 +5,15 @@
 
 namespace {
 
-constexpr std::array kinds{
-    std::pair{StoreErrorKind::noSuchFile, "noSuchFile"},
-    std::pair{StoreErrorKind::writeUnknown, "writeUnknown"},
-    std::pair{StoreErrorKind::fileSystem, "fileSystem"},
-    std::pair{StoreErrorKind::keychain, "keychain"},
-    std::pair{StoreErrorKind::cipher, "cipher"},
-    std::pair{StoreErrorKind::json, "json"},
-    std::pair{StoreErrorKind::missingKey, "missingKey"},
-    std::pair{StoreErrorKind::invalidKey, "invalidKey"},
+constexpr std::array kinds {
+    std::pair { StoreErrorKind::noSuchFile, "noSuchFile" },
+    std::pair { StoreErrorKind::writeUnknown, "writeUnknown" },
+    std::pair { StoreErrorKind::fileSystem, "fileSystem" },
+    std::pair { StoreErrorKind::keychain, "keychain" },
+    std::pair { StoreErrorKind::cipher, "cipher" },
+    std::pair { StoreErrorKind::json, "json" },
+    std::pair { StoreErrorKind::missingKey, "missingKey" },
+    std::pair { StoreErrorKind::invalidKey, "invalidKey" },
 };
 
 } // namespace

@@ -29,8 +29,7 @@ enum class StoreErrorKind {
 QString toString(StoreErrorKind kind);
 std::optional<StoreErrorKind> storeErrorKindFromString(const QString &text);
 
-struct StoreError
-{
+struct StoreError {
     StoreErrorKind kind;
     QString description;
 };

@@ -8,8 +8,8 @@
 
 namespace {
 
-constexpr auto ownerFolder = QFileDevice::ReadOwner | QFileDevice::WriteOwner
-    | QFileDevice::ExeOwner;
+constexpr auto ownerFolder
+    = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 constexpr auto ownerFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 std::unexpected<StoreError> failure(const QString &what, const QString &path,
@@ -18,7 +18,7 @@ std::unexpected<StoreError> failure(const QString &what, const QString &path,
     QString text = what.arg(QDir::toNativeSeparators(path));
     if (!reason.isEmpty())
         text += QStringLiteral(": ") + reason;
-    return std::unexpected(StoreError{StoreErrorKind::fileSystem, text});
+    return std::unexpected(StoreError { StoreErrorKind::fileSystem, text });
 }
 
 } // namespace

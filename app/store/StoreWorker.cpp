@@ -2,8 +2,7 @@
 
 #include <QMetaObject>
 
-StoreWorker::StoreWorker()
-    : m_context(std::make_unique<QObject>())
+StoreWorker::StoreWorker() : m_context(std::make_unique<QObject>())
 {
     m_thread.setObjectName(QStringLiteral("com.tesrano.store"));
     m_context->moveToThread(&m_thread);

@@ -12,8 +12,7 @@
 // One thread of its own that runs the store's file work one job at a time, in
 // the order the jobs were handed in, so a later save never loses to an
 // earlier one. Results come back as futures, which the main thread awaits.
-class StoreWorker
-{
+class StoreWorker {
 public:
     StoreWorker();
     // Runs every job already handed in, then stops the thread.
@@ -22,8 +21,7 @@ public:
     StoreWorker(const StoreWorker &) = delete;
     StoreWorker &operator=(const StoreWorker &) = delete;
 
-    template<typename Job>
-    QFuture<std::invoke_result_t<Job &>> run(Job job)
+    template<typename Job> QFuture<std::invoke_result_t<Job &>> run(Job job)
     {
         using Result = std::invoke_result_t<Job &>;
         auto promise = std::make_shared<QPromise<Result>>();

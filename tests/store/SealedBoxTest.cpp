@@ -19,7 +19,7 @@ const QByteArray associatedData = QByteArrayLiteral("local-device:profile.sealed
 TEST(SealedBox, opensWhatItSealedAndGrowsByTwentyEightBytes)
 {
     for (const QByteArray &plaintext :
-         {QByteArray(), QByteArrayLiteral("{}"), QByteArray(100'000, 'x')}) {
+         { QByteArray(), QByteArrayLiteral("{}"), QByteArray(100'000, 'x') }) {
         const auto sealed = SealedBox::seal(fixedKey(1), plaintext, associatedData);
         ASSERT_TRUE(sealed.has_value());
         EXPECT_EQ(sealed->size(), plaintext.size() + 28);
@@ -39,25 +39,22 @@ TEST(SealedBox, sealingTheSameBytesTwiceGivesDifferentBytes)
     EXPECT_NE(*first, *second);
 }
 
-struct RefusalCase
-{
+struct RefusalCase {
     std::string name;
     std::function<QByteArray(QByteArray)> alter;
     ContentKey key = fixedKey(1);
     QByteArray associatedData = QByteArrayLiteral("local-device:profile.sealed");
 };
 
-class SealedBoxRefuses : public testing::TestWithParam<RefusalCase>
-{
-};
+class SealedBoxRefuses : public testing::TestWithParam<RefusalCase> { };
 
 TEST_P(SealedBoxRefuses, withACipherError)
 {
-    const auto sealed = SealedBox::seal(fixedKey(1), QByteArrayLiteral("{\"a\":1}"),
-                                        associatedData);
+    const auto sealed
+        = SealedBox::seal(fixedKey(1), QByteArrayLiteral("{\"a\":1}"), associatedData);
     ASSERT_TRUE(sealed.has_value());
-    const auto opened = SealedBox::open(GetParam().key, GetParam().alter(*sealed),
-                                        GetParam().associatedData);
+    const auto opened
+        = SealedBox::open(GetParam().key, GetParam().alter(*sealed), GetParam().associatedData);
     ASSERT_FALSE(opened.has_value());
     EXPECT_EQ(opened.error().kind, StoreErrorKind::cipher);
     EXPECT_FALSE(opened.error().description.isEmpty());
@@ -74,22 +71,23 @@ const auto same = [](QByteArray bytes) { return bytes; };
 INSTANTIATE_TEST_SUITE_P(
     Cases, SealedBoxRefuses,
     testing::Values(
-        RefusalCase{"alteredNonce", [](QByteArray b) { return flipped(b, 0); }},
-        RefusalCase{"alteredCiphertext", [](QByteArray b) { return flipped(b, 12); }},
-        RefusalCase{"alteredTag", [](QByteArray b) { return flipped(b, -1); }},
-        RefusalCase{"truncatedTag", [](QByteArray b) { return b.chopped(1); }},
-        RefusalCase{"emptyFile", [](QByteArray) { return QByteArray(); }},
-        RefusalCase{"shorterThanNonceAndTag", [](QByteArray) { return QByteArray(27, 'a'); }},
-        RefusalCase{"anotherKey", same, fixedKey(2)},
-        RefusalCase{"anotherFileName", same, fixedKey(1),
-                    QByteArrayLiteral("local-device:1B4E28BA-2FA1-11D2-883F-0016D3CCA427.session")},
-        RefusalCase{"anotherOwner", same, fixedKey(1),
-                    QByteArrayLiteral("local-devicf:profile.sealed")}),
+        RefusalCase { "alteredNonce", [](QByteArray b) { return flipped(b, 0); } },
+        RefusalCase { "alteredCiphertext", [](QByteArray b) { return flipped(b, 12); } },
+        RefusalCase { "alteredTag", [](QByteArray b) { return flipped(b, -1); } },
+        RefusalCase { "truncatedTag", [](QByteArray b) { return b.chopped(1); } },
+        RefusalCase { "emptyFile", [](QByteArray) { return QByteArray(); } },
+        RefusalCase { "shorterThanNonceAndTag", [](QByteArray) { return QByteArray(27, 'a'); } },
+        RefusalCase { "anotherKey", same, fixedKey(2) },
+        RefusalCase {
+            "anotherFileName", same, fixedKey(1),
+            QByteArrayLiteral("local-device:1B4E28BA-2FA1-11D2-883F-0016D3CCA427.session") },
+        RefusalCase { "anotherOwner", same, fixedKey(1),
+                      QByteArrayLiteral("local-devicf:profile.sealed") }),
     [](const testing::TestParamInfo<RefusalCase> &info) { return info.param.name; });
 
 TEST(ContentKey, refusesStoredBytesThatAreNotThirtyTwoLong)
 {
-    for (const qsizetype size : {0, 16, 31, 33, 64}) {
+    for (const qsizetype size : { 0, 16, 31, 33, 64 }) {
         const auto key = ContentKey::fromBytes(QByteArray(size, 'k'));
         ASSERT_FALSE(key.has_value()) << size;
         EXPECT_EQ(key.error().kind, StoreErrorKind::invalidKey);

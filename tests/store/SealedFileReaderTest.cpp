@@ -25,7 +25,7 @@ std::optional<QByteArray> openSealedFile(const QByteArray &file, const QByteArra
     QByteArray plain(textLength, '\0');
     QByteArray tag = file.right(16);
     std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> context(EVP_CIPHER_CTX_new(),
-                                                                             EVP_CIPHER_CTX_free);
+                                                                            EVP_CIPHER_CTX_free);
     int length = 0;
     if (EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
         || EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, 12, nullptr) != 1
@@ -50,17 +50,15 @@ std::optional<QByteArray> openSealedFile(const QByteArray &file, const QByteArra
     return plain;
 }
 
-class SealedFileReader : public StoreTest
-{
-};
+class SealedFileReader : public StoreTest { };
 
 TEST_F(SealedFileReader, opensTheProfileOfTheSignedOutOwner)
 {
     const QString owner = QStringLiteral("local-device");
     auto repository = openOrFail(owner);
     ASSERT_TRUE(repository);
-    const CandidateProfile profile{QStringLiteral("Engineer"), QStringLiteral("Build things"),
-                                   QStringLiteral("Ten years, \u00e9t\u00e9 \u2014 \u062e")};
+    const CandidateProfile profile { QStringLiteral("Engineer"), QStringLiteral("Build things"),
+                                     QStringLiteral("Ten years, \u00e9t\u00e9 \u2014 \u062e") };
     ASSERT_TRUE(QCoro::waitFor(repository->saveProfile(profile)).has_value());
 
     const QString path = folderOf(owner) + QStringLiteral("/profile.sealed");
@@ -87,14 +85,14 @@ TEST_F(SealedFileReader, opensARecordOfASignedInOwnerUnderItsUpperCaseName)
     const QString owner = QStringLiteral("https://api.tesrano.com:user-42");
     auto repository = openOrFail(owner);
     ASSERT_TRUE(repository);
-    SessionRecord record = recordStartedAt(QStringLiteral("Screening call"),
-                                           utc(2001, 1, 2, 0, 0, 0));
+    SessionRecord record
+        = recordStartedAt(QStringLiteral("Screening call"), utc(2001, 1, 2, 0, 0, 0));
     ASSERT_TRUE(QCoro::waitFor(repository->save(record)).has_value());
 
-    const QString name = record.id.toString(QUuid::WithoutBraces).toUpper()
-        + QStringLiteral(".session");
+    const QString name
+        = record.id.toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".session");
     ASSERT_EQ(name.size(), 44);
-    EXPECT_EQ(QDir(folderOf(owner)).entryList(QDir::Files), QStringList{name});
+    EXPECT_EQ(QDir(folderOf(owner)).entryList(QDir::Files), QStringList { name });
 
     const auto key = storedKey(owner);
     ASSERT_TRUE(key.has_value());

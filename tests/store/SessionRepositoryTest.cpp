@@ -51,9 +51,7 @@ QStringList titlesOf(const SessionListing &listing)
     return titles;
 }
 
-class SessionRepositoryTest : public StoreTest
-{
-};
+class SessionRepositoryTest : public StoreTest { };
 
 TEST_F(SessionRepositoryTest, aNewOwnerGetsAKeyItemAndAnOwnerOnlyFolderAndAnEmptyStore)
 {
@@ -79,14 +77,14 @@ TEST_F(SessionRepositoryTest, recordsAndProfileComeBackAsSavedNewestFirst)
     ASSERT_TRUE(repository);
     SessionRecord older = recordStartedAt(QStringLiteral("Older"), now.addDays(-3));
     older.userNotes = QStringLiteral("ask about the team");
-    older.savedSuggestions = QStringList{};
-    SessionRecord newer = recordStartedAt(QStringLiteral("Newer \u2014 \u0645\u0642\u0627\u0628\u0644\u0629"),
-                                          now.addSecs(-60));
+    older.savedSuggestions = QStringList {};
+    SessionRecord newer = recordStartedAt(
+        QStringLiteral("Newer \u2014 \u0645\u0642\u0627\u0628\u0644\u0629"), now.addSecs(-60));
     newer.duration = 1234.5;
     saveOrFail(*repository, older);
     saveOrFail(*repository, newer);
-    const CandidateProfile profile{QStringLiteral("Designer"), QStringLiteral("Shapes"),
-                                   QStringLiteral("Five years")};
+    const CandidateProfile profile { QStringLiteral("Designer"), QStringLiteral("Shapes"),
+                                     QStringLiteral("Five years") };
     ASSERT_TRUE(QCoro::waitFor(repository->saveProfile(profile)).has_value());
 
     const SessionListing listing = listOrFail(*repository);
@@ -102,7 +100,7 @@ TEST_F(SessionRepositoryTest, recordsAndProfileComeBackAsSavedNewestFirst)
 TEST_F(SessionRepositoryTest, aSecondRepositoryOfTheSameOwnerReadsWhatTheFirstWrote)
 {
     const SessionRecord record = recordStartedAt(QStringLiteral("Kept"), now.addDays(-1));
-    const CandidateProfile profile{QStringLiteral("Analyst"), {}, {}};
+    const CandidateProfile profile { QStringLiteral("Analyst"), {}, {} };
     {
         auto first = openOrFail(accountOwner);
         ASSERT_TRUE(first);
@@ -157,26 +155,23 @@ TEST_F(SessionRepositoryTest, anInterruptedRecordIsListedWithTheSuffixOnce)
     SessionRecord clean = recordStartedAt(QStringLiteral("Clean"), now.addSecs(-1));
     saveOrFail(*repository, clean);
     EXPECT_EQ(titlesOf(listOrFail(*repository)),
-              (QStringList{QStringLiteral("Call \u00B7 Interrupted"), QStringLiteral("Clean")}));
+              (QStringList { QStringLiteral("Call \u00B7 Interrupted"), QStringLiteral("Clean") }));
 }
 
-struct RetentionCase
-{
+struct RetentionCase {
     std::string name;
     qint64 ageSeconds;
     bool kept;
 };
 
-class Retention : public StoreTest, public testing::WithParamInterface<RetentionCase>
-{
-};
+class Retention : public StoreTest, public testing::WithParamInterface<RetentionCase> { };
 
 TEST_P(Retention, keepsOrRemovesByAgeAgainstThirtyDays)
 {
     auto repository = openOrFail(localOwner);
     ASSERT_TRUE(repository);
-    const SessionRecord record = recordStartedAt(QStringLiteral("Aged"),
-                                                 now.addSecs(-GetParam().ageSeconds));
+    const SessionRecord record
+        = recordStartedAt(QStringLiteral("Aged"), now.addSecs(-GetParam().ageSeconds));
     saveOrFail(*repository, record);
     const SessionListing listing = listOrFail(*repository);
     EXPECT_EQ(listing.records.size(), GetParam().kept ? 1 : 0);
@@ -186,16 +181,15 @@ TEST_P(Retention, keepsOrRemovesByAgeAgainstThirtyDays)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Retention,
-    testing::Values(RetentionCase{"exactlyThirtyDaysOldStays", 30 * 86400, true},
-                    RetentionCase{"oneSecondOlderIsRemovedFromDisk", 30 * 86400 + 1, false},
-                    RetentionCase{"startedInTheFutureStays", -86400, true},
-                    RetentionCase{"aYearOldIsRemoved", 365 * 86400, false}),
+    testing::Values(RetentionCase { "exactlyThirtyDaysOldStays", 30 * 86400, true },
+                    RetentionCase { "oneSecondOlderIsRemovedFromDisk", 30 * 86400 + 1, false },
+                    RetentionCase { "startedInTheFutureStays", -86400, true },
+                    RetentionCase { "aYearOldIsRemoved", 365 * 86400, false }),
     [](const testing::TestParamInfo<RetentionCase> &info) { return info.param.name; });
 
 // What a damaged or misplaced file does: it is skipped and counted, stays on
 // disk, and the other records are still listed.
-struct DamageCase
-{
+struct DamageCase {
     std::string name;
     // Damages the victim's file; returns the path of the file to look for
     // afterwards.
@@ -204,9 +198,7 @@ struct DamageCase
         damage;
 };
 
-class DamagedFile : public StoreTest, public testing::WithParamInterface<DamageCase>
-{
-};
+class DamagedFile : public StoreTest, public testing::WithParamInterface<DamageCase> { };
 
 TEST_P(DamagedFile, isSkippedAndCountedAndKeptWhileTheRestIsListed)
 {
@@ -226,11 +218,11 @@ TEST_P(DamagedFile, isSkippedAndCountedAndKeptWhileTheRestIsListed)
     const QByteArray damagedBytes = fileBytes(damaged);
 
     const SessionListing listing = listOrFail(*repository);
-    EXPECT_EQ(titlesOf(listing), QStringList{QStringLiteral("Intact")});
+    EXPECT_EQ(titlesOf(listing), QStringList { QStringLiteral("Intact") });
     EXPECT_EQ(listing.skipped, 1);
     EXPECT_EQ(fileBytes(damaged), damagedBytes);
     // The other owner's store is untouched by what was copied out of it.
-    EXPECT_EQ(titlesOf(listOrFail(*other)), QStringList{QStringLiteral("Foreign")});
+    EXPECT_EQ(titlesOf(listOrFail(*other)), QStringList { QStringLiteral("Foreign") });
 }
 
 QByteArray withFlippedByte(QByteArray bytes, qsizetype at)
@@ -242,53 +234,53 @@ QByteArray withFlippedByte(QByteArray bytes, qsizetype at)
 INSTANTIATE_TEST_SUITE_P(
     Cases, DamagedFile,
     testing::Values(
-        DamageCase{"renamedToAnotherRecordsName",
-                   [](const QString &victim, const QString &, const QString &folder) {
-                       const QString renamed = folder + u'/'
-                           + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()
-                           + QStringLiteral(".session");
-                       QFile::rename(victim, renamed);
-                       return renamed;
-                   }},
-        DamageCase{"copiedFromAnotherOwnersFolder",
-                   [](const QString &victim, const QString &otherFolder, const QString &) {
-                       QFile::remove(victim);
-                       const QString foreign = QDir(otherFolder).entryInfoList(QDir::Files)
-                                                   .first()
-                                                   .absoluteFilePath();
-                       const QString copied = QFileInfo(victim).path() + u'/'
-                           + QFileInfo(foreign).fileName();
-                       QFile::copy(foreign, copied);
-                       return copied;
-                   }},
-        DamageCase{"oneByteOfCiphertextAltered",
-                   [](const QString &victim, const QString &, const QString &) {
-                       writeBytes(victim, withFlippedByte(fileBytes(victim), 20));
-                       return victim;
-                   }},
-        DamageCase{"cutShort",
-                   [](const QString &victim, const QString &, const QString &) {
-                       writeBytes(victim, fileBytes(victim).left(20));
-                       return victim;
-                   }},
-        DamageCase{"emptied",
-                   [](const QString &victim, const QString &, const QString &) {
-                       writeBytes(victim, {});
-                       return victim;
-                   }},
-        DamageCase{"lowerCaseNameOfTheSameRecord",
-                   [](const QString &victim, const QString &, const QString &) {
-                       const QString lower = QFileInfo(victim).path() + u'/'
-                           + QFileInfo(victim).fileName().toLower();
-                       QFile::rename(victim, lower);
-                       return lower;
-                   }},
-        DamageCase{"notAnIdentifierName",
-                   [](const QString &victim, const QString &, const QString &folder) {
-                       const QString odd = folder + QStringLiteral("/notes.session");
-                       QFile::rename(victim, odd);
-                       return odd;
-                   }}),
+        DamageCase { "renamedToAnotherRecordsName",
+                     [](const QString &victim, const QString &, const QString &folder) {
+                         const QString renamed = folder + u'/'
+                             + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()
+                             + QStringLiteral(".session");
+                         QFile::rename(victim, renamed);
+                         return renamed;
+                     } },
+        DamageCase {
+            "copiedFromAnotherOwnersFolder",
+            [](const QString &victim, const QString &otherFolder, const QString &) {
+                QFile::remove(victim);
+                const QString foreign
+                    = QDir(otherFolder).entryInfoList(QDir::Files).first().absoluteFilePath();
+                const QString copied
+                    = QFileInfo(victim).path() + u'/' + QFileInfo(foreign).fileName();
+                QFile::copy(foreign, copied);
+                return copied;
+            } },
+        DamageCase { "oneByteOfCiphertextAltered",
+                     [](const QString &victim, const QString &, const QString &) {
+                         writeBytes(victim, withFlippedByte(fileBytes(victim), 20));
+                         return victim;
+                     } },
+        DamageCase { "cutShort",
+                     [](const QString &victim, const QString &, const QString &) {
+                         writeBytes(victim, fileBytes(victim).left(20));
+                         return victim;
+                     } },
+        DamageCase { "emptied",
+                     [](const QString &victim, const QString &, const QString &) {
+                         writeBytes(victim, {});
+                         return victim;
+                     } },
+        DamageCase { "lowerCaseNameOfTheSameRecord",
+                     [](const QString &victim, const QString &, const QString &) {
+                         const QString lower = QFileInfo(victim).path() + u'/'
+                             + QFileInfo(victim).fileName().toLower();
+                         QFile::rename(victim, lower);
+                         return lower;
+                     } },
+        DamageCase { "notAnIdentifierName",
+                     [](const QString &victim, const QString &, const QString &folder) {
+                         const QString odd = folder + QStringLiteral("/notes.session");
+                         QFile::rename(victim, odd);
+                         return odd;
+                     } }),
     [](const testing::TestParamInfo<DamageCase> &info) { return info.param.name; });
 
 TEST_F(SessionRepositoryTest, listReadsOnlyEntriesEndingInLowerCaseSession)
@@ -305,7 +297,7 @@ TEST_F(SessionRepositoryTest, listReadsOnlyEntriesEndingInLowerCaseSession)
     ASSERT_TRUE(writeBytes(folderOf(localOwner) + QStringLiteral("/readme.txt"), "x"));
 
     const SessionListing listing = listOrFail(*repository);
-    EXPECT_EQ(titlesOf(listing), QStringList{QStringLiteral("Only")});
+    EXPECT_EQ(titlesOf(listing), QStringList { QStringLiteral("Only") });
     EXPECT_EQ(listing.skipped, 0);
 }
 
@@ -318,8 +310,9 @@ TEST_F(SessionRepositoryTest, deletingWhatIsNotThereSucceedsAndDeletingARecordRe
 
     const SessionRecord record = recordStartedAt(QStringLiteral("Gone soon"), now);
     saveOrFail(*repository, record);
-    ASSERT_TRUE(QCoro::waitFor(repository->saveProfile(CandidateProfile{QStringLiteral("R"), {}, {}}))
-                    .has_value());
+    ASSERT_TRUE(
+        QCoro::waitFor(repository->saveProfile(CandidateProfile { QStringLiteral("R"), {}, {} }))
+            .has_value());
     EXPECT_TRUE(QCoro::waitFor(repository->deleteRecord(record.id)).has_value());
     EXPECT_TRUE(QCoro::waitFor(repository->deleteProfile()).has_value());
     EXPECT_FALSE(QFileInfo::exists(recordPath(folderOf(localOwner), record)));
@@ -338,7 +331,8 @@ TEST_F(SessionRepositoryTest, deleteAllRemovesFolderAndKeyAndSpendsTheRepository
     EXPECT_FALSE(QFileInfo::exists(folderOf(accountOwner)));
     EXPECT_FALSE(storedKey(accountOwner).has_value());
 
-    const auto saved = QCoro::waitFor(repository->save(recordStartedAt(QStringLiteral("Late"), now)));
+    const auto saved
+        = QCoro::waitFor(repository->save(recordStartedAt(QStringLiteral("Late"), now)));
     ASSERT_FALSE(saved.has_value());
     EXPECT_EQ(saved.error().kind, StoreErrorKind::noSuchFile);
     const auto profileSaved = QCoro::waitFor(repository->saveProfile(CandidateProfile()));
@@ -414,8 +408,8 @@ TEST_F(SessionRepositoryTest, aMissingKeyForAFolderWithoutSealedFilesMakesANewKe
 
 TEST_F(SessionRepositoryTest, aKeyItemThatIsNotAKeyIsRefusedAndLeftAsItIs)
 {
-    ASSERT_TRUE(QCoro::waitFor(keychain.write(QByteArray(16, 'k'), keyAccount(localOwner)))
-                    .has_value());
+    ASSERT_TRUE(
+        QCoro::waitFor(keychain.write(QByteArray(16, 'k'), keyAccount(localOwner))).has_value());
     const auto opened = open(localOwner);
     ASSERT_FALSE(opened.has_value());
     EXPECT_EQ(opened.error().kind, StoreErrorKind::invalidKey);
@@ -440,7 +434,7 @@ TEST_F(SessionRepositoryTest, callsRunInTheOrderTheyWereMadeSoTheLastSaveWins)
         EXPECT_TRUE(QCoro::waitFor(std::move(save)).has_value());
     const auto listed = QCoro::waitFor(std::move(listing));
     ASSERT_TRUE(listed.has_value());
-    EXPECT_EQ(titlesOf(*listed), QStringList{QStringLiteral("Take 40")});
+    EXPECT_EQ(titlesOf(*listed), QStringList { QStringLiteral("Take 40") });
     EXPECT_TRUE(QCoro::waitFor(std::move(wipe)).has_value());
     const auto lateSave = QCoro::waitFor(std::move(late));
     ASSERT_FALSE(lateSave.has_value());

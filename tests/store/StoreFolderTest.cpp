@@ -13,15 +13,14 @@ namespace {
 
 mode_t modeOf(const QString &path)
 {
-    struct stat status{};
+    struct stat status { };
     if (::stat(QFile::encodeName(path).constData(), &status) != 0)
         return 0;
     return status.st_mode & 07777;
 }
 
 // Runs with a permissive umask, so only what the code sets explicitly counts.
-class StoreFolderTest : public testing::Test
-{
+class StoreFolderTest : public testing::Test {
 protected:
     void SetUp() override { m_oldMask = ::umask(0); }
     void TearDown() override { ::umask(m_oldMask); }
@@ -36,8 +35,8 @@ TEST_F(StoreFolderTest, createsEveryMissingFolderOwnerOnly)
 {
     const QString store = m_root.filePath(QStringLiteral("share/Tesrano/abc"));
     ASSERT_TRUE(StoreFolder::create(store).has_value());
-    for (const QString &folder : {m_root.filePath(QStringLiteral("share")),
-                                  m_root.filePath(QStringLiteral("share/Tesrano")), store})
+    for (const QString &folder : { m_root.filePath(QStringLiteral("share")),
+                                   m_root.filePath(QStringLiteral("share/Tesrano")), store })
         EXPECT_EQ(modeOf(folder), 0700u) << folder.toStdString();
 }
 
@@ -72,7 +71,8 @@ TEST_F(StoreFolderTest, writesOwnerOnlyFilesAndReplacesWholeFiles)
     EXPECT_EQ(modeOf(path), 0600u);
     EXPECT_EQ(StoreFolder::read(path).value(), QByteArrayLiteral("new"));
     // Nothing is left beside the file.
-    EXPECT_EQ(StoreFolder::entries(m_root.path()).value(), QStringList{QStringLiteral("a.session")});
+    EXPECT_EQ(StoreFolder::entries(m_root.path()).value(),
+              QStringList { QStringLiteral("a.session") });
 }
 
 TEST_F(StoreFolderTest, writingIntoAMissingFolderFailsAndLeavesNothing)
@@ -86,13 +86,14 @@ TEST_F(StoreFolderTest, writingIntoAMissingFolderFailsAndLeavesNothing)
 
 TEST_F(StoreFolderTest, listsHiddenEntriesButNotDotEntries)
 {
-    for (const QString &name : {QStringLiteral(".session"), QStringLiteral("b.session")})
+    for (const QString &name : { QStringLiteral(".session"), QStringLiteral("b.session") })
         ASSERT_TRUE(StoreFolder::writeAtomically(m_root.filePath(name), {}).has_value());
     ASSERT_TRUE(QDir(m_root.path()).mkdir(QStringLiteral("sub")));
     QStringList names = StoreFolder::entries(m_root.path()).value();
     names.sort();
-    EXPECT_EQ(names, (QStringList{QStringLiteral(".session"), QStringLiteral("b.session"),
-                                  QStringLiteral("sub")}));
+    EXPECT_EQ(names,
+              (QStringList { QStringLiteral(".session"), QStringLiteral("b.session"),
+                             QStringLiteral("sub") }));
     EXPECT_FALSE(StoreFolder::entries(m_root.filePath(QStringLiteral("missing"))).has_value());
 }
 

@@ -29,7 +29,7 @@ inline QString hashOfOwner(const QString &owner)
 
 inline mode_t modeOf(const QString &path)
 {
-    struct stat status{};
+    struct stat status { };
     if (::stat(QFile::encodeName(path).constData(), &status) != 0)
         return 0;
     return status.st_mode & 07777;
@@ -46,7 +46,8 @@ inline QByteArray fileBytes(const QString &path)
 inline bool writeBytes(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        && file.write(bytes) == bytes.size();
 }
 
 inline QDateTime utc(int year, int month, int day, int hour = 0, int minute = 0, int second = 0)
@@ -59,8 +60,7 @@ inline SessionRecord recordStartedAt(const QString &title, const QDateTime &star
     return SessionRecord(title, QStringLiteral("live"), startedAt);
 }
 
-class StoreTest : public testing::Test
-{
+class StoreTest : public testing::Test {
 protected:
     StoreTest()
         : keychain(QStringLiteral("com.tesrano.tests.store.")

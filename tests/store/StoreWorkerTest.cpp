@@ -48,7 +48,7 @@ QCoro::Task<std::pair<const QThread *, const QThread *>> threadsOf(StoreWorker *
 {
     const auto running = worker->run([] { return QThread::currentThread(); });
     const QThread *ranOn = co_await running;
-    co_return std::pair{ranOn, QThread::currentThread()};
+    co_return std::pair { ranOn, QThread::currentThread() };
 }
 
 TEST(StoreWorker, doesItsWorkOffTheMainThreadAndResumesAwaitersOnIt)
