@@ -154,10 +154,14 @@ void FakeBackend::accept()
     while (QTcpSocket *socket = m_server.nextPendingConnection()) {
         m_connections.emplace(socket, std::make_unique<Connection>());
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
+        // Forgotten later, never inside the call that closed it: that call may
+        // still be reading the connection's state.
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-            if (m_connections.erase(socket) > 0)
-                socket->deleteLater();
-        });
+            QTimer::singleShot(0, this, [this, socket] {
+                if (m_connections.erase(socket) > 0)
+                    socket->deleteLater();
+            });
+        }, Qt::QueuedConnection);
     }
 }
 
