@@ -487,6 +487,15 @@ TEST_F(FakeBackendTest, demoTranscriptsFollowTheAudio)
     EXPECT_TRUE(segment.value(QStringLiteral("final")).toBool());
 }
 
+TEST_F(FakeBackendTest, scriptedUpgradeRefusalFailsTheHandshake)
+{
+    backend.queueReply("GET", QStringLiteral("/v1/live"), FakeReply::error(503, QStringLiteral("Speech is down.")));
+    QWebSocket *refused = openLive();
+    EXPECT_NE(refused->state(), QAbstractSocket::ConnectedState);
+    EXPECT_EQ(backend.requestsTo("GET", QStringLiteral("/v1/live")).size(), 1);
+    EXPECT_EQ(openLive()->state(), QAbstractSocket::ConnectedState) << "the refusal applies once";
+}
+
 TEST_F(FakeBackendTest, otherWebSocketPathsAreRefused)
 {
     QWebSocket *socket = openLive(QStringLiteral("/elsewhere"));

@@ -177,7 +177,10 @@ void FakeBackend::readFrom(QTcpSocket *socket)
         if (end < 0)
             return;
         connection.first = false;
-        if (isWebSocketUpgrade(peeked.left(end))) {
+        // A reply queued for "GET /v1/live" refuses the upgrade with it.
+        const auto refusal = m_queued.find(QStringLiteral("GET /v1/live"));
+        const bool refuse = refusal != m_queued.end() && !refusal->second.empty();
+        if (isWebSocketUpgrade(peeked.left(end)) && !refuse) {
             disconnect(socket, nullptr, this, nullptr);
             m_connections.erase(found);
             socket->setParent(nullptr);
