@@ -16,6 +16,7 @@ struct FakeBackend::Connection {
 namespace {
 
 constexpr qsizetype maxHeaderBytes = 64 * 1024;
+constexpr qsizetype maxBodyBytes = 16 * 1024 * 1024;
 
 QByteArray reasonPhrase(int status)
 {
@@ -198,7 +199,7 @@ void FakeBackend::readFrom(QTcpSocket *socket)
         }
         qsizetype contentLength = 0;
         auto request = parseHead(connection.buffer.left(end), contentLength);
-        if (!request) {
+        if (!request || contentLength < 0 || contentLength > maxBodyBytes) {
             socket->abort();
             return;
         }
