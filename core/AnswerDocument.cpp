@@ -1,7 +1,8 @@
 #include "AnswerDocument.h"
 
+#include "Graphemes.h"
+
 #include <QStringList>
-#include <QTextBoundaryFinder>
 
 #include <optional>
 
@@ -24,39 +25,6 @@ QString trimmed(QStringView line)
     return line.sliced(begin, end - begin).toString();
 }
 
-qsizetype graphemeCount(const QString &text)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    while (finder.toNextBoundary() != -1)
-        ++count;
-    return count;
-}
-
-// The text after its first `count` user-perceived characters.
-QString droppingGraphemes(const QString &text, int count)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype position = 0;
-    for (int i = 0; i < count && position != -1; ++i)
-        position = finder.toNextBoundary();
-    return position == -1 ? QString() : text.sliced(position);
-}
-
-// The text without its first and last `count` user-perceived characters.
-QString innerGraphemes(const QString &text, int count)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype begin = 0;
-    for (int i = 0; i < count; ++i)
-        begin = finder.toNextBoundary();
-    finder.toEnd();
-    qsizetype end = text.size();
-    for (int i = 0; i < count; ++i)
-        end = finder.toPreviousBoundary();
-    return text.sliced(begin, end - begin);
-}
-
 std::optional<QString> hashHeading(const QString &line)
 {
     qsizetype hashes = 0;
@@ -72,10 +40,10 @@ std::optional<QString> boldHeading(const QString &line)
     const auto marker = QStringLiteral("**");
     if (!line.startsWith(marker) || !line.endsWith(marker))
         return std::nullopt;
-    const qsizetype length = graphemeCount(line);
+    const qsizetype length = Graphemes::count(line);
     if (length < 5 || length > 84)
         return std::nullopt;
-    const QString inner = innerGraphemes(line, 2);
+    const QString inner = Graphemes::sliced(line, 2, 2);
     if (inner.contains(marker))
         return std::nullopt;
     return inner;
@@ -85,7 +53,7 @@ std::optional<QString> bullet(const QString &line)
 {
     for (const auto marker : { u"- ", u"* ", u"\u2022 ", u"\u2013 " }) {
         if (line.startsWith(QStringView(marker)))
-            return droppingGraphemes(line, 2);
+            return Graphemes::sliced(line, 2);
     }
     return std::nullopt;
 }
@@ -110,7 +78,7 @@ std::optional<AnswerBlock> numberedItem(const QString &line)
     if (!rest.startsWith(u". ") && !rest.startsWith(u") "))
         return std::nullopt;
     return AnswerBlock(AnswerBlock::Numbered { line.first(end) },
-                       droppingGraphemes(rest.toString(), 2));
+                       Graphemes::sliced(rest.toString(), 2));
 }
 
 } // namespace
