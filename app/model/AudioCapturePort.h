@@ -1,0 +1,20 @@
+#pragma once
+
+#include "AudioSourceFailure.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+
+// What the model needs of microphone and computer-audio capture.
+class AudioCapturePort {
+public:
+    virtual ~AudioCapturePort() = default;
+
+    // Whether microphone access is granted; never prompts.
+    virtual bool microphoneAuthorized() const = 0;
+
+    // Set by the owner; called on the main thread once for each failed start
+    // of the computer-audio stream.
+    std::function<void(AudioSourceFailure)> onFailure;
+};
