@@ -1,5 +1,6 @@
 #include "JsonObjectReader.h"
 
+#include "ReferenceDate.h"
 #include "UuidText.h"
 
 #include <QJsonDocument>
@@ -177,6 +178,19 @@ Track JsonObjectReader::track(const QString &key)
         return Track::microphone;
     }
     return *track;
+}
+
+QDateTime JsonObjectReader::instant(const QString &key)
+{
+    const double seconds = number(key);
+    if (m_error)
+        return {};
+    const std::optional<QDateTime> date = dateFromReferenceSeconds(seconds);
+    if (!date) {
+        fail({ key, QStringLiteral("is too far from 2001 to be a date") });
+        return {};
+    }
+    return *date;
 }
 
 QByteArray JsonObjectReader::base64(const QString &key)
