@@ -31,6 +31,7 @@ AppModel::AppModel(AppModelEnvironment environment, bool preview, QObject *paren
         if (const auto self = weak.lock())
             (*self)->handleCaptureFailure(std::move(failure));
     };
+    m_consumer.emplace(consumeFrames(weak, m_capture.get()));
     m_shortcuts->action = [weak](ShortcutAction action, bool fast) {
         if (const auto self = weak.lock())
             (*self)->handle(action, fast);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppServiceFactory.h"
+#include "LiveSpeechPort.h"
 #include "AudioSetupAction.h"
 #include "OverlayPort.h"
 #include "OverlayTurn.h"
@@ -8,10 +9,14 @@
 #include "TaskbarPresencePort.h"
 
 #include "AssistantPresentation.h"
+#include "AudioFrame.h"
 #include "AudioRecoveryBudget.h"
+#include "AutomaticHelpPolicy.h"
+#include "CandidateProfile.h"
 #include "ListeningReadiness.h"
 #include "SessionMachine.h"
 #include "SessionPhase.h"
+#include "SessionRecord.h"
 #include "Track.h"
 
 #include <qcoro/qcorotask.h>
@@ -110,6 +115,8 @@ public:
     void insertTutorialInteraction(const QString &member);
 
     // Session, answer and panel state.
+    CandidateProfile profile() const { return m_profile; }
+    void setProfile(CandidateProfile value);
     QString mode() const { return m_mode; }
     void setMode(QString value);
     bool automaticHelp() const { return m_automaticHelp; }
@@ -128,6 +135,10 @@ public:
     void setMeters(std::map<Track, double> value);
     std::map<Track, qint64> frames() const { return m_frames; }
     void setFrames(std::map<Track, qint64> value);
+    QList<SessionRecord> records() const { return m_records; }
+    void setRecords(QList<SessionRecord> value);
+    std::optional<SessionRecord> current() const { return m_current; }
+    void setCurrent(std::optional<SessionRecord> value);
     std::optional<QUuid> selectedRecord() const { return m_selectedRecord; }
     void setSelectedRecord(std::optional<QUuid> value);
     QString search() const { return m_search; }
@@ -218,6 +229,7 @@ signals:
     void tutorialStepChanged();
     void tutorialVisibleChanged();
     void tutorialInteractionsChanged();
+    void profileChanged();
     void modeChanged();
     void automaticHelpChanged();
     void automaticStatusChanged();
@@ -227,6 +239,8 @@ signals:
     void phaseChanged();
     void metersChanged();
     void framesChanged();
+    void recordsChanged();
+    void currentChanged();
     void selectedRecordChanged();
     void searchChanged();
     void promptChanged();
@@ -268,6 +282,17 @@ private:
         field = std::move(value);
         emit(this->*changed)();
     }
+
+    // A frame on its way to the live connection.
+    struct Outgoing {
+        std::shared_ptr<LiveSpeechPort> live;
+        AudioFrame frame;
+    };
+
+    static QCoro::Task<> consumeFrames(std::weak_ptr<AppModel *> weak, AudioCapturePort *capture);
+    std::optional<Outgoing> takeIn(const AudioFrame &frame);
+    void receive(const AudioFrame &frame);
+    void uploadFailed();
 
     void readPreferences();
     void installServiceCallbacks();
@@ -312,9 +337,11 @@ private:
     bool m_tutorialVisible = true;
     QSet<QString> m_tutorialInteractions;
 
+    CandidateProfile m_profile;
     QString m_mode = QStringLiteral("capture-check");
     bool m_automaticHelp = true;
     QString m_automaticStatus = QStringLiteral("Listening — waiting for a question");
+    AutomaticHelpPolicy m_automaticPolicy;
     std::optional<QUuid> m_automaticRequestID;
     double m_lastConversationActivity = -std::numeric_limits<double>::infinity();
     bool m_microphone = true;
@@ -323,6 +350,8 @@ private:
     SessionPhase m_phase = SessionPhase::idle;
     std::map<Track, double> m_meters;
     std::map<Track, qint64> m_frames;
+    QList<SessionRecord> m_records;
+    std::optional<SessionRecord> m_current;
     std::optional<QUuid> m_selectedRecord;
     QString m_search;
     QString m_prompt;
@@ -346,6 +375,9 @@ private:
     std::optional<QCoro::Task<>> m_consumer;
     std::optional<QUuid> m_requestID;
     std::unique_ptr<SessionStorePort> m_repository;
+    // Shared with a send in flight, which finishes on the connection it began
+    // on.
+    std::shared_ptr<LiveSpeechPort> m_live;
     QUuid m_liveGeneration = QUuid::createUuid();
     double m_captureOrigin;
     bool m_changingAccount = false;

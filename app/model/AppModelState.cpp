@@ -154,6 +154,11 @@ void AppModel::setTutorialInteractions(QSet<QString> value)
     assign(m_tutorialInteractions, std::move(value), &AppModel::tutorialInteractionsChanged);
 }
 
+void AppModel::setProfile(CandidateProfile value)
+{
+    assign(m_profile, std::move(value), &AppModel::profileChanged);
+}
+
 void AppModel::setMode(QString value)
 {
     assign(m_mode, std::move(value), &AppModel::modeChanged);
@@ -192,6 +197,16 @@ void AppModel::setMeters(std::map<Track, double> value)
 void AppModel::setFrames(std::map<Track, qint64> value)
 {
     assign(m_frames, std::move(value), &AppModel::framesChanged);
+}
+
+void AppModel::setRecords(QList<SessionRecord> value)
+{
+    assign(m_records, std::move(value), &AppModel::recordsChanged);
+}
+
+void AppModel::setCurrent(std::optional<SessionRecord> value)
+{
+    assign(m_current, std::move(value), &AppModel::currentChanged);
 }
 
 void AppModel::setSelectedRecord(std::optional<QUuid> value)

@@ -89,5 +89,6 @@ double AppModel::overlayHeight() const
 
 bool AppModel::showLiveTranscript() const
 {
-    return m_mode == QStringLiteral("live") && isActive(m_phase);
+    return m_mode == QStringLiteral("live")
+            && (isActive(m_phase) || (m_current && !m_current->transcript.segments().isEmpty()));
 }

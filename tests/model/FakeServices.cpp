@@ -43,3 +43,49 @@ FakeServiceFactory::openStore(QString owner)
         co_return std::unexpected(*storeFailure);
     co_return OpenedStore(std::make_unique<FakeSessionStore>(owner));
 }
+
+struct FakeAudioCapture::Wait {
+    FakeAudioCapture *capture;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle) { capture->m_reader = handle; }
+    void await_resume() const noexcept { }
+};
+
+FakeAudioCapture::~FakeAudioCapture()
+{
+    // A reader still waiting learns that the stream is over.
+    finish();
+}
+
+QCoro::Task<std::optional<AudioFrame>> FakeAudioCapture::nextFrame()
+{
+    if (m_queue.empty() && !m_finished)
+        co_await Wait { this };
+    if (m_queue.empty())
+        co_return std::nullopt;
+    AudioFrame frame = std::move(m_queue.front());
+    m_queue.pop_front();
+    co_return frame;
+}
+
+void FakeAudioCapture::deliver(AudioFrame frame)
+{
+    m_queue.push_back(std::move(frame));
+    if (m_reader)
+        std::exchange(m_reader, nullptr).resume();
+}
+
+void FakeAudioCapture::finish()
+{
+    m_finished = true;
+    if (m_reader)
+        std::exchange(m_reader, nullptr).resume();
+}
+
+QCoro::Task<std::expected<void, QString>> FakeLiveSpeech::send(AudioFrame frame)
+{
+    if (failure)
+        co_return std::unexpected(*failure);
+    sent.push_back(std::move(frame));
+    co_return {};
+}

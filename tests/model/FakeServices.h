@@ -1,11 +1,14 @@
 #pragma once
 
 #include "model/AppServiceFactory.h"
+#include "model/LiveSpeechPort.h"
 #include "model/OverlayPort.h"
 #include "model/TaskbarPresencePort.h"
 
 #include <QString>
 
+#include <coroutine>
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -18,10 +21,37 @@ public:
     bool captureAuthorized() const override { return authorized; }
 };
 
+// Its frame stream hands each delivered frame to the waiting reader at once,
+// inside deliver(), or keeps it until the reader asks.
 class FakeAudioCapture final : public AudioCapturePort {
 public:
+    ~FakeAudioCapture() override;
+
     bool authorized = false;
     bool microphoneAuthorized() const override { return authorized; }
+    QCoro::Task<std::optional<AudioFrame>> nextFrame() override;
+
+    void deliver(AudioFrame frame);
+    // Ends the stream.
+    void finish();
+    bool readerWaiting() const { return static_cast<bool>(m_reader); }
+
+private:
+    struct Wait;
+
+    std::deque<AudioFrame> m_queue;
+    bool m_finished = false;
+    std::coroutine_handle<> m_reader;
+};
+
+// A live connection that records what it was sent.
+class FakeLiveSpeech final : public LiveSpeechPort {
+public:
+    std::vector<AudioFrame> sent;
+    // The error of every further send; absent: sends succeed.
+    std::optional<QString> failure;
+
+    QCoro::Task<std::expected<void, QString>> send(AudioFrame frame) override;
 };
 
 class FakeShortcuts final : public ShortcutPort {

@@ -234,3 +234,42 @@ TEST(OverlayHeight, liveTranscriptShowsOnlyInLiveModeWhileActive)
 }
 
 } // namespace
+
+namespace {
+
+TEST(OverlayHeight, liveTranscriptStaysWhileTheFinishedRecordHoldsSegments)
+{
+    struct Case {
+        const char *name;
+        QString mode;
+        bool record;
+        bool segment;
+        bool shown;
+    };
+    const std::vector<Case> cases {
+        { "completed live session with segments", QStringLiteral("live"), true, true, true },
+        { "completed live session without segments", QStringLiteral("live"), true, false, false },
+        { "no record", QStringLiteral("live"), false, false, false },
+        { "a source check never shows it", QStringLiteral("capture-check"), true, true, false },
+    };
+    for (const Case &row : cases) {
+        ModelFixture fixture;
+        const auto model = fixture.makeModel();
+        model->setMode(row.mode);
+        model->setPhase(SessionPhase::completed);
+        if (row.record) {
+            SessionRecord record(QStringLiteral("Interview"), row.mode, QDateTime::currentDateTimeUtc());
+            TranscriptSegment segment;
+            segment.text = QStringLiteral("Tell me about yourself.");
+            segment.endMS = 1000;
+            if (row.segment) {
+                ASSERT_TRUE(record.transcript.merge(segment));
+            }
+            model->setCurrent(record);
+        }
+        EXPECT_EQ(model->showLiveTranscript(), row.shown) << row.name;
+        EXPECT_EQ(model->overlayHeight(), 112 + (row.shown ? 130 : 0)) << row.name;
+    }
+}
+
+} // namespace
