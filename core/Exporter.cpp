@@ -16,6 +16,25 @@ bool isAlefWithHamzaOrMadda(QChar c)
 
 } // namespace
 
+QString Exporter::markdown(const SessionRecord &record)
+{
+    QString text = QStringLiteral("# ") + record.title + QStringLiteral("\n\n");
+    if (record.isExample)
+        text += QStringLiteral("EXAMPLE \u2014 synthetic fixture\n\n");
+    text += record.notes ? record.notes->summary : QStringLiteral("No generated notes.");
+    text += QStringLiteral("\n\n## Your notes\n\n") + record.userNotes
+        + QStringLiteral("\n\n## Transcript\n\n");
+
+    QStringList lines;
+    for (const TranscriptSegment &segment : record.transcript.finals()) {
+        const QString speaker = segment.track == Track::microphone ? QStringLiteral("You")
+                                                                   : QStringLiteral("Remote audio");
+        lines.append(u'[' + QString::number(segment.startMS / 1000) + QStringLiteral("s] **")
+                     + speaker + QStringLiteral("**: ") + segment.displayText());
+    }
+    return text + lines.join(QStringLiteral("\n\n"));
+}
+
 QString Exporter::srtTime(qint64 ms)
 {
     return QString::asprintf("%02lld:%02lld:%02lld,%03lld", static_cast<long long>(ms / 3600000),

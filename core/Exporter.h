@@ -1,11 +1,16 @@
 #pragma once
 
+#include "SessionRecord.h"
 #include "Transcript.h"
 
 #include <QString>
 
 // Text forms of a session record. Only final segments are ever written.
 namespace Exporter {
+
+// Title, example banner, notes summary, the user's notes and the final
+// transcript. Everything goes in verbatim: nothing is escaped or trimmed.
+QString markdown(const SessionRecord &record);
 
 // The final segments as numbered SRT cues.
 QString srt(const Transcript &transcript);

@@ -1,4 +1,5 @@
 #include "Exporter.h"
+#include "Fixtures.h"
 #include "QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -105,4 +106,128 @@ TEST(Exporter, queryDifferingOnlyInFoldedRespectsIsFound)
                                   QStringLiteral("RESUME"), QStringLiteral("إختبرنا") })
         EXPECT_TRUE(Exporter::searchKey(text).contains(Exporter::searchKey(query)))
             << query.toStdString();
+}
+
+namespace {
+
+const QString question
+    = QStringLiteral("Tell me about a time you worked through a difficult design decision.");
+const QString answer
+    = QStringLiteral("في مشروع الجامعة، اختبرنا نموذجين. I asked five classmates to try both "
+                     "prototypes and used their feedback to simplify navigation.");
+const QDateTime exampleTime = QDateTime::fromSecsSinceEpoch(1'780'000'000, Qt::UTC);
+
+} // namespace
+
+TEST(Exporter, markdownOfTheExampleSession)
+{
+    const QString expected = QStringLiteral("# Product designer \u00b7 Practice\n"
+                                            "\n"
+                                            "EXAMPLE \u2014 synthetic fixture\n"
+                                            "\n"
+                                            "Example interview: the candidate described a "
+                                            "university design project and testing two "
+                                            "prototypes.\n"
+                                            "\n"
+                                            "## Your notes\n"
+                                            "\n"
+                                            "\n"
+                                            "\n"
+                                            "## Transcript\n"
+                                            "\n"
+                                            "[0s] **Remote audio**: ")
+        + question + QStringLiteral("\n\n[5s] **You**: ") + answer;
+    EXPECT_EQ(Exporter::markdown(Fixtures::interview(exampleTime)), expected);
+}
+
+TEST(Exporter, srtOfTheExampleSession)
+{
+    EXPECT_EQ(Exporter::srt(Fixtures::interview(exampleTime).transcript),
+              QStringLiteral("1\n00:00:00,000 --> 00:00:04,200\n") + question
+                  + QStringLiteral("\n\n2\n00:00:05,000 --> 00:00:14,000\n") + answer + u'\n');
+}
+
+TEST(Exporter, markdownPieces)
+{
+    TranscriptSegment corrected = segment(Track::microphone, 5999, 7000, QStringLiteral("raw"));
+    corrected.correctedText = QStringLiteral("fixed --> *kept*");
+    const Transcript transcript = transcriptOf({
+        segment(Track::system, 1000, 2000, QStringLiteral("not yet"), false),
+        corrected,
+    });
+    InterviewNotes emptySummary;
+
+    struct Case {
+        const char *name;
+        SessionRecord record;
+        QString expected;
+    };
+    const auto record = [](const QString &title, std::optional<InterviewNotes> notes,
+                           const QString &userNotes, const Transcript &transcript) {
+        SessionRecord r(title, QStringLiteral("live"), exampleTime);
+        r.notes = std::move(notes);
+        r.userNotes = userNotes;
+        r.transcript = transcript;
+        return r;
+    };
+    const std::vector<Case> cases {
+        { "no notes and an empty transcript",
+          record(QStringLiteral("T"), std::nullopt, QString(), Transcript()),
+          QStringLiteral("# T\n\nNo generated notes.\n\n## Your notes\n\n\n\n## Transcript\n\n") },
+        { "empty summary prints nothing",
+          record(QStringLiteral("T"), emptySummary, QString(), Transcript()),
+          QStringLiteral("# T\n\n\n\n## Your notes\n\n\n\n## Transcript\n\n") },
+        { "verbatim text, corrected final segment, whole seconds",
+          record(QStringLiteral("*Title*\nline"), std::nullopt, QStringLiteral(" my  notes\n"),
+                 transcript),
+          QStringLiteral("# *Title*\nline\n\nNo generated notes.\n\n## Your notes\n\n my  "
+                         "notes\n\n\n## Transcript\n\n[5s] **You**: fixed --> *kept*") },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Exporter::markdown(c.record), c.expected);
+    }
+}
+
+TEST(Fixtures, everyExampleIsFreshButAlike)
+{
+    const SessionRecord first = Fixtures::interview(exampleTime);
+    const SessionRecord second = Fixtures::interview(exampleTime.addSecs(1));
+    EXPECT_NE(first.id, second.id);
+    EXPECT_NE(first.startedAt, second.startedAt);
+    EXPECT_EQ(first.startedAt, exampleTime);
+
+    const QList<TranscriptSegment> firstFinals = first.transcript.finals();
+    const QList<TranscriptSegment> secondFinals = second.transcript.finals();
+    ASSERT_EQ(firstFinals.size(), 2);
+    ASSERT_EQ(secondFinals.size(), 2);
+    for (qsizetype i = 0; i < 2; ++i) {
+        const TranscriptSegment &a = firstFinals.at(i);
+        const TranscriptSegment &b = secondFinals.at(i);
+        EXPECT_NE(a.id, b.id);
+        EXPECT_EQ(a.text, b.text);
+        EXPECT_EQ(a.startMS, b.startMS);
+        EXPECT_EQ(a.endMS, b.endMS);
+    }
+    EXPECT_EQ(first.title, second.title);
+    EXPECT_EQ(first.mode, QStringLiteral("practice"));
+    EXPECT_TRUE(first.isExample);
+    EXPECT_EQ(first.duration, 15);
+    EXPECT_EQ(first.userNotes, QString());
+    EXPECT_FALSE(first.interrupted);
+    EXPECT_FALSE(first.savedSuggestions.has_value());
+
+    ASSERT_TRUE(first.notes && second.notes);
+    const InterviewNotes &notes = *first.notes;
+    ASSERT_EQ(notes.points.size(), 1);
+    EXPECT_EQ(notes.points.first().sourceIDs, QList<QUuid> { first.transcript.finals().at(1).id });
+    EXPECT_NE(notes.points.first().sourceIDs, second.notes->points.first().sourceIDs);
+    EXPECT_FALSE(notes.points.first().owner.has_value());
+    EXPECT_FALSE(notes.points.first().deadline.has_value());
+    EXPECT_TRUE(notes.actions.isEmpty());
+    EXPECT_EQ(notes.transcriptRevision, 2);
+    EXPECT_EQ(notes.transcriptRevision, first.transcript.revision());
+    EXPECT_EQ(notes.promptVersion, QStringLiteral("example-1"));
+    EXPECT_EQ(notes.summary, second.notes->summary);
+    EXPECT_TRUE(notes.validate(first.transcript).has_value());
 }
