@@ -2,6 +2,8 @@
 
 #include "Preferences.h"
 
+#include "Fixtures.h"
+
 #include "async/Clock.h"
 
 #include <qcoro/qcorotimer.h>
@@ -41,8 +43,10 @@ AppModel::AppModel(AppModelEnvironment environment, bool preview, QObject *paren
             (*self)->switchAccount();
     };
 
-    if (m_preview)
+    if (m_preview) {
+        m_records = { Fixtures::interview(QDateTime::currentDateTimeUtc()) };
         return;
+    }
     settleAudioReadiness();
     openStoreLater();
 }

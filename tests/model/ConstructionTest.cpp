@@ -161,6 +161,13 @@ TEST(Construction, makesServicesInOrderAndLoadsCredentialsOnlyOutsidePreview)
                   (std::vector<QString> { QStringLiteral("screen"), QStringLiteral("capture"),
                                           QStringLiteral("shortcuts"), QStringLiteral("auth") }));
         EXPECT_EQ(fixture.services.auth->loadedStoredCredentials, !preview);
+        EXPECT_TRUE(fixture.services.capture->readerWaiting()) << "the audio consumer runs";
+        if (preview) {
+            ASSERT_EQ(model->records().size(), 1);
+            EXPECT_TRUE(model->records().front().isExample);
+        } else {
+            EXPECT_TRUE(model->records().isEmpty());
+        }
     }
 }
 
