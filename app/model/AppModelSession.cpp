@@ -1,8 +1,9 @@
 #include "AppModel.h"
 
-// Operations of the live session and of the assistance features. The bodies
-// here are the parts that the state model itself relies on; the session
-// lifecycle and the answer requests build on them.
+// Operations of the live session and of the assistance features that the
+// state model calls. Until the session lifecycle and the answer requests give
+// them their behaviour they do nothing, so shortcuts and the audio intake can
+// already reach them.
 
 void AppModel::ask() { }
 

@@ -13,8 +13,9 @@
 #include <expected>
 #include <memory>
 
-// A store that opened. A named wrapper, because an awaited std::expected
-// whose value converts from nullptr trips the task's own null checks.
+// A store that opened. Wrapped, because QCoro compares its coroutine handle
+// with nullptr, which is ambiguous once an awaited std::expected holds a value
+// that converts from nullptr.
 struct OpenedStore {
     explicit OpenedStore(std::unique_ptr<SessionStorePort> store) : store(std::move(store)) { }
     std::unique_ptr<SessionStorePort> store;

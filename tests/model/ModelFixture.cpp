@@ -1,9 +1,16 @@
 #include "ModelFixture.h"
 
+#include <QCoreApplication>
+
 ModelFixture::ModelFixture()
     : settings(std::make_unique<QSettings>(directory.filePath(QStringLiteral("preferences.ini")),
                                            QSettings::IniFormat))
 {
+}
+
+ModelFixture::~ModelFixture()
+{
+    QCoreApplication::processEvents();
 }
 
 QMap<QString, QString> ModelFixture::storedPreferences() const

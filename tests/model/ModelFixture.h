@@ -16,6 +16,8 @@
 class ModelFixture {
 public:
     ModelFixture();
+    // Lets the background work of models already gone see that and end.
+    ~ModelFixture();
 
     // Every stored preference, key to value as text.
     QMap<QString, QString> storedPreferences() const;
