@@ -2,8 +2,9 @@
 
 #include <QSocketNotifier>
 #include <QTimer>
-#include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotimer.h>
+
+#include <coroutine>
 
 #include <cmath>
 #include <ctime>
@@ -54,6 +55,29 @@ private:
     int m_fd;
 };
 
+// Resumes when the descriptor becomes readable. Connected with a lambda of no
+// arguments: binding the notifier's private-signal tag, as a generic signal
+// awaiter does, is undefined behaviour. The resumption is queued because the
+// coroutine may end, and destroy the notifier, as soon as it runs.
+struct Readable {
+    QSocketNotifier *notifier;
+    QMetaObject::Connection connection;
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        connection = QObject::connect(notifier, &QSocketNotifier::activated, notifier,
+                                      [this, handle] {
+                                          QObject::disconnect(connection);
+                                          notifier->setEnabled(false);
+                                          QMetaObject::invokeMethod(
+                                                  notifier, [handle] { handle.resume(); },
+                                                  Qt::QueuedConnection);
+                                      });
+    }
+    void await_resume() const noexcept { }
+};
+
 } // namespace
 
 double SystemClock::uptime() const
@@ -82,7 +106,10 @@ QCoro::Task<> SystemClock::sleep(double seconds)
         co_return;
     }
     QSocketNotifier notifier(timer.fd(), QSocketNotifier::Read);
-    do {
-        co_await qCoro(&notifier, &QSocketNotifier::activated);
-    } while (!timer.expired());
+    for (;;) {
+        co_await Readable { &notifier, {} };
+        if (timer.expired())
+            break;
+        notifier.setEnabled(true);
+    }
 }
