@@ -11,13 +11,9 @@
 #include <chrono>
 
 AppModel::AppModel(AppModelEnvironment environment, bool preview, QObject *parent)
-    : QObject(parent),
-      m_clock(environment.clock),
-      m_settings(environment.settings),
-      m_services(environment.services),
-      m_taskbar(environment.taskbar),
-      m_lifetime(std::make_shared<AppModel *>(this)),
-      m_captureOrigin(environment.clock.uptime()),
+    : QObject(parent), m_clock(environment.clock), m_settings(environment.settings),
+      m_services(environment.services), m_taskbar(environment.taskbar),
+      m_lifetime(std::make_shared<AppModel *>(this)), m_captureOrigin(environment.clock.uptime()),
       m_preview(preview)
 {
     // Initial values are stored directly: no on-change action runs and
@@ -73,7 +69,7 @@ void AppModel::readPreferences()
     // A guide that was never finished shows again; a finished one only while
     // a replay was left in progress.
     m_tutorialVisible = !preferences.flag(Preferences::tutorialComplete)
-            || preferences.flag(Preferences::tutorialInProgress);
+        || preferences.flag(Preferences::tutorialInProgress);
 }
 
 void AppModel::settleAudioReadiness()

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "AppServiceFactory.h"
-#include "LiveSpeechPort.h"
 #include "AudioSetupAction.h"
+#include "LiveSpeechPort.h"
 #include "OverlayPort.h"
 #include "OverlayTurn.h"
 #include "ShortcutAction.h"
@@ -55,8 +55,7 @@ struct AppModelEnvironment {
 // (AppModelAudioIntake.cpp), shortcut and window commands
 // (AppModelCommands.cpp), derived values and texts (AppModelTexts.cpp) and the
 // session operations (AppModelSession.cpp).
-class AppModel : public QObject
-{
+class AppModel : public QObject {
     Q_OBJECT
 
 public:
@@ -276,8 +275,7 @@ private:
         QList<OverlayTurn> conversation;
     };
 
-    template <typename T>
-    void assign(T &field, T value, void (AppModel::*changed)())
+    template<typename T> void assign(T &field, T value, void (AppModel::*changed)())
     {
         field = std::move(value);
         emit(this->*changed)();

@@ -90,5 +90,5 @@ double AppModel::overlayHeight() const
 bool AppModel::showLiveTranscript() const
 {
     return m_mode == QStringLiteral("live")
-            && (isActive(m_phase) || (m_current && !m_current->transcript.segments().isEmpty()));
+        && (isActive(m_phase) || (m_current && !m_current->transcript.segments().isEmpty()));
 }

@@ -7,4 +7,7 @@ public:
 
     // Whether screen and computer-audio capture is allowed; never prompts.
     virtual bool captureAuthorized() const = 0;
+
+    // Drops the held screenshot and cancels its expiry.
+    virtual void clear() = 0;
 };

@@ -62,8 +62,10 @@ TEST(AudioIntake, framesCountOnlyWhileThePhaseAcceptsAudio)
         intake.deliver(Track::microphone, 1000.5, speech);
 
         const bool accepted = acceptsAudio(phase);
-        EXPECT_EQ(intake.model->frames().size(), accepted ? 1u : 0u) << toString(phase).toStdString();
-        EXPECT_EQ(intake.model->meters().size(), accepted ? 1u : 0u) << toString(phase).toStdString();
+        EXPECT_EQ(intake.model->frames().size(), accepted ? 1u : 0u)
+            << toString(phase).toStdString();
+        EXPECT_EQ(intake.model->meters().size(), accepted ? 1u : 0u)
+            << toString(phase).toStdString();
         EXPECT_EQ(live->sent.size(), accepted ? 1u : 0u) << toString(phase).toStdString();
         EXPECT_TRUE(intake.capture.readerWaiting()) << "the consumer keeps reading";
     }
@@ -81,7 +83,7 @@ TEST(AudioIntake, meterRefreshesAtMostEveryIntervalPerTrack)
     EXPECT_EQ(metersChanged.count(), 1) << "0.05 s later is too soon";
     EXPECT_EQ(AppModelTestPeer::lastConversationActivity(*intake.model),
               -std::numeric_limits<double>::infinity())
-            << "a skipped frame never marks speech";
+        << "a skipped frame never marks speech";
     intake.deliver(Track::system, 1000.06, speech);
     EXPECT_EQ(metersChanged.count(), 2) << "tracks keep separate intervals";
     intake.deliver(Track::microphone, 1000.10, speech);
@@ -90,8 +92,9 @@ TEST(AudioIntake, meterRefreshesAtMostEveryIntervalPerTrack)
     EXPECT_EQ(framesChanged.count(), 4) << "every frame is counted";
     EXPECT_EQ(intake.model->frames(),
               (std::map<Track, qint64> { { Track::microphone, 3 }, { Track::system, 1 } }));
-    EXPECT_EQ(AppModelTestPeer::lastMeterAt(*intake.model),
-              (std::map<Track, double> { { Track::microphone, 1000.10 }, { Track::system, 1000.06 } }));
+    EXPECT_EQ(
+        AppModelTestPeer::lastMeterAt(*intake.model),
+        (std::map<Track, double> { { Track::microphone, 1000.10 }, { Track::system, 1000.06 } }));
     EXPECT_DOUBLE_EQ(intake.model->meters().at(Track::microphone), 1.0);
 }
 
@@ -145,7 +148,7 @@ TEST_P(Level, setsTheMeterAndMarksSpeechAboveTheThreshold)
     EXPECT_NEAR(intake.model->meters().at(Track::system), row.meter, 1e-12);
     EXPECT_EQ(AppModelTestPeer::lastConversationActivity(*intake.model),
               row.speech ? now : -std::numeric_limits<double>::infinity())
-            << "activity is the time of processing, not the frame's stamp";
+        << "activity is the time of processing, not the frame's stamp";
     EXPECT_EQ(intake.model->calls,
               row.speech ? std::vector<QString> { QStringLiteral("cancelAutomaticHelp") }
                          : std::vector<QString> {});
@@ -220,7 +223,7 @@ TEST(AudioIntake, sentFramesCountFromTheCaptureOrigin)
         intake.capture.deliver(AudioFrame(Track::system, 77, row.stamp, row.sampleRate, speech));
         ASSERT_EQ(live->sent.size(), 1u) << row.name;
         EXPECT_EQ(live->sent.front(), AudioFrame(Track::system, 77, row.sentStamp, 24000, speech))
-                << row.name;
+            << row.name;
     }
 }
 
@@ -243,9 +246,9 @@ TEST(AudioIntake, failedSendShowsItsMessageBeforePausingAndKeepsConsuming)
     intake.deliver(Track::microphone, 1000.5, speech);
     EXPECT_EQ(intake.model->error(), QStringLiteral("Audio upload interrupted. Capture paused."));
     EXPECT_EQ(intake.model->errorAtPause, intake.model->error());
-    EXPECT_EQ(std::count(intake.model->calls.begin(), intake.model->calls.end(),
-                         QStringLiteral("pause")),
-              1);
+    EXPECT_EQ(
+        std::count(intake.model->calls.begin(), intake.model->calls.end(), QStringLiteral("pause")),
+        1);
 
     live->failure.reset();
     intake.deliver(Track::microphone, 1000.6, speech, 2);

@@ -9,8 +9,7 @@
 // Names parameterised cases after their row's `name`, so a failure reads as
 // the behaviour it pins.
 struct CaseName {
-    template <typename Row>
-    std::string operator()(const testing::TestParamInfo<Row> &info) const
+    template<typename Row> std::string operator()(const testing::TestParamInfo<Row> &info) const
     {
         std::string name = info.param.name;
         for (char &c : name) {

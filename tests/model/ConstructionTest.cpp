@@ -35,26 +35,46 @@ std::vector<LaunchCase> launchCases()
     const QVariantMap completed { { completeKey, true }, { audioKey, true }, { consentKey, true } };
     QVariantMap completedReplaying = completed;
     completedReplaying.insert(inProgressKey, true);
-    const QVariantMap completedEarlier { { completeKey, true },
-                                         { inProgressKey, false },
-                                         { audioKey, true },
-                                         { consentKey, true } };
+    const QVariantMap completedEarlier {
+        { completeKey, true }, { inProgressKey, false }, { audioKey, true }, { consentKey, true }
+    };
     return {
         { "first launch shows the guide at step 0 and writes only the consent",
-          {}, false, true, true,
-          true, 0, true, false, ListeningReadiness(true, true, false),
+          {},
+          false,
+          true,
+          true,
+          true,
+          0,
+          true,
+          false,
+          ListeningReadiness(true, true, false),
           { { consentKey, QStringLiteral("false") } } },
         { "microphone revoked after the guide reopens the guide at step 1",
-          completedEarlier, false, false, true,
-          true, 1, true, true, ListeningReadiness(false, true, false),
+          completedEarlier,
+          false,
+          false,
+          true,
+          true,
+          1,
+          true,
+          true,
+          ListeningReadiness(false, true, false),
           { { completeKey, QStringLiteral("true") },
             { inProgressKey, QStringLiteral("true") },
             { audioKey, QStringLiteral("true") },
             { consentKey, QStringLiteral("true") },
             { stepKey, QStringLiteral("1") } } },
         { "everything ready keeps the guide hidden and rewrites only the consent",
-          completed, false, true, true,
-          false, 0, false, true, ListeningReadiness(true, true, true),
+          completed,
+          false,
+          true,
+          true,
+          false,
+          0,
+          false,
+          true,
+          ListeningReadiness(true, true, true),
           { { completeKey, QStringLiteral("true") },
             { audioKey, QStringLiteral("true") },
             { consentKey, QStringLiteral("true") } } },
@@ -64,20 +84,40 @@ std::vector<LaunchCase> launchCases()
               stored.insert(stepKey, 4);
               return stored;
           }(),
-          false, true, true,
-          true, 4, false, true, ListeningReadiness(true, true, true),
+          false,
+          true,
+          true,
+          true,
+          4,
+          false,
+          true,
+          ListeningReadiness(true, true, true),
           { { completeKey, QStringLiteral("true") },
             { inProgressKey, QStringLiteral("true") },
             { audioKey, QStringLiteral("true") },
             { consentKey, QStringLiteral("true") },
             { stepKey, QStringLiteral("4") } } },
         { "preview mode reads the guide state but writes nothing",
-          QVariantMap { { completeKey, true }, { inProgressKey, false } }, true, true, true,
-          false, 0, false, false, ListeningReadiness(),
+          QVariantMap { { completeKey, true }, { inProgressKey, false } },
+          true,
+          true,
+          true,
+          false,
+          0,
+          false,
+          false,
+          ListeningReadiness(),
           { { completeKey, QStringLiteral("true") }, { inProgressKey, QStringLiteral("false") } } },
         { "preview mode ignores the stored consent and audio check",
-          completed, true, true, true,
-          false, 0, false, false, ListeningReadiness(),
+          completed,
+          true,
+          true,
+          true,
+          false,
+          0,
+          false,
+          false,
+          ListeningReadiness(),
           { { completeKey, QStringLiteral("true") },
             { audioKey, QStringLiteral("true") },
             { consentKey, QStringLiteral("true") } } },
@@ -186,9 +226,10 @@ TEST(Construction, serviceCallbacksReachTheModelAndNothingOnceItIsGone)
         failure(AudioSourceFailure { QStringLiteral("org.pulseaudio"), 6 });
         shortcut(ShortcutAction::stop, false);
         accountChange(QStringLiteral("user-1"));
-        EXPECT_EQ(model->calls,
-                  (std::vector<QString> { QStringLiteral("handleCaptureFailure"),
-                                          QStringLiteral("stop"), QStringLiteral("switchAccount") }));
+        EXPECT_EQ(
+            model->calls,
+            (std::vector<QString> { QStringLiteral("handleCaptureFailure"), QStringLiteral("stop"),
+                                    QStringLiteral("switchAccount") }));
         EXPECT_EQ(model->captureFailures.front().code, 6);
 
         model.reset();
@@ -209,12 +250,22 @@ TEST(Construction, opensTheStoreAfterConstructionOutsidePreviewOnly)
         std::optional<QString> error;
     };
     const std::vector<Case> cases {
-        { "signed out opens the local device's store", false, std::nullopt, std::nullopt,
-          { QStringLiteral("local-device") }, std::nullopt },
-        { "signed in opens the account's store", false,
-          QStringLiteral("https://api.tesrano.com:user-1"), std::nullopt,
-          { QStringLiteral("https://api.tesrano.com:user-1") }, std::nullopt },
-        { "a failed opening is shown", false, std::nullopt, QStringLiteral("The keyring is locked."),
+        { "signed out opens the local device's store",
+          false,
+          std::nullopt,
+          std::nullopt,
+          { QStringLiteral("local-device") },
+          std::nullopt },
+        { "signed in opens the account's store",
+          false,
+          QStringLiteral("https://api.tesrano.com:user-1"),
+          std::nullopt,
+          { QStringLiteral("https://api.tesrano.com:user-1") },
+          std::nullopt },
+        { "a failed opening is shown",
+          false,
+          std::nullopt,
+          QStringLiteral("The keyring is locked."),
           { QStringLiteral("local-device") },
           QStringLiteral("Local storage could not be opened. The keyring is locked.") },
         { "preview mode opens no store", true, std::nullopt, std::nullopt, {}, std::nullopt },
@@ -225,7 +276,7 @@ TEST(Construction, opensTheStoreAfterConstructionOutsidePreviewOnly)
         fixture.services.storeFailure = row.failure;
         const auto model = fixture.makeModel(row.preview);
         EXPECT_TRUE(fixture.services.storesOpened.empty())
-                << row.name << ": the opening waits until construction has returned";
+            << row.name << ": the opening waits until construction has returned";
 
         QCoreApplication::processEvents();
         EXPECT_EQ(fixture.services.storesOpened, row.opened) << row.name;

@@ -35,8 +35,7 @@ std::unique_ptr<AuthPort> FakeServiceFactory::makeAuth(bool loadStoredCredential
     return made;
 }
 
-QCoro::Task<std::expected<OpenedStore, QString>>
-FakeServiceFactory::openStore(QString owner)
+QCoro::Task<std::expected<OpenedStore, QString>> FakeServiceFactory::openStore(QString owner)
 {
     storesOpened.push_back(owner);
     if (storeFailure)
@@ -87,5 +86,13 @@ QCoro::Task<std::expected<void, QString>> FakeLiveSpeech::send(AudioFrame frame)
     if (failure)
         co_return std::unexpected(*failure);
     sent.push_back(std::move(frame));
+    co_return {};
+}
+
+QCoro::Task<std::expected<void, QString>> FakeSessionStore::save(SessionRecord record)
+{
+    if (failure)
+        co_return std::unexpected(*failure);
+    saved.push_back(std::move(record));
     co_return {};
 }

@@ -18,7 +18,9 @@
 class FakeScreenContext final : public ScreenContextPort {
 public:
     bool authorized = false;
+    int clears = 0;
     bool captureAuthorized() const override { return authorized; }
+    void clear() override { ++clears; }
 };
 
 // Its frame stream hands each delivered frame to the waiting reader at once,
@@ -62,7 +64,10 @@ public:
 
 class FakeAuth final : public AuthPort {
 public:
-    explicit FakeAuth(bool loadedStoredCredentials) : loadedStoredCredentials(loadedStoredCredentials) { }
+    explicit FakeAuth(bool loadedStoredCredentials)
+        : loadedStoredCredentials(loadedStoredCredentials)
+    {
+    }
 
     const bool loadedStoredCredentials;
     std::optional<QString> owner;
@@ -73,6 +78,11 @@ class FakeSessionStore final : public SessionStorePort {
 public:
     explicit FakeSessionStore(QString owner) : owner(std::move(owner)) { }
     const QString owner;
+    std::vector<SessionRecord> saved;
+    // The error of every further save; absent: saves succeed.
+    std::optional<QString> failure;
+
+    QCoro::Task<std::expected<void, QString>> save(SessionRecord record) override;
 };
 
 // Makes the fakes and keeps a pointer to each one it made; the model owns
@@ -97,8 +107,7 @@ public:
     std::unique_ptr<AudioCapturePort> makeAudioCapture() override;
     std::unique_ptr<ShortcutPort> makeShortcuts() override;
     std::unique_ptr<AuthPort> makeAuth(bool loadStoredCredentials) override;
-    QCoro::Task<std::expected<OpenedStore, QString>>
-    openStore(QString owner) override;
+    QCoro::Task<std::expected<OpenedStore, QString>> openStore(QString owner) override;
 };
 
 class FakeOverlay final : public OverlayPort {

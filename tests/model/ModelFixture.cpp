@@ -29,6 +29,6 @@ void ModelFixture::storePreferences(const QVariantMap &values)
 
 std::unique_ptr<SpyAppModel> ModelFixture::makeModel(bool preview)
 {
-    return std::make_unique<SpyAppModel>(AppModelEnvironment { clock, *settings, services, taskbar },
-                                         preview);
+    return std::make_unique<SpyAppModel>(
+        AppModelEnvironment { clock, *settings, services, taskbar }, preview);
 }

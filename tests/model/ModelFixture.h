@@ -5,9 +5,9 @@
 
 #include "async/VirtualClock.h"
 
+#include <QMap>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QMap>
 #include <QVariantMap>
 
 #include <memory>

@@ -138,10 +138,10 @@ TEST(OnChange, permissionSetupReopensOnlyAHiddenGuide)
         const Stored stored = fixture.storedPreferences();
         EXPECT_EQ(stored.value(QStringLiteral("onboarding.v2.step")),
                   QString::number(row.stepAfter))
-                << row.name;
+            << row.name;
         EXPECT_EQ(stored.value(QStringLiteral("onboarding.v3.inProgress")),
                   row.visibleAfter ? QStringLiteral("true") : QStringLiteral("false"))
-                << row.name;
+            << row.name;
     }
 }
 
@@ -168,8 +168,9 @@ TEST(OnChange, automaticHelpCancelsTheCheckAndSetsItsStatusEveryTime)
         model->calls.clear();
         model->setAutomaticHelp(on);
         EXPECT_EQ(model->calls, std::vector<QString> { QStringLiteral("cancelAutomaticHelp") });
-        EXPECT_EQ(model->automaticStatus(), on ? QStringLiteral("Waiting for a completed question")
-                                               : QStringLiteral("Automatic help is off"));
+        EXPECT_EQ(model->automaticStatus(),
+                  on ? QStringLiteral("Waiting for a completed question")
+                     : QStringLiteral("Automatic help is off"));
     }
 }
 
@@ -184,8 +185,8 @@ TEST(OnChange, taskbarPresenceFollowsShowDockAndTheCaptureExclusion)
         { "show dock true with no exclusion shows it", [](AppModel &m) { m.setShowDock(true); },
           true },
         { "turning exclusion on hides it", [](AppModel &m) { m.toggleCaptureExclusion(); }, false },
-        { "show dock true while excluded keeps it hidden",
-          [](AppModel &m) { m.setShowDock(true); }, false },
+        { "show dock true while excluded keeps it hidden", [](AppModel &m) { m.setShowDock(true); },
+          false },
         { "turning exclusion off shows it again", [](AppModel &m) { m.toggleCaptureExclusion(); },
           true },
         { "show dock false hides it", [](AppModel &m) { m.setShowDock(false); }, false },

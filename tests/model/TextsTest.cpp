@@ -44,8 +44,9 @@ std::vector<TextCase> textCases()
           QStringLiteral("Copy"), QStringLiteral("نسخ"), QStringLiteral("Copy") },
         { "german show assistant", QStringLiteral("de"), QStringLiteral("Show Assistant"),
           QStringLiteral("إظهار المساعد"), QStringLiteral("Assistent anzeigen") },
-        { "keys compare letter case exactly", QStringLiteral("de"), QStringLiteral("Show assistant"),
-          QStringLiteral("إظهار المساعد"), QStringLiteral("Show assistant") },
+        { "keys compare letter case exactly", QStringLiteral("de"),
+          QStringLiteral("Show assistant"), QStringLiteral("إظهار المساعد"),
+          QStringLiteral("Show assistant") },
         { "french keeps sources unchanged", QStringLiteral("fr"), QStringLiteral("Sources"),
           QStringLiteral("المصادر"), QStringLiteral("Sources") },
         { "keys with an ellipsis character match", QStringLiteral("fr"),
@@ -90,11 +91,11 @@ TEST(InterfaceStrings, holdsFrenchAndGermanWithTheSameKeys)
 TEST(Texts, rightToLeftMatchesTheWholeCodeOnly)
 {
     const std::vector<std::pair<QString, bool>> cases {
-        { QStringLiteral("ar"), true },  { QStringLiteral("he"), true },
-        { QStringLiteral("fa"), true },  { QStringLiteral("ur"), true },
-        { QStringLiteral("ps"), true },  { QStringLiteral("sd"), true },
-        { QStringLiteral("yi"), true },  { QStringLiteral("en"), false },
-        { QStringLiteral("AR"), false }, { QStringLiteral("ar-SA"), false },
+        { QStringLiteral("ar"), true },     { QStringLiteral("he"), true },
+        { QStringLiteral("fa"), true },     { QStringLiteral("ur"), true },
+        { QStringLiteral("ps"), true },     { QStringLiteral("sd"), true },
+        { QStringLiteral("yi"), true },     { QStringLiteral("en"), false },
+        { QStringLiteral("AR"), false },    { QStringLiteral("ar-SA"), false },
         { QStringLiteral("ar_SA"), false }, { QString(), false },
     };
     ModelFixture fixture;
@@ -195,13 +196,13 @@ TEST(OverlayHeight, addsEachShownRowForEveryCombination)
                         model->setOverlayDetails(details ? QStringLiteral("sharing") : QString());
                         model->setPreparingListening(status == Status::preparing);
                         model->setListeningMessage(status == Status::message
-                                                           ? QStringLiteral("Reconnecting speech…")
-                                                           : QString());
+                                                       ? QStringLiteral("Reconnecting speech…")
+                                                       : QString());
                         model->setMode(status == Status::live ? QStringLiteral("live")
                                                               : QStringLiteral("capture-check"));
                         model->setPhase(status == Status::sourceCheck || status == Status::live
-                                                ? SessionPhase::listening
-                                                : SessionPhase::idle);
+                                            ? SessionPhase::listening
+                                            : SessionPhase::idle);
 
                         double expected = 112;
                         if ((answerText || busy) && !collapsed)
@@ -213,9 +214,9 @@ TEST(OverlayHeight, addsEachShownRowForEveryCombination)
                         if (status == Status::live)
                             expected += 130;
                         EXPECT_EQ(model->overlayHeight(), expected)
-                                << "answer " << answerText << " busy " << busy << " collapsed "
-                                << collapsed << " details " << details << " status "
-                                << static_cast<int>(status);
+                            << "answer " << answerText << " busy " << busy << " collapsed "
+                            << collapsed << " details " << details << " status "
+                            << static_cast<int>(status);
                         EXPECT_EQ(model->showLiveTranscript(), status == Status::live);
                     }
 }
@@ -258,7 +259,8 @@ TEST(OverlayHeight, liveTranscriptStaysWhileTheFinishedRecordHoldsSegments)
         model->setMode(row.mode);
         model->setPhase(SessionPhase::completed);
         if (row.record) {
-            SessionRecord record(QStringLiteral("Interview"), row.mode, QDateTime::currentDateTimeUtc());
+            SessionRecord record(QStringLiteral("Interview"), row.mode,
+                                 QDateTime::currentDateTimeUtc());
             TranscriptSegment segment;
             segment.text = QStringLiteral("Tell me about yourself.");
             segment.endMS = 1000;
