@@ -82,6 +82,9 @@ TEST_F(ScreenSourcesTest, listsTitledWindowsLargerThan80PointsWithTheirOwners)
           { QStringLiteral("Hidden"), { 300, 200 }, {}, notesPid, "notes", "Notes", 0x808080, false }, false },
         { "a desktop window is left out",
           { QStringLiteral("Desktop"), { 300, 200 }, {}, notesPid, "notes", "Notes", 0x808080, true, true }, false },
+        { "a title set the old way is read",
+          { QStringLiteral("Café menu"), { 300, 200 }, {}, notesPid, "notes", "Notes", 0x808080, true, false, true },
+          true },
     };
     std::vector<quint32> windows;
     for (const Case &each : cases)
@@ -104,6 +107,7 @@ TEST_F(ScreenSourcesTest, listsTitledWindowsLargerThan80PointsWithTheirOwners)
     ASSERT_TRUE(notes);
     EXPECT_EQ(notes->name, QStringLiteral("Notes · Meeting notes"));
     EXPECT_EQ(notes->kind(), CaptureSource::Kind::window);
+    EXPECT_EQ(source(windowID(windows.back()))->name, QStringLiteral("Notes · Café menu"));
     EXPECT_EQ(service->permission(), QStringLiteral("Selected-content access available; capture not yet tested"));
 }
 

@@ -55,8 +55,13 @@ quint32 TestDesktop::open(const Window &spec)
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, m_screen->root_visual, XCB_CW_BACK_PIXEL, values);
     m_created.push_back(window);
 
+    if (spec.legacyTitle) {
+        const QByteArray latin1 = spec.title.toLatin1();
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                            uint32_t(latin1.size()), latin1.constData());
+    }
     const QByteArray title = spec.title.toUtf8();
-    if (!title.isEmpty()) {
+    if (!title.isEmpty() && !spec.legacyTitle) {
         xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_NAME"),
                             atom("UTF8_STRING"), 8, uint32_t(title.size()), title.constData());
     }

@@ -26,6 +26,8 @@ public:
         quint32 colour = 0x808080; // 0xRRGGBB
         bool mapped = true;
         bool desktopType = false;
+        // Set the title the old way only: WM_NAME in Latin-1.
+        bool legacyTitle = false;
     };
 
     TestDesktop();
