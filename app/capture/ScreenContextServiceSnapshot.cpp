@@ -42,8 +42,7 @@ QCoro::Task<std::expected<void, CaptureFailure>> ScreenContextService::capture()
 
     // Arguments of a coroutine are passed as named values: g++ 12 destroys a
     // temporary passed by value to a coroutine twice.
-    const ContentFilter content = *chosen;
-    auto image = co_await grabScreenshot(content, pixels);
+    auto image = co_await grabScreenshot(*chosen, pixels);
     if (m_contextID != id)
         co_return {};
     if (!image)
@@ -62,9 +61,7 @@ void ScreenContextService::store(QImage image, QByteArray png, QString sourceNam
     m_snapshotTime = QDateTime::currentDateTimeUtc();
     m_snapshotSource = std::move(sourceName);
     m_expiry = std::make_shared<Expiry>();
-    const QPointer<ScreenContextService> self(this);
-    Clock *const clock = &m_clock;
-    expire(self, clock, m_expiry, id);
+    expire(this, &m_clock, m_expiry, id);
     Q_EMIT snapshotChanged();
     Q_EMIT snapshotTimeChanged();
     Q_EMIT snapshotSourceChanged();

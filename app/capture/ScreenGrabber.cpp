@@ -129,6 +129,8 @@ QScreen *screenFor(const ContentFilter &filter, const QRect &area)
 QCoro::Task<std::expected<QImage, CaptureFailure>> grabScreenshot(ContentFilter filter, QSize pixelSize)
 {
     const std::vector<quint32> own = ownWindowsOnScreen();
+    // Named, not awaited as a temporary: g++ 12 destroys the temporaries of
+    // a co_await expression twice.
     const QFuture<std::expected<GrabPlan, PlatformError>> planning =
             QtConcurrent::run([filter, own] { return planGrab(filter, own); });
     const auto plan = co_await planning;

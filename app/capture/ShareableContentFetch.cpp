@@ -67,6 +67,8 @@ ShareableContent assemble(const std::vector<X11ClientWindow> &clients, std::vect
 
 QCoro::Task<std::expected<ShareableContent, PlatformError>> fetchShareableContent()
 {
+    // Named, not awaited as a temporary: g++ 12 destroys the temporaries of
+    // a co_await expression twice.
     const QFuture<std::expected<std::vector<X11ClientWindow>, PlatformError>> reading =
             QtConcurrent::run(readClientWindows);
     const auto clients = co_await reading;

@@ -65,6 +65,7 @@ TEST_F(ScreenshotTest, aWindowIsCapturedAtItsOwnSizeAsPng)
 {
     const quint32 window = paintedWindow();
     chooseWindow(window);
+    desktop.raise(window);
 
     ASSERT_TRUE(capture());
 
@@ -82,7 +83,7 @@ TEST_F(ScreenshotTest, aWindowIsCapturedAtItsOwnSizeAsPng)
 
 TEST_F(ScreenshotTest, aDisplayIsScaledToAtMost1600PixelsAndLeavesThisApplicationOut)
 {
-    paintedWindow(red, { 1300, 100 }, { 320, 240 });
+    const quint32 window = paintedWindow(red, { 1300, 100 }, { 320, 240 });
     PlainWindow own(Qt::green);
     own.setTitle(QStringLiteral("Assistant panel"));
     own.setGeometry(200, 600, 300, 200);
@@ -91,6 +92,7 @@ TEST_F(ScreenshotTest, aDisplayIsScaledToAtMost1600PixelsAndLeavesThisApplicatio
     QTest::qWait(100);
     desktop.list(quint32(own.winId()));
     choose(QStringLiteral("d:1"));
+    desktop.raise(window);
 
     ASSERT_TRUE(capture());
 
@@ -134,6 +136,9 @@ TEST_F(ScreenshotTest, thisApplicationsWindowOverAChosenWindowIsBlanked)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&own));
     QTest::qWait(100);
     chooseWindow(window);
+    desktop.raise(window);
+    own.raise();
+    QTest::qWait(100);
 
     ASSERT_TRUE(capture());
 
