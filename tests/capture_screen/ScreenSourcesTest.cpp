@@ -89,8 +89,11 @@ TEST_F(ScreenSourcesTest, listsTitledWindowsLargerThan80PointsWithTheirOwners)
     std::vector<quint32> windows;
     for (const Case &each : cases)
         windows.push_back(desktop.open(each.window));
+    const quint32 gone = desktop.open({ QStringLiteral("Gone"), { 300, 200 }, {}, notesPid, "notes", "Notes" });
+    desktop.vanish(gone);
 
-    ASSERT_TRUE(load());
+    ASSERT_TRUE(load()) << "a stale entry of the client list does not fail the fetch";
+    EXPECT_FALSE(source(windowID(gone)));
 
     std::vector<QString> expected;
     for (std::size_t index = 0; index < cases.size(); ++index) {

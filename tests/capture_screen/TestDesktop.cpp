@@ -95,6 +95,13 @@ void TestDesktop::close(quint32 window)
     sync();
 }
 
+void TestDesktop::vanish(quint32 window)
+{
+    xcb_destroy_window(m_connection, window);
+    std::erase(m_created, window);
+    sync();
+}
+
 void TestDesktop::list(quint32 window)
 {
     setClientList({ window }, {});

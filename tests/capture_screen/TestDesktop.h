@@ -37,6 +37,9 @@ public:
 
     quint32 open(const Window &window);
     void close(quint32 window);
+    // Destroys the window but leaves it in the client list, as when a client
+    // dies before the window manager has caught up.
+    void vanish(quint32 window);
     // Enters a window made elsewhere (by Qt) in the client list.
     void list(quint32 window);
     void raise(quint32 window);
