@@ -216,6 +216,8 @@ void PulseConnection::watchServer(std::function<void()> handler)
 {
     PulseLock lock(m_loop);
     m_serverChanged = std::move(handler);
+    if (!m_serverChanged)
+        return;
     pa_operation *operation =
             pa_context_subscribe(m_context, PA_SUBSCRIPTION_MASK_SERVER, nullptr, nullptr);
     if (operation)

@@ -33,7 +33,8 @@ public:
     QFuture<std::expected<PulseDeviceInfo, PulseError>> sourceInfo(const QString &name);
 
     // Calls the handler on the server's thread whenever the server's own
-    // settings change, such as its default sink.
+    // settings change, such as its default sink. An empty handler stops
+    // the calls.
     void watchServer(std::function<void()> handler);
 
     pa_threaded_mainloop *mainloop() const { return m_loop; }

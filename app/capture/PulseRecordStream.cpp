@@ -113,16 +113,24 @@ void PulseRecordStream::stateChanged(pa_stream *stream, void *data)
 void PulseRecordStream::readable(pa_stream *stream, std::size_t, void *data)
 {
     auto *self = static_cast<PulseRecordStream *>(data);
+    // Everything readable now goes out as one buffer: the server hands over
+    // many small pieces at once, and the pipeline takes only a few buffers
+    // at a time.
+    self->m_pending.clear();
     while (pa_stream_readable_size(stream) > 0) {
         const void *samples = nullptr;
         std::size_t size = 0;
         if (pa_stream_peek(stream, &samples, &size) < 0 || size == 0)
-            return;
+            break;
         // A hole (no data for a stretch) is skipped; only samples are passed on.
-        if (samples && self->m_samples)
-            self->m_samples({ static_cast<const std::byte *>(samples), size });
+        if (samples) {
+            const auto *bytes = static_cast<const std::byte *>(samples);
+            self->m_pending.insert(self->m_pending.end(), bytes, bytes + size);
+        }
         pa_stream_drop(stream);
     }
+    if (!self->m_pending.empty() && self->m_samples)
+        self->m_samples(self->m_pending);
 }
 
 std::optional<unsigned> PulseRecordStream::index() const

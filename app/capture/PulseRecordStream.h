@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 
 struct pa_stream;
 
@@ -66,5 +67,6 @@ private:
     pa_stream *m_stream = nullptr;
     std::optional<QPromise<std::expected<void, PulseError>>> m_starting;
     Samples m_samples;
+    std::vector<std::byte> m_pending;
     Failure m_failed;
 };

@@ -12,9 +12,11 @@ std::unique_ptr<SignalPlayer> SignalPlayer::playSamples(const QString &sink, con
                             { QStringLiteral("--playback"), QStringLiteral("--device=") + sink,
                               QStringLiteral("--format=s16le"), QStringLiteral("--channels=1"),
                               QStringLiteral("--rate=%1").arg(sampleRate),
-                              QStringLiteral("--latency-msec=20"), QStringLiteral("--raw") });
+                              QStringLiteral("--latency-msec=250"), QStringLiteral("--raw") });
     if (!player->m_process.waitForStarted())
         return player;
+    // A generous playback buffer: the player must not run dry on a busy
+    // machine, or the capture would rightly record the gap.
     player->m_process.write(pcm);
     player->m_process.closeWriteChannel();
     return player;
