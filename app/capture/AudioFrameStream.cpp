@@ -4,15 +4,19 @@
 
 void AudioFrameStream::add(AudioFrame frame)
 {
+    bool wasEmpty = false;
     {
         std::lock_guard guard(m_lock);
+        wasEmpty = m_frames.empty();
         if (m_frames.size() == capacity)
             m_frames.pop_front();
         m_frames.push_back(std::move(frame));
     }
-    // Announced from the stream's own thread, so a reader there cannot miss
-    // a frame between finding the stream empty and starting to wait.
-    QMetaObject::invokeMethod(this, &AudioFrameStream::frameAdded, Qt::QueuedConnection);
+    // Only a reader that found the stream empty waits. The announcement is
+    // made on the stream's own thread, so such a reader cannot miss it
+    // between finding the stream empty and starting to wait.
+    if (wasEmpty)
+        QMetaObject::invokeMethod(this, &AudioFrameStream::frameAdded, Qt::QueuedConnection);
 }
 
 std::optional<AudioFrame> AudioFrameStream::take()
