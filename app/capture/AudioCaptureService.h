@@ -46,8 +46,10 @@ public:
     QCoro::Task<bool> requestMicrophoneForSetup();
     QString microphoneState() const;
 
-    // Starts the chosen tracks. The computer's audio needs a filter; the
-    // sound server records all of the computer's output, whatever it says.
+    // Starts the chosen tracks. The computer's audio needs a filter, but the
+    // sound server records the whole output of the default sink whatever the
+    // filter says, this app's own sounds included: a sink's monitor cannot
+    // leave single programs out.
     QCoro::Task<std::expected<void, AudioCaptureFailure>> start(QSet<Track> sources,
                                                                 std::optional<ContentFilter> filter);
     // Ends the run. What was captured up to here, including what the

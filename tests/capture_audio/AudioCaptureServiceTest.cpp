@@ -240,6 +240,17 @@ TEST_F(CaptureServiceTest, noSourcesOnlyOpensThePipeline)
     EXPECT_TRUE(waitUntil([&] { return service.pipeline().events().unread() == 1; }));
 }
 
+TEST_F(CaptureServiceTest, stopWithNothingRunningLeavesThePipelineClosed)
+{
+    stopCapture(service);
+    const float samples[480] = {};
+    service.pipeline().submit(std::as_bytes(std::span(samples)), { SampleFormat::float32, 24000, 1 },
+                              Track::microphone, 0);
+    service.pipeline().flush();
+    waitUntil([] { return false; }, 50);
+    EXPECT_EQ(service.pipeline().events().unread(), 0u);
+}
+
 TEST_F(CaptureServiceTest, aStopDuringTheStartMakesTheStartStale)
 {
     auto starting = service.start({ Track::microphone, Track::system }, ContentFilter {});

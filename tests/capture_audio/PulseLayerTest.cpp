@@ -1,4 +1,5 @@
 #include "capture/PulseConnection.h"
+#include "capture/PulseDevices.h"
 #include "capture/PulseRecordStream.h"
 #include "ServerControl.h"
 #include "SignalPlayer.h"
@@ -6,6 +7,7 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+#include <qcoro/qcorotask.h>
 #include <pulse/def.h>
 
 #include <atomic>
@@ -192,4 +194,30 @@ TEST(PulseRecordStream, stopWhileStartingEndsTheStart)
     auto starting = stream.start(recording.samplesHandler(), recording.failureHandler());
     stream.stop();
     EXPECT_FALSE(await(starting));
+}
+
+TEST(PulseDevices, theComputerAudioIsTheMonitorOfASinkAndNothingElse)
+{
+    auto connection = connected();
+    ASSERT_TRUE(connection);
+    const auto monitor = QCoro::waitFor(PulseDevices::sinkMonitor(connection, speakers));
+    ASSERT_TRUE(monitor);
+    EXPECT_EQ(monitor->name, speakersMonitor);
+    // No sink, no monitor: an error, never some other source standing in.
+    for (const QString &sink : { QStringLiteral("no_such_sink"), QString() }) {
+        const auto missing = QCoro::waitFor(PulseDevices::sinkMonitor(connection, sink));
+        ASSERT_FALSE(missing) << sink.toStdString();
+        EXPECT_EQ(missing.error().code, PA_ERR_NOENTITY);
+    }
+}
+
+TEST(PulseDevices, theMicrophoneIsTheDefaultSource)
+{
+    auto connection = connected();
+    ASSERT_TRUE(connection);
+    const auto source = QCoro::waitFor(PulseDevices::defaultSource(connection));
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->name, QStringLiteral("tesrano_microphone.monitor"));
+    EXPECT_GT(source->sampleRate, 0);
+    EXPECT_GT(source->channels, 0);
 }
