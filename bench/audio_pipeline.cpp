@@ -50,10 +50,12 @@ void pipelineThroughput(benchmark::State &state)
     const double processStart = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
     const double threadStart = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
     for (auto _ : state) {
+        // Waits as a capture thread would between buffers, without taking
+        // the pipeline's lock over and over.
         while (pipeline.pending() >= AudioPipeline::maxPending) {
             while (pipeline.events().take())
                 ++delivered;
-            std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
         pipeline.submit(bytes, input, Track::system, seconds);
         seconds += double(frames) / input.sampleRate;
@@ -61,7 +63,7 @@ void pipelineThroughput(benchmark::State &state)
             ++delivered;
     }
     while (pipeline.pending() > 0)
-        std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
     const double worker = (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processStart)
             - (cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - threadStart);
     benchmark::DoNotOptimize(delivered);
