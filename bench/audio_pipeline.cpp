@@ -36,7 +36,7 @@ double cpuSeconds(clockid_t clock)
 // Through the whole pipeline: admission, copy, the worker thread, the frame
 // stream, with buffers offered as fast as the pipeline admits them.
 // "x_realtime" counts against the wall clock, hand-overs between the threads
-// included; "x_realtime_cpu" against the processor time of the conversion
+// and this feeder's pauses included; "x_realtime_cpu" against the processor time of the conversion
 // thread (the process's time less this thread's), the cost on one core.
 void pipelineThroughput(benchmark::State &state)
 {
