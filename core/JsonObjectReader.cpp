@@ -1,5 +1,6 @@
 #include "JsonObjectReader.h"
 
+#include "ReferenceDate.h"
 #include "UuidText.h"
 
 #include <QJsonDocument>
@@ -45,9 +46,9 @@ std::optional<QJsonValue> JsonObjectReader::take(const QString &key, bool requir
     return value;
 }
 
-std::optional<QString> JsonObjectReader::optionalString(const QString &key)
+std::optional<QString> JsonObjectReader::text(const QString &key, bool required)
 {
-    const std::optional<QJsonValue> value = take(key, false);
+    const std::optional<QJsonValue> value = take(key, required);
     if (!value)
         return std::nullopt;
     if (!value->isString()) {
@@ -57,11 +58,14 @@ std::optional<QString> JsonObjectReader::optionalString(const QString &key)
     return value->toString();
 }
 
+std::optional<QString> JsonObjectReader::optionalString(const QString &key)
+{
+    return text(key, false);
+}
+
 QString JsonObjectReader::string(const QString &key)
 {
-    if (!take(key, true))
-        return {};
-    return optionalString(key).value_or(QString());
+    return text(key, true).value_or(QString());
 }
 
 qint64 JsonObjectReader::int64(const QString &key)
@@ -177,6 +181,19 @@ Track JsonObjectReader::track(const QString &key)
         return Track::microphone;
     }
     return *track;
+}
+
+QDateTime JsonObjectReader::instant(const QString &key)
+{
+    const double seconds = number(key);
+    if (m_error)
+        return {};
+    const std::optional<QDateTime> date = dateFromReferenceSeconds(seconds);
+    if (!date) {
+        fail({ key, QStringLiteral("is too far from 2001 to be a date") });
+        return {};
+    }
+    return *date;
 }
 
 QByteArray JsonObjectReader::base64(const QString &key)

@@ -4,6 +4,7 @@
 #include "Track.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -43,6 +44,8 @@ public:
     QList<QUuid> uuidList(const QString &key);
     std::optional<QStringList> optionalStringList(const QString &key);
     Track track(const QString &key);
+    // Seconds since 2001-01-01 00:00:00 UTC.
+    QDateTime instant(const QString &key);
     QByteArray base64(const QString &key);
 
     template <typename T>
@@ -68,6 +71,7 @@ public:
 
 private:
     std::optional<QJsonValue> take(const QString &key, bool required);
+    std::optional<QString> text(const QString &key, bool required);
     void fail(const JsonError &error) { m_error = m_error.value_or(error); }
     template <typename T>
     std::optional<T> nested(const QString &key, bool required, JsonParser<T> parse);

@@ -1,0 +1,41 @@
+// Runs the fake backend by hand, so the app can be tried end to end against
+// http://127.0.0.1:PORT without a real backend.
+
+#include "FakeBackend.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTextStream>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("tesrano-fake-backend"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("A loopback stand-in for the Tesrano backend."));
+    parser.addHelpOption();
+    const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port to listen on (0: any free port)."),
+                                        QStringLiteral("N"), QStringLiteral("8787"));
+    const QCommandLineOption fixtureOption(QStringLiteral("fixture"), QStringLiteral("Issue synthetic test accounts."));
+    parser.addOption(portOption);
+    parser.addOption(fixtureOption);
+    parser.process(app);
+
+    bool valid = false;
+    const uint port = parser.value(portOption).toUInt(&valid);
+    QTextStream err(stderr);
+    if (!valid || port > 65535) {
+        err << "tesrano-fake-backend: --port takes a number from 0 to 65535\n";
+        return 2;
+    }
+    FakeBackend backend;
+    backend.account().fixture = parser.isSet(fixtureOption);
+    backend.liveBehaviour().transcriptEveryFrames = 50;
+    backend.setStreamGap(0.05);
+    if (!backend.listen(static_cast<quint16>(port))) {
+        err << "tesrano-fake-backend: cannot listen on port " << port << "\n";
+        return 1;
+    }
+    QTextStream(stdout) << "tesrano-fake-backend listening on " << backend.origin() << Qt::endl;
+    return app.exec();
+}
