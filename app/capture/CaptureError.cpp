@@ -38,7 +38,7 @@ QString errorDescription(CaptureError error)
 {
     switch (error) {
     case CaptureError::microphoneDenied:
-        return QStringLiteral("Microphone access is unavailable. Open Sound Settings → Input, or "
+        return QStringLiteral("Microphone access is unavailable. Open Settings → Sound → Input, or "
                               "turn off this source.");
     case CaptureError::selectSource:
         return QStringLiteral("Choose an app, window, or display before using this source.");

@@ -34,7 +34,7 @@ std::optional<CaptureSource> ScreenContextService::selected() const
 
 bool ScreenContextService::captureAuthorized() const
 {
-    return m_content.has_value() || X11Connection::open().has_value();
+    return m_content.has_value() || X11Connection::reachable();
 }
 
 void ScreenContextService::setPermission(const QString &text)

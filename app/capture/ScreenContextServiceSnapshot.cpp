@@ -2,24 +2,14 @@
 // expiry of the held screenshot.
 #include "ScreenContextService.h"
 
+#include "PngEncoding.h"
 #include "ScreenGrabber.h"
 #include "ScreenshotSize.h"
 #include "async/Clock.h"
 
-#include <QBuffer>
-
 namespace {
 
 constexpr double screenshotLifetime = 300;
-
-std::optional<QByteArray> pngOf(const QImage &image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG") || bytes.isEmpty())
-        return std::nullopt;
-    return bytes;
-}
 
 } // namespace
 
@@ -47,7 +37,7 @@ QCoro::Task<std::expected<void, CaptureFailure>> ScreenContextService::capture()
         co_return {};
     if (!image)
         co_return std::unexpected(image.error());
-    auto png = pngOf(*image);
+    auto png = encodePng(*image);
     if (!png)
         co_return std::unexpected(CaptureFailure(CaptureError::emptyImage));
     store(std::move(*image), std::move(*png), sourceName, id);

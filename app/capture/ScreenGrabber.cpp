@@ -15,11 +15,6 @@
 
 namespace {
 
-template<typename... Handlers>
-struct Overloaded : Handlers... {
-    using Handlers::operator()...;
-};
-
 // What to read from the screen and which of it to keep, in root pixels.
 struct GrabPlan {
     QRect area;
@@ -41,61 +36,59 @@ const ShareableDisplay *displayOf(const ContentFilter &filter)
     return nullptr;
 }
 
-std::expected<QRegion, PlatformError> contentRegion(const ContentFilter &filter, const QRect &area)
+// The window where it is now, less whatever covers it.
+std::expected<GrabPlan, PlatformError> planWindow(quint32 window)
 {
-    return std::visit(
-            Overloaded {
-                    [](const ContentFilter::Window &each) -> std::expected<QRegion, PlatformError> {
-                        const auto shown = visibleWindows({ each.window.windowID });
-                        if (!shown)
-                            return std::unexpected(shown.error());
-                        return shown->visible;
-                    },
-                    [&area](const ContentFilter::DisplayWithout &) -> std::expected<QRegion, PlatformError> {
-                        return QRegion(area);
-                    },
-                    [&area](const ContentFilter::ApplicationOnly &each)
-                            -> std::expected<QRegion, PlatformError> {
-                        const auto windows = readClientWindows();
-                        if (!windows)
-                            return std::unexpected(windows.error());
-                        std::vector<quint32> ids;
-                        for (const X11ClientWindow &window : *windows) {
-                            if (window.viewable && window.processID == each.application.processID)
-                                ids.push_back(window.id);
-                        }
-                        const auto shown = visibleWindows(ids);
-                        if (!shown)
-                            return std::unexpected(shown.error());
-                        return shown->visible & area;
-                    },
-            },
-            filter.content);
+    const auto shown = visibleWindows({ window });
+    if (!shown)
+        return std::unexpected(shown.error());
+    return GrabPlan { shown->bounds, shown->visible };
+}
+
+// The whole display, less the application's own windows taken off later.
+GrabPlan planDisplay(const ShareableDisplay &display)
+{
+    const QRect area = pixelsOf(display.geometry, display.pointPixelScale);
+    return { area, area };
+}
+
+// The display, keeping only what shows of the program's windows.
+std::expected<GrabPlan, PlatformError> planApplication(const ContentFilter::ApplicationOnly &content)
+{
+    const auto windows = readClientWindows();
+    if (!windows)
+        return std::unexpected(windows.error());
+    std::vector<quint32> ids;
+    for (const X11ClientWindow &window : *windows) {
+        if (window.viewable && window.processID == content.application.processID)
+            ids.push_back(window.id);
+    }
+    const auto shown = visibleWindows(ids);
+    if (!shown)
+        return std::unexpected(shown.error());
+    const QRect area = pixelsOf(content.display.geometry, content.display.pointPixelScale);
+    return GrabPlan { area, shown->visible & area };
 }
 
 // Reads the X server only, so it may run on any thread.
 std::expected<GrabPlan, PlatformError> planGrab(const ContentFilter &filter,
                                                 const std::vector<quint32> &ownWindows)
 {
-    QRect area;
-    if (const auto *window = std::get_if<ContentFilter::Window>(&filter.content)) {
-        const auto shown = visibleWindows({ window->window.windowID });
-        if (!shown)
-            return std::unexpected(shown.error());
-        area = shown->bounds;
-    } else if (const ShareableDisplay *display = displayOf(filter)) {
-        area = pixelsOf(display->geometry, display->pointPixelScale);
-    }
-    if (area.isEmpty())
-        return GrabPlan {};
+    std::expected<GrabPlan, PlatformError> plan;
+    if (const auto *window = std::get_if<ContentFilter::Window>(&filter.content))
+        plan = planWindow(window->window.windowID);
+    else if (const auto *application = std::get_if<ContentFilter::ApplicationOnly>(&filter.content))
+        plan = planApplication(*application);
+    else
+        plan = planDisplay(std::get<ContentFilter::DisplayWithout>(filter.content).display);
+    if (!plan || plan->area.isEmpty())
+        return plan;
 
-    auto keep = contentRegion(filter, area);
-    if (!keep)
-        return std::unexpected(keep.error());
     const auto own = visibleWindows(ownWindows);
     if (!own)
         return std::unexpected(own.error());
-    return GrabPlan { area, *keep - own->visible };
+    plan->keep -= own->visible;
+    return plan;
 }
 
 // This process's windows on screen, read where Qt keeps them.

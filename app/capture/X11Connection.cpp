@@ -16,6 +16,14 @@ std::expected<std::unique_ptr<X11Connection>, PlatformError> X11Connection::open
     return result;
 }
 
+bool X11Connection::reachable()
+{
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    const bool connected = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    return connected;
+}
+
 X11Connection::X11Connection(xcb_connection_t *connection, int screenNumber)
     : m_connection(connection), m_screenNumber(screenNumber)
 {

@@ -14,6 +14,8 @@ class X11Connection
 {
 public:
     static std::expected<std::unique_ptr<X11Connection>, PlatformError> open();
+    // Whether the X server of $DISPLAY accepts a connection; asks nothing more.
+    static bool reachable();
     ~X11Connection();
     X11Connection(const X11Connection &) = delete;
     X11Connection &operator=(const X11Connection &) = delete;
