@@ -1,19 +1,27 @@
 #include "AnswerBlock.h"
 
-QString toString(const AnswerBlock::Kind &kind)
+QString toString(AnswerBlock::Kind kind)
 {
-    struct Name {
-        QString operator()(const AnswerBlock::Paragraph &) const
-        {
-            return QStringLiteral("paragraph");
-        }
-        QString operator()(const AnswerBlock::Heading &) const { return QStringLiteral("heading"); }
-        QString operator()(const AnswerBlock::Bullet &) const { return QStringLiteral("bullet"); }
-        QString operator()(const AnswerBlock::Numbered &item) const
-        {
-            return QStringLiteral("numbered(%1)").arg(item.number);
-        }
-        QString operator()(const AnswerBlock::Code &) const { return QStringLiteral("code"); }
-    };
-    return std::visit(Name {}, kind);
+    switch (kind) {
+    case AnswerBlock::Kind::paragraph:
+        return QStringLiteral("paragraph");
+    case AnswerBlock::Kind::heading:
+        return QStringLiteral("heading");
+    case AnswerBlock::Kind::bullet:
+        return QStringLiteral("bullet");
+    case AnswerBlock::Kind::numbered:
+        return QStringLiteral("numbered");
+    case AnswerBlock::Kind::code:
+        return QStringLiteral("code");
+    }
+    Q_UNREACHABLE();
+}
+
+std::optional<AnswerBlock::Kind> answerBlockKindFromString(const QString &text)
+{
+    for (AnswerBlock::Kind kind : allAnswerBlockKinds) {
+        if (toString(kind) == text)
+            return kind;
+    }
+    return std::nullopt;
 }

@@ -2,35 +2,34 @@
 
 #include <QString>
 
-#include <variant>
+#include <array>
+#include <optional>
 
-// One display block of an answer text. A numbered item keeps its number
-// exactly as written, so "٣" stays "٣" and "07" stays "07".
+// One display block of an answer text, without its Markdown marker.
 struct AnswerBlock {
-    struct Paragraph {
-        bool operator==(const Paragraph &) const = default;
-    };
-    struct Heading {
-        bool operator==(const Heading &) const = default;
-    };
-    struct Bullet {
-        bool operator==(const Bullet &) const = default;
-    };
-    struct Numbered {
-        QString number;
-        bool operator==(const Numbered &) const = default;
-    };
-    struct Code {
-        bool operator==(const Code &) const = default;
-    };
-    using Kind = std::variant<Paragraph, Heading, Bullet, Numbered, Code>;
+    enum class Kind { paragraph, heading, bullet, numbered, code };
 
-    AnswerBlock(Kind kind, QString text) : kind(std::move(kind)), text(std::move(text)) { }
+    AnswerBlock(Kind kind, QString text) : kind(kind), text(std::move(text)) { }
+    static AnswerBlock numberedItem(QString number, QString text)
+    {
+        AnswerBlock block(Kind::numbered, std::move(text));
+        block.number = std::move(number);
+        return block;
+    }
 
     Kind kind;
     QString text;
+    // A numbered item's number exactly as written, so "٣" stays "٣" and "07"
+    // stays "07"; empty for every other kind.
+    QString number;
 
     bool operator==(const AnswerBlock &) const = default;
 };
 
-QString toString(const AnswerBlock::Kind &kind);
+inline constexpr std::array<AnswerBlock::Kind, 5> allAnswerBlockKinds {
+    AnswerBlock::Kind::paragraph, AnswerBlock::Kind::heading, AnswerBlock::Kind::bullet,
+    AnswerBlock::Kind::numbered,  AnswerBlock::Kind::code,
+};
+
+QString toString(AnswerBlock::Kind kind);
+std::optional<AnswerBlock::Kind> answerBlockKindFromString(const QString &text);

@@ -77,8 +77,7 @@ std::optional<AnswerBlock> numberedItem(const QString &line)
     const QStringView rest = QStringView(line).sliced(end);
     if (!rest.startsWith(u". ") && !rest.startsWith(u") "))
         return std::nullopt;
-    return AnswerBlock(AnswerBlock::Numbered { line.first(end) },
-                       Graphemes::sliced(rest.toString(), 2));
+    return AnswerBlock::numberedItem(line.first(end), Graphemes::sliced(rest.toString(), 2));
 }
 
 } // namespace
@@ -93,7 +92,7 @@ QList<AnswerBlock> AnswerDocument::blocks(const QString &text)
     const auto flushParagraph = [&] {
         if (paragraph.isEmpty())
             return;
-        result.append(AnswerBlock(AnswerBlock::Paragraph {}, paragraph.join(u' ')));
+        result.append(AnswerBlock(AnswerBlock::Kind::paragraph, paragraph.join(u' ')));
         paragraph.clear();
     };
 
@@ -106,7 +105,7 @@ QList<AnswerBlock> AnswerDocument::blocks(const QString &text)
         if (trimmedLine.startsWith(QStringLiteral("```"))) {
             flushParagraph();
             if (inFence) {
-                result.append(AnswerBlock(AnswerBlock::Code {}, code.join(u'\n')));
+                result.append(AnswerBlock(AnswerBlock::Kind::code, code.join(u'\n')));
                 code.clear();
             }
             inFence = !inFence;
@@ -122,17 +121,17 @@ QList<AnswerBlock> AnswerDocument::blocks(const QString &text)
         }
         if (auto heading = hashHeading(trimmedLine)) {
             flushParagraph();
-            result.append(AnswerBlock(AnswerBlock::Heading {}, *heading));
+            result.append(AnswerBlock(AnswerBlock::Kind::heading, *heading));
             continue;
         }
         if (auto heading = boldHeading(trimmedLine)) {
             flushParagraph();
-            result.append(AnswerBlock(AnswerBlock::Heading {}, *heading));
+            result.append(AnswerBlock(AnswerBlock::Kind::heading, *heading));
             continue;
         }
         if (auto item = bullet(trimmedLine)) {
             flushParagraph();
-            result.append(AnswerBlock(AnswerBlock::Bullet {}, *item));
+            result.append(AnswerBlock(AnswerBlock::Kind::bullet, *item));
             continue;
         }
         if (auto item = numberedItem(trimmedLine)) {
@@ -145,6 +144,6 @@ QList<AnswerBlock> AnswerDocument::blocks(const QString &text)
 
     flushParagraph();
     if (inFence && !code.isEmpty())
-        result.append(AnswerBlock(AnswerBlock::Code {}, code.join(u'\n')));
+        result.append(AnswerBlock(AnswerBlock::Kind::code, code.join(u'\n')));
     return result;
 }

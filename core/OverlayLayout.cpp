@@ -58,18 +58,21 @@ ScreenRect OverlayLayout::fit(const ScreenRect &frame, const QList<ScreenRect> &
     if (screens.isEmpty())
         return frame;
     const ScreenRect &screen = bestScreen(frame, screens);
-    const double width
+    const double fittedWidth
         = std::min(std::max(minimumWidth, frame.width), std::min(maximumWidth, screen.width));
-    const double height = std::min(std::max(compactHeight, frame.height), screen.height);
-    const double x = std::min(std::max(frame.minX(), screen.minX()), screen.maxX() - width);
-    const double y = std::min(std::max(frame.minY(), screen.minY()), screen.maxY() - height);
-    return { x, y, width, height };
+    const double fittedHeight = std::min(std::max(compactHeight, frame.height), screen.height);
+    return {
+        std::min(std::max(frame.minX(), screen.minX()), screen.maxX() - fittedWidth),
+        std::min(std::max(frame.minY(), screen.minY()), screen.maxY() - fittedHeight),
+        fittedWidth,
+        fittedHeight,
+    };
 }
 
-ScreenRect OverlayLayout::resized(const ScreenRect &frame, double height,
+ScreenRect OverlayLayout::resized(const ScreenRect &frame, double newHeight,
                                   const QList<ScreenRect> &screens)
 {
-    return fit({ frame.minX(), frame.maxY() - height, frame.width, height }, screens);
+    return fit({ frame.minX(), frame.maxY() - newHeight, frame.width, newHeight }, screens);
 }
 
 ScreenRect OverlayLayout::moved(const ScreenRect &frame, double dx, double dy,

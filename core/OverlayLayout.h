@@ -20,7 +20,7 @@ double height(bool answer, bool details);
 ScreenRect fit(const ScreenRect &frame, const QList<ScreenRect> &screens);
 
 // The frame given a new height, keeping its top and left edges, then fitted.
-ScreenRect resized(const ScreenRect &frame, double height, const QList<ScreenRect> &screens);
+ScreenRect resized(const ScreenRect &frame, double newHeight, const QList<ScreenRect> &screens);
 
 // The frame moved by a step (dy positive is up). A step that would leave the
 // current screen either stops at its edge or jumps whole onto the

@@ -8,14 +8,10 @@
 namespace {
 
 using Block = AnswerBlock;
-const Block::Kind paragraph = Block::Paragraph {};
-const Block::Kind heading = Block::Heading {};
-const Block::Kind bullet = Block::Bullet {};
-const Block::Kind code = Block::Code {};
-Block::Kind numbered(const QString &number)
-{
-    return Block::Numbered { number };
-}
+constexpr Block::Kind paragraph = Block::Kind::paragraph;
+constexpr Block::Kind heading = Block::Kind::heading;
+constexpr Block::Kind bullet = Block::Kind::bullet;
+constexpr Block::Kind code = Block::Kind::code;
 
 struct Case {
     const char *name;
@@ -25,7 +21,12 @@ struct Case {
 
 Block block(Block::Kind kind, const QString &text)
 {
-    return Block(std::move(kind), text);
+    return Block(kind, text);
+}
+
+Block numbered(const QString &number, const QString &text)
+{
+    return Block::numberedItem(number, text);
 }
 
 QString digits(int count)
@@ -114,13 +115,12 @@ const std::vector<Case> cases {
       { block(paragraph, QStringLiteral("-word")) } },
     { "numbered items keep their number as written",
       QStringLiteral("1. one\n12) twelve\n123. many"),
-      { block(numbered(QStringLiteral("1")), QStringLiteral("one")),
-        block(numbered(QStringLiteral("12")), QStringLiteral("twelve")),
-        block(numbered(QStringLiteral("123")), QStringLiteral("many")) } },
+      { numbered(QStringLiteral("1"), QStringLiteral("one")),
+        numbered(QStringLiteral("12"), QStringLiteral("twelve")),
+        numbered(QStringLiteral("123"), QStringLiteral("many")) } },
     { "arabic-indic digits number an item",
       QStringLiteral("\u0663. \u062b\u0644\u0627\u062b\u0629"),
-      { block(numbered(QStringLiteral("\u0663")),
-              QStringLiteral("\u062b\u0644\u0627\u062b\u0629")) } },
+      { numbered(QStringLiteral("\u0663"), QStringLiteral("\u062b\u0644\u0627\u062b\u0629")) } },
     { "a year at the start of a sentence is a paragraph",
       QStringLiteral("2024. A good year"),
       { block(paragraph, QStringLiteral("2024. A good year")) } },
@@ -131,7 +131,7 @@ const std::vector<Case> cases {
       QStringLiteral("3 reasons"),
       { block(paragraph, QStringLiteral("3 reasons")) } },
     { "fenced code keeps indentation and markers",
-      QStringLiteral("```swift\nlet a = 1\n  # not a heading\n- not a bullet\n```"),
+      QStringLiteral("```python\nlet a = 1\n  # not a heading\n- not a bullet\n```"),
       { block(code, QStringLiteral("let a = 1\n  # not a heading\n- not a bullet")) } },
     { "two fence lines make one empty code block",
       QStringLiteral("```\n```"),
@@ -169,6 +169,7 @@ TEST(AnswerDocument, blocksOfEachKindOfLine)
         for (qsizetype i = 0; i < actual.size(); ++i) {
             EXPECT_EQ(toString(actual[i].kind), toString(c.expected[i].kind)) << "block " << i;
             EXPECT_EQ(actual[i].text, c.expected[i].text) << "block " << i;
+            EXPECT_EQ(actual[i].number, c.expected[i].number) << "block " << i;
         }
     }
 }

@@ -99,7 +99,7 @@ TEST(Exporter, searchKeyFoldsWhatSearchIgnores)
     }
 }
 
-TEST(Exporter, queryDifferingOnlyInFoldedRespectsIsFound)
+TEST(Exporter, findsQueriesThatDifferOnlyInFoldedRespects)
 {
     const QString text = QStringLiteral("في مشروع الجامعة، اختبرنا نموذجين. Résumé review");
     for (const QString &query : { QStringLiteral("مَشْرُوع"), QStringLiteral("الجــامعة"),
