@@ -156,6 +156,8 @@ void InstanceChannel::read(QLocalSocket *socket)
     socket->setProperty(bufferProperty, buffer);
     if (!complete)
         return;
+    // One message per connection: whatever follows is not read.
+    disconnect(socket, nullptr, this, nullptr);
     if (buffer == "\n")
         buffer.prepend('\n');
     const auto urls = decode(buffer);
