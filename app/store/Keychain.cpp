@@ -1,6 +1,9 @@
 #include "store/Keychain.h"
 
+#include <QCoreApplication>
+#include <QThread>
 #include <qcoro/qcorosignal.h>
+#include <qcoro/qcorothread.h>
 #include <qt6keychain/keychain.h>
 
 #include <memory>
@@ -36,6 +39,53 @@ KeychainError errorOf(const QKeychain::Job &job)
     return KeychainError { static_cast<int>(job.error()), job.errorString() };
 }
 
+// The Secret Service library answers reliably only on the thread that first
+// used it, so every job runs on the main thread; a caller on a worker thread
+// hops there and back, and needs the main thread's event loop running.
+QThread *mainThread()
+{
+    return QCoreApplication::instance()->thread();
+}
+
+QCoro::Task<> hopTo(QThread *thread)
+{
+    if (QThread::currentThread() != thread)
+        co_await QCoro::moveToThread(thread);
+}
+
+QCoro::Task<std::expected<std::optional<KeychainValue>, KeychainError>> readOnMain(QString service, QString account)
+{
+    auto job = makeJob<QKeychain::ReadPasswordJob>(service, account);
+    co_await run(job.get());
+    switch (job->error()) {
+    case QKeychain::NoError:
+        co_return std::optional(KeychainValue { job->binaryData() });
+    case QKeychain::EntryNotFound:
+        co_return std::optional<KeychainValue>();
+    default:
+        co_return std::unexpected(errorOf(*job));
+    }
+}
+
+QCoro::Task<std::expected<void, KeychainError>> writeOnMain(QString service, QByteArray data, QString account)
+{
+    auto job = makeJob<QKeychain::WritePasswordJob>(service, account);
+    job->setBinaryData(data);
+    co_await run(job.get());
+    if (job->error() != QKeychain::NoError)
+        co_return std::unexpected(errorOf(*job));
+    co_return {};
+}
+
+QCoro::Task<std::expected<void, KeychainError>> removeOnMain(QString service, QString account)
+{
+    auto job = makeJob<QKeychain::DeletePasswordJob>(service, account);
+    co_await run(job.get());
+    if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
+        co_return std::unexpected(errorOf(*job));
+    co_return {};
+}
+
 } // namespace
 
 QString Keychain::defaultService()
@@ -50,33 +100,30 @@ Keychain::Keychain(QString service)
 
 QCoro::Task<std::expected<std::optional<KeychainValue>, KeychainError>> Keychain::read(QString account) const
 {
-    auto job = makeJob<QKeychain::ReadPasswordJob>(m_service, account);
-    co_await run(job.get());
-    switch (job->error()) {
-    case QKeychain::NoError:
-        co_return std::optional(KeychainValue { job->binaryData() });
-    case QKeychain::EntryNotFound:
-        co_return std::optional<KeychainValue>();
-    default:
-        co_return std::unexpected(errorOf(*job));
-    }
+    QThread *caller = QThread::currentThread();
+    const QString service = m_service;
+    co_await hopTo(mainThread());
+    auto result = co_await readOnMain(service, account);
+    co_await hopTo(caller);
+    co_return result;
 }
 
 QCoro::Task<std::expected<void, KeychainError>> Keychain::write(QByteArray data, QString account) const
 {
-    auto job = makeJob<QKeychain::WritePasswordJob>(m_service, account);
-    job->setBinaryData(data);
-    co_await run(job.get());
-    if (job->error() != QKeychain::NoError)
-        co_return std::unexpected(errorOf(*job));
-    co_return {};
+    QThread *caller = QThread::currentThread();
+    const QString service = m_service;
+    co_await hopTo(mainThread());
+    auto result = co_await writeOnMain(service, data, account);
+    co_await hopTo(caller);
+    co_return result;
 }
 
 QCoro::Task<std::expected<void, KeychainError>> Keychain::remove(QString account) const
 {
-    auto job = makeJob<QKeychain::DeletePasswordJob>(m_service, account);
-    co_await run(job.get());
-    if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
-        co_return std::unexpected(errorOf(*job));
-    co_return {};
+    QThread *caller = QThread::currentThread();
+    const QString service = m_service;
+    co_await hopTo(mainThread());
+    auto result = co_await removeOnMain(service, account);
+    co_await hopTo(caller);
+    co_return result;
 }
