@@ -5,9 +5,10 @@
 // prints the sign-in's last message and exits 0 once signed in. A later start
 // hands its URLs over and exits 0.
 
-#include "async/SystemClock.h"
+#include "async/VirtualClock.h"
 #include "backend/AuthService.h"
 #include "backend/BrowserSignIn.h"
+#include "backend/PendingLogin.h"
 #include "shell/InstanceChannel.h"
 #include "shell/LaunchArguments.h"
 #include "shell/SchemeLink.h"
@@ -37,7 +38,9 @@ int main(int argc, char **argv)
 
     QSettings().setValue(QStringLiteral("gateway.base"), qEnvironmentVariable("TESRANO_TEST_BACKEND"));
     AuthService auth(Keychain(qEnvironmentVariable("TESRANO_TEST_KEYCHAIN")), false, {});
-    SystemClock clock;
+    // The browser's expiry plays no part here; a virtual clock lets its wait
+    // end before the program does, so nothing is left waiting at exit.
+    VirtualClock clock;
     BrowserSignIn signIn(auth, clock);
 
     QObject::connect(&channel, &InstanceChannel::urlsReceived, &signIn, [&signIn](const QStringList &urls) {
@@ -51,6 +54,7 @@ int main(int argc, char **argv)
         if (auth.busy())
             return;
         out << auth.message().value_or(QString()) << Qt::endl;
+        clock.advance(PendingLogin::lifetimeSeconds);
         QCoreApplication::exit(auth.credentials() ? 0 : 1);
     });
     QTimer::singleShot(30'000, &app, [] { QCoreApplication::exit(3); });
