@@ -72,10 +72,7 @@ QJsonObject startBody(const PendingLogin &record, const std::optional<QString> &
 } // namespace
 
 BrowserSignIn::BrowserSignIn(AuthService &auth, Clock &clock, OpenURL openURL, QObject *parent)
-    : QObject(parent)
-    , m_auth(&auth)
-    , m_clock(clock)
-    , m_openURL(std::move(openURL))
+    : QObject(parent), m_auth(&auth), m_clock(clock), m_openURL(std::move(openURL))
 {
     // Logout forgets the attempt; it deletes the pending record itself.
     auth.abandonBrowserSignIn = [this] {
@@ -135,7 +132,8 @@ void BrowserSignIn::closeBrowser()
     m_browserOpen = false;
 }
 
-QCoro::Task<> BrowserSignIn::start(QUuid attempt, std::optional<QString> provider, std::optional<QString> email)
+QCoro::Task<> BrowserSignIn::start(QUuid attempt, std::optional<QString> provider,
+                                   std::optional<QString> email)
 {
     QPointer<BrowserSignIn> self(this);
     const auto started = co_await startSteps(attempt, std::move(provider), std::move(email));
@@ -145,7 +143,8 @@ QCoro::Task<> BrowserSignIn::start(QUuid attempt, std::optional<QString> provide
     m_auth->setBusy(false);
 }
 
-QCoro::Task<std::expected<void, QString>> BrowserSignIn::startSteps(QUuid attempt, std::optional<QString> provider,
+QCoro::Task<std::expected<void, QString>> BrowserSignIn::startSteps(QUuid attempt,
+                                                                    std::optional<QString> provider,
                                                                     std::optional<QString> email)
 {
     QPointer<BrowserSignIn> self(this);
@@ -166,9 +165,15 @@ QCoro::Task<std::expected<void, QString>> BrowserSignIn::startSteps(QUuid attemp
     if (!verifier)
         co_return std::unexpected(randomMessage());
 
-    PendingLogin record { QString(), *installation, *state, *verifier, PendingLogin::redirectAddress(), baseURL,
+    PendingLogin record { QString(),
+                          *installation,
+                          *state,
+                          *verifier,
+                          PendingLogin::redirectAddress(),
+                          baseURL,
                           m_auth->now().addSecs(PendingLogin::lifetimeSeconds) };
-    const auto reply = co_await m_auth->request(startPath(), startBody(record, provider, email), std::nullopt, false);
+    const auto reply = co_await m_auth->request(startPath(), startBody(record, provider, email),
+                                                std::nullopt, false);
     if (!self || !m_auth || !current(attempt))
         co_return {};
     if (!reply)

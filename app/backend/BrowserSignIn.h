@@ -27,15 +27,15 @@ class Clock;
 // which reaches `callback`. A browser cannot tell the app that the user gave
 // up, so an attempt that sees no callback while its pending record is valid
 // ends as cancelled when the record expires.
-class BrowserSignIn : public QObject
-{
+class BrowserSignIn : public QObject {
     Q_OBJECT
 
 public:
     // Opens a page in the browser; false when no browser could be started.
     using OpenURL = std::function<bool(const QUrl &)>;
 
-    BrowserSignIn(AuthService &auth, Clock &clock, OpenURL openURL = systemBrowser(), QObject *parent = nullptr);
+    BrowserSignIn(AuthService &auth, Clock &clock, OpenURL openURL = systemBrowser(),
+                  QObject *parent = nullptr);
     ~BrowserSignIn() override;
 
     static OpenURL systemBrowser();
@@ -53,9 +53,10 @@ public:
     bool browserOpen() const { return m_browserOpen; }
 
 private:
-    QCoro::Task<> start(QUuid attempt, std::optional<QString> provider, std::optional<QString> email);
-    QCoro::Task<std::expected<void, QString>> startSteps(QUuid attempt, std::optional<QString> provider,
-                                                         std::optional<QString> email);
+    QCoro::Task<> start(QUuid attempt, std::optional<QString> provider,
+                        std::optional<QString> email);
+    QCoro::Task<std::expected<void, QString>>
+    startSteps(QUuid attempt, std::optional<QString> provider, std::optional<QString> email);
     QCoro::Task<> watchBrowser(QUuid attempt);
     QCoro::Task<> removePending();
     void closeBrowser();

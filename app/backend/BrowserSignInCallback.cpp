@@ -48,7 +48,8 @@ QString notCompletedMessage()
 QString signedInMessage(bool fixture)
 {
     if (fixture)
-        return QStringLiteral("Signed in to a synthetic test account. Real providers are disabled.");
+        return QStringLiteral(
+            "Signed in to a synthetic test account. Real providers are disabled.");
     return QStringLiteral("Signed in. Select sources before starting.");
 }
 
@@ -88,11 +89,13 @@ QCoro::Task<> BrowserSignIn::callback(QString url)
             end(notCompletedMessage());
         co_return;
     }
-    const auto reply = co_await m_auth->request(exchangePath(), exchangeBody(*checked), std::nullopt, false);
+    const auto reply
+        = co_await m_auth->request(exchangePath(), exchangeBody(*checked), std::nullopt, false);
     if (!self || !m_auth)
         co_return;
-    const auto credentials = reply ? DeviceCredentials::fromJson(reply->value)
-                                   : std::expected<DeviceCredentials, QString>(std::unexpected(QString()));
+    const auto credentials = reply
+        ? DeviceCredentials::fromJson(reply->value)
+        : std::expected<DeviceCredentials, QString>(std::unexpected(QString()));
     if (!credentials) {
         end(notCompletedMessage());
         co_return;

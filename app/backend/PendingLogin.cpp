@@ -40,9 +40,12 @@ std::expected<PendingLogin, QString> PendingLogin::fromJson(const QByteArray &by
     const QJsonObject object = document.object();
     PendingLogin login;
     const std::pair<const char *, QString *> texts[] = {
-        { "transaction", &login.transaction }, { "installation", &login.installation },
-        { "state", &login.state },             { "verifier", &login.verifier },
-        { "redirect", &login.redirect },       { "base", &login.base },
+        { "transaction", &login.transaction },
+        { "installation", &login.installation },
+        { "state", &login.state },
+        { "verifier", &login.verifier },
+        { "redirect", &login.redirect },
+        { "base", &login.base },
     };
     for (const auto &[key, field] : texts) {
         auto value = JsonFields::string(object, QLatin1String(key));
@@ -64,9 +67,12 @@ QByteArray PendingLogin::toJson() const
 {
     // QJsonObject sorts its keys; the record keeps the order of its fields.
     const std::vector<std::pair<const char *, QJsonValue>> members {
-        { "transaction", transaction }, { "installation", installation },
-        { "state", state },             { "verifier", verifier },
-        { "redirect", redirect },       { "base", base },
+        { "transaction", transaction },
+        { "installation", installation },
+        { "state", state },
+        { "verifier", verifier },
+        { "redirect", redirect },
+        { "base", base },
         { "expiry", secondsSinceReferenceDate(expiry) },
     };
     QByteArray json = "{";

@@ -6,12 +6,15 @@ namespace {
 
 GatewayFailure mismatch()
 {
-    return GatewayFailure { QStringLiteral("The sign-in URL does not match the configured gateway."), std::nullopt };
+    return GatewayFailure {
+        QStringLiteral("The sign-in URL does not match the configured gateway."), std::nullopt
+    };
 }
 
 bool sameOrigin(const QUrl &a, const QUrl &b)
 {
-    return a.scheme() == b.scheme() && a.host(QUrl::FullyEncoded) == b.host(QUrl::FullyEncoded) && a.port() == b.port();
+    return a.scheme() == b.scheme() && a.host(QUrl::FullyEncoded) == b.host(QUrl::FullyEncoded)
+        && a.port() == b.port();
 }
 
 bool hasUserInfo(const QUrl &url)
@@ -28,7 +31,8 @@ QString builtIn()
     return QStringLiteral(TESRANO_AUTH_WEB_ORIGIN);
 }
 
-QString expected(const std::optional<QString> &configured, const QUrl &validatedBase, const QString &baseURL)
+QString expected(const std::optional<QString> &configured, const QUrl &validatedBase,
+                 const QString &baseURL)
 {
     if (configured)
         return *configured;

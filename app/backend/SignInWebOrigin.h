@@ -17,7 +17,8 @@ QString builtIn();
 
 // The configured origin when there is one; the built-in one when the gateway
 // is the built-in backend host; otherwise the gateway's own origin.
-QString expected(const std::optional<QString> &configured, const QUrl &validatedBase, const QString &baseURL);
+QString expected(const std::optional<QString> &configured, const QUrl &validatedBase,
+                 const QString &baseURL);
 
 // Refuses with "The sign-in URL does not match the configured gateway." an
 // expected origin that is not a bare origin (or is plain HTTP other than the

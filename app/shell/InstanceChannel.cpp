@@ -49,8 +49,7 @@ QString InstanceChannel::defaultName()
 }
 
 InstanceChannel::InstanceChannel(QString name, QObject *parent)
-    : QObject(parent)
-    , m_name(std::move(name))
+    : QObject(parent), m_name(std::move(name))
 {
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
     connect(&m_server, &QLocalServer::newConnection, this, &InstanceChannel::accept);
@@ -65,7 +64,8 @@ std::expected<QString, QString> InstanceChannel::socketPath(const QString &name)
 {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (runtime.isEmpty() || !QDir::isAbsolutePath(runtime))
-        return std::unexpected(QStringLiteral("XDG_RUNTIME_DIR is not set; another start cannot be reached."));
+        return std::unexpected(
+            QStringLiteral("XDG_RUNTIME_DIR is not set; another start cannot be reached."));
     return QDir(runtime).filePath(name);
 }
 
@@ -92,7 +92,8 @@ std::expected<InstanceRole, QString> InstanceChannel::claim(const QStringList &u
         if (stale)
             QLocalServer::removeServer(*path);
     }
-    return std::unexpected(QStringLiteral("Another start holds the instance channel but does not answer."));
+    return std::unexpected(
+        QStringLiteral("Another start holds the instance channel but does not answer."));
 }
 
 std::expected<void, QString> InstanceChannel::send(const QString &path, const QStringList &urls)
@@ -104,7 +105,8 @@ std::expected<void, QString> InstanceChannel::send(const QString &path, const QS
     return handOver(socket, urls);
 }
 
-std::expected<void, QString> InstanceChannel::handOver(QLocalSocket &socket, const QStringList &urls)
+std::expected<void, QString> InstanceChannel::handOver(QLocalSocket &socket,
+                                                       const QStringList &urls)
 {
     QStringList kept;
     for (const QString &url : urls) {
@@ -120,7 +122,8 @@ std::expected<void, QString> InstanceChannel::handOver(QLocalSocket &socket, con
     QByteArray receipt;
     while (!receipt.contains('\n') && receipt.size() < 16) {
         if (!socket.waitForReadyRead(receiptTimeoutMs))
-            return std::unexpected(QStringLiteral("The running instance did not confirm the hand-over."));
+            return std::unexpected(
+                QStringLiteral("The running instance did not confirm the hand-over."));
         receipt += socket.readAll();
     }
     if (receipt != "ok\n")

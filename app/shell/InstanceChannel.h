@@ -18,8 +18,7 @@ class QLocalSocket;
 // Everything that arrives here comes from some local program and is
 // untrusted: connections of other users are refused, messages are bounded,
 // and the receiver checks every URL itself.
-class InstanceChannel : public QObject
-{
+class InstanceChannel : public QObject {
     Q_OBJECT
 
 public:

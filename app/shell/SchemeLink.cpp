@@ -50,7 +50,8 @@ std::optional<SchemeLink> SchemeLink::fromUrls(const QStringList &urls)
     if (!text.startsWith(scheme() + QLatin1Char(':')))
         return std::nullopt;
     const QUrl url(text, QUrl::StrictMode);
-    if (!url.isValid() || !url.authority().isEmpty() || text.startsWith(scheme() + QStringLiteral("://")))
+    if (!url.isValid() || !url.authority().isEmpty()
+        || text.startsWith(scheme() + QStringLiteral("://")))
         return std::nullopt;
     const auto path = schemeLinkPathFromString(url.path(QUrl::FullyEncoded));
     if (!path)

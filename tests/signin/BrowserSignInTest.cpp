@@ -22,14 +22,15 @@ void PrintTo(const CompletionCase &row, std::ostream *out)
     *out << row.name;
 }
 
-
 } // namespace
 
 TEST_F(SignInTest, startKeepsTheAttemptInTheKeychainAndOpensThePage)
 {
     startAndOpen();
     ASSERT_EQ(opened.size(), 1);
-    EXPECT_EQ(opened.first().toString(), backend.origin() + QStringLiteral("/signin?transaction=") + backend.lastTransaction());
+    EXPECT_EQ(opened.first().toString(),
+              backend.origin() + QStringLiteral("/signin?transaction=")
+                  + backend.lastTransaction());
 
     const auto record = pending();
     ASSERT_TRUE(record);
@@ -50,7 +51,8 @@ TEST_F(SignInTest, startKeepsTheAttemptInTheKeychainAndOpensThePage)
     EXPECT_EQ(stored(QStringLiteral("installation")), record->installation.toUtf8());
     EXPECT_EQ(sent->provider, QString());
     EXPECT_EQ(sent->email, QString());
-    const auto request = backend.requestsTo("POST", QStringLiteral("/v1/auth/desktop/start")).first();
+    const auto request
+        = backend.requestsTo("POST", QStringLiteral("/v1/auth/desktop/start")).first();
     EXPECT_TRUE(request.bearer().isEmpty());
 }
 
@@ -63,9 +65,8 @@ TEST_F(SignInTest, providerAndEmailAreSentAsGiven)
     EXPECT_EQ(sent->email, QStringLiteral("ada@example.com"));
 }
 
-class SignInCompletionTest : public SignInTest, public ::testing::WithParamInterface<CompletionCase>
-{
-};
+class SignInCompletionTest : public SignInTest,
+                             public ::testing::WithParamInterface<CompletionCase> { };
 
 TEST_P(SignInCompletionTest, callbackExchangesTheCodeAndChangesTheAccount)
 {
@@ -88,11 +89,13 @@ TEST_P(SignInCompletionTest, callbackExchangesTheCodeAndChangesTheAccount)
     EXPECT_EQ(auth->message(), std::optional(QString::fromUtf8(GetParam().message)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Accounts, SignInCompletionTest,
-                         ::testing::Values(CompletionCase { "real_account", false, "Signed in. Select sources before starting." },
-                                           CompletionCase { "synthetic_account", true,
-                                                            "Signed in to a synthetic test account. Real providers are disabled." }),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Accounts, SignInCompletionTest,
+    ::testing::Values(
+        CompletionCase { "real_account", false, "Signed in. Select sources before starting." },
+        CompletionCase { "synthetic_account", true,
+                         "Signed in to a synthetic test account. Real providers are disabled." }),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(SignInTest, secondCallbackAfterCompletionReplacesTheSuccessMessage)
 {
@@ -121,7 +124,8 @@ TEST_F(SignInTest, refusedExchangeKeepsThePendingRecord)
     startAndOpen();
     const QString callback = approvedCallback();
     backend.queueReply("POST", QStringLiteral("/v1/auth/desktop/exchange"),
-                       FakeReply::error(400, QStringLiteral("Sign-in could not be verified."), QStringLiteral("invalid_grant")));
+                       FakeReply::error(400, QStringLiteral("Sign-in could not be verified."),
+                                        QStringLiteral("invalid_grant")));
     QCoro::waitFor(signIn->callback(callback));
     EXPECT_FALSE(auth->busy());
     EXPECT_EQ(auth->message(), std::optional(notCompleted()));
@@ -136,20 +140,25 @@ TEST_F(SignInTest, signInWhileSignedInIsRefused)
     ASSERT_TRUE(QCoro::waitFor(auth->save(*credentials)));
     signIn->signIn(std::nullopt, std::nullopt);
     EXPECT_FALSE(auth->busy());
-    EXPECT_EQ(auth->message(), std::optional(QStringLiteral("Sign out before changing account or gateway.")));
+    EXPECT_EQ(auth->message(),
+              std::optional(QStringLiteral("Sign out before changing account or gateway.")));
     settle(100);
     EXPECT_EQ(backend.count("POST", QStringLiteral("/v1/auth/desktop/start")), 0);
 }
 
 TEST_F(SignInTest, pageOnAnotherOriginIsNeverOpened)
 {
-    backend.setHandler("POST", QStringLiteral("/v1/auth/desktop/start"), [](const FakeHttpRequest &) {
-        return FakeReply::json(QJsonObject { { QStringLiteral("transaction"), QStringLiteral("T1") },
-                                             { QStringLiteral("browserURL"), QStringLiteral("https://sign-in.example/page") } });
-    });
+    backend.setHandler(
+        "POST", QStringLiteral("/v1/auth/desktop/start"), [](const FakeHttpRequest &) {
+            return FakeReply::json(QJsonObject {
+                { QStringLiteral("transaction"), QStringLiteral("T1") },
+                { QStringLiteral("browserURL"), QStringLiteral("https://sign-in.example/page") } });
+        });
     signIn->signIn(std::nullopt, std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return !auth->busy(); }));
-    EXPECT_EQ(auth->message(), std::optional(QStringLiteral("The sign-in URL does not match the configured gateway.")));
+    EXPECT_EQ(
+        auth->message(),
+        std::optional(QStringLiteral("The sign-in URL does not match the configured gateway.")));
     EXPECT_TRUE(opened.isEmpty());
 }
 
@@ -158,7 +167,8 @@ TEST_F(SignInTest, browserThatDoesNotOpenEndsTheAttempt)
     browserOpens = false;
     signIn->signIn(std::nullopt, std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return !auth->busy(); }));
-    EXPECT_EQ(auth->message(), std::optional(QStringLiteral("The browser could not open. Try again.")));
+    EXPECT_EQ(auth->message(),
+              std::optional(QStringLiteral("The browser could not open. Try again.")));
 }
 
 TEST_F(SignInTest, backendFailureOfTheStartIsShown)
@@ -173,12 +183,14 @@ TEST_F(SignInTest, backendFailureOfTheStartIsShown)
 
 TEST_F(SignInTest, cancelWhileTheStartIsInFlightLeavesNothingBehind)
 {
-    FakeReply slow = FakeReply::json(QJsonObject { { QStringLiteral("transaction"), QStringLiteral("T1") },
-                                                   { QStringLiteral("browserURL"), backend.origin() + QStringLiteral("/signin") } });
+    FakeReply slow = FakeReply::json(QJsonObject {
+        { QStringLiteral("transaction"), QStringLiteral("T1") },
+        { QStringLiteral("browserURL"), backend.origin() + QStringLiteral("/signin") } });
     slow.delay = 0.3;
     backend.queueReply("POST", QStringLiteral("/v1/auth/desktop/start"), slow);
     signIn->signIn(std::nullopt, std::nullopt);
-    ASSERT_TRUE(waitUntil([&] { return backend.count("POST", QStringLiteral("/v1/auth/desktop/start")) == 1; }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return backend.count("POST", QStringLiteral("/v1/auth/desktop/start")) == 1; }));
     signIn->cancelSignIn();
     EXPECT_FALSE(auth->busy());
     EXPECT_FALSE(auth->message());
@@ -194,7 +206,8 @@ TEST_F(SignInTest, newerSignInSupersedesTheRunningOne)
     slowFailure.delay = 0.3;
     backend.queueReply("POST", QStringLiteral("/v1/auth/desktop/start"), slowFailure);
     signIn->signIn(std::nullopt, std::nullopt);
-    ASSERT_TRUE(waitUntil([&] { return backend.count("POST", QStringLiteral("/v1/auth/desktop/start")) == 1; }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return backend.count("POST", QStringLiteral("/v1/auth/desktop/start")) == 1; }));
     startAndOpen();
     settle(600);
     EXPECT_TRUE(auth->busy());
@@ -211,7 +224,8 @@ TEST_F(SignInTest, browserWithoutAnswerUntilTheRecordExpiresCountsAsCancelled)
     EXPECT_TRUE(auth->busy());
     clock.advance(1);
     EXPECT_FALSE(auth->busy());
-    EXPECT_EQ(auth->message(), std::optional(QStringLiteral("Sign-in cancelled. You can try again.")));
+    EXPECT_EQ(auth->message(),
+              std::optional(QStringLiteral("Sign-in cancelled. You can try again.")));
     EXPECT_TRUE(waitUntil([&] { return !pending(); }));
 }
 
@@ -237,7 +251,8 @@ TEST_F(SignInTest, installationIdentifierIsMadeOnceAndReplacedWhenUnreadable)
     EXPECT_EQ(*first, first->toUpper());
     EXPECT_EQ(QCoro::waitFor(InstallationIdentifier::obtain(keychain)), first);
 
-    ASSERT_TRUE(QCoro::waitFor(keychain.write(QByteArray("\xff\xfe not text"), InstallationIdentifier::account())));
+    ASSERT_TRUE(QCoro::waitFor(
+        keychain.write(QByteArray("\xff\xfe not text"), InstallationIdentifier::account())));
     const auto replaced = QCoro::waitFor(InstallationIdentifier::obtain(keychain));
     ASSERT_TRUE(replaced);
     EXPECT_NE(*replaced, *first);

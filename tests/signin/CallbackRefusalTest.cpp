@@ -36,7 +36,6 @@ void PrintTo(const RefusalCase &row, std::ostream *out)
     *out << row.name;
 }
 
-
 QString withQuery(const QString &genuine, const std::function<void(QUrlQuery &)> &change)
 {
     QUrl url(genuine);
@@ -56,13 +55,16 @@ QString withWrongState(const QString &genuine)
 
 QString withExtraItem(const QString &genuine)
 {
-    return withQuery(genuine, [](QUrlQuery &query) { query.addQueryItem(QStringLiteral("lang"), QStringLiteral("en")); });
+    return withQuery(genuine, [](QUrlQuery &query) {
+        query.addQueryItem(QStringLiteral("lang"), QStringLiteral("en"));
+    });
 }
 
 QString withHost(const QString &genuine)
 {
     QString text = genuine;
-    return text.replace(QStringLiteral("com.tesrano.desktop:/auth"), QStringLiteral("com.tesrano.desktop://auth"));
+    return text.replace(QStringLiteral("com.tesrano.desktop:/auth"),
+                        QStringLiteral("com.tesrano.desktop://auth"));
 }
 
 QString unchanged(const QString &genuine)
@@ -70,9 +72,8 @@ QString unchanged(const QString &genuine)
     return genuine;
 }
 
-class CallbackRefusalTest : public SignInTest, public ::testing::WithParamInterface<RefusalCase>
-{
-};
+class CallbackRefusalTest : public SignInTest,
+                            public ::testing::WithParamInterface<RefusalCase> { };
 
 } // namespace
 
@@ -80,7 +81,7 @@ TEST_P(CallbackRefusalTest, callbackIsNotExchanged)
 {
     const RefusalCase &row = GetParam();
     QString genuine = QStringLiteral("com.tesrano.desktop:/auth/callback?code=%1&state=%2")
-                              .arg(QString(43, QLatin1Char('c')), QString(43, QLatin1Char('s')));
+                          .arg(QString(43, QLatin1Char('c')), QString(43, QLatin1Char('s')));
     if (row.situation != Situation::nothingPending) {
         startAndOpen();
         genuine = approvedCallback();
@@ -111,21 +112,29 @@ TEST_P(CallbackRefusalTest, callbackIsNotExchanged)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-        Callbacks, CallbackRefusalTest,
-        ::testing::Values(
-                RefusalCase { "no_pending_sign_in_is_refused", Situation::nothingPending, unchanged, 0, false, Outcome::refused },
-                RefusalCase { "wrong_state_is_refused", Situation::earlierRun, withWrongState, 0, false, Outcome::refused },
-                RefusalCase { "malformed_callback_is_refused", Situation::earlierRun, withExtraItem, 0, false, Outcome::refused },
-                RefusalCase { "callback_with_a_host_is_refused", Situation::earlierRun, withHost, 0, false, Outcome::refused },
-                RefusalCase { "expired_record_is_refused", Situation::earlierRun, unchanged, 600, false, Outcome::refused },
-                RefusalCase { "expired_record_ends_the_sign_in_under_way", Situation::underWay, unchanged, 601, false,
-                              Outcome::refused },
-                RefusalCase { "edited_gateway_is_refused", Situation::underWay, unchanged, 0, true, Outcome::refused },
-                RefusalCase { "forged_state_leaves_the_sign_in_under_way", Situation::underWay, withWrongState, 0, false,
-                              Outcome::ignored },
-                RefusalCase { "malformed_callback_leaves_the_sign_in_under_way", Situation::underWay, withExtraItem, 0,
-                              false, Outcome::ignored },
-                RefusalCase { "garbage_leaves_the_sign_in_under_way", Situation::underWay,
-                              [](const QString &) { return QStringLiteral("com.tesrano.desktop:/auth/callback?%%%"); }, 0,
-                              false, Outcome::ignored }),
-        [](const auto &info) { return std::string(info.param.name); });
+    Callbacks, CallbackRefusalTest,
+    ::testing::Values(
+        RefusalCase { "no_pending_sign_in_is_refused", Situation::nothingPending, unchanged, 0,
+                      false, Outcome::refused },
+        RefusalCase { "wrong_state_is_refused", Situation::earlierRun, withWrongState, 0, false,
+                      Outcome::refused },
+        RefusalCase { "malformed_callback_is_refused", Situation::earlierRun, withExtraItem, 0,
+                      false, Outcome::refused },
+        RefusalCase { "callback_with_a_host_is_refused", Situation::earlierRun, withHost, 0, false,
+                      Outcome::refused },
+        RefusalCase { "expired_record_is_refused", Situation::earlierRun, unchanged, 600, false,
+                      Outcome::refused },
+        RefusalCase { "expired_record_ends_the_sign_in_under_way", Situation::underWay, unchanged,
+                      601, false, Outcome::refused },
+        RefusalCase { "edited_gateway_is_refused", Situation::underWay, unchanged, 0, true,
+                      Outcome::refused },
+        RefusalCase { "forged_state_leaves_the_sign_in_under_way", Situation::underWay,
+                      withWrongState, 0, false, Outcome::ignored },
+        RefusalCase { "malformed_callback_leaves_the_sign_in_under_way", Situation::underWay,
+                      withExtraItem, 0, false, Outcome::ignored },
+        RefusalCase { "garbage_leaves_the_sign_in_under_way", Situation::underWay,
+                      [](const QString &) {
+                          return QStringLiteral("com.tesrano.desktop:/auth/callback?%%%");
+                      },
+                      0, false, Outcome::ignored }),
+    [](const auto &info) { return std::string(info.param.name); });

@@ -22,8 +22,7 @@
 
 namespace {
 
-class EndToEndSignIn : public ::testing::Test
-{
+class EndToEndSignIn : public ::testing::Test {
 protected:
     void TearDown() override
     {
@@ -37,19 +36,23 @@ protected:
     {
         const QString bin = home.filePath(QStringLiteral("bin"));
         return QDir().mkpath(bin)
-                && QFile::link(QStringLiteral(TESRANO_STAND_IN_BROWSER), bin + QStringLiteral("/xdg-open"))
-                && QFile::link(QStringLiteral(TESRANO_SIGNIN_INSTANCE), bin + QStringLiteral("/tesrano"));
+            && QFile::link(QStringLiteral(TESRANO_STAND_IN_BROWSER),
+                           bin + QStringLiteral("/xdg-open"))
+            && QFile::link(QStringLiteral(TESRANO_SIGNIN_INSTANCE),
+                           bin + QStringLiteral("/tesrano"));
     }
 
     QProcessEnvironment environment() const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         const QString bin = home.filePath(QStringLiteral("bin"));
-        env.insert(QStringLiteral("PATH"), bin + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+        env.insert(QStringLiteral("PATH"),
+                   bin + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
         env.insert(QStringLiteral("BROWSER"), bin + QStringLiteral("/xdg-open"));
         env.insert(QStringLiteral("TESRANO_DESKTOP_FILE"), QStringLiteral(TESRANO_DESKTOP_FILE));
         env.insert(QStringLiteral("TESRANO_BROWSER_LOG"), browserLog());
-        env.insert(QStringLiteral("TESRANO_TEST_CHANNEL"), QStringLiteral("tesrano-e2e-") + QUuid::createUuid().toString(QUuid::Id128));
+        env.insert(QStringLiteral("TESRANO_TEST_CHANNEL"),
+                   QStringLiteral("tesrano-e2e-") + QUuid::createUuid().toString(QUuid::Id128));
         env.insert(QStringLiteral("TESRANO_TEST_BACKEND"), backend.origin());
         env.insert(QStringLiteral("TESRANO_TEST_KEYCHAIN"), keychain.service());
         return env;
@@ -64,7 +67,8 @@ protected:
     }
 
     FakeBackend backend;
-    Keychain keychain { QStringLiteral("com.tesrano.tests.") + QUuid::createUuid().toString(QUuid::WithoutBraces) };
+    Keychain keychain { QStringLiteral("com.tesrano.tests.")
+                        + QUuid::createUuid().toString(QUuid::WithoutBraces) };
     QTemporaryDir home;
 };
 
@@ -88,12 +92,15 @@ TEST_F(EndToEndSignIn, callbackHandedOverByASecondStartSignsTheFirstIn)
     loop.exec();
 
     const QString output = QString::fromUtf8(app.readAll());
-    const QString trace = QStringLiteral("app: ") + output + QStringLiteral("\n") + readBrowserLog();
+    const QString trace
+        = QStringLiteral("app: ") + output + QStringLiteral("\n") + readBrowserLog();
     ASSERT_EQ(app.state(), QProcess::NotRunning) << trace.toStdString();
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app.exitCode(), 0) << trace.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("Signed in. Select sources before starting."))) << trace.toStdString();
-    EXPECT_TRUE(readBrowserLog().contains(QStringLiteral("the scheme handler exited with 0"))) << trace.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("Signed in. Select sources before starting.")))
+        << trace.toStdString();
+    EXPECT_TRUE(readBrowserLog().contains(QStringLiteral("the scheme handler exited with 0")))
+        << trace.toStdString();
 
     EXPECT_EQ(backend.count("GET", QStringLiteral("/signin")), 1);
     EXPECT_EQ(backend.count("POST", QStringLiteral("/v1/auth/desktop/exchange")), 1);

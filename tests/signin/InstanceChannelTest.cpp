@@ -22,8 +22,7 @@
 
 namespace {
 
-class InstanceChannelTest : public ::testing::Test
-{
+class InstanceChannelTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -37,8 +36,7 @@ protected:
     QString path() const { return *InstanceChannel::socketPath(name); }
 
     // Runs `work` on a thread of its own while this thread's event loop runs.
-    template <typename Work>
-    static void onOtherThread(Work work)
+    template<typename Work> static void onOtherThread(Work work)
     {
         std::unique_ptr<QThread> thread(QThread::create(std::move(work)));
         thread->start();
@@ -73,10 +71,8 @@ void PrintTo(const HandOverCase &row, std::ostream *out)
     *out << row.name;
 }
 
-
-class InstanceHandOverTest : public InstanceChannelTest, public ::testing::WithParamInterface<HandOverCase>
-{
-};
+class InstanceHandOverTest : public InstanceChannelTest,
+                             public ::testing::WithParamInterface<HandOverCase> { };
 
 } // namespace
 
@@ -85,7 +81,8 @@ TEST_P(InstanceHandOverTest, laterStartHandsItsUrlsToTheRunningOne)
     InstanceChannel running(name);
     ASSERT_EQ(running.claim({}), InstanceRole::primary);
     QList<QStringList> received;
-    QObject::connect(&running, &InstanceChannel::urlsReceived, [&](const QStringList &urls) { received.append(urls); });
+    QObject::connect(&running, &InstanceChannel::urlsReceived,
+                     [&](const QStringList &urls) { received.append(urls); });
 
     std::expected<InstanceRole, QString> later = std::unexpected(QString());
     const QStringList urls = GetParam().urls;
@@ -98,21 +95,23 @@ TEST_P(InstanceHandOverTest, laterStartHandsItsUrlsToTheRunningOne)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-        Starts, InstanceHandOverTest,
-        ::testing::Values(HandOverCase { "plain_start_hands_over_nothing", {} },
-                          HandOverCase { "callback_url_arrives_unchanged",
-                                         { QStringLiteral("com.tesrano.desktop:/auth/callback?code=a%20b&state=%C3%A9") } },
-                          HandOverCase { "several_urls_keep_their_order",
-                                         { QStringLiteral("com.tesrano.desktop:/auth/start?email=ad%40example.com"),
-                                           QStringLiteral("com.tesrano.desktop:/auth/callback"),
-                                           QString::fromUtf8("com.tesrano.desktop:/auth/start?email=\xc3\xa9") } }),
-        [](const auto &info) { return std::string(info.param.name); });
+    Starts, InstanceHandOverTest,
+    ::testing::Values(
+        HandOverCase { "plain_start_hands_over_nothing", {} },
+        HandOverCase {
+            "callback_url_arrives_unchanged",
+            { QStringLiteral("com.tesrano.desktop:/auth/callback?code=a%20b&state=%C3%A9") } },
+        HandOverCase { "several_urls_keep_their_order",
+                       { QStringLiteral("com.tesrano.desktop:/auth/start?email=ad%40example.com"),
+                         QStringLiteral("com.tesrano.desktop:/auth/callback"),
+                         QString::fromUtf8("com.tesrano.desktop:/auth/start?email=\xc3\xa9") } }),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(InstanceChannelTest, socketIsReachableByItsUserOnly)
 {
     InstanceChannel running(name);
     ASSERT_EQ(running.claim({}), InstanceRole::primary);
-    struct stat status {};
+    struct stat status { };
     ASSERT_EQ(::stat(path().toLocal8Bit().constData(), &status), 0);
     EXPECT_TRUE(S_ISSOCK(status.st_mode));
     EXPECT_EQ(status.st_mode & 077, 0u);

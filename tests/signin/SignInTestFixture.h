@@ -20,14 +20,14 @@
 // items under a service of their own in the real Secret Service, a wall clock
 // the test sets, a virtual clock for the browser's expiry and a browser that
 // only records the pages it was asked to open.
-class SignInTest : public ::testing::Test
-{
+class SignInTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(backend.listen());
         // Settings of their own: test processes run side by side.
-        QCoreApplication::setApplicationName(QStringLiteral("TesranoSignInTests-%1").arg(QCoreApplication::applicationPid()));
+        QCoreApplication::setApplicationName(
+            QStringLiteral("TesranoSignInTests-%1").arg(QCoreApplication::applicationPid()));
         QSettings().setValue(QStringLiteral("gateway.base"), backend.origin());
         QSettings().remove(QStringLiteral("gateway.authWebOrigin"));
         now = QDateTime::currentDateTimeUtc();
@@ -51,7 +51,8 @@ protected:
     {
         signIn.reset();
         auth = std::make_unique<AuthService>(keychain, false, [this] { return now; });
-        auth->onAccountChange = [this](std::optional<QString> account) { accountChanges.append(account); };
+        auth->onAccountChange
+            = [this](std::optional<QString> account) { accountChanges.append(account); };
         signIn = std::make_unique<BrowserSignIn>(*auth, clock, [this](const QUrl &page) {
             opened.append(page);
             return browserOpens;
@@ -77,7 +78,8 @@ protected:
     }
 
     // Starts a sign-in and waits until its page was opened.
-    void startAndOpen(std::optional<QString> provider = std::nullopt, std::optional<QString> email = std::nullopt)
+    void startAndOpen(std::optional<QString> provider = std::nullopt,
+                      std::optional<QString> email = std::nullopt)
     {
         const qsizetype before = opened.size();
         signIn->signIn(std::move(provider), std::move(email));
@@ -112,13 +114,23 @@ protected:
         return url ? url->toString(QUrl::FullyEncoded) : QString();
     }
 
-    int exchanges() const { return backend.count("POST", QStringLiteral("/v1/auth/desktop/exchange")); }
+    int exchanges() const
+    {
+        return backend.count("POST", QStringLiteral("/v1/auth/desktop/exchange"));
+    }
 
-    static QString notCompleted() { return QStringLiteral("Sign-in was not completed. Restart from the app."); }
-    static QString signedIn() { return QStringLiteral("Signed in. Select sources before starting."); }
+    static QString notCompleted()
+    {
+        return QStringLiteral("Sign-in was not completed. Restart from the app.");
+    }
+    static QString signedIn()
+    {
+        return QStringLiteral("Signed in. Select sources before starting.");
+    }
 
     FakeBackend backend;
-    Keychain keychain { QStringLiteral("com.tesrano.tests.") + QUuid::createUuid().toString(QUuid::WithoutBraces) };
+    Keychain keychain { QStringLiteral("com.tesrano.tests.")
+                        + QUuid::createUuid().toString(QUuid::WithoutBraces) };
     VirtualClock clock;
     QDateTime now;
     bool browserOpens = true;

@@ -36,20 +36,22 @@ int main(int argc, char **argv)
     if (*role == InstanceRole::handedOff)
         return 0;
 
-    QSettings().setValue(QStringLiteral("gateway.base"), qEnvironmentVariable("TESRANO_TEST_BACKEND"));
+    QSettings().setValue(QStringLiteral("gateway.base"),
+                         qEnvironmentVariable("TESRANO_TEST_BACKEND"));
     AuthService auth(Keychain(qEnvironmentVariable("TESRANO_TEST_KEYCHAIN")), false, {});
     // The browser's expiry plays no part here; a virtual clock lets its wait
     // end before the program does, so nothing is left waiting at exit.
     VirtualClock clock;
     BrowserSignIn signIn(auth, clock);
 
-    QObject::connect(&channel, &InstanceChannel::urlsReceived, &signIn, [&signIn](const QStringList &urls) {
-        const auto link = SchemeLink::fromUrls(urls);
-        if (!link || link->path != SchemeLinkPath::authCallback)
-            return;
-        auto completing = signIn.callback(link->url);
-        Q_UNUSED(completing);
-    });
+    QObject::connect(&channel, &InstanceChannel::urlsReceived, &signIn,
+                     [&signIn](const QStringList &urls) {
+                         const auto link = SchemeLink::fromUrls(urls);
+                         if (!link || link->path != SchemeLinkPath::authCallback)
+                             return;
+                         auto completing = signIn.callback(link->url);
+                         Q_UNUSED(completing);
+                     });
     QObject::connect(&auth, &AuthService::busyChanged, &app, [&] {
         if (auth.busy())
             return;
