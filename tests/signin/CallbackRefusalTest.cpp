@@ -138,3 +138,23 @@ INSTANTIATE_TEST_SUITE_P(
                       },
                       0, false, Outcome::ignored }),
     [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(SignInTest, strayCallbackBeforeTheRecordExistsLeavesTheStartRunning)
+{
+    FakeReply slow = FakeReply::json(QJsonObject {
+        { QStringLiteral("transaction"), QStringLiteral("T1") },
+        { QStringLiteral("browserURL"), backend.origin() + QStringLiteral("/signin") } });
+    slow.delay = 0.3;
+    backend.queueReply("POST", QStringLiteral("/v1/auth/desktop/start"), slow);
+    signIn->signIn(std::nullopt, std::nullopt);
+    ASSERT_TRUE(waitUntil(
+        [&] { return backend.count("POST", QStringLiteral("/v1/auth/desktop/start")) == 1; }));
+
+    QCoro::waitFor(
+        signIn->callback(QStringLiteral("com.tesrano.desktop:/auth/callback?code=x&state=y")));
+    EXPECT_TRUE(auth->busy());
+    EXPECT_FALSE(auth->message());
+    ASSERT_TRUE(waitUntil([&] { return !opened.isEmpty(); }));
+    EXPECT_TRUE(auth->busy());
+    EXPECT_TRUE(pending());
+}
