@@ -1,9 +1,9 @@
 #include "store/Keychain.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QThread>
 #include <qcoro/qcorosignal.h>
-#include <qcoro/qcorothread.h>
 #include <qt6keychain/keychain.h>
 
 #include <memory>
@@ -47,11 +47,20 @@ QThread *mainThread()
     return QCoreApplication::instance()->thread();
 }
 
-QCoro::Task<> hopTo(QThread *thread)
-{
-    if (QThread::currentThread() != thread)
-        co_await QCoro::moveToThread(thread);
-}
+// Resumes the awaiting coroutine on `thread` through that thread's event loop.
+// Nothing of the coroutine is touched after the resumption is posted, so the
+// other thread may run and finish it at once.
+struct ResumeOn {
+    QThread *thread;
+
+    bool await_ready() const noexcept { return QThread::currentThread() == thread; }
+    void await_suspend(std::coroutine_handle<> awaiter) const
+    {
+        QMetaObject::invokeMethod(QAbstractEventDispatcher::instance(thread), [awaiter] { awaiter.resume(); },
+                                  Qt::QueuedConnection);
+    }
+    void await_resume() const noexcept { }
+};
 
 QCoro::Task<std::expected<std::optional<KeychainValue>, KeychainError>> readOnMain(QString service, QString account)
 {
@@ -102,9 +111,9 @@ QCoro::Task<std::expected<std::optional<KeychainValue>, KeychainError>> Keychain
 {
     QThread *caller = QThread::currentThread();
     const QString service = m_service;
-    co_await hopTo(mainThread());
+    co_await ResumeOn { mainThread() };
     auto result = co_await readOnMain(service, account);
-    co_await hopTo(caller);
+    co_await ResumeOn { caller };
     co_return result;
 }
 
@@ -112,9 +121,9 @@ QCoro::Task<std::expected<void, KeychainError>> Keychain::write(QByteArray data,
 {
     QThread *caller = QThread::currentThread();
     const QString service = m_service;
-    co_await hopTo(mainThread());
+    co_await ResumeOn { mainThread() };
     auto result = co_await writeOnMain(service, data, account);
-    co_await hopTo(caller);
+    co_await ResumeOn { caller };
     co_return result;
 }
 
@@ -122,8 +131,8 @@ QCoro::Task<std::expected<void, KeychainError>> Keychain::remove(QString account
 {
     QThread *caller = QThread::currentThread();
     const QString service = m_service;
-    co_await hopTo(mainThread());
+    co_await ResumeOn { mainThread() };
     auto result = co_await removeOnMain(service, account);
-    co_await hopTo(caller);
+    co_await ResumeOn { caller };
     co_return result;
 }
