@@ -25,9 +25,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(backend.listen());
-        // Settings of their own: test processes run side by side.
-        QCoreApplication::setApplicationName(
-            QStringLiteral("TesranoSignInTests-%1").arg(QCoreApplication::applicationPid()));
         QSettings().setValue(QStringLiteral("gateway.base"), backend.origin());
         QSettings().remove(QStringLiteral("gateway.authWebOrigin"));
         now = QDateTime::currentDateTimeUtc();
