@@ -5,6 +5,8 @@
 
 namespace {
 
+using ::PrintTo;
+
 struct HandshakeCase {
     const char *name;
     std::function<void(FakeLiveBehaviour &)> behave;

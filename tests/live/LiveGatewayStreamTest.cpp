@@ -4,6 +4,8 @@
 
 namespace {
 
+using ::PrintTo;
+
 QByteArray samples(int count, int seed)
 {
     QByteArray pcm;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FakeBackend.h"
+#include "TestRows.h"
 #include "async/VirtualClock.h"
 #include "backend/AuthService.h"
 #include "backend/StreamTicket.h"
@@ -20,14 +21,6 @@
 inline void PrintTo(const QString &text, std::ostream *out)
 {
     *out << '"' << text.toStdString() << '"';
-}
-
-// Test case rows print as their names.
-template <typename Row>
-    requires requires(const Row &row) { row.name; }
-void PrintTo(const Row &row, std::ostream *out)
-{
-    *out << row.name;
 }
 
 // Runs the event loop until `done` holds or `timeoutMs` of real time passed.

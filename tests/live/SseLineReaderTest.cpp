@@ -1,3 +1,4 @@
+#include "TestRows.h"
 #include "backend/SseLineReader.h"
 
 #include <QByteArray>
@@ -7,6 +8,8 @@
 #include <vector>
 
 namespace {
+
+using ::PrintTo;
 
 struct ReadResult {
     QList<QByteArray> lines;
