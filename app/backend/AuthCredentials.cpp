@@ -167,8 +167,8 @@ QCoro::Task<std::expected<void, RequestError>> AuthService::store(DeviceCredenti
 
 QCoro::Task<> AuthService::logout()
 {
-    if (cancelSignIn)
-        cancelSignIn();
+    if (abandonBrowserSignIn)
+        abandonBrowserSignIn();
     if (m_refresh) {
         const std::shared_ptr<RefreshFlight> flight = std::exchange(m_refresh, nullptr);
         flight->cancelled = true;

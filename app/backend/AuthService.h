@@ -78,9 +78,9 @@ public:
     QCoro::Task<std::expected<void, RequestError>> save(DeviceCredentials credentials);
     QCoro::Task<> logout();
 
-    // Cancels the browser sign-in under way and forgets its attempt; called
-    // by logout, installed by the sign-in flow.
-    std::function<void()> cancelSignIn;
+    // Called by logout: cancels the browser session of a sign-in under way
+    // and forgets its attempt, nothing more. Installed by the sign-in flow.
+    std::function<void()> abandonBrowserSignIn;
 
 Q_SIGNALS:
     void baseURLChanged();

@@ -22,8 +22,9 @@ struct KeychainValue {
 // Values are stored as given; callers encode and decode them. There is no
 // fallback to a file: a missing or locked keyring is an error value.
 //
-// The calls are asynchronous on D-Bus; they must be started from a thread with
-// a running Qt event loop (the main thread in the app).
+// The calls are asynchronous on D-Bus; they run on any thread that runs a Qt
+// event loop (the main thread, or a worker QThread awaiting them with
+// QCoro::waitFor).
 class Keychain
 {
 public:

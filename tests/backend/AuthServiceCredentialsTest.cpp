@@ -239,7 +239,7 @@ TEST_F(AuthTest, logoutRevokesDeletesBothItemsAndReportsTheChange)
     std::vector<std::optional<QString>> changes;
     auth->onAccountChange = [&](std::optional<QString> account) { changes.push_back(account); };
     int cancelledSignIns = 0;
-    auth->cancelSignIn = [&] { ++cancelledSignIns; };
+    auth->abandonBrowserSignIn = [&] { ++cancelledSignIns; };
 
     QCoro::waitFor(auth->logout());
 

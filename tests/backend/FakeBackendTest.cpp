@@ -427,6 +427,7 @@ TEST_F(FakeBackendTest, liveStartIsAnsweredAsScripted)
         QString expectedType; // empty: no event, the socket closes
         QString expectedCode;
         bool expectBinary = true;
+        bool repeatedSource = false;
     };
     const std::vector<Case> cases {
         { "an unknown ticket gets a session_revoked error", [](FakeLiveBehaviour &) {}, false, QStringLiteral("error"), QStringLiteral("session_revoked") },
@@ -434,6 +435,8 @@ TEST_F(FakeBackendTest, liveStartIsAnsweredAsScripted)
           QStringLiteral("error"), QStringLiteral("speech_rejected") },
         { "a scripted close ends the connection", [](FakeLiveBehaviour &b) { b.onStart = FakeLiveBehaviour::OnStart::close; }, true, {}, {} },
         { "events can come as text messages", [](FakeLiveBehaviour &b) { b.textEvents = true; }, true, QStringLiteral("ready"), {}, false },
+        { "a start naming a source twice is refused", [](FakeLiveBehaviour &) {}, true, QStringLiteral("error"),
+          QStringLiteral("invalid_request"), true, true },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -441,7 +444,10 @@ TEST_F(FakeBackendTest, liveStartIsAnsweredAsScripted)
         c.script(backend.liveBehaviour());
         const QString session = upperUuid();
         QWebSocket *socket = openLive();
-        send(socket, start(c.validTicket ? ticketFor(session) : QStringLiteral("forged"), session));
+        QJsonObject message = start(c.validTicket ? ticketFor(session) : QStringLiteral("forged"), session);
+        if (c.repeatedSource)
+            message[QStringLiteral("sources")] = QJsonArray { QStringLiteral("system"), QStringLiteral("system") };
+        send(socket, message);
         bool binary = false;
         const QJsonObject event = nextEvent(socket, &binary);
         if (c.expectedType.isEmpty()) {
@@ -485,6 +491,15 @@ TEST_F(FakeBackendTest, demoTranscriptsFollowTheAudio)
     EXPECT_EQ(segment.value(QStringLiteral("sequenceStart")).toInt(), 10);
     EXPECT_EQ(segment.value(QStringLiteral("sequenceEnd")).toInt(), 12);
     EXPECT_TRUE(segment.value(QStringLiteral("final")).toBool());
+}
+
+TEST_F(FakeBackendTest, scriptedUpgradeRefusalFailsTheHandshake)
+{
+    backend.queueReply("GET", QStringLiteral("/v1/live"), FakeReply::error(503, QStringLiteral("Speech is down.")));
+    QWebSocket *refused = openLive();
+    EXPECT_NE(refused->state(), QAbstractSocket::ConnectedState);
+    EXPECT_EQ(backend.requestsTo("GET", QStringLiteral("/v1/live")).size(), 1);
+    EXPECT_EQ(openLive()->state(), QAbstractSocket::ConnectedState) << "the refusal applies once";
 }
 
 TEST_F(FakeBackendTest, otherWebSocketPathsAreRefused)

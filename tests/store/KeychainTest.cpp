@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QProcess>
+#include <QThread>
 #include <QUuid>
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
@@ -159,4 +160,27 @@ TEST(Keychain, missingSecretServiceIsAnErrorNotACrashNorAFile)
         written << files.next();
     EXPECT_TRUE(written.isEmpty()) << "secrets went to a file: " << written.join(QLatin1Char(' ')).toStdString();
     QDir(home).removeRecursively();
+}
+
+TEST(Keychain, worksFromAWorkerThreadWithAnEventLoop)
+{
+    const Keychain keychain(uniqueService());
+    QThread worker;
+    worker.start();
+    std::optional<QByteArray> readBack;
+    bool done = false;
+    QObject context;
+    context.moveToThread(&worker);
+    QMetaObject::invokeMethod(&context, [&] {
+        (void)QCoro::waitFor(keychain.write(QByteArrayLiteral("from a worker"), QStringLiteral("content-key:worker")));
+        const auto value = QCoro::waitFor(keychain.read(QStringLiteral("content-key:worker")));
+        if (value && *value)
+            readBack = (*value)->bytes;
+        (void)QCoro::waitFor(keychain.remove(QStringLiteral("content-key:worker")));
+        done = true;
+    }, Qt::BlockingQueuedConnection);
+    worker.quit();
+    worker.wait();
+    EXPECT_TRUE(done);
+    EXPECT_EQ(readBack, std::optional(QByteArrayLiteral("from a worker")));
 }

@@ -16,6 +16,7 @@ struct FakeBackend::Connection {
 namespace {
 
 constexpr qsizetype maxHeaderBytes = 64 * 1024;
+constexpr qsizetype maxBodyBytes = 16 * 1024 * 1024;
 
 QByteArray reasonPhrase(int status)
 {
@@ -177,7 +178,10 @@ void FakeBackend::readFrom(QTcpSocket *socket)
         if (end < 0)
             return;
         connection.first = false;
-        if (isWebSocketUpgrade(peeked.left(end))) {
+        // A reply queued for "GET /v1/live" refuses the upgrade with it.
+        const auto refusal = m_queued.find(QStringLiteral("GET /v1/live"));
+        const bool refuse = refusal != m_queued.end() && !refusal->second.empty();
+        if (isWebSocketUpgrade(peeked.left(end)) && !refuse) {
             disconnect(socket, nullptr, this, nullptr);
             m_connections.erase(found);
             socket->setParent(nullptr);
@@ -195,7 +199,7 @@ void FakeBackend::readFrom(QTcpSocket *socket)
         }
         qsizetype contentLength = 0;
         auto request = parseHead(connection.buffer.left(end), contentLength);
-        if (!request) {
+        if (!request || contentLength < 0 || contentLength > maxBodyBytes) {
             socket->abort();
             return;
         }

@@ -63,7 +63,8 @@ public:
 
     // ---- scripting
     // The next request to `method` `path` (exact path) gets this reply instead
-    // of the default; queued replies are used in order.
+    // of the default; queued replies are used in order. A reply queued for
+    // "GET" "/v1/live" refuses the next WebSocket upgrade with it.
     void queueReply(const QByteArray &method, const QString &path, FakeReply reply);
     // Replaces the default behaviour of an endpoint. A path ending in "*"
     // matches every path with that beginning.

@@ -6,6 +6,24 @@
 #include <QTimer>
 #include <QUuid>
 
+namespace {
+
+// One or both tracks, each once.
+bool validSources(const QJsonValue &value)
+{
+    const QJsonArray sources = value.toArray();
+    QStringList seen;
+    for (const auto &source : sources) {
+        const QString track = source.toString();
+        if ((track != QLatin1String("microphone") && track != QLatin1String("system")) || seen.contains(track))
+            return false;
+        seen << track;
+    }
+    return value.isArray() && !seen.isEmpty();
+}
+
+} // namespace
+
 FakeLiveConnection::FakeLiveConnection(QWebSocket *socket, FakeLiveBehaviour behaviour,
                                        std::function<QString(const QString &)> ticketSession, QObject *parent)
     : QObject(parent)
@@ -126,6 +144,10 @@ void FakeLiveConnection::answer(const QJsonObject &message)
         const QString sessionID = message.value(QStringLiteral("sessionID")).toString();
         if (m_ticketSession(ticket).isEmpty() || m_ticketSession(ticket) != sessionID) {
             sendError(QStringLiteral("session_revoked"), QStringLiteral("The stream ticket is not valid for this session."));
+            return;
+        }
+        if (!validSources(message.value(QStringLiteral("sources")))) {
+            sendError(QStringLiteral("invalid_request"), QStringLiteral("The start message names no valid sources."));
             return;
         }
         switch (m_behaviour.onStart) {
