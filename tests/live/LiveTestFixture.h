@@ -8,7 +8,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QSettings>
 #include <QUuid>
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
@@ -95,9 +94,10 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(backend.listen());
-        QSettings().setValue(QStringLiteral("gateway.base"), backend.origin());
-        auth = std::make_unique<AuthService>(keychain, true, [] { return QDateTime::currentDateTimeUtc(); });
-        QCoro::waitFor(auth->loaded());
+        // The origin is set on the service, not in the shared settings that
+        // test processes running side by side would overwrite.
+        auth = std::make_unique<AuthService>(keychain, false, [] { return QDateTime::currentDateTimeUtc(); });
+        auth->setBaseURL(backend.origin());
         const auto credentials = DeviceCredentials::fromJson(backend.issueCredentials());
         ASSERT_TRUE(credentials);
         const auto saved = QCoro::waitFor(auth->save(*credentials));
@@ -110,7 +110,6 @@ protected:
         clock.advance(3600);
         idle(20);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QSettings().remove(QStringLiteral("gateway.base"));
         (void)QCoro::waitFor(keychain.remove(QStringLiteral("device-credential")));
     }
 
