@@ -1,5 +1,6 @@
 #include "backend/LiveGateway.h"
 
+#include "JsonWriting.h"
 #include "UuidText.h"
 #include "async/Clock.h"
 
@@ -72,7 +73,7 @@ QByteArray audioMessage(const AudioFrame &frame)
     return message(QJsonObject {
             { QStringLiteral("type"), QStringLiteral("audio") },
             { QStringLiteral("track"), toString(frame.track) },
-            { QStringLiteral("sequence"), static_cast<qint64>(frame.sequence) },
+            { QStringLiteral("sequence"), jsonNumber(frame.sequence) },
             { QStringLiteral("timestamp"), frame.timestamp },
             { QStringLiteral("pcm"), QString::fromLatin1(frame.pcm.toBase64()) },
     });
