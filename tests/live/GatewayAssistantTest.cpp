@@ -3,6 +3,9 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 namespace {
 
@@ -449,6 +452,41 @@ TEST_F(AnswerStreamTest, cancellingAbortsTheReplyAndNothingLateArrives)
     EXPECT_EQ(call.result().error().kind, RequestErrorKind::cancelled);
     idle(1000);
     EXPECT_EQ(received, QStringList { "one" });
+}
+
+// A backend that starts an answer and then keeps the connection open, so
+// only the client can end it.
+TEST_F(AnswerStreamTest, cancellingClosesTheConnectionToTheBackend)
+{
+    QTcpServer endless;
+    ASSERT_TRUE(endless.listen(QHostAddress::LocalHost));
+    QPointer<QTcpSocket> peer;
+    bool answered = false;
+    bool closedByClient = false;
+    QObject::connect(&endless, &QTcpServer::newConnection, &endless, [&] {
+        peer = endless.nextPendingConnection();
+        QObject::connect(peer, &QTcpSocket::readyRead, peer, [&] {
+            if (!peer->readAll().isEmpty() && !answered) {
+                answered = true;
+                peer->write("HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nConnection: close\r\n\r\n" + delta("one") + "\n\n");
+            }
+        });
+        QObject::connect(peer, &QTcpSocket::disconnected, peer, [&] { closedByClient = true; });
+    });
+    auth->setBaseURL(QStringLiteral("http://127.0.0.1:%1").arg(endless.serverPort()));
+    const auto credentials = DeviceCredentials::fromJson(backend.issueCredentials());
+    ASSERT_TRUE(credentials);
+    ASSERT_TRUE(QCoro::waitFor(auth->save(*credentials)));
+
+    const auto cancellation = std::make_shared<StreamCancellation>();
+    QStringList received;
+    const auto call = Running(GatewayAssistant::stream(
+            auth.get(), requestID, {}, [&](const QString &text) { received.append(text); }, cancellation));
+    ASSERT_TRUE(settle([&] { return !received.isEmpty(); }));
+    cancellation->cancel();
+    ASSERT_TRUE(call.finish(500));
+    EXPECT_EQ(call.result().error().kind, RequestErrorKind::cancelled);
+    EXPECT_TRUE(settle([&] { return closedByClient; }, 2000)) << "the reply was not aborted";
 }
 
 TEST_F(AnswerStreamTest, cancellingBeforeTheReplyBeginsEndsTheCall)
