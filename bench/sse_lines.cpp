@@ -18,17 +18,19 @@ namespace {
 QByteArray answerStream()
 {
     const QByteArray requestID = "0B6E2D4A-8C1F-4E3B-9A7D-5F2C1E8B4D60";
-    const QList<QByteArray> words = QByteArray(
-            "Start with the situation in one sentence, then say what you did yourself and finish with the "
-            "result and what you learned; \\u0627\\u0628\\u062f\\u0623 name the numbers that changed.")
-                                            .split(' ');
+    const QList<QByteArray> words
+        = QByteArray("Start with the situation in one sentence, then say what you did yourself and "
+                     "finish with the "
+                     "result and what you learned; \\u0627\\u0628\\u062f\\u0623 name the numbers "
+                     "that changed.")
+              .split(' ');
     QByteArray stream;
     int event = 0;
     while (stream.size() < 1'000'000) {
         if (event % 50 == 0)
             stream += ": keep-alive\n\n";
-        stream += R"(data: {"type":"delta","requestID":")" + requestID + R"(","text":" )" + words.at(event % words.size())
-                + "\"}\n\n";
+        stream += R"(data: {"type":"delta","requestID":")" + requestID + R"(","text":" )"
+            + words.at(event % words.size()) + "\"}\n\n";
         ++event;
     }
     stream += R"(data: {"type":"completed","requestID":")" + requestID + "\"}\n\n";
