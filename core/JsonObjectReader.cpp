@@ -46,9 +46,9 @@ std::optional<QJsonValue> JsonObjectReader::take(const QString &key, bool requir
     return value;
 }
 
-std::optional<QString> JsonObjectReader::optionalString(const QString &key)
+std::optional<QString> JsonObjectReader::text(const QString &key, bool required)
 {
-    const std::optional<QJsonValue> value = take(key, false);
+    const std::optional<QJsonValue> value = take(key, required);
     if (!value)
         return std::nullopt;
     if (!value->isString()) {
@@ -58,11 +58,14 @@ std::optional<QString> JsonObjectReader::optionalString(const QString &key)
     return value->toString();
 }
 
+std::optional<QString> JsonObjectReader::optionalString(const QString &key)
+{
+    return text(key, false);
+}
+
 QString JsonObjectReader::string(const QString &key)
 {
-    if (!take(key, true))
-        return {};
-    return optionalString(key).value_or(QString());
+    return text(key, true).value_or(QString());
 }
 
 qint64 JsonObjectReader::int64(const QString &key)

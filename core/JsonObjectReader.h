@@ -71,6 +71,7 @@ public:
 
 private:
     std::optional<QJsonValue> take(const QString &key, bool required);
+    std::optional<QString> text(const QString &key, bool required);
     void fail(const JsonError &error) { m_error = m_error.value_or(error); }
     template <typename T>
     std::optional<T> nested(const QString &key, bool required, JsonParser<T> parse);

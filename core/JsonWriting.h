@@ -2,7 +2,6 @@
 
 #include <QJsonValue>
 
-#include <cstdint>
 #include <limits>
 
 // QJsonValue holds whole numbers as 64-bit signed integers; a larger unsigned

@@ -96,16 +96,27 @@ qsizetype Transcript::indexOf(const QUuid &id) const
 }
 
 // Where a segment with this start and id stands, or would stand, in an
-// ordered list. New speech mostly arrives at the end, so look there first.
+// ordered list. New and revised speech sits near the end, so gallop back
+// from there and search only the stretch found: the cost follows the
+// distance from the end, not the length of the transcript.
 qsizetype Transcript::placeFor(qint64 startMS, const QUuid &id) const
 {
     const auto isBefore = [](const TranscriptSegment &segment, const std::pair<qint64, QUuid> &key) {
         return before(segment.startMS, segment.id, key.first, key.second);
     };
     const std::pair key { startMS, id };
-    if (m_segments.isEmpty() || isBefore(m_segments.constLast(), key))
-        return m_segments.size();
-    return std::lower_bound(m_segments.cbegin(), m_segments.cend(), key, isBefore) - m_segments.cbegin();
+    qsizetype low = 0;
+    qsizetype high = m_segments.size();
+    for (qsizetype step = 1; high > 0; step *= 2) {
+        const qsizetype probe = std::max<qsizetype>(high - step, 0);
+        if (isBefore(m_segments.at(probe), key)) {
+            low = probe + 1;
+            break;
+        }
+        high = probe;
+    }
+    return std::lower_bound(m_segments.cbegin() + low, m_segments.cbegin() + high, key, isBefore)
+        - m_segments.cbegin();
 }
 
 // Puts the segment at `index` (or adds it when -1) and keeps the order.

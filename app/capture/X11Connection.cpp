@@ -1,0 +1,52 @@
+#include "X11Connection.h"
+
+#include <cstdlib>
+
+std::expected<std::unique_ptr<X11Connection>, PlatformError> X11Connection::open()
+{
+    int screenNumber = 0;
+    xcb_connection_t *connection = xcb_connect(nullptr, &screenNumber);
+    if (const int code = xcb_connection_has_error(connection); code != 0) {
+        xcb_disconnect(connection);
+        return std::unexpected(connectionError(code));
+    }
+    std::unique_ptr<X11Connection> result(new X11Connection(connection, screenNumber));
+    if (!result->m_screen || !result->m_ewmhReady)
+        return std::unexpected(connectionError(XCB_CONN_ERROR));
+    return result;
+}
+
+bool X11Connection::reachable()
+{
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    const bool connected = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    return connected;
+}
+
+X11Connection::X11Connection(xcb_connection_t *connection, int screenNumber)
+    : m_connection(connection), m_screenNumber(screenNumber)
+{
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int index = 0; screens.rem > 0; ++index, xcb_screen_next(&screens)) {
+        if (index == screenNumber) {
+            m_screen = screens.data;
+            break;
+        }
+    }
+    xcb_intern_atom_cookie_t *cookies = xcb_ewmh_init_atoms(connection, &m_ewmh);
+    m_ewmhReady = cookies && xcb_ewmh_init_atoms_replies(&m_ewmh, cookies, nullptr);
+}
+
+X11Connection::~X11Connection()
+{
+    if (m_ewmhReady)
+        xcb_ewmh_connection_wipe(&m_ewmh);
+    xcb_disconnect(m_connection);
+}
+
+PlatformError X11Connection::connectionError(int code)
+{
+    return { QStringLiteral("org.x.xcb"), code,
+             QStringLiteral("The X server could not be reached (xcb error %1).").arg(code) };
+}

@@ -1,0 +1,94 @@
+#include "AppModel.h"
+
+#include "Preferences.h"
+
+#include "Fixtures.h"
+
+#include "async/Clock.h"
+
+#include <qcoro/qcorotimer.h>
+
+#include <chrono>
+
+AppModel::AppModel(AppModelEnvironment environment, bool preview, QObject *parent)
+    : QObject(parent), m_clock(environment.clock), m_settings(environment.settings),
+      m_services(environment.services), m_taskbar(environment.taskbar),
+      m_lifetime(std::make_shared<AppModel *>(this)), m_captureOrigin(environment.clock.uptime()),
+      m_preview(preview)
+{
+    // Initial values are stored directly: no on-change action runs and
+    // nothing is written back.
+    readPreferences();
+    m_screen = m_services.makeScreenContext();
+    m_capture = m_services.makeAudioCapture();
+    m_shortcuts = m_services.makeShortcuts();
+    m_auth = m_services.makeAuth(!m_preview);
+
+    const std::weak_ptr<AppModel *> weak = m_lifetime;
+    m_capture->onFailure = [weak](AudioSourceFailure failure) {
+        if (const auto self = weak.lock())
+            (*self)->handleCaptureFailure(std::move(failure));
+    };
+    m_consumer.emplace(consumeFrames(weak, m_capture.get()));
+    m_shortcuts->action = [weak](ShortcutAction action, bool fast) {
+        if (const auto self = weak.lock())
+            (*self)->handle(action, fast);
+    };
+    m_auth->onAccountChange = [weak](std::optional<QString>) {
+        if (const auto self = weak.lock())
+            (*self)->switchAccount();
+    };
+
+    if (m_preview) {
+        m_records = { Fixtures::interview(QDateTime::currentDateTimeUtc()) };
+        return;
+    }
+    settleAudioReadiness();
+    openStoreLater();
+}
+
+AppModel::~AppModel()
+{
+    // Callbacks and background work that outlive this point find the model
+    // gone and do nothing.
+    m_lifetime.reset();
+}
+
+void AppModel::installOverlay(std::unique_ptr<OverlayPort> overlay)
+{
+    m_overlay = std::move(overlay);
+}
+
+void AppModel::readPreferences()
+{
+    const Preferences preferences(m_settings);
+    m_locale = preferences.text(Preferences::locale, QStringLiteral("en"));
+    m_appearance = preferences.text(Preferences::appearance, QStringLiteral("dark"));
+    m_presentation = AssistantPresentation(preferences.flag(Preferences::captureExclusion));
+    m_tutorialStep = preferences.integer(Preferences::tutorialStep);
+    // A guide that was never finished shows again; a finished one only while
+    // a replay was left in progress.
+    m_tutorialVisible = !preferences.flag(Preferences::tutorialComplete)
+        || preferences.flag(Preferences::tutorialInProgress);
+}
+
+void AppModel::settleAudioReadiness()
+{
+    // These go through the setters: the consent is written back and a needed
+    // permission setup reopens the guide.
+    const Preferences preferences(m_settings);
+    setAudioReadiness(ListeningReadiness(m_capture->microphoneAuthorized(),
+                                         m_screen->captureAuthorized(),
+                                         preferences.flag(Preferences::audioSetupComplete)));
+    setSetupConsent(preferences.flag(Preferences::listeningConsent));
+    setPermissionSetupVisible(!(m_audioReadiness.canListen() && m_setupConsent));
+}
+
+QCoro::Task<> AppModel::openStoreLater()
+{
+    const std::weak_ptr<AppModel *> weak = m_lifetime;
+    // Let the shell finish its own start-up first.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    if (const auto self = weak.lock())
+        co_await (*self)->initializeStore();
+}

@@ -1,0 +1,386 @@
+#pragma once
+
+#include "AppServiceFactory.h"
+#include "AudioSetupAction.h"
+#include "LiveSpeechPort.h"
+#include "OverlayPort.h"
+#include "OverlayTurn.h"
+#include "ShortcutAction.h"
+#include "TaskbarPresencePort.h"
+
+#include "AssistantPresentation.h"
+#include "AudioFrame.h"
+#include "AudioRecoveryBudget.h"
+#include "AutomaticHelpPolicy.h"
+#include "CandidateProfile.h"
+#include "ListeningReadiness.h"
+#include "SessionMachine.h"
+#include "SessionPhase.h"
+#include "SessionRecord.h"
+#include "Track.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <limits>
+#include <map>
+#include <memory>
+#include <optional>
+
+class Clock;
+class QSettings;
+
+// What the model is built from: its clock, its preferences, the makers of
+// its services and the application's taskbar presence. All outlive the model.
+struct AppModelEnvironment {
+    Clock &clock;
+    QSettings &settings;
+    AppServiceFactory &services;
+    TaskbarPresencePort &taskbar;
+};
+
+// The one application object. Lives on the main thread; views observe its
+// state through the getters and change signals and call its operations. Every
+// assignment of an observable property notifies, also when the value is
+// unchanged, and runs the property's on-change action.
+//
+// The code is split by concern: construction (AppModel.cpp), state and
+// on-change actions (AppModelState.cpp), audio intake
+// (AppModelAudioIntake.cpp), shortcut and window commands
+// (AppModelCommands.cpp), derived values and texts (AppModelTexts.cpp) and the
+// session operations (AppModelSession.cpp).
+class AppModel : public QObject {
+    Q_OBJECT
+
+public:
+    using AudioSetupAction = ::AudioSetupAction;
+    using OverlayTurn = ::OverlayTurn;
+
+    explicit AppModel(AppModelEnvironment environment, bool preview = false,
+                      QObject *parent = nullptr);
+    ~AppModel() override;
+
+    // Interface, setup and guide state.
+    QString locale() const { return m_locale; }
+    void setLocale(QString value);
+    QString page() const { return m_page; }
+    void setPage(QString value);
+    QString appearance() const { return m_appearance; }
+    void setAppearance(QString value);
+    AssistantPresentation presentation() const { return m_presentation; }
+    void setPresentation(AssistantPresentation value);
+    QString overlayDetails() const { return m_overlayDetails; }
+    void setOverlayDetails(QString value);
+    bool answerCollapsed() const { return m_answerCollapsed; }
+    void setAnswerCollapsed(bool value);
+    bool tutorialDemo() const { return m_tutorialDemo; }
+    void setTutorialDemo(bool value);
+    bool preparingListening() const { return m_preparingListening; }
+    void setPreparingListening(bool value);
+    bool answerCheckInProgress() const { return m_answerCheckInProgress; }
+    void setAnswerCheckInProgress(bool value);
+    QString listeningMessage() const { return m_listeningMessage; }
+    void setListeningMessage(QString value);
+    bool permissionSetupVisible() const { return m_permissionSetupVisible; }
+    void setPermissionSetupVisible(bool value);
+    ListeningReadiness audioReadiness() const { return m_audioReadiness; }
+    void setAudioReadiness(ListeningReadiness value);
+    bool setupConsent() const { return m_setupConsent; }
+    void setSetupConsent(bool value);
+    std::optional<AudioSetupAction> setupAction() const { return m_setupAction; }
+    void setSetupAction(std::optional<AudioSetupAction> value);
+    bool setupNeedsReopen() const { return m_setupNeedsReopen; }
+    void setSetupNeedsReopen(bool value);
+    std::optional<AudioSetupAction> setupSettingsTarget() const { return m_setupSettingsTarget; }
+    void setSetupSettingsTarget(std::optional<AudioSetupAction> value);
+    bool setupBusy() const { return m_setupBusy; }
+    void setSetupBusy(bool value);
+    QString setupMessage() const { return m_setupMessage; }
+    void setSetupMessage(QString value);
+    bool recoveringComputerAudio() const { return m_recoveringComputerAudio; }
+    void setRecoveringComputerAudio(bool value);
+    qint64 tutorialStep() const { return m_tutorialStep; }
+    void setTutorialStep(qint64 value);
+    bool tutorialVisible() const { return m_tutorialVisible; }
+    void setTutorialVisible(bool value);
+    QSet<QString> tutorialInteractions() const { return m_tutorialInteractions; }
+    void setTutorialInteractions(QSet<QString> value);
+    void insertTutorialInteraction(const QString &member);
+
+    // Session, answer and panel state.
+    CandidateProfile profile() const { return m_profile; }
+    void setProfile(CandidateProfile value);
+    QString mode() const { return m_mode; }
+    void setMode(QString value);
+    bool automaticHelp() const { return m_automaticHelp; }
+    void setAutomaticHelp(bool value);
+    QString automaticStatus() const { return m_automaticStatus; }
+    void setAutomaticStatus(QString value);
+    bool microphone() const { return m_microphone; }
+    void setMicrophone(bool value);
+    bool systemAudio() const { return m_systemAudio; }
+    void setSystemAudio(bool value);
+    bool acknowledged() const { return m_acknowledged; }
+    void setAcknowledged(bool value);
+    SessionPhase phase() const { return m_phase; }
+    void setPhase(SessionPhase value);
+    std::map<Track, double> meters() const { return m_meters; }
+    void setMeters(std::map<Track, double> value);
+    std::map<Track, qint64> frames() const { return m_frames; }
+    void setFrames(std::map<Track, qint64> value);
+    QList<SessionRecord> records() const { return m_records; }
+    void setRecords(QList<SessionRecord> value);
+    std::optional<SessionRecord> current() const { return m_current; }
+    void setCurrent(std::optional<SessionRecord> value);
+    std::optional<QUuid> selectedRecord() const { return m_selectedRecord; }
+    void setSelectedRecord(std::optional<QUuid> value);
+    QString search() const { return m_search; }
+    void setSearch(QString value);
+    QString prompt() const { return m_prompt; }
+    void setPrompt(QString value);
+    QList<OverlayTurn> overlayConversation() const { return m_overlayConversation; }
+    void setOverlayConversation(QList<OverlayTurn> value);
+    QString answerQuestion() const { return m_answerQuestion; }
+    void setAnswerQuestion(QString value);
+    QUuid answerTurnID() const { return m_answerTurnID; }
+    void setAnswerTurnID(QUuid value);
+    QString answer() const { return m_answer; }
+    void setAnswer(QString value);
+    bool busy() const { return m_busy; }
+    void setBusy(bool value);
+    std::optional<QString> error() const { return m_error; }
+    void setError(std::optional<QString> value);
+    std::optional<QString> notice() const { return m_notice; }
+    void setNotice(std::optional<QString> value);
+    double elapsed() const { return m_elapsed; }
+    void setElapsed(double value);
+    bool showDock() const { return m_showDock; }
+    void setShowDock(bool value);
+    bool automaticAnswerStreaming() const { return m_automaticAnswerStreaming; }
+    void setAutomaticAnswerStreaming(bool value);
+
+    // The services the model owns, fixed for its life.
+    AuthPort &auth() const { return *m_auth; }
+    ScreenContextPort &screen() const { return *m_screen; }
+    AudioCapturePort &capture() const { return *m_capture; }
+    ShortcutPort &shortcuts() const { return *m_shortcuts; }
+
+    // The panel's controller, installed by the shell after construction.
+    OverlayPort *overlay() const { return m_overlay.get(); }
+    void installOverlay(std::unique_ptr<OverlayPort> overlay);
+
+    // Hooks of the shell and the guide; each call is skipped while absent.
+    std::function<void(ShortcutAction)> onTutorialShortcut;
+    std::function<void()> closeWorkspace;
+    std::function<void(bool)> onCaptureExclusionChange;
+    std::function<void()> openLibrary;
+    std::function<void()> updateMenu;
+
+    // Shortcut dispatch and window commands.
+    void handle(ShortcutAction action, bool fast);
+    void openWorkspace(const QString &page);
+    void openSharingDetails();
+    void toggleCaptureExclusion();
+    void updateDockPresence();
+
+    // Derived values and interface texts, computed on every read.
+    QString t(const QString &english, const QString &arabic) const;
+    QString restoreShortcut() const;
+    double overlayHeight() const;
+    bool showLiveTranscript() const;
+    bool isRightToLeft() const;
+    TrackSet sourceSet() const;
+    QString statusText() const;
+
+    // Session and assistance operations that shortcuts and the audio intake
+    // reach.
+    virtual void ask();
+    virtual void pause();
+    virtual void resume();
+    virtual void stop();
+
+signals:
+    void localeChanged();
+    void pageChanged();
+    void appearanceChanged();
+    void presentationChanged();
+    void overlayDetailsChanged();
+    void answerCollapsedChanged();
+    void tutorialDemoChanged();
+    void preparingListeningChanged();
+    void answerCheckInProgressChanged();
+    void listeningMessageChanged();
+    void permissionSetupVisibleChanged();
+    void audioReadinessChanged();
+    void setupConsentChanged();
+    void setupActionChanged();
+    void setupNeedsReopenChanged();
+    void setupSettingsTargetChanged();
+    void setupBusyChanged();
+    void setupMessageChanged();
+    void recoveringComputerAudioChanged();
+    void tutorialStepChanged();
+    void tutorialVisibleChanged();
+    void tutorialInteractionsChanged();
+    void profileChanged();
+    void modeChanged();
+    void automaticHelpChanged();
+    void automaticStatusChanged();
+    void microphoneChanged();
+    void systemAudioChanged();
+    void acknowledgedChanged();
+    void phaseChanged();
+    void metersChanged();
+    void framesChanged();
+    void recordsChanged();
+    void currentChanged();
+    void selectedRecordChanged();
+    void searchChanged();
+    void promptChanged();
+    void overlayConversationChanged();
+    void answerQuestionChanged();
+    void answerTurnIDChanged();
+    void answerChanged();
+    void busyChanged();
+    void errorChanged();
+    void noticeChanged();
+    void elapsedChanged();
+    void showDockChanged();
+    void automaticAnswerStreamingChanged();
+
+protected:
+    // Assistance and account operations that state changes and services
+    // reach.
+    // Returns the task that tells the backend to drop a running check, if any;
+    // callers may drop it without waiting.
+    virtual std::optional<QCoro::Task<>> cancelAutomaticHelp();
+    virtual void handleCaptureFailure(AudioSourceFailure failure);
+    virtual void switchAccount();
+    QCoro::Task<> initializeStore();
+
+private:
+    friend class AppModelTestPeer;
+
+    // The panel state that an automatic suggestion replaced.
+    struct AutomaticBackup {
+        QString answer;
+        QString question;
+        QUuid turnID;
+        QList<OverlayTurn> conversation;
+    };
+
+    template<typename T> void assign(T &field, T value, void (AppModel::*changed)())
+    {
+        field = std::move(value);
+        emit(this->*changed)();
+    }
+
+    // A frame on its way to the live connection.
+    struct Outgoing {
+        std::shared_ptr<LiveSpeechPort> live;
+        AudioFrame frame;
+    };
+
+    static QCoro::Task<> consumeFrames(std::weak_ptr<AppModel *> weak, AudioCapturePort *capture);
+    std::optional<Outgoing> takeIn(const AudioFrame &frame);
+    void receive(const AudioFrame &frame);
+    void uploadFailed();
+
+    void readPreferences();
+    void installServiceCallbacks();
+    void settleAudioReadiness();
+    QCoro::Task<> openStoreLater();
+
+    Clock &m_clock;
+    QSettings &m_settings;
+    AppServiceFactory &m_services;
+    TaskbarPresencePort &m_taskbar;
+    // Callbacks and tasks hold this weakly: it expires when the model starts
+    // to go away.
+    std::shared_ptr<AppModel *> m_lifetime;
+
+    QString m_locale = QStringLiteral("en");
+    QString m_page = QStringLiteral("prepare");
+    QString m_appearance = QStringLiteral("dark");
+    AssistantPresentation m_presentation;
+    QString m_overlayDetails;
+    bool m_answerCollapsed = false;
+    bool m_tutorialDemo = false;
+    bool m_preparingListening = false;
+    bool m_answerCheckInProgress = false;
+    QString m_listeningMessage;
+    bool m_permissionSetupVisible = false;
+    ListeningReadiness m_audioReadiness;
+    bool m_setupConsent = false;
+    std::optional<AudioSetupAction> m_setupAction;
+    bool m_setupNeedsReopen = false;
+    std::optional<AudioSetupAction> m_setupSettingsTarget;
+    bool m_setupBusy = false;
+    QString m_setupMessage;
+    bool m_computerAudio = false;
+    std::optional<QUuid> m_captureRecoveryID;
+    AudioRecoveryBudget m_recoveryBudget;
+    bool m_recoveringComputerAudio = false;
+    std::optional<qint64> m_answeredTranscriptRevision;
+    std::optional<QUuid> m_answeredTranscriptSession;
+    bool m_pendingAnswerNow = false;
+    double m_answerNowDeadline = -std::numeric_limits<double>::infinity();
+    qint64 m_tutorialStep = 0;
+    bool m_tutorialVisible = true;
+    QSet<QString> m_tutorialInteractions;
+
+    CandidateProfile m_profile;
+    QString m_mode = QStringLiteral("capture-check");
+    bool m_automaticHelp = true;
+    QString m_automaticStatus = QStringLiteral("Listening — waiting for a question");
+    AutomaticHelpPolicy m_automaticPolicy;
+    std::optional<QUuid> m_automaticRequestID;
+    double m_lastConversationActivity = -std::numeric_limits<double>::infinity();
+    bool m_microphone = true;
+    bool m_systemAudio = false;
+    bool m_acknowledged = false;
+    SessionPhase m_phase = SessionPhase::idle;
+    std::map<Track, double> m_meters;
+    std::map<Track, qint64> m_frames;
+    QList<SessionRecord> m_records;
+    std::optional<SessionRecord> m_current;
+    std::optional<QUuid> m_selectedRecord;
+    QString m_search;
+    QString m_prompt;
+    QList<OverlayTurn> m_overlayConversation;
+    QString m_answerQuestion;
+    QUuid m_answerTurnID = QUuid::createUuid();
+    QString m_answer;
+    bool m_busy = false;
+    std::optional<QString> m_error;
+    std::optional<QString> m_notice;
+    double m_elapsed = 0;
+    bool m_showDock = true;
+
+    std::unique_ptr<ScreenContextPort> m_screen;
+    std::unique_ptr<AudioCapturePort> m_capture;
+    std::unique_ptr<ShortcutPort> m_shortcuts;
+    std::unique_ptr<AuthPort> m_auth;
+    std::unique_ptr<OverlayPort> m_overlay;
+
+    SessionMachine m_machine;
+    std::optional<QCoro::Task<>> m_consumer;
+    std::optional<QUuid> m_requestID;
+    std::unique_ptr<SessionStorePort> m_repository;
+    // Shared with a send in flight, which finishes on the connection it began
+    // on.
+    std::shared_ptr<LiveSpeechPort> m_live;
+    QUuid m_liveGeneration = QUuid::createUuid();
+    double m_captureOrigin;
+    bool m_changingAccount = false;
+    std::map<Track, double> m_lastMeterAt;
+    const bool m_preview;
+    bool m_automaticAnswerStreaming = false;
+    std::optional<AutomaticBackup> m_automaticBackup;
+};

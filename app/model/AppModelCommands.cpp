@@ -1,0 +1,94 @@
+#include "AppModel.h"
+
+#include "Preferences.h"
+
+void AppModel::handle(ShortcutAction action, bool fast)
+{
+    // While the guide shows, its rehearsal receives every action instead.
+    if (m_tutorialVisible) {
+        if (onTutorialShortcut)
+            onTutorialShortcut(action);
+        return;
+    }
+    const double step = fast ? 96 : 24;
+    const auto move = [this](double dx, double dy) {
+        if (m_overlay)
+            m_overlay->move(dx, dy);
+    };
+    switch (action) {
+    case ShortcutAction::toggle:
+    case ShortcutAction::focus:
+        if (m_overlay)
+            m_overlay->show(true);
+        break;
+    case ShortcutAction::ask:
+        ask();
+        break;
+    case ShortcutAction::pause:
+        if (m_phase == SessionPhase::paused)
+            resume();
+        else
+            pause();
+        break;
+    case ShortcutAction::stop:
+        stop();
+        break;
+    case ShortcutAction::left:
+        move(-step, 0);
+        break;
+    case ShortcutAction::right:
+        move(step, 0);
+        break;
+    case ShortcutAction::up:
+        move(0, step);
+        break;
+    case ShortcutAction::down:
+        move(0, -step);
+        break;
+    }
+}
+
+void AppModel::openWorkspace(const QString &page)
+{
+    setPage(page);
+    setTutorialVisible(false);
+    if (openLibrary)
+        openLibrary();
+}
+
+void AppModel::openSharingDetails()
+{
+    const QString sharing = QStringLiteral("sharing");
+    setOverlayDetails(m_overlayDetails == sharing ? QString() : sharing);
+    insertTutorialInteraction(sharing);
+    if (m_overlay)
+        m_overlay->show(false);
+}
+
+void AppModel::toggleCaptureExclusion()
+{
+    const bool requested = !m_presentation.exclusionRequested();
+    if (m_overlay)
+        m_overlay->setCaptureExclusion(requested);
+    if (onCaptureExclusionChange)
+        onCaptureExclusionChange(requested);
+    AssistantPresentation presentation = m_presentation;
+    presentation.requestExclusion(requested);
+    setPresentation(presentation);
+    updateDockPresence();
+    if (!m_preview)
+        Preferences(m_settings).setFlag(Preferences::captureExclusion, requested);
+    insertTutorialInteraction(QStringLiteral("sharing"));
+    if (updateMenu)
+        updateMenu();
+}
+
+void AppModel::updateDockPresence()
+{
+    const bool panelWasVisible = m_overlay && m_overlay->panelVisible();
+    // A taskbar entry would show the app in any shared screen, so asking for
+    // capture exclusion always removes it.
+    m_taskbar.setShownInTaskbar(!m_presentation.exclusionRequested() && m_showDock);
+    if (panelWasVisible)
+        m_overlay->orderFrontWithoutActivating();
+}

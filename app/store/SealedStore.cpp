@@ -1,0 +1,191 @@
+#include "store/SealedStore.h"
+
+#include "store/SealedBox.h"
+#include "store/StoreFolder.h"
+
+#include "UuidText.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+const QString recordSuffix = QStringLiteral(".session");
+const QString interruptedSuffix = QStringLiteral(" \u00B7 Interrupted");
+constexpr qint64 millisecondsPerDay = 86'400'000;
+
+StoreError jsonFailure(const QString &problem)
+{
+    return { StoreErrorKind::json,
+             QStringLiteral("The stored data could not be read: ") + problem };
+}
+
+// A record exactly as old as the retention period stays; so does one that
+// starts in the future.
+bool isPastRetention(const QDateTime &startedAt, const QDateTime &now, int retentionDays)
+{
+    return startedAt.msecsTo(now) > qint64(retentionDays) * millisecondsPerDay;
+}
+
+bool isRecordFileName(const QString &name)
+{
+    return name.endsWith(recordSuffix, Qt::CaseSensitive);
+}
+
+} // namespace
+
+QString SealedStore::recordFileName(const QUuid &id)
+{
+    return uuidText(id) + recordSuffix;
+}
+
+QString SealedStore::profileFileName()
+{
+    return QStringLiteral("profile.sealed");
+}
+
+std::expected<bool, StoreError> SealedStore::holdsSealedFiles(const QString &directory)
+{
+    if (!QDir(directory).exists())
+        return false;
+    const auto names = StoreFolder::entries(directory);
+    if (!names)
+        return std::unexpected(names.error());
+    return std::ranges::any_of(*names, [](const QString &name) {
+        return isRecordFileName(name) || name == profileFileName();
+    });
+}
+
+SealedStore::SealedStore(QString owner, QString directory, ContentKey key)
+    : m_owner(std::move(owner)), m_directory(std::move(directory)), m_key(std::move(key))
+{
+}
+
+std::expected<void, StoreError> SealedStore::save(const SessionRecord &record)
+{
+    const auto object = record.toJson();
+    if (!object) {
+        return std::unexpected(StoreError { StoreErrorKind::json,
+                                            QStringLiteral("The record could not be written: ")
+                                                + object.error().message() });
+    }
+    return seal(*object, recordFileName(record.id));
+}
+
+std::expected<SessionListing, StoreError> SealedStore::list(const QDateTime &now, int retentionDays)
+{
+    const auto names = StoreFolder::entries(m_directory);
+    if (!names)
+        return std::unexpected(names.error());
+
+    SessionListing listing;
+    for (const QString &name : *names) {
+        if (!isRecordFileName(name))
+            continue;
+        // Only names this store writes are opened: a parsed identifier in its
+        // one spelling.
+        const auto id = uuidFromText(name.chopped(recordSuffix.size()));
+        if (!id || recordFileName(*id) != name) {
+            ++listing.skipped;
+            continue;
+        }
+        const auto object = read(name);
+        if (!object) {
+            ++listing.skipped;
+            continue;
+        }
+        auto record = SessionRecord::fromJson(*object);
+        if (!record) {
+            ++listing.skipped;
+            continue;
+        }
+        if (isPastRetention(record->startedAt, now, retentionDays)) {
+            const auto removed = StoreFolder::removeFileIfPresent(pathOf(name));
+            if (!removed)
+                return std::unexpected(removed.error());
+            continue;
+        }
+        if (record->interrupted && !record->title.endsWith(interruptedSuffix))
+            record->title += interruptedSuffix;
+        listing.records.append(std::move(*record));
+    }
+    std::ranges::stable_sort(listing.records, [](const SessionRecord &a, const SessionRecord &b) {
+        return a.startedAt > b.startedAt;
+    });
+    return listing;
+}
+
+std::expected<void, StoreError> SealedStore::deleteRecord(const QUuid &id)
+{
+    return StoreFolder::removeFileIfPresent(pathOf(recordFileName(id)));
+}
+
+std::expected<void, StoreError> SealedStore::saveProfile(const CandidateProfile &profile)
+{
+    return seal(profile.toJson(), profileFileName());
+}
+
+std::expected<CandidateProfile, StoreError> SealedStore::loadProfile()
+{
+    if (!QFileInfo::exists(pathOf(profileFileName())))
+        return CandidateProfile();
+    const auto object = read(profileFileName());
+    if (!object)
+        return std::unexpected(object.error());
+    auto profile = CandidateProfile::fromJson(*object);
+    if (!profile)
+        return std::unexpected(jsonFailure(profile.error().message()));
+    return std::move(*profile);
+}
+
+std::expected<void, StoreError> SealedStore::deleteProfile()
+{
+    return StoreFolder::removeFileIfPresent(pathOf(profileFileName()));
+}
+
+std::expected<void, StoreError> SealedStore::deleteFolder()
+{
+    m_deleted = true;
+    return StoreFolder::removeTree(m_directory);
+}
+
+std::expected<void, StoreError> SealedStore::seal(const QJsonObject &value, const QString &name)
+{
+    if (m_deleted) {
+        return std::unexpected(StoreError {
+            StoreErrorKind::noSuchFile,
+            QStringLiteral(
+                "The local store of this account was deleted; nothing more is saved in it.") });
+    }
+    const QByteArray plaintext = QJsonDocument(value).toJson(QJsonDocument::Compact);
+    const auto sealed = SealedBox::seal(m_key, plaintext, (m_owner + u':' + name).toUtf8());
+    if (!sealed)
+        return std::unexpected(sealed.error());
+    return StoreFolder::writeAtomically(pathOf(name), *sealed);
+}
+
+std::expected<QJsonObject, StoreError> SealedStore::read(const QString &name) const
+{
+    const auto bytes = StoreFolder::read(pathOf(name));
+    if (!bytes)
+        return std::unexpected(bytes.error());
+    const auto plaintext = SealedBox::open(m_key, *bytes, (m_owner + u':' + name).toUtf8());
+    if (!plaintext)
+        return std::unexpected(plaintext.error());
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(*plaintext, &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        return std::unexpected(jsonFailure(parseError.errorString()));
+    if (!document.isObject())
+        return std::unexpected(jsonFailure(QStringLiteral("not a JSON object")));
+    return document.object();
+}
+
+QString SealedStore::pathOf(const QString &name) const
+{
+    return m_directory + u'/' + name;
+}

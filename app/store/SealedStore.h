@@ -1,0 +1,58 @@
+#pragma once
+
+#include "store/ContentKey.h"
+#include "store/SessionListing.h"
+#include "store/StoreError.h"
+
+#include "CandidateProfile.h"
+#include "SessionRecord.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+#include <QUuid>
+
+#include <expected>
+
+// One owner's store folder, worked on synchronously: each value is a file of
+// its own, its compact JSON sealed under the owner's content key with the
+// owner and the file name as associated data. A file therefore opens only
+// under its own name in its own owner's folder.
+//
+// Not thread-safe: the repository runs every call on its one worker thread.
+class SealedStore {
+public:
+    static QString recordFileName(const QUuid &id);
+    static QString profileFileName();
+    // Whether the folder holds a file that only a content key can open. A
+    // folder that does not exist holds none.
+    static std::expected<bool, StoreError> holdsSealedFiles(const QString &directory);
+
+    SealedStore(QString owner, QString directory, ContentKey key);
+
+    std::expected<void, StoreError> save(const SessionRecord &record);
+    // Removes records older than the retention period and skips (and counts)
+    // files that cannot be read; an interrupted record's title is marked in
+    // the listed copy.
+    std::expected<SessionListing, StoreError> list(const QDateTime &now, int retentionDays);
+    std::expected<void, StoreError> deleteRecord(const QUuid &id);
+
+    std::expected<void, StoreError> saveProfile(const CandidateProfile &profile);
+    // The empty profile when none is stored.
+    std::expected<CandidateProfile, StoreError> loadProfile();
+    std::expected<void, StoreError> deleteProfile();
+
+    // Refuses every later save, then removes the folder with everything in it.
+    std::expected<void, StoreError> deleteFolder();
+
+private:
+    std::expected<void, StoreError> seal(const QJsonObject &value, const QString &name);
+    std::expected<QJsonObject, StoreError> read(const QString &name) const;
+    QString pathOf(const QString &name) const;
+
+    QString m_owner;
+    QString m_directory;
+    ContentKey m_key;
+    bool m_deleted = false;
+};

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "store/Keychain.h"
+#include "store/SessionListing.h"
+#include "store/StoreError.h"
+
+#include "CandidateProfile.h"
+#include "SessionRecord.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QUuid>
+#include <qcoro/qcorotask.h>
+
+#include <expected>
+#include <memory>
+
+class SealedStore;
+class StoreWorker;
+
+// The sealed session records and preparation profile of one account, in a
+// folder of its own under the user's data folder, opened with a content key
+// that lives only in the keyring.
+//
+// Every call is handed to the repository's worker thread and runs there one
+// at a time in the order of the calls; the caller awaits the result on the
+// main thread. Keyring calls are made on the main thread.
+class SessionRepository {
+public:
+    // The user's data folder for the app: every owner's store is a folder in
+    // it named by the owner's hash.
+    static QString defaultRoot();
+
+    // Reuses the owner's content key, or makes one for an owner who has no
+    // sealed files yet; creates the owner's folder.
+    static QCoro::Task<std::expected<SessionRepository, StoreError>>
+    open(QString owner, Keychain keychain = Keychain(), QString root = defaultRoot());
+
+    // Waits for the work already handed in; touches no file of its own.
+    ~SessionRepository();
+
+    // Moving keeps the queue and the work in it; a moved-from repository is
+    // not used again.
+    SessionRepository(SessionRepository &&) noexcept;
+    SessionRepository &operator=(SessionRepository &&) noexcept;
+    SessionRepository(const SessionRepository &) = delete;
+    SessionRepository &operator=(const SessionRepository &) = delete;
+
+    const QString &directory() const { return m_directory; }
+
+    QCoro::Task<std::expected<void, StoreError>> save(SessionRecord record);
+    QCoro::Task<std::expected<SessionListing, StoreError>>
+    list(QDateTime now = QDateTime::currentDateTimeUtc(), int retentionDays = 30);
+    QCoro::Task<std::expected<void, StoreError>> deleteRecord(QUuid id);
+
+    QCoro::Task<std::expected<void, StoreError>> saveProfile(CandidateProfile profile);
+    QCoro::Task<std::expected<CandidateProfile, StoreError>> loadProfile();
+    QCoro::Task<std::expected<void, StoreError>> deleteProfile();
+
+    // Removes the folder and then the content key. From the moment it runs,
+    // every later save fails; the repository is spent.
+    QCoro::Task<std::expected<void, StoreError>> deleteAll();
+
+private:
+    SessionRepository(QString owner, QString directory, Keychain keychain,
+                      std::unique_ptr<StoreWorker> worker, std::shared_ptr<SealedStore> store);
+
+    QString m_owner;
+    QString m_directory;
+    Keychain m_keychain;
+    std::unique_ptr<StoreWorker> m_worker;
+    // Used on the worker thread only.
+    std::shared_ptr<SealedStore> m_store;
+};

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "SessionRecord.h"
+
+#include <QDateTime>
+
+// The built-in example session: the other side asks a question, the user
+// answers, and the notes rest on the answer. Every call gives a new record
+// with fresh identifiers; the caller reads the clock.
+namespace Fixtures {
+
+SessionRecord interview(const QDateTime &now);
+
+}

@@ -1,0 +1,267 @@
+#include "AppModelTestPeer.h"
+#include "CaseName.h"
+#include "ModelFixture.h"
+
+#include "model/AudioLevel.h"
+
+#include <QSignalSpy>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+QByteArray constantPcm(qint16 sample, int count)
+{
+    QByteArray pcm(2 * count, Qt::Uninitialized);
+    for (int i = 0; i < count; ++i)
+        qToLittleEndian<qint16>(sample, pcm.data() + 2 * i);
+    return pcm;
+}
+
+QByteArray squareWave(int count)
+{
+    QByteArray pcm(2 * count, Qt::Uninitialized);
+    for (int i = 0; i < count; ++i)
+        qToLittleEndian<qint16>(i % 2 ? 32767 : -32767, pcm.data() + 2 * i);
+    return pcm;
+}
+
+const QByteArray speech = squareWave(480);
+const QByteArray quiet = constantPcm(66, 480);
+
+// A model that takes frames in: listening, guide hidden, its capture fake at
+// hand.
+struct Intake {
+    explicit Intake(SessionPhase phase = SessionPhase::listening)
+        : model(fixture.makeModel()), capture(*fixture.services.capture)
+    {
+        model->setPhase(phase);
+        model->calls.clear();
+    }
+
+    void deliver(Track track, double timestamp, QByteArray pcm, quint64 sequence = 1)
+    {
+        capture.deliver(AudioFrame(track, sequence, timestamp, std::move(pcm)));
+    }
+
+    ModelFixture fixture;
+    std::unique_ptr<SpyAppModel> model;
+    FakeAudioCapture &capture;
+};
+
+TEST(AudioIntake, framesCountOnlyWhileThePhaseAcceptsAudio)
+{
+    for (const SessionPhase phase : allSessionPhases) {
+        Intake intake(phase);
+        intake.model->setMode(QStringLiteral("live"));
+        const auto live = std::make_shared<FakeLiveSpeech>();
+        AppModelTestPeer::setLive(*intake.model, live);
+
+        intake.deliver(Track::microphone, 1000.5, speech);
+
+        const bool accepted = acceptsAudio(phase);
+        EXPECT_EQ(intake.model->frames().size(), accepted ? 1u : 0u)
+            << toString(phase).toStdString();
+        EXPECT_EQ(intake.model->meters().size(), accepted ? 1u : 0u)
+            << toString(phase).toStdString();
+        EXPECT_EQ(live->sent.size(), accepted ? 1u : 0u) << toString(phase).toStdString();
+        EXPECT_TRUE(intake.capture.readerWaiting()) << "the consumer keeps reading";
+    }
+}
+
+TEST(AudioIntake, meterRefreshesAtMostEveryIntervalPerTrack)
+{
+    Intake intake;
+    QSignalSpy metersChanged(intake.model.get(), &AppModel::metersChanged);
+    QSignalSpy framesChanged(intake.model.get(), &AppModel::framesChanged);
+
+    intake.deliver(Track::microphone, 1000.00, quiet);
+    EXPECT_EQ(metersChanged.count(), 1) << "a track's first frame refreshes its meter";
+    intake.deliver(Track::microphone, 1000.05, speech);
+    EXPECT_EQ(metersChanged.count(), 1) << "0.05 s later is too soon";
+    EXPECT_EQ(AppModelTestPeer::lastConversationActivity(*intake.model),
+              -std::numeric_limits<double>::infinity())
+        << "a skipped frame never marks speech";
+    intake.deliver(Track::system, 1000.06, speech);
+    EXPECT_EQ(metersChanged.count(), 2) << "tracks keep separate intervals";
+    intake.deliver(Track::microphone, 1000.10, speech);
+    EXPECT_EQ(metersChanged.count(), 3);
+
+    EXPECT_EQ(framesChanged.count(), 4) << "every frame is counted";
+    EXPECT_EQ(intake.model->frames(),
+              (std::map<Track, qint64> { { Track::microphone, 3 }, { Track::system, 1 } }));
+    EXPECT_EQ(
+        AppModelTestPeer::lastMeterAt(*intake.model),
+        (std::map<Track, double> { { Track::microphone, 1000.10 }, { Track::system, 1000.06 } }));
+    EXPECT_DOUBLE_EQ(intake.model->meters().at(Track::microphone), 1.0);
+}
+
+TEST(AudioIntake, exactlyTheIntervalIsNotEnough)
+{
+    // A track without a refresh counts from time 0.
+    Intake intake;
+    intake.deliver(Track::microphone, 0.08, speech);
+    EXPECT_TRUE(intake.model->meters().empty());
+    EXPECT_EQ(intake.model->frames().at(Track::microphone), 1);
+    intake.deliver(Track::microphone, 0.09, speech);
+    EXPECT_DOUBLE_EQ(intake.model->meters().at(Track::microphone), 1.0);
+}
+
+struct LevelCase {
+    const char *name;
+    QByteArray pcm;
+    double meter;
+    bool speech;
+};
+
+void PrintTo(const LevelCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+std::vector<LevelCase> levelCases()
+{
+    return {
+        { "full scale square wave fills the meter", squareWave(480), 1.0, true },
+        { "constant 66 is quiet", constantPcm(66, 480), 5 * 66 / 32768.0, false },
+        { "just under the speech threshold", constantPcm(393, 480), 5 * 393 / 32768.0, false },
+        { "just over the speech threshold", constantPcm(394, 480), 5 * 394 / 32768.0, true },
+        { "three bytes are one sample", QByteArray("\x00\x40\x7f", 3), 1.0, true },
+        { "empty pcm is silent", QByteArray(), 0.0, false },
+        { "negative full scale", constantPcm(-32768, 10), 1.0, true },
+    };
+}
+
+class Level : public testing::TestWithParam<LevelCase> { };
+
+TEST_P(Level, setsTheMeterAndMarksSpeechAboveTheThreshold)
+{
+    const LevelCase &row = GetParam();
+    Intake intake;
+    intake.fixture.clock.advance(42);
+    const double now = intake.fixture.clock.uptime();
+
+    intake.deliver(Track::system, 900, row.pcm);
+
+    EXPECT_NEAR(intake.model->meters().at(Track::system), row.meter, 1e-12);
+    EXPECT_EQ(AppModelTestPeer::lastConversationActivity(*intake.model),
+              row.speech ? now : -std::numeric_limits<double>::infinity())
+        << "activity is the time of processing, not the frame's stamp";
+    EXPECT_EQ(intake.model->calls,
+              row.speech ? std::vector<QString> { QStringLiteral("cancelAutomaticHelp") }
+                         : std::vector<QString> {});
+}
+
+INSTANTIATE_TEST_SUITE_P(AudioIntake, Level, testing::ValuesIn(levelCases()), CaseName());
+
+TEST(AudioIntake, rmsOfTheSamples)
+{
+    EXPECT_DOUBLE_EQ(AudioLevel::rms(constantPcm(16384, 4)), 0.5);
+    EXPECT_DOUBLE_EQ(AudioLevel::rms(squareWave(2)), 32767 / 32768.0);
+    EXPECT_NEAR(AudioLevel::rms(constantPcm(66, 100)), 0.002, 0.0001);
+}
+
+TEST(AudioIntake, speechLeavesARequestedCheckRunning)
+{
+    Intake intake;
+    intake.model->setAnswerCheckInProgress(true);
+    intake.deliver(Track::system, 1001, speech);
+    EXPECT_TRUE(intake.model->calls.empty());
+    EXPECT_GT(AppModelTestPeer::lastConversationActivity(*intake.model), 0);
+}
+
+TEST(AudioIntake, sendsOnlyInLiveModeWithAConnection)
+{
+    struct Case {
+        const char *name;
+        QString mode;
+        bool connection;
+        bool sent;
+    };
+    const std::vector<Case> cases {
+        { "live mode sends", QStringLiteral("live"), true, true },
+        { "a source check never sends", QStringLiteral("capture-check"), true, false },
+        { "practice never sends", QStringLiteral("practice"), true, false },
+        { "live mode without a connection only meters", QStringLiteral("live"), false, false },
+    };
+    for (const Case &row : cases) {
+        Intake intake;
+        intake.model->setMode(row.mode);
+        const auto live = std::make_shared<FakeLiveSpeech>();
+        if (row.connection)
+            AppModelTestPeer::setLive(*intake.model, live);
+
+        intake.deliver(Track::microphone, 1000.5, speech);
+        EXPECT_EQ(intake.model->frames().at(Track::microphone), 1) << row.name;
+        EXPECT_EQ(live->sent.size(), row.sent ? 1u : 0u) << row.name;
+    }
+}
+
+TEST(AudioIntake, sentFramesCountFromTheCaptureOrigin)
+{
+    struct Case {
+        const char *name;
+        double stamp;
+        qint64 sampleRate;
+        double sentStamp;
+    };
+    const std::vector<Case> cases {
+        { "after the origin", 1012.25, 24000, 12.25 },
+        { "at the origin", 1000, 24000, 0 },
+        { "before the origin is sent as zero", 990, 24000, 0 },
+        { "the sample rate is always 24000", 1001, 48000, 1 },
+    };
+    for (const Case &row : cases) {
+        Intake intake;
+        intake.model->setMode(QStringLiteral("live"));
+        const auto live = std::make_shared<FakeLiveSpeech>();
+        AppModelTestPeer::setLive(*intake.model, live);
+        AppModelTestPeer::setCaptureOrigin(*intake.model, 1000);
+
+        intake.capture.deliver(AudioFrame(Track::system, 77, row.stamp, row.sampleRate, speech));
+        ASSERT_EQ(live->sent.size(), 1u) << row.name;
+        EXPECT_EQ(live->sent.front(), AudioFrame(Track::system, 77, row.sentStamp, 24000, speech))
+            << row.name;
+    }
+}
+
+TEST(AudioIntake, captureOriginStartsAtTheModelsBuildTime)
+{
+    ModelFixture fixture;
+    fixture.clock.advance(7);
+    const auto model = fixture.makeModel();
+    EXPECT_EQ(AppModelTestPeer::captureOrigin(*model), fixture.clock.uptime());
+}
+
+TEST(AudioIntake, failedSendShowsItsMessageBeforePausingAndKeepsConsuming)
+{
+    Intake intake;
+    intake.model->setMode(QStringLiteral("live"));
+    const auto live = std::make_shared<FakeLiveSpeech>();
+    live->failure = QStringLiteral("socket closed");
+    AppModelTestPeer::setLive(*intake.model, live);
+
+    intake.deliver(Track::microphone, 1000.5, speech);
+    EXPECT_EQ(intake.model->error(), QStringLiteral("Audio upload interrupted. Capture paused."));
+    EXPECT_EQ(intake.model->errorAtPause, intake.model->error());
+    EXPECT_EQ(
+        std::count(intake.model->calls.begin(), intake.model->calls.end(), QStringLiteral("pause")),
+        1);
+
+    live->failure.reset();
+    intake.deliver(Track::microphone, 1000.6, speech, 2);
+    EXPECT_EQ(live->sent.size(), 1u) << "the consumer is still reading";
+}
+
+TEST(AudioIntake, endOfTheStreamEndsTheConsumer)
+{
+    Intake intake;
+    intake.capture.finish();
+    EXPECT_FALSE(intake.capture.readerWaiting());
+    intake.deliver(Track::microphone, 1000.5, speech);
+    EXPECT_TRUE(intake.model->frames().empty());
+}
+
+} // namespace
