@@ -4,6 +4,10 @@
 
 #include "async/Clock.h"
 
+#include <qcoro/qcorotimer.h>
+
+#include <chrono>
+
 namespace {
 
 constexpr int retentionDays = 30;
@@ -139,6 +143,8 @@ QCoro::Task<> AppModel::saveProfileLater(std::weak_ptr<AppModel *> weak, std::sh
 {
     // Let the caller return first: the profile is taken as it is when this
     // runs.
+    auto yield = QCoro::sleepFor(std::chrono::milliseconds(0));
+    co_await std::move(yield);
     CandidateProfile profile;
     if (const auto self = weak.lock()) {
         if (!(*self)->profileSavable())

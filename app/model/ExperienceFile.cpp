@@ -24,7 +24,8 @@ std::expected<QString, QString> read(const QString &path)
     if (bytes.size() > sizeLimit)
         return std::unexpected(
             QStringLiteral("The file “%1” couldn’t be opened because it is too large.").arg(name));
-    QStringDecoder decoder(QStringDecoder::Utf8);
+    // Stateless: a sequence cut off at the end is an error, not kept for more.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(bytes);
     if (decoder.hasError())
         return std::unexpected(
