@@ -58,9 +58,9 @@ bool AuthServicePort::signedIn() const
     return m_service.credentials().has_value();
 }
 
-bool AuthServicePort::fixtureAccount() const
+bool AuthServicePort::hasRealAccount() const
 {
-    return m_service.credentials() && m_service.credentials()->fixture;
+    return m_service.credentials() && !m_service.credentials()->fixture;
 }
 
 QCoro::Task<std::expected<BackendReply, QString>>

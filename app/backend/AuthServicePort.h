@@ -18,7 +18,7 @@ public:
 
     std::optional<QString> accountOwner() const override;
     bool signedIn() const override;
-    bool fixtureAccount() const override;
+    bool hasRealAccount() const override;
     QCoro::Task<std::expected<BackendReply, QString>>
     request(QString path, std::optional<QJsonObject> body, QByteArray method) override;
     QCoro::Task<std::expected<void, QString>>

@@ -108,7 +108,7 @@ void AppModel::requestAnswer(const QString &action)
             m_automaticPolicy.dismiss(*latest);
     }
 
-    if (!m_auth->signedIn() || m_auth->fixtureAccount()) {
+    if (!m_auth->hasRealAccount()) {
         setError(t(QStringLiteral("Sign in to a configured backend account. No content was uploaded."),
                    QStringLiteral("سجّل الدخول إلى حساب خادم مهيأ. لم يتم رفع محتوى.")));
         return;

@@ -33,10 +33,10 @@ public:
     using Delta = std::function<void(const QString &)>;
     using Preview = std::function<void(const AnswerCheckResult &)>;
 
-    // Whether credentials are present, and whether they are a synthetic test
-    // account that must never upload content.
+    // Whether credentials are present.
     virtual bool signedIn() const = 0;
-    virtual bool fixtureAccount() const = 0;
+    // Signed in with an account that is not a synthetic test account.
+    virtual bool hasRealAccount() const = 0;
 
     // Sends one backend request with the bearer token and reads its 2xx reply
     // as JSON; fails with a description the user can read.

@@ -95,7 +95,7 @@ public:
     std::optional<QString> message;
 
     bool signedIn() const override { return backend && backend->signedIn(); }
-    bool fixtureAccount() const override { return fixture; }
+    bool hasRealAccount() const override { return signedIn() && !fixture; }
     QCoro::Task<std::expected<BackendReply, QString>>
     request(QString path, std::optional<QJsonObject> body, QByteArray method) override;
     QCoro::Task<std::expected<void, QString>>
