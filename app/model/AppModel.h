@@ -2,6 +2,7 @@
 
 #include "AppServiceFactory.h"
 #include "AudioSetupAction.h"
+#include "FileDialogPort.h"
 #include "LiveSpeechPort.h"
 #include "OverlayPort.h"
 #include "OverlayTurn.h"
@@ -13,6 +14,7 @@
 #include "AudioRecoveryBudget.h"
 #include "AutomaticHelpPolicy.h"
 #include "CandidateProfile.h"
+#include "InterviewNotes.h"
 #include "ListeningReadiness.h"
 #include "SessionMachine.h"
 #include "SessionPhase.h"
@@ -21,12 +23,14 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
 #include <QUuid>
 
+#include <expected>
 #include <functional>
 #include <limits>
 #include <map>
@@ -205,6 +209,37 @@ public:
     virtual void resume();
     virtual void stop();
 
+    // ---- Answers: panel turns, manual answers and automatic help
+    // (AppModelAnswerTurns.cpp, AppModelManualAnswers.cpp,
+    // AppModelAutomaticHelp.cpp)
+    void beginOverlayAnswer(std::optional<QString> question);
+    void submitComposer();
+    void practice();
+    void cancelAnswer();
+    void answerNow();
+    QString automaticHelpStatus() const;
+    // The guide's typed example answer, cancelled when a real answer begins.
+    std::shared_ptr<RequestCancellation> demoTask;
+    // ---- end of answers
+
+    // ---- Session library (AppModelLibrary.cpp)
+    QList<SessionRecord> filteredRecords() const;
+    void generateNotes(SessionRecord record);
+    void updateRecord(SessionRecord record);
+    void deleteRecord(QUuid id);
+    void exportRecord(const SessionRecord &record, const QString &format);
+    // The main window's file choosers, installed with the window.
+    void installFileDialogs(std::unique_ptr<FileDialogPort> dialogs);
+    // ---- end of session library
+
+    // ---- Store, account and preparation profile (AppModelAccount.cpp)
+    void saveProfile();
+    void deleteProfile();
+    void importExperience();
+    void beginWelcomeSignIn(std::optional<QString> provider, std::optional<QString> email);
+    void signOut();
+    // ---- end of store, account and preparation profile
+
 signals:
     void localeChanged();
     void pageChanged();
@@ -263,9 +298,77 @@ protected:
     virtual void handleCaptureFailure(AudioSourceFailure failure);
     virtual void switchAccount();
     QCoro::Task<> initializeStore();
+    // Stores `current` with its elapsed time when a record and a store exist.
+    void persistCurrent();
 
 private:
     friend class AppModelTestPeer;
+
+    // ---- Answers
+    void requestAnswer(const QString &action);
+    static QCoro::Task<> runAnswerRequest(std::weak_ptr<AppModel *> weak,
+                                          std::optional<QCoro::Task<>> automaticDrop,
+                                          QUuid requestID, QJsonObject context,
+                                          std::shared_ptr<RequestCancellation> cancellation);
+    void failAnswerRequest(const QString &description);
+    // Tells the backend to drop an answer request; its outcome is ignored.
+    static QCoro::Task<> dropAnswerRequest(AuthPort *auth, QUuid requestID);
+    void checkAutomaticHelp(bool requested = false);
+    void restoreAutomaticDraft();
+    // What a check fixes when it starts.
+    struct AutomaticCheck {
+        QUuid requestID;
+        QUuid recordID;
+        qint64 revision = 0;
+        TranscriptSegment candidate;
+        bool requested = false;
+        QList<TranscriptSegment> sent;
+    };
+    static QCoro::Task<> runAutomaticCheck(std::weak_ptr<AppModel *> weak, AutomaticCheck check,
+                                           QJsonObject context,
+                                           std::shared_ptr<RequestCancellation> cancellation);
+    void showPreview(const AutomaticCheck &check, const AnswerCheckResult &preview,
+                     const RequestCancellation &cancellation);
+    void finishAutomaticCheck(const AutomaticCheck &check, const AnswerCheckResult &result,
+                              bool cancelled);
+    void failAutomaticCheck(const AutomaticCheck &check, const QString &description,
+                            bool cancelled);
+    void endAutomaticCheck(const QUuid &requestID);
+    static QCoro::Task<> waitForAnswerNow(std::weak_ptr<AppModel *> weak,
+                                          std::shared_ptr<RequestCancellation> cancellation);
+    // One retry of a pending answer-now while paused; false once it gave up.
+    bool retryAnswerNow();
+    std::shared_ptr<RequestCancellation> m_requestTask;
+    std::shared_ptr<RequestCancellation> m_automaticTask;
+    std::shared_ptr<RequestCancellation> m_pendingAnswerTask;
+    // ---- end of answers
+
+    // ---- Session library
+    static QCoro::Task<> runNotes(std::weak_ptr<AppModel *> weak, SessionRecord copy);
+    void applyNotes(const SessionRecord &sent,
+                    const std::expected<std::optional<InterviewNotes>, QString> &notes);
+    static QCoro::Task<> saveRecordLater(std::weak_ptr<AppModel *> weak, SessionRecord record);
+    static QCoro::Task<> deleteRecordLater(std::weak_ptr<AppModel *> weak, QUuid id);
+    std::unique_ptr<FileDialogPort> m_fileDialogs;
+    // ---- end of session library
+
+    // ---- Store, account and preparation profile
+    static QCoro::Task<> finishAccountSwitch(std::weak_ptr<AppModel *> weak,
+                                             std::shared_ptr<SessionStorePort> previous);
+    static QCoro::Task<> saveProfileLater(std::weak_ptr<AppModel *> weak,
+                                          std::shared_ptr<SessionStorePort> store);
+    static QCoro::Task<> deleteProfileLater(std::weak_ptr<AppModel *> weak);
+    static QCoro::Task<> refreshWelcomeToken(std::weak_ptr<AppModel *> weak);
+    static QCoro::Task<> logoutLater(AuthPort *auth);
+    void resetAccountState();
+    bool profileSavable();
+    void profileSaved(const std::expected<void, QString> &saved);
+    void welcomeTokenChecked(bool usable);
+    // Stops the listening preparation; installed by the session's setup.
+    std::function<void()> m_listeningSetupCancel;
+    // The stored profile could not be read: an empty one must not replace it.
+    bool m_profileUnreadable = false;
+    // ---- end of store, account and preparation profile
 
     // The panel state that an automatic suggestion replaced.
     struct AutomaticBackup {
@@ -372,7 +475,9 @@ private:
     SessionMachine m_machine;
     std::optional<QCoro::Task<>> m_consumer;
     std::optional<QUuid> m_requestID;
-    std::unique_ptr<SessionStorePort> m_repository;
+    // Shared with store work in flight, which finishes on the store it began
+    // with.
+    std::shared_ptr<SessionStorePort> m_repository;
     // Shared with a send in flight, which finishes on the connection it began
     // on.
     std::shared_ptr<LiveSpeechPort> m_live;

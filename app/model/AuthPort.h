@@ -1,8 +1,19 @@
 #pragma once
 
-#include <QString>
+#include "AnswerCheckResult.h"
+#include "BackendReply.h"
+#include "RequestCancellation.h"
 
+#include <qcoro/qcorotask.h>
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+#include <QUuid>
+
+#include <expected>
 #include <functional>
+#include <memory>
 #include <optional>
 
 // What the model needs of the sign-in and backend client.
@@ -17,4 +28,39 @@ public:
     // Set by the owner; called on the main thread after a completed sign-in
     // with the user identifier, and after a sign-out with absent.
     std::function<void(std::optional<QString>)> onAccountChange;
+
+    // ---- answers, library and account
+    using Delta = std::function<void(const QString &)>;
+    using Preview = std::function<void(const AnswerCheckResult &)>;
+
+    // Whether credentials are present.
+    virtual bool signedIn() const = 0;
+    // Signed in with an account that is not a synthetic test account.
+    virtual bool hasRealAccount() const = 0;
+
+    // Sends one backend request with the bearer token and reads its 2xx reply
+    // as JSON; fails with a description the user can read.
+    virtual QCoro::Task<std::expected<BackendReply, QString>>
+    request(QString path, std::optional<QJsonObject> body, QByteArray method) = 0;
+
+    // The answer the user asked for: each piece of text goes to `delta` in
+    // arrival order; ends when the backend reports the answer complete.
+    virtual QCoro::Task<std::expected<void, QString>>
+    streamAnswer(QUuid requestID, QJsonObject context, Delta delta,
+                 std::shared_ptr<RequestCancellation> cancellation) = 0;
+
+    // The automatic check of a finished remark: interim results go to
+    // `preview`, the final one is returned.
+    virtual QCoro::Task<std::expected<AnswerCheckResult, QString>>
+    checkAnswer(QUuid requestID, QUuid sessionID, QUuid candidateID, bool requested,
+                QJsonObject context, Preview preview,
+                std::shared_ptr<RequestCancellation> cancellation) = 0;
+
+    // A fresh access token, refreshed when about to expire.
+    virtual QCoro::Task<std::expected<void, QString>> token() = 0;
+    virtual void signIn(std::optional<QString> provider, std::optional<QString> email) = 0;
+    // Forgets the account; a completed logout calls onAccountChange.
+    virtual QCoro::Task<> logout() = 0;
+    virtual void setMessage(std::optional<QString> message) = 0;
+    // ---- end of answers, library and account
 };

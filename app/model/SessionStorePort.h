@@ -1,10 +1,14 @@
 #pragma once
 
+#include "CandidateProfile.h"
 #include "SessionRecord.h"
 
 #include <qcoro/qcorotask.h>
 
+#include <QDateTime>
+#include <QList>
 #include <QString>
+#include <QUuid>
 
 #include <expected>
 
@@ -16,4 +20,19 @@ public:
     // Seals the record and replaces its earlier file; fails with a
     // description the user can read.
     virtual QCoro::Task<std::expected<void, QString>> save(SessionRecord record) = 0;
+
+    // ---- library, account and profile
+    // The records kept within `retentionDays` of `now`, newest first; older
+    // ones are deleted.
+    virtual QCoro::Task<std::expected<QList<SessionRecord>, QString>>
+    list(QDateTime now, int retentionDays) = 0;
+    virtual QCoro::Task<std::expected<void, QString>> deleteRecord(QUuid id) = 0;
+    virtual QCoro::Task<std::expected<void, QString>> saveProfile(CandidateProfile profile) = 0;
+    // An empty profile when none is stored.
+    virtual QCoro::Task<std::expected<CandidateProfile, QString>> loadProfile() = 0;
+    virtual QCoro::Task<std::expected<void, QString>> deleteProfile() = 0;
+    // Removes the records, the profile and the content key; the store is
+    // spent afterwards.
+    virtual QCoro::Task<std::expected<void, QString>> deleteAll() = 0;
+    // ---- end of library, account and profile
 };

@@ -20,4 +20,22 @@ public:
     {
         return model.m_lastMeterAt;
     }
+
+    static void setLastConversationActivity(AppModel &model, double at)
+    {
+        model.m_lastConversationActivity = at;
+    }
+    static AutomaticHelpPolicy &automaticPolicy(AppModel &model) { return model.m_automaticPolicy; }
+    static void checkAutomaticHelp(AppModel &model, bool requested = false)
+    {
+        model.checkAutomaticHelp(requested);
+    }
+    static bool pendingAnswerNow(const AppModel &model) { return model.m_pendingAnswerNow; }
+    static std::optional<QUuid> automaticRequestID(const AppModel &model)
+    {
+        return model.m_automaticRequestID;
+    }
+    static std::optional<QUuid> requestID(const AppModel &model) { return model.m_requestID; }
+    static bool changingAccount(const AppModel &model) { return model.m_changingAccount; }
+    static bool storeOpen(const AppModel &model) { return model.m_repository != nullptr; }
 };

@@ -30,6 +30,7 @@ std::unique_ptr<AuthPort> FakeServiceFactory::makeAuth(bool loadStoredCredential
 {
     auto made = std::make_unique<FakeAuth>(loadStoredCredentials);
     made->owner = accountOwner;
+    made->backend = backend;
     auth = made.get();
     this->made.push_back(QStringLiteral("auth"));
     return made;
@@ -40,7 +41,12 @@ QCoro::Task<std::expected<OpenedStore, QString>> FakeServiceFactory::openStore(Q
     storesOpened.push_back(owner);
     if (storeFailure)
         co_return std::unexpected(*storeFailure);
-    co_return OpenedStore(std::make_unique<FakeSessionStore>(owner));
+    auto &contents = stores[owner];
+    if (!contents)
+        contents = std::make_shared<FakeStoreContents>();
+    auto store = std::make_unique<FakeSessionStore>(owner, contents);
+    lastStore = store.get();
+    co_return OpenedStore(std::move(store));
 }
 
 struct FakeAudioCapture::Wait {
@@ -95,4 +101,112 @@ QCoro::Task<std::expected<void, QString>> FakeSessionStore::save(SessionRecord r
         co_return std::unexpected(*failure);
     saved.push_back(std::move(record));
     co_return {};
+}
+
+QCoro::Task<std::expected<QList<SessionRecord>, QString>> FakeSessionStore::list(QDateTime, int)
+{
+    if (contents->listFailure)
+        co_return std::unexpected(*contents->listFailure);
+    co_return contents->records;
+}
+
+QCoro::Task<std::expected<void, QString>> FakeSessionStore::deleteRecord(QUuid id)
+{
+    contents->deleted.push_back(id);
+    if (contents->deleteFailure)
+        co_return std::unexpected(*contents->deleteFailure);
+    contents->records.removeIf([&](const SessionRecord &record) { return record.id == id; });
+    co_return {};
+}
+
+QCoro::Task<std::expected<void, QString>> FakeSessionStore::saveProfile(CandidateProfile profile)
+{
+    if (contents->profileFailure)
+        co_return std::unexpected(*contents->profileFailure);
+    contents->profile = std::move(profile);
+    co_return {};
+}
+
+QCoro::Task<std::expected<CandidateProfile, QString>> FakeSessionStore::loadProfile()
+{
+    if (contents->loadFailure)
+        co_return std::unexpected(*contents->loadFailure);
+    co_return contents->profile.value_or(CandidateProfile());
+}
+
+QCoro::Task<std::expected<void, QString>> FakeSessionStore::deleteProfile()
+{
+    if (contents->profileFailure)
+        co_return std::unexpected(*contents->profileFailure);
+    contents->profile.reset();
+    co_return {};
+}
+
+QCoro::Task<std::expected<void, QString>> FakeSessionStore::deleteAll()
+{
+    ++contents->deletedAll;
+    if (contents->deleteAllFailure)
+        co_return std::unexpected(*contents->deleteAllFailure);
+    contents->records.clear();
+    contents->profile.reset();
+    co_return {};
+}
+
+namespace {
+
+QString signedOut()
+{
+    return QStringLiteral("Sign in first.");
+}
+
+} // namespace
+
+QCoro::Task<std::expected<BackendReply, QString>>
+FakeAuth::request(QString path, std::optional<QJsonObject> body, QByteArray method)
+{
+    if (!backend)
+        co_return std::unexpected(signedOut());
+    auto call = backend->request(std::move(path), std::move(body), std::move(method));
+    co_return co_await std::move(call);
+}
+
+QCoro::Task<std::expected<void, QString>>
+FakeAuth::streamAnswer(QUuid requestID, QJsonObject context, Delta delta,
+                       std::shared_ptr<RequestCancellation> cancellation)
+{
+    if (!backend)
+        co_return std::unexpected(signedOut());
+    auto call = backend->streamAnswer(requestID, std::move(context), std::move(delta),
+                                      std::move(cancellation));
+    co_return co_await std::move(call);
+}
+
+QCoro::Task<std::expected<AnswerCheckResult, QString>>
+FakeAuth::checkAnswer(QUuid requestID, QUuid sessionID, QUuid candidateID, bool requested,
+                      QJsonObject context, Preview preview,
+                      std::shared_ptr<RequestCancellation> cancellation)
+{
+    if (!backend)
+        co_return std::unexpected(signedOut());
+    auto call = backend->checkAnswer(requestID, sessionID, candidateID, requested,
+                                     std::move(context), std::move(preview),
+                                     std::move(cancellation));
+    co_return co_await std::move(call);
+}
+
+QCoro::Task<std::expected<void, QString>> FakeAuth::token()
+{
+    if (tokenFailure)
+        co_return std::unexpected(*tokenFailure);
+    co_return {};
+}
+
+QCoro::Task<> FakeAuth::logout()
+{
+    ++logouts;
+    owner.reset();
+    backend = nullptr;
+    if (onAccountChange)
+        onAccountChange(std::nullopt);
+    co_return;
 }

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <map>
+
 #include <coroutine>
 #include <deque>
 #include <optional>
@@ -19,8 +21,18 @@ class FakeScreenContext final : public ScreenContextPort {
 public:
     bool authorized = false;
     int clears = 0;
+    // A held screenshot, and its parts when they are all there.
+    bool snapshot = false;
+    std::optional<HeldScreenshot> image;
     bool captureAuthorized() const override { return authorized; }
-    void clear() override { ++clears; }
+    void clear() override
+    {
+        ++clears;
+        snapshot = false;
+        image.reset();
+    }
+    bool snapshotHeld() const override { return snapshot; }
+    std::optional<HeldScreenshot> completeSnapshot() const override { return image; }
 };
 
 // Its frame stream hands each delivered frame to the waiting reader at once,
@@ -72,17 +84,71 @@ public:
     const bool loadedStoredCredentials;
     std::optional<QString> owner;
     std::optional<QString> accountOwner() const override { return owner; }
+
+    // Backend calls go to `backend` when set (a client of the fake backend);
+    // without it the account is signed out and every call fails.
+    AuthPort *backend = nullptr;
+    bool fixture = false;
+    std::optional<QString> tokenFailure;
+    std::vector<std::pair<std::optional<QString>, std::optional<QString>>> signIns;
+    int logouts = 0;
+    std::optional<QString> message;
+
+    bool signedIn() const override { return backend && backend->signedIn(); }
+    bool hasRealAccount() const override { return signedIn() && !fixture; }
+    QCoro::Task<std::expected<BackendReply, QString>>
+    request(QString path, std::optional<QJsonObject> body, QByteArray method) override;
+    QCoro::Task<std::expected<void, QString>>
+    streamAnswer(QUuid requestID, QJsonObject context, Delta delta,
+                 std::shared_ptr<RequestCancellation> cancellation) override;
+    QCoro::Task<std::expected<AnswerCheckResult, QString>>
+    checkAnswer(QUuid requestID, QUuid sessionID, QUuid candidateID, bool requested,
+                QJsonObject context, Preview preview,
+                std::shared_ptr<RequestCancellation> cancellation) override;
+    QCoro::Task<std::expected<void, QString>> token() override;
+    void signIn(std::optional<QString> provider, std::optional<QString> email) override
+    {
+        signIns.emplace_back(std::move(provider), std::move(email));
+    }
+    // Signs out as the real client does: the account change follows.
+    QCoro::Task<> logout() override;
+    void setMessage(std::optional<QString> value) override { message = std::move(value); }
+};
+
+// What one owner's fake store holds; outlives the store objects opened on it.
+struct FakeStoreContents {
+    QList<SessionRecord> records;
+    std::optional<CandidateProfile> profile;
+    // Errors of the operations; absent: they succeed.
+    std::optional<QString> listFailure;
+    std::optional<QString> loadFailure;
+    std::optional<QString> deleteFailure;
+    std::optional<QString> deleteAllFailure;
+    std::optional<QString> profileFailure;
+    std::vector<QUuid> deleted;
+    int deletedAll = 0;
 };
 
 class FakeSessionStore final : public SessionStorePort {
 public:
-    explicit FakeSessionStore(QString owner) : owner(std::move(owner)) { }
+    FakeSessionStore(QString owner, std::shared_ptr<FakeStoreContents> contents)
+        : owner(std::move(owner)), contents(std::move(contents))
+    {
+    }
     const QString owner;
+    const std::shared_ptr<FakeStoreContents> contents;
     std::vector<SessionRecord> saved;
     // The error of every further save; absent: saves succeed.
     std::optional<QString> failure;
 
     QCoro::Task<std::expected<void, QString>> save(SessionRecord record) override;
+    QCoro::Task<std::expected<QList<SessionRecord>, QString>> list(QDateTime now,
+                                                                   int retentionDays) override;
+    QCoro::Task<std::expected<void, QString>> deleteRecord(QUuid id) override;
+    QCoro::Task<std::expected<void, QString>> saveProfile(CandidateProfile profile) override;
+    QCoro::Task<std::expected<CandidateProfile, QString>> loadProfile() override;
+    QCoro::Task<std::expected<void, QString>> deleteProfile() override;
+    QCoro::Task<std::expected<void, QString>> deleteAll() override;
 };
 
 // Makes the fakes and keeps a pointer to each one it made; the model owns
@@ -102,6 +168,11 @@ public:
     // The order in which the model made its services.
     std::vector<QString> made;
     std::vector<QString> storesOpened;
+    // Each owner's stored contents, made on first open.
+    std::map<QString, std::shared_ptr<FakeStoreContents>> stores;
+    FakeSessionStore *lastStore = nullptr;
+    // Set on the next FakeAuth made.
+    AuthPort *backend = nullptr;
 
     std::unique_ptr<ScreenContextPort> makeScreenContext() override;
     std::unique_ptr<AudioCapturePort> makeAudioCapture() override;

@@ -1,0 +1,68 @@
+#include "AssistFixture.h"
+
+#include <qcoro/qcorotask.h>
+
+void AssistTest::SetUp()
+{
+    ASSERT_TRUE(backend.listen());
+    backend.setStreamGap(0.005);
+    service = std::make_unique<AuthService>(keychain, false,
+                                            [] { return QDateTime::currentDateTimeUtc(); });
+    service->setBaseURL(backend.origin());
+    const auto credentials = DeviceCredentials::fromJson(backend.issueCredentials());
+    ASSERT_TRUE(credentials);
+    const auto saved = QCoro::waitFor(service->save(*credentials));
+    ASSERT_TRUE(saved) << saved.error().description().toStdString();
+    port = std::make_unique<AuthServicePort>(*service);
+    fixture->services.backend = port.get();
+}
+
+void AssistTest::TearDown()
+{
+    model.reset();
+    // Sleepers on the virtual clock end now, so nothing waits past the test.
+    fixture->clock.advance(3600);
+    idle(20);
+    fixture.reset();
+    port.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    (void)QCoro::waitFor(keychain.remove(QStringLiteral("device-credential")));
+}
+
+AppModel &AssistTest::makeModel()
+{
+    model = std::make_unique<AppModel>(AppModelEnvironment { fixture->clock, *fixture->settings,
+                                                             fixture->services, fixture->taskbar });
+    EXPECT_TRUE(settle([&] { return AppModelTestPeer::storeOpen(*model); }));
+    idle(10);
+    model->setTutorialVisible(false);
+    return *model;
+}
+
+void AssistTest::listen(AppModel &model)
+{
+    model.setMode(QStringLiteral("live"));
+    model.setMicrophone(true);
+    model.setSystemAudio(true);
+    model.setPhase(SessionPhase::listening);
+}
+
+SessionRecord AssistTest::recordWith(QList<TranscriptSegment> segments, qint64 revision)
+{
+    SessionRecord record(QStringLiteral("Interview"), QStringLiteral("live"),
+                         QDateTime::currentDateTimeUtc());
+    record.transcript = Transcript(std::move(segments), revision);
+    return record;
+}
+
+TranscriptSegment AssistTest::segment(Track track, qint64 startMS, qint64 endMS, QString text,
+                                      bool final)
+{
+    TranscriptSegment made;
+    made.track = track;
+    made.startMS = startMS;
+    made.endMS = endMS;
+    made.text = std::move(text);
+    made.final = final;
+    return made;
+}

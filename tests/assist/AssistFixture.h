@@ -1,0 +1,67 @@
+#pragma once
+
+#include "AppModelTestPeer.h"
+#include "FakeBackend.h"
+#include "ModelFixture.h"
+
+#include "backend/AuthService.h"
+#include "backend/AuthServicePort.h"
+#include "model/AppModel.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QUuid>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+// Runs the event loop until `done` holds or `timeoutMs` of real time passed.
+inline bool settle(const std::function<bool()> &done, int timeoutMs = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+    }
+    return true;
+}
+
+// Runs the event loop for a while, for what must not happen.
+inline void idle(int milliseconds = 100)
+{
+    settle([] { return false; }, milliseconds);
+}
+
+// A real application object on the virtual clock, with fake local services
+// and a signed-in backend client talking to the fake backend over loopback,
+// its credentials in a keyring service of its own.
+class AssistTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Builds the model and waits until its store is open.
+    AppModel &makeModel();
+    // A live session listening to both sources.
+    void listen(AppModel &model);
+    // The record a session has recorded so far.
+    static SessionRecord recordWith(QList<TranscriptSegment> segments, qint64 revision = 1);
+    static TranscriptSegment segment(Track track, qint64 startMS, qint64 endMS, QString text,
+                                     bool final = true);
+
+    FakeBackend backend;
+    Keychain keychain { QStringLiteral("com.tesrano.tests.")
+                        + QUuid::createUuid().toString(QUuid::WithoutBraces) };
+    std::unique_ptr<AuthService> service;
+    std::unique_ptr<AuthServicePort> port;
+    std::unique_ptr<ModelFixture> fixture = std::make_unique<ModelFixture>();
+    std::unique_ptr<AppModel> model;
+};
