@@ -3,10 +3,9 @@
 // test run is never disturbed.
 
 #include "AuthTestFixture.h"
+#include "WithoutSessionBus.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QProcess>
 
 namespace {
 
@@ -55,22 +54,9 @@ TEST_F(AuthWithoutKeyringProbe, logoutThatCannotClearTheKeychainReportsNoAccount
 
 TEST(AuthWithoutKeyring, failuresAreReportedNotFatal)
 {
-    const QString home = QDir::tempPath() + QStringLiteral("/tesrano-auth-probe-") + QUuid::createUuid().toString(QUuid::Id128);
-    ASSERT_TRUE(QDir().mkpath(home));
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(probeVariable), QStringLiteral("1"));
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + home + QStringLiteral("/no-bus"));
-    environment.insert(QStringLiteral("HOME"), home);
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--gtest_filter=AuthWithoutKeyringProbe.*") });
-    ASSERT_TRUE(child.waitForFinished(60'000));
-    const std::string output = QString::fromLocal8Bit(child.readAll()).toStdString();
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output;
-    EXPECT_EQ(child.exitCode(), 0) << output;
-    EXPECT_NE(output.find("[  PASSED  ] 3 tests"), std::string::npos) << output;
-    QDir(home).removeRecursively();
+    const ProbeRun run = runWithoutSessionBus(QString::fromLatin1(probeVariable),
+                                              QStringLiteral("AuthWithoutKeyringProbe.*"));
+    ASSERT_TRUE(run.finished) << run.output.toStdString();
+    EXPECT_TRUE(run.passed) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("[  PASSED  ] 3 tests"))) << run.output.toStdString();
 }

@@ -2,12 +2,10 @@
 // scripts/with-services), under services of its own so that no item of the
 // app is ever touched.
 
+#include "WithoutSessionBus.h"
 #include "store/Keychain.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QDirIterator>
-#include <QProcess>
 #include <QThread>
 #include <QEventLoop>
 #include <QTimer>
@@ -139,31 +137,12 @@ TEST(KeychainProbe, withoutSecretServiceEveryCallIsAnError)
 
 TEST(Keychain, missingSecretServiceIsAnErrorNotACrashNorAFile)
 {
-    const QString home = QDir::tempPath() + QStringLiteral("/tesrano-keychain-probe-") + QUuid::createUuid().toString(QUuid::Id128);
-    ASSERT_TRUE(QDir().mkpath(home));
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(probeVariable, QStringLiteral("1"));
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + home + QStringLiteral("/no-bus"));
-    environment.insert(QStringLiteral("HOME"), home);
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                { QStringLiteral("--gtest_filter=KeychainProbe.*") });
-    ASSERT_TRUE(child.waitForFinished(60'000));
-    const QString output = QString::fromLocal8Bit(child.readAll());
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
-
-    QStringList written;
-    QDirIterator files(home, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (files.hasNext())
-        written << files.next();
-    EXPECT_TRUE(written.isEmpty()) << "secrets went to a file: " << written.join(QLatin1Char(' ')).toStdString();
-    QDir(home).removeRecursively();
+    const ProbeRun run = runWithoutSessionBus(probeVariable, QStringLiteral("KeychainProbe.*"));
+    ASSERT_TRUE(run.finished) << run.output.toStdString();
+    EXPECT_TRUE(run.passed) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << run.output.toStdString();
+    EXPECT_TRUE(run.written.isEmpty())
+            << "secrets went to a file: " << run.written.join(QLatin1Char(' ')).toStdString();
 }
 
 // The session store calls the keychain from its worker thread while the main

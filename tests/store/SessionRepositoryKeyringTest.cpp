@@ -2,11 +2,9 @@
 // is created and nothing is written in the clear.
 
 #include "StoreTestSupport.h"
+#include "WithoutSessionBus.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QDirIterator>
-#include <QProcess>
 
 namespace {
 
@@ -32,31 +30,12 @@ TEST(SessionRepositoryKeyringProbe, withoutSecretServiceOpeningFails)
 
 TEST(SessionRepositoryKeyring, aMissingKeyringIsAnErrorAndWritesNothing)
 {
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(probeVariable), QStringLiteral("1"));
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
-                       QStringLiteral("unix:path=") + home.filePath(QStringLiteral("no-bus")));
-    environment.insert(QStringLiteral("HOME"), home.path());
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                { QStringLiteral("--gtest_filter=SessionRepositoryKeyringProbe.*") });
-    ASSERT_TRUE(child.waitForFinished(60'000));
-    const QString output = QString::fromLocal8Bit(child.readAll());
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
-
-    QStringList written;
-    QDirIterator files(home.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (files.hasNext())
-        written << files.next();
-    EXPECT_TRUE(written.isEmpty()) << written.join(u' ').toStdString();
+    const ProbeRun run = runWithoutSessionBus(QString::fromLatin1(probeVariable),
+                                              QStringLiteral("SessionRepositoryKeyringProbe.*"));
+    ASSERT_TRUE(run.finished) << run.output.toStdString();
+    EXPECT_TRUE(run.passed) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << run.output.toStdString();
+    EXPECT_TRUE(run.written.isEmpty()) << run.written.join(u' ').toStdString();
 }
 
 } // namespace
