@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppModelTestPeer.h"
+#include "EventLoopWaits.h"
 #include "FakeBackend.h"
 #include "ModelFixture.h"
 
@@ -15,30 +16,6 @@
 
 #include <functional>
 #include <memory>
-
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-
-// Runs the event loop until `done` holds or `timeoutMs` of real time passed.
-inline bool settle(const std::function<bool()> &done, int timeoutMs = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-    }
-    return true;
-}
-
-// Runs the event loop for a while, for what must not happen.
-inline void idle(int milliseconds = 100)
-{
-    settle([] { return false; }, milliseconds);
-}
 
 // A real application object on the virtual clock, with fake local services
 // and a signed-in backend client talking to the fake backend over loopback,

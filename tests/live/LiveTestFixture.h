@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EventLoopWaits.h"
 #include "FakeBackend.h"
 #include "TestRows.h"
 #include "async/VirtualClock.h"
@@ -15,31 +16,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-// Readable QString values in failure messages.
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-
-// Runs the event loop until `done` holds or `timeoutMs` of real time passed.
-inline bool settle(const std::function<bool()> &done, int timeoutMs = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-    }
-    return true;
-}
-
-// Runs the event loop for a while, for what must not happen.
-inline void idle(int milliseconds = 100)
-{
-    settle([] { return false; }, milliseconds);
-}
 
 // A task started now whose result the test reads once it is there.
 template<typename T> class Running {
