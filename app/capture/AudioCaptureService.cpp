@@ -1,0 +1,171 @@
+#include "AudioCaptureService.h"
+
+#include "MicrophoneStream.h"
+#include "SourceFailureRecord.h"
+#include "SystemAudioStream.h"
+
+#include "async/Clock.h"
+
+#include <QDateTime>
+#include <QPointer>
+
+AudioCaptureService::AudioCaptureService(Clock &clock, QObject *parent)
+    : QObject(parent), m_clock(clock), m_pipeline(std::make_unique<AudioPipeline>())
+{
+}
+
+AudioCaptureService::~AudioCaptureService()
+{
+    if (m_microphone)
+        m_microphone->stop();
+    if (m_stream)
+        m_stream->stop();
+}
+
+QCoro::Task<bool> AudioCaptureService::requestMicrophoneForSetup()
+{
+    co_return microphoneAuthorized();
+}
+
+QString AudioCaptureService::microphoneState() const
+{
+    return QStringLiteral("Authorized; verify with source meter");
+}
+
+QCoro::Task<std::expected<void, AudioCaptureFailure>>
+AudioCaptureService::start(QSet<Track> sources, std::optional<ContentFilter> filter)
+{
+    QPointer self(this);
+    const QUuid operation = QUuid::createUuid();
+    m_operation = operation;
+    m_sourceFailed = false;
+    if (sources.contains(Track::microphone) && !microphoneAuthorized())
+        co_return std::unexpected(CaptureError::setupRequired);
+    m_pipeline->start();
+
+    if (sources.contains(Track::microphone)) {
+        auto microphone = std::make_shared<MicrophoneStream>(*m_pipeline, m_clock);
+        m_microphone = microphone;
+        const auto started = co_await microphone->start();
+        if (!self)
+            co_return std::unexpected(CaptureCancelled {});
+        if (!started)
+            co_return co_await failStart(operation, started.error());
+        if (m_operation != operation)
+            co_return std::unexpected(CaptureCancelled {});
+    }
+
+    if (sources.contains(Track::system)) {
+        if (!filter)
+            co_return co_await failStart(operation, CaptureError::selectSource);
+        const auto started = co_await startComputerAudio(*filter, operation);
+        if (!self)
+            co_return std::unexpected(CaptureCancelled {});
+        if (!started)
+            co_return co_await failStart(operation, started.error());
+    }
+    co_return {};
+}
+
+QCoro::Task<std::expected<void, AudioCaptureFailure>>
+AudioCaptureService::failStart(QUuid operation, AudioCaptureFailure failure)
+{
+    if (m_operation == operation)
+        co_await stop();
+    co_return std::unexpected(failure);
+}
+
+QCoro::Task<> AudioCaptureService::stop()
+{
+    m_operation.reset();
+    m_systemGeneration.reset();
+    // The sources stop first, so that everything they captured can still be
+    // converted and delivered before the pipeline closes.
+    if (auto microphone = std::exchange(m_microphone, nullptr))
+        microphone->stop();
+    if (auto stream = std::exchange(m_stream, nullptr))
+        stream->stop();
+    m_pipeline->flush();
+    m_pipeline->stop();
+    co_return;
+}
+
+QCoro::Task<std::expected<void, AudioCaptureFailure>>
+AudioCaptureService::verifySetup(ContentFilter filter)
+{
+    QPointer self(this);
+    const QSet<Track> both { Track::microphone, Track::system };
+    const auto started = co_await start(both, std::optional<ContentFilter>(filter));
+    if (!self)
+        co_return std::unexpected(CaptureCancelled {});
+    if (!started) {
+        co_await stop();
+        co_return std::unexpected(started.error());
+    }
+    co_await m_clock.sleep(1.0);
+    if (!self)
+        co_return std::unexpected(CaptureCancelled {});
+    const bool failed = m_sourceFailed;
+    co_await stop();
+    if (failed)
+        co_return std::unexpected(CaptureError::sourceGone);
+    co_return {};
+}
+
+QCoro::Task<std::expected<void, AudioCaptureFailure>>
+AudioCaptureService::startComputerAudio(ContentFilter, QUuid operation)
+{
+    QPointer self(this);
+    const QUuid generation = QUuid::createUuid();
+    m_systemGeneration = generation;
+    m_sourceFailed = false;
+    auto stream = std::make_shared<SystemAudioStream>(*m_pipeline, m_clock);
+    stream->onFailure = [self, operation, generation](const AudioSourceFailure &failure) {
+        if (self)
+            self->report(operation, generation, failure);
+    };
+    m_stream = stream;
+
+    const auto started = co_await stream->start();
+    if (!self)
+        co_return std::unexpected(CaptureCancelled {});
+    if (m_operation != operation || m_systemGeneration != generation) {
+        stream->stop();
+        co_return std::unexpected(started ? AudioCaptureFailure(CaptureCancelled {})
+                                          : started.error());
+    }
+    if (!started)
+        co_return std::unexpected(started.error());
+    if (m_sourceFailed)
+        co_return std::unexpected(CaptureError::sourceGone);
+    co_return {};
+}
+
+void AudioCaptureService::report(QUuid operation, QUuid generation,
+                                 const AudioSourceFailure &failure)
+{
+    // A stream that was stopped or replaced has nothing more to say.
+    if (m_operation != operation || m_systemGeneration != generation)
+        return;
+    m_sourceFailed = true;
+    SourceFailureRecord::write(failure, double(QDateTime::currentMSecsSinceEpoch()) / 1000.0);
+    if (onFailure)
+        onFailure(failure);
+}
+
+QCoro::Task<std::expected<void, AudioCaptureFailure>>
+AudioCaptureService::restartComputerAudio(ContentFilter filter)
+{
+    if (!m_operation)
+        co_return std::unexpected(CaptureCancelled {});
+    const QUuid operation = *m_operation;
+    m_systemGeneration.reset();
+    if (auto stream = std::exchange(m_stream, nullptr))
+        stream->stop();
+    co_return co_await startComputerAudio(filter, operation);
+}
+
+std::optional<unsigned> AudioCaptureService::computerAudioStreamIndex() const
+{
+    return m_stream ? m_stream->index() : std::nullopt;
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "AudioCaptureFailure.h"
+#include "AudioPipeline.h"
+#include "ContentFilter.h"
+
+#include "AudioSourceFailure.h"
+#include "Track.h"
+
+#include <QObject>
+#include <QSet>
+#include <QUuid>
+#include <qcoro/qcorotask.h>
+
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class Clock;
+class MicrophoneStream;
+class SystemAudioStream;
+
+// Starts and stops the two audio sources of a session, the microphone (the
+// sound server's default source) and the computer's audio (the monitor of its
+// default sink), and feeds both into its pipeline. Lives on the main thread.
+//
+// Each start() begins a new run; work that resumes to find another run, or
+// none, is stale and changes nothing. Callers stop() before they start again.
+class AudioCaptureService : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The clock stamps captured buffers (read on the capture threads) and
+    // times the setup check.
+    explicit AudioCaptureService(Clock &clock, QObject *parent = nullptr);
+    ~AudioCaptureService() override;
+
+    AudioPipeline &pipeline() { return *m_pipeline; }
+
+    // The desktop has no microphone permission: access counts as granted. A
+    // missing device or an unreachable sound server shows when capture
+    // starts.
+    bool microphoneAuthorized() const { return true; }
+    QCoro::Task<bool> requestMicrophoneForSetup();
+    QString microphoneState() const;
+
+    // Starts the chosen tracks. The computer's audio needs a filter, but the
+    // sound server records the whole output of the default sink whatever the
+    // filter says, this app's own sounds included: a sink's monitor cannot
+    // leave single programs out.
+    QCoro::Task<std::expected<void, AudioCaptureFailure>> start(QSet<Track> sources,
+                                                                std::optional<ContentFilter> filter);
+    // Ends the run. What was captured up to here, including what the
+    // resamplers still hold, is delivered first, unless the pipeline was
+    // stopped already.
+    QCoro::Task<> stop();
+
+    // Captures both tracks for one second and fails when the computer's
+    // audio failed meanwhile.
+    QCoro::Task<std::expected<void, AudioCaptureFailure>> verifySetup(ContentFilter filter);
+
+    // Replaces the computer-audio stream of the current run.
+    QCoro::Task<std::expected<void, AudioCaptureFailure>> restartComputerAudio(ContentFilter filter);
+
+    // Told, on the main thread, about each failure of the current
+    // computer-audio stream.
+    std::function<void(AudioSourceFailure)> onFailure;
+
+    bool sourceFailed() const { return m_sourceFailed; }
+    // The sound server's index of the computer-audio stream while it records.
+    std::optional<unsigned> computerAudioStreamIndex() const;
+
+private:
+    QCoro::Task<std::expected<void, AudioCaptureFailure>> startComputerAudio(ContentFilter filter,
+                                                                             QUuid operation);
+    QCoro::Task<std::expected<void, AudioCaptureFailure>> failStart(QUuid operation,
+                                                                    AudioCaptureFailure failure);
+    void report(QUuid operation, QUuid generation, const AudioSourceFailure &failure);
+
+    Clock &m_clock;
+    std::unique_ptr<AudioPipeline> m_pipeline;
+    std::shared_ptr<MicrophoneStream> m_microphone;
+    std::shared_ptr<SystemAudioStream> m_stream;
+    std::optional<QUuid> m_operation;
+    bool m_sourceFailed = false;
+    std::optional<QUuid> m_systemGeneration;
+};

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "AudioFrameStream.h"
+#include "PcmFormat.h"
+#include "SerialQueue.h"
+
+#include "Track.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <vector>
+
+class AudioConverter;
+
+// Where the capture threads meet the rest of the app: captured buffers of any
+// PCM format become 24 kHz mono 16-bit frames, numbered per track, converted
+// on one worker thread and published on `events()`.
+//
+// Every start() and stop() begins a new epoch; work admitted in an earlier
+// epoch is dropped before conversion or before delivery, so once stop() has
+// returned no frame arrives. Sequence numbers count on across sessions and
+// are used only by delivered frames. All operations may be called from any
+// thread; the stream belongs to the thread that made the pipeline.
+class AudioPipeline
+{
+public:
+    static constexpr int maxPending = 8;
+
+    AudioPipeline();
+    ~AudioPipeline();
+    AudioPipeline(const AudioPipeline &) = delete;
+    AudioPipeline &operator=(const AudioPipeline &) = delete;
+
+    AudioFrameStream &events() { return m_events; }
+
+    void start();
+    void stop();
+
+    // Offers one captured buffer of interleaved samples. Returns at once,
+    // having copied the samples or refused them: when stopped, or when
+    // `maxPending` buffers already wait for conversion.
+    void submit(std::span<const std::byte> samples, const PcmFormat &format, Track track,
+                double timestamp);
+
+    // Delivers what was admitted so far and then what the resamplers still
+    // hold, so that the end of a recording is not lost; returns when it is
+    // all on the stream. Call it before stop() when capture ends.
+    void flush();
+
+    // Buffers admitted whose conversion has not finished yet.
+    int pending();
+
+private:
+    struct Work
+    {
+        std::uint64_t epoch = 0;
+        Track track = Track::microphone;
+        PcmFormat format;
+        std::vector<std::byte> samples;
+        double timestamp = 0;
+    };
+    struct TrackConverter
+    {
+        std::uint64_t epoch = 0;
+        std::unique_ptr<AudioConverter> converter;
+        double lastTimestamp = 0;
+    };
+
+    void convert(const Work &work);
+    void flushConverters(std::uint64_t epoch);
+    AudioConverter *converterFor(const Work &work);
+    void deliver(std::uint64_t epoch, Track track, double timestamp, QByteArray pcm);
+
+    AudioFrameStream m_events;
+
+    std::mutex m_lock;
+    bool m_enabled = false;
+    std::uint64_t m_epoch = 0;
+    int m_pending = 0;
+    std::map<Track, std::uint64_t> m_sequence;
+
+    // Used on the worker thread only.
+    std::map<Track, TrackConverter> m_converters;
+
+    // Last, so the worker ends before anything it uses goes away.
+    SerialQueue m_queue;
+};

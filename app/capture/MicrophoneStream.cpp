@@ -1,0 +1,66 @@
+#include "MicrophoneStream.h"
+
+#include "AudioPipeline.h"
+#include "PulseDevices.h"
+#include "PulseRecordStream.h"
+
+#include "async/Clock.h"
+
+#include <qcoro/qcorofuture.h>
+
+MicrophoneStream::MicrophoneStream(AudioPipeline &pipeline, const Clock &clock)
+    : m_pipeline(pipeline), m_clock(clock)
+{
+}
+
+MicrophoneStream::~MicrophoneStream()
+{
+    stop();
+}
+
+QCoro::Task<std::expected<void, AudioCaptureFailure>> MicrophoneStream::start()
+{
+    auto connection = PulseConnection::create(QStringLiteral("Tesrano"));
+    if (!connection)
+        co_return std::unexpected(toPlatformError(connection.error()));
+    m_connection = *connection;
+    const auto connected = co_await m_connection->connect();
+    if (m_stopped)
+        co_return std::unexpected(CaptureCancelled {});
+    if (!connected)
+        co_return std::unexpected(toPlatformError(connected.error()));
+
+    const auto source = co_await PulseDevices::defaultSource(m_connection);
+    if (m_stopped)
+        co_return std::unexpected(CaptureCancelled {});
+    if (!source)
+        co_return std::unexpected(toPlatformError(source.error()));
+    if (source->sampleRate <= 0 || source->channels <= 0)
+        co_return std::unexpected(CaptureError::invalidAudio);
+
+    const PcmFormat format { SampleFormat::float32, double(source->sampleRate), source->channels };
+    m_record = std::make_unique<PulseRecordStream>(
+            m_connection,
+            PulseRecordStream::Options { source->name, source->sampleRate, source->channels });
+    const auto started = co_await m_record->start(
+            [pipeline = &m_pipeline, clock = &m_clock, format](std::span<const std::byte> samples) {
+                pipeline->submit(samples, format, Track::microphone, clock->uptime());
+            },
+            // A microphone that stops is not reported: the session goes on
+            // with the other source, as with a device that went quiet.
+            [](PulseError) {});
+    if (m_stopped)
+        co_return std::unexpected(CaptureCancelled {});
+    if (!started)
+        co_return std::unexpected(toPlatformError(started.error()));
+    co_return {};
+}
+
+void MicrophoneStream::stop()
+{
+    m_stopped = true;
+    if (m_record)
+        m_record->stop();
+    m_record.reset();
+    m_connection.reset();
+}

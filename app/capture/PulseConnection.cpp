@@ -1,0 +1,233 @@
+#include "PulseConnection.h"
+
+#include "PulseLock.h"
+
+#include <pulse/context.h>
+#include <pulse/error.h>
+#include <pulse/introspect.h>
+#include <pulse/subscribe.h>
+#include <pulse/thread-mainloop.h>
+
+namespace {
+
+template<typename T>
+QFuture<std::expected<T, PulseError>> finished(std::expected<T, PulseError> value)
+{
+    QPromise<std::expected<T, PulseError>> promise;
+    promise.start();
+    promise.addResult(std::move(value));
+    promise.finish();
+    return promise.future();
+}
+
+// The pending answer to one request. The server's reply callback fills it;
+// the operation's state callback ends it, so a request that the connection
+// cancels still gets an answer, and frees it.
+template<typename T>
+struct Reply
+{
+    QPromise<std::expected<T, PulseError>> promise;
+    pa_context *context = nullptr;
+    std::optional<T> value;
+    bool answered = false;
+
+    void answer(std::expected<T, PulseError> result)
+    {
+        if (answered)
+            return;
+        answered = true;
+        promise.addResult(std::move(result));
+        promise.finish();
+    }
+
+    PulseError error() const
+    {
+        const int code = pa_context_errno(context);
+        return PulseError { code != PA_OK ? code : PA_ERR_CONNECTIONTERMINATED };
+    }
+
+    static void operationChanged(pa_operation *operation, void *data)
+    {
+        auto *reply = static_cast<Reply *>(data);
+        const pa_operation_state_t state = pa_operation_get_state(operation);
+        if (state == PA_OPERATION_RUNNING)
+            return;
+        if (state == PA_OPERATION_DONE && reply->value)
+            reply->answer(std::move(*reply->value));
+        else if (state == PA_OPERATION_DONE)
+            reply->answer(std::unexpected(PulseError { PA_ERR_NOENTITY }));
+        else
+            reply->answer(std::unexpected(reply->error()));
+        delete reply;
+    }
+};
+
+template<typename T, typename Start>
+QFuture<std::expected<T, PulseError>> request(pa_threaded_mainloop *loop, pa_context *context,
+                                              Start start)
+{
+    PulseLock lock(loop);
+    auto reply = std::make_unique<Reply<T>>();
+    reply->context = context;
+    reply->promise.start();
+    QFuture<std::expected<T, PulseError>> future = reply->promise.future();
+    pa_operation *operation = start(reply.get());
+    if (!operation) {
+        reply->answer(std::unexpected(reply->error()));
+        return future;
+    }
+    pa_operation_set_state_callback(operation, &Reply<T>::operationChanged, reply.release());
+    pa_operation_unref(operation);
+    return future;
+}
+
+void serverInfoArrived(pa_context *, const pa_server_info *info, void *data)
+{
+    auto *reply = static_cast<Reply<PulseServerInfo> *>(data);
+    reply->value = PulseServerInfo { QString::fromUtf8(info->default_sink_name),
+                                     QString::fromUtf8(info->default_source_name) };
+}
+
+void sinkInfoArrived(pa_context *, const pa_sink_info *info, int last, void *data)
+{
+    auto *reply = static_cast<Reply<PulseDeviceInfo> *>(data);
+    if (last < 0)
+        reply->answer(std::unexpected(reply->error()));
+    else if (!last && info)
+        reply->value = PulseDeviceInfo { QString::fromUtf8(info->name),
+                                         QString::fromUtf8(info->monitor_source_name),
+                                         int(info->sample_spec.rate),
+                                         int(info->sample_spec.channels) };
+}
+
+void sourceInfoArrived(pa_context *, const pa_source_info *info, int last, void *data)
+{
+    auto *reply = static_cast<Reply<PulseDeviceInfo> *>(data);
+    if (last < 0)
+        reply->answer(std::unexpected(reply->error()));
+    else if (!last && info)
+        reply->value = PulseDeviceInfo { QString::fromUtf8(info->name), QString(),
+                                         int(info->sample_spec.rate),
+                                         int(info->sample_spec.channels) };
+}
+
+} // namespace
+
+std::expected<std::shared_ptr<PulseConnection>, PulseError>
+PulseConnection::create(const QString &clientName)
+{
+    pa_threaded_mainloop *loop = pa_threaded_mainloop_new();
+    if (!loop)
+        return std::unexpected(PulseError { PA_ERR_INTERNAL });
+    pa_context *context =
+            pa_context_new(pa_threaded_mainloop_get_api(loop), clientName.toUtf8().constData());
+    if (!context) {
+        pa_threaded_mainloop_free(loop);
+        return std::unexpected(PulseError { PA_ERR_INTERNAL });
+    }
+    std::shared_ptr<PulseConnection> connection(new PulseConnection(loop, context));
+    if (pa_threaded_mainloop_start(loop) < 0)
+        return std::unexpected(PulseError { PA_ERR_INTERNAL });
+    return connection;
+}
+
+PulseConnection::PulseConnection(pa_threaded_mainloop *loop, pa_context *context)
+    : m_loop(loop), m_context(context)
+{
+    pa_context_set_state_callback(m_context, &PulseConnection::contextStateChanged, this);
+    pa_context_set_subscribe_callback(
+            m_context,
+            [](pa_context *context, pa_subscription_event_type_t event, uint32_t index,
+               void *self) { serverEvent(context, int(event), index, self); },
+            this);
+}
+
+PulseConnection::~PulseConnection()
+{
+    {
+        // Disconnecting cancels what is still pending, which answers it.
+        PulseLock lock(m_loop);
+        pa_context_disconnect(m_context);
+        pa_context_set_state_callback(m_context, nullptr, nullptr);
+        pa_context_set_subscribe_callback(m_context, nullptr, nullptr);
+        pa_context_unref(m_context);
+    }
+    pa_threaded_mainloop_stop(m_loop);
+    pa_threaded_mainloop_free(m_loop);
+}
+
+QFuture<std::expected<void, PulseError>> PulseConnection::connect()
+{
+    PulseLock lock(m_loop);
+    if (m_connecting || pa_context_get_state(m_context) != PA_CONTEXT_UNCONNECTED)
+        return finished<void>(std::unexpected(PulseError { PA_ERR_BADSTATE }));
+    if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+        return finished<void>(std::unexpected(lastError()));
+    m_connecting.emplace();
+    m_connecting->start();
+    return m_connecting->future();
+}
+
+void PulseConnection::contextStateChanged(pa_context *context, void *data)
+{
+    auto *self = static_cast<PulseConnection *>(data);
+    const pa_context_state_t state = pa_context_get_state(context);
+    if (!self->m_connecting || !(state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state)))
+        return;
+    if (state == PA_CONTEXT_READY)
+        self->m_connecting->addResult(std::expected<void, PulseError>());
+    else
+        self->m_connecting->addResult(std::unexpected(self->lastError()));
+    self->m_connecting->finish();
+    self->m_connecting.reset();
+}
+
+PulseError PulseConnection::lastError() const
+{
+    const int code = pa_context_errno(m_context);
+    return PulseError { code != PA_OK ? code : PA_ERR_CONNECTIONTERMINATED };
+}
+
+QFuture<std::expected<PulseServerInfo, PulseError>> PulseConnection::serverInfo()
+{
+    return request<PulseServerInfo>(m_loop, m_context, [this](auto *reply) {
+        return pa_context_get_server_info(m_context, serverInfoArrived, reply);
+    });
+}
+
+QFuture<std::expected<PulseDeviceInfo, PulseError>> PulseConnection::sinkInfo(const QString &name)
+{
+    const QByteArray key = name.toUtf8();
+    return request<PulseDeviceInfo>(m_loop, m_context, [this, &key](auto *reply) {
+        return pa_context_get_sink_info_by_name(m_context, key.constData(), sinkInfoArrived, reply);
+    });
+}
+
+QFuture<std::expected<PulseDeviceInfo, PulseError>> PulseConnection::sourceInfo(const QString &name)
+{
+    const QByteArray key = name.toUtf8();
+    return request<PulseDeviceInfo>(m_loop, m_context, [this, &key](auto *reply) {
+        return pa_context_get_source_info_by_name(m_context, key.constData(), sourceInfoArrived,
+                                                  reply);
+    });
+}
+
+void PulseConnection::watchServer(std::function<void()> handler)
+{
+    PulseLock lock(m_loop);
+    m_serverChanged = std::move(handler);
+    if (!m_serverChanged)
+        return;
+    pa_operation *operation =
+            pa_context_subscribe(m_context, PA_SUBSCRIPTION_MASK_SERVER, nullptr, nullptr);
+    if (operation)
+        pa_operation_unref(operation);
+}
+
+void PulseConnection::serverEvent(pa_context *, int event, unsigned, void *data)
+{
+    auto *self = static_cast<PulseConnection *>(data);
+    const int facility = event & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
+    if (facility == PA_SUBSCRIPTION_EVENT_SERVER && self->m_serverChanged)
+        self->m_serverChanged();
+}

@@ -1,0 +1,152 @@
+#include "PulseRecordStream.h"
+
+#include "PulseLock.h"
+
+#include <pulse/context.h>
+#include <pulse/error.h>
+#include <pulse/sample.h>
+#include <pulse/stream.h>
+#include <pulse/thread-mainloop.h>
+#include <pulse/timeval.h>
+
+PulseRecordStream::PulseRecordStream(std::shared_ptr<PulseConnection> connection, Options options)
+    : m_connection(std::move(connection)), m_options(std::move(options))
+{
+}
+
+PulseRecordStream::~PulseRecordStream()
+{
+    stop();
+}
+
+QFuture<std::expected<void, PulseError>> PulseRecordStream::start(Samples samples, Failure failed)
+{
+    PulseLock lock(m_connection->mainloop());
+    QPromise<std::expected<void, PulseError>> promise;
+    promise.start();
+    QFuture<std::expected<void, PulseError>> future = promise.future();
+    const pa_sample_spec spec { PA_SAMPLE_FLOAT32NE, uint32_t(m_options.sampleRate),
+                                uint8_t(m_options.channels) };
+    if (m_stream || !pa_sample_spec_valid(&spec)) {
+        promise.addResult(std::unexpected(PulseError { m_stream ? PA_ERR_BADSTATE : PA_ERR_INVALID }));
+        promise.finish();
+        return future;
+    }
+    m_stream = pa_stream_new(m_connection->context(), "Tesrano capture", &spec, nullptr);
+    if (!m_stream) {
+        promise.addResult(std::unexpected(m_connection->lastError()));
+        promise.finish();
+        return future;
+    }
+    m_samples = std::move(samples);
+    m_failed = std::move(failed);
+    m_starting.emplace(std::move(promise));
+    pa_stream_set_state_callback(m_stream, &PulseRecordStream::stateChanged, this);
+    pa_stream_set_read_callback(m_stream, &PulseRecordStream::readable, this);
+
+    const auto fragment = uint32_t(pa_usec_to_bytes(
+            pa_usec_t(m_options.fragmentSeconds * PA_USEC_PER_SEC), &spec));
+    const pa_buffer_attr attributes { uint32_t(-1), uint32_t(-1), uint32_t(-1), uint32_t(-1),
+                                      fragment };
+    int flags = PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE
+            | PA_STREAM_INTERPOLATE_TIMING;
+    if (m_options.pinned)
+        flags |= PA_STREAM_DONT_MOVE;
+    const QByteArray source = m_options.source.toUtf8();
+    if (pa_stream_connect_record(m_stream, source.isEmpty() ? nullptr : source.constData(),
+                                 &attributes, pa_stream_flags_t(flags))
+        < 0)
+        finishStart(std::unexpected(m_connection->lastError()));
+    return future;
+}
+
+void PulseRecordStream::stop()
+{
+    PulseLock lock(m_connection->mainloop());
+    finishStart(std::unexpected(PulseError { PA_ERR_BADSTATE }));
+    if (!m_stream)
+        return;
+    pa_stream_set_state_callback(m_stream, nullptr, nullptr);
+    pa_stream_set_read_callback(m_stream, nullptr, nullptr);
+    if (PA_STREAM_IS_GOOD(pa_stream_get_state(m_stream)))
+        pa_stream_disconnect(m_stream);
+    pa_stream_unref(m_stream);
+    m_stream = nullptr;
+    m_samples = nullptr;
+    m_failed = nullptr;
+}
+
+void PulseRecordStream::finishStart(std::expected<void, PulseError> result)
+{
+    if (!m_starting)
+        return;
+    m_starting->addResult(std::move(result));
+    m_starting->finish();
+    m_starting.reset();
+}
+
+void PulseRecordStream::stateChanged(pa_stream *stream, void *data)
+{
+    auto *self = static_cast<PulseRecordStream *>(data);
+    switch (pa_stream_get_state(stream)) {
+    case PA_STREAM_READY:
+        self->finishStart({});
+        return;
+    case PA_STREAM_FAILED:
+    case PA_STREAM_TERMINATED: {
+        const PulseError error = self->m_connection->lastError();
+        if (self->m_starting) {
+            self->finishStart(std::unexpected(error));
+        } else if (self->m_failed) {
+            // Told once: the handler is gone after the first report.
+            Failure failed = std::move(self->m_failed);
+            self->m_failed = nullptr;
+            failed(error);
+        }
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void PulseRecordStream::readable(pa_stream *stream, std::size_t, void *data)
+{
+    auto *self = static_cast<PulseRecordStream *>(data);
+    // Everything readable now goes out as one buffer: the server hands over
+    // many small pieces at once, and the pipeline takes only a few buffers
+    // at a time.
+    self->m_pending.clear();
+    while (pa_stream_readable_size(stream) > 0) {
+        const void *samples = nullptr;
+        std::size_t size = 0;
+        if (pa_stream_peek(stream, &samples, &size) < 0 || size == 0)
+            break;
+        // A hole (no data for a stretch) is skipped; only samples are passed on.
+        if (samples) {
+            const auto *bytes = static_cast<const std::byte *>(samples);
+            self->m_pending.insert(self->m_pending.end(), bytes, bytes + size);
+        }
+        pa_stream_drop(stream);
+    }
+    if (!self->m_pending.empty() && self->m_samples)
+        self->m_samples(self->m_pending);
+}
+
+std::optional<unsigned> PulseRecordStream::index() const
+{
+    PulseLock lock(m_connection->mainloop());
+    if (!m_stream || pa_stream_get_state(m_stream) != PA_STREAM_READY)
+        return std::nullopt;
+    return pa_stream_get_index(m_stream);
+}
+
+std::optional<double> PulseRecordStream::latencySeconds() const
+{
+    PulseLock lock(m_connection->mainloop());
+    pa_usec_t latency = 0;
+    int negative = 0;
+    if (!m_stream || pa_stream_get_latency(m_stream, &latency, &negative) < 0)
+        return std::nullopt;
+    return negative ? -double(latency) / PA_USEC_PER_SEC : double(latency) / PA_USEC_PER_SEC;
+}

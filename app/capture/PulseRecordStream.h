@@ -1,0 +1,72 @@
+#pragma once
+
+#include "PulseConnection.h"
+
+#include <QFuture>
+#include <QPromise>
+#include <QString>
+
+#include <cstddef>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+struct pa_stream;
+
+// A record stream of 32-bit float samples, interleaved, at a rate and channel
+// count chosen by the caller (normally the device's own, so the server does
+// no resampling). It asks for small fragments, so buffers arrive every few
+// tens of milliseconds instead of the server's default of about two seconds.
+class PulseRecordStream
+{
+public:
+    struct Options
+    {
+        QString source;
+        int sampleRate = 0;
+        int channels = 0;
+        double fragmentSeconds = 0.02;
+        // The server must not move the stream to another source, as it
+        // would when the device disappears.
+        bool pinned = false;
+    };
+
+    // Both handlers run on the server's thread.
+    using Samples = std::function<void(std::span<const std::byte>)>;
+    using Failure = std::function<void(PulseError)>;
+
+    PulseRecordStream(std::shared_ptr<PulseConnection> connection, Options options);
+    ~PulseRecordStream();
+    PulseRecordStream(const PulseRecordStream &) = delete;
+    PulseRecordStream &operator=(const PulseRecordStream &) = delete;
+
+    // Ends once the stream records, or with the error that kept it from
+    // starting. `failed` is told, once, when a started stream fails later.
+    QFuture<std::expected<void, PulseError>> start(Samples samples, Failure failed);
+
+    // Ends the stream; no handler runs once this returns.
+    void stop();
+
+    const Options &options() const { return m_options; }
+    // The server's index of the stream (its source output), once started.
+    std::optional<unsigned> index() const;
+    // How long ago the newest sample read was recorded, as the server
+    // reports it.
+    std::optional<double> latencySeconds() const;
+
+private:
+    static void stateChanged(pa_stream *stream, void *self);
+    static void readable(pa_stream *stream, std::size_t bytes, void *self);
+    void finishStart(std::expected<void, PulseError> result);
+
+    std::shared_ptr<PulseConnection> m_connection;
+    Options m_options;
+    pa_stream *m_stream = nullptr;
+    std::optional<QPromise<std::expected<void, PulseError>>> m_starting;
+    Samples m_samples;
+    std::vector<std::byte> m_pending;
+    Failure m_failed;
+};

@@ -1,0 +1,259 @@
+#include "SignalAnalysis.h"
+#include "capture/AudioConverter.h"
+#include "capture/AudioPipeline.h"
+
+#include <QThread>
+#include <qcoro/qcorotask.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace SignalAnalysis;
+
+namespace {
+
+void waitIdle(AudioPipeline &pipeline)
+{
+    while (pipeline.pending() > 0)
+        QThread::usleep(100);
+}
+
+std::vector<AudioFrame> drain(AudioPipeline &pipeline)
+{
+    std::vector<AudioFrame> frames;
+    while (auto frame = pipeline.events().take())
+        frames.push_back(std::move(*frame));
+    return frames;
+}
+
+// Feeds `seconds` of a sine in 20 ms buffers, one at a time, as a capture
+// callback would, and collects every frame delivered.
+std::vector<AudioFrame> feedSine(AudioPipeline &pipeline, const PcmFormat &format, Track track,
+                                 double frequency, double seconds, double level = 0.5)
+{
+    std::vector<AudioFrame> frames;
+    const auto total = std::size_t(std::lround(seconds * format.sampleRate));
+    const auto chunk = std::size_t(std::lround(0.02 * format.sampleRate));
+    for (std::size_t offset = 0; offset < total; offset += chunk) {
+        const auto samples =
+                encodedSine(format, frequency, level, offset, std::min(chunk, total - offset));
+        pipeline.submit(samples, format, track, double(offset) / format.sampleRate);
+        waitIdle(pipeline);
+        for (AudioFrame &frame : drain(pipeline))
+            frames.push_back(std::move(frame));
+    }
+    return frames;
+}
+
+std::vector<AudioFrame> flushed(AudioPipeline &pipeline, std::vector<AudioFrame> frames)
+{
+    pipeline.flush();
+    for (AudioFrame &frame : drain(pipeline))
+        frames.push_back(std::move(frame));
+    return frames;
+}
+
+struct FormatCase
+{
+    const char *name;
+    PcmFormat format;
+};
+
+class PipelineFormats : public testing::TestWithParam<FormatCase>
+{
+};
+
+} // namespace
+
+TEST_P(PipelineFormats, becomeTwentyFourKilohertzMonoWithSignalAndLengthKept)
+{
+    const PcmFormat format = GetParam().format;
+    AudioPipeline pipeline;
+    pipeline.start();
+    const auto frames = flushed(pipeline, feedSine(pipeline, format, Track::microphone, 1000, 1.0));
+
+    ASSERT_FALSE(frames.empty());
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        EXPECT_EQ(frames[i].sequence, i);
+        EXPECT_EQ(frames[i].sampleRate, 24000);
+        EXPECT_EQ(frames[i].track, Track::microphone);
+        EXPECT_EQ(frames[i].pcm.size() % 2, 0);
+    }
+    const auto samples = samplesOf(frames);
+    // One second in, one second out: the resampler's tail is not lost.
+    EXPECT_NEAR(double(samples.size()), 24000.0, 2.0);
+    const std::vector<qint16> middle(samples.begin() + 2400, samples.end() - 2400);
+    EXPECT_NEAR(frequency(middle, 24000), 1000.0, 5.0);
+    EXPECT_NEAR(rms(middle), 0.5 / std::sqrt(2.0), 0.01);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+        Conversion, PipelineFormats,
+        testing::Values(
+                FormatCase { "float_stereo_48kHz_is_halved", { SampleFormat::float32, 48000, 2 } },
+                FormatCase { "s16_mono_8kHz_is_upsampled", { SampleFormat::signed16, 8000, 1 } },
+                FormatCase { "u8_mono_16kHz", { SampleFormat::unsigned8, 16000, 1 } },
+                FormatCase { "s16_stereo_44_1kHz", { SampleFormat::signed16, 44100, 2 } },
+                FormatCase { "packed_s24_six_channels_96kHz", { SampleFormat::signed24, 96000, 6 } },
+                FormatCase { "s32_eight_channels_192kHz", { SampleFormat::signed32, 192000, 8 } },
+                FormatCase { "float64_four_channels_22_05kHz", { SampleFormat::float64, 22050, 4 } },
+                FormatCase { "float_mono_24kHz_needs_no_resampling", { SampleFormat::float32, 24000, 1 } }),
+        [](const testing::TestParamInfo<FormatCase> &info) { return std::string(info.param.name); });
+
+TEST(AudioConverter, outputCapacityAllowsForTheRateChangeAndSomeSlack)
+{
+    struct Case
+    {
+        const char *name;
+        double rate;
+        std::size_t frames;
+        std::optional<std::size_t> capacity;
+    };
+    const Case cases[] = {
+        { "2048 frames at 48 kHz", 48000, 2048, 1056 },
+        { "4410 frames at 44.1 kHz", 44100, 4410, 2432 },
+        { "24 kHz input keeps its length", 24000, 1000, 1032 },
+        { "a capacity beyond 32 bits is refused", 1, std::size_t(1) << 32, std::nullopt },
+    };
+    for (const Case &each : cases) {
+        auto converter = AudioConverter::create({ SampleFormat::float32, each.rate, 1 });
+        ASSERT_TRUE(converter) << each.name;
+        EXPECT_EQ(converter->outputCapacity(each.frames), each.capacity) << each.name;
+    }
+}
+
+TEST(AudioConverter, formatsWithoutRateOrChannelsAreRefused)
+{
+    EXPECT_FALSE(AudioConverter::create({ SampleFormat::float32, 0, 2 }));
+    EXPECT_FALSE(AudioConverter::create({ SampleFormat::float32, -48000, 2 }));
+    EXPECT_FALSE(AudioConverter::create({ SampleFormat::float32, 48000, 0 }));
+}
+
+TEST(AudioConverter, fullScaleAndBadSamplesAreClippedNotWrapped)
+{
+    auto converter = AudioConverter::create({ SampleFormat::float32, 24000, 1 });
+    const float input[] = { 2.0f, -2.0f, 1.0f, -1.0f, NAN };
+    const auto pcm = converter->convert(std::as_bytes(std::span(input)));
+    ASSERT_TRUE(pcm);
+    const auto *out = reinterpret_cast<const qint16 *>(pcm->constData());
+    EXPECT_EQ(out[0], 32767);
+    EXPECT_EQ(out[1], -32768);
+    EXPECT_EQ(out[2], 32767);
+    EXPECT_EQ(out[3], -32768);
+    EXPECT_EQ(out[4], 0);
+}
+
+TEST(AudioPipeline, acceptsBuffersOnlyWhileStarted)
+{
+    const PcmFormat format { SampleFormat::float32, 24000, 1 };
+    AudioPipeline pipeline;
+    EXPECT_TRUE(feedSine(pipeline, format, Track::microphone, 440, 0.1).empty());
+    pipeline.start();
+    EXPECT_FALSE(feedSine(pipeline, format, Track::microphone, 440, 0.1).empty());
+    pipeline.stop();
+    EXPECT_TRUE(feedSine(pipeline, format, Track::microphone, 440, 0.1).empty());
+    pipeline.flush();
+    EXPECT_EQ(pipeline.events().unread(), 0u);
+}
+
+TEST(AudioPipeline, sequenceNumbersCountPerTrackAndAcrossSessions)
+{
+    const PcmFormat format { SampleFormat::float32, 24000, 1 };
+    AudioPipeline pipeline;
+    pipeline.start();
+    const auto microphone = feedSine(pipeline, format, Track::microphone, 440, 0.1);
+    ASSERT_EQ(microphone.size(), 5u);
+    const auto system = feedSine(pipeline, format, Track::system, 440, 0.04);
+    ASSERT_EQ(system.size(), 2u);
+    EXPECT_EQ(system[0].sequence, 0u);
+    EXPECT_EQ(system[1].sequence, 1u);
+
+    pipeline.stop();
+    pipeline.start();
+    const auto next = feedSine(pipeline, format, Track::microphone, 440, 0.02);
+    ASSERT_EQ(next.size(), 1u);
+    EXPECT_EQ(next[0].sequence, 5u);
+}
+
+TEST(AudioPipeline, workAdmittedBeforeAStopIsNeverDelivered)
+{
+    const PcmFormat format { SampleFormat::float32, 192000, 8 };
+    const auto samples = encodedSine(format, 440, 0.5, 0, 192000);
+    AudioPipeline pipeline;
+    pipeline.start();
+    for (int i = 0; i < AudioPipeline::maxPending; ++i)
+        pipeline.submit(samples, format, Track::system, i);
+    pipeline.stop();
+    const std::size_t deliveredBeforeStop = pipeline.events().unread();
+    pipeline.start();
+    waitIdle(pipeline);
+    pipeline.flush();
+    EXPECT_EQ(pipeline.events().unread(), deliveredBeforeStop);
+}
+
+TEST(AudioPipeline, refusesBuffersBeyondEightInFlight)
+{
+    const PcmFormat format { SampleFormat::float32, 192000, 8 };
+    const auto samples = encodedSine(format, 440, 0.5, 0, 96000);
+    AudioPipeline pipeline;
+    pipeline.start();
+    for (int i = 0; i < 40; ++i) {
+        pipeline.submit(samples, format, Track::system, i);
+        EXPECT_LE(pipeline.pending(), AudioPipeline::maxPending);
+    }
+    waitIdle(pipeline);
+    // Far fewer than 40 conversions ran; none was queued beyond the limit.
+    EXPECT_LT(drain(pipeline).size(), 40u);
+    // Once the work has finished, buffers are admitted again.
+    EXPECT_EQ(feedSine(pipeline, format, Track::system, 440, 0.02).size(), 1u);
+}
+
+TEST(AudioPipeline, anUnreadStreamKeepsTheNewest32Frames)
+{
+    const PcmFormat format { SampleFormat::float32, 24000, 1 };
+    AudioPipeline pipeline;
+    pipeline.start();
+    const auto samples = encodedSine(format, 440, 0.5, 0, 480);
+    for (int i = 0; i < 40; ++i) {
+        pipeline.submit(samples, format, Track::microphone, i);
+        waitIdle(pipeline);
+    }
+    const auto frames = drain(pipeline);
+    ASSERT_EQ(frames.size(), 32u);
+    EXPECT_EQ(frames.front().sequence, 8u);
+    EXPECT_EQ(frames.back().sequence, 39u);
+}
+
+TEST(AudioPipeline, aChangeOfInputRateKeepsTheTrackGoingWithoutLoss)
+{
+    AudioPipeline pipeline;
+    pipeline.start();
+    auto frames = feedSine(pipeline, { SampleFormat::float32, 48000, 2 }, Track::microphone, 500, 0.5);
+    const auto after = feedSine(pipeline, { SampleFormat::signed16, 44100, 1 }, Track::microphone, 500, 0.5);
+    frames.insert(frames.end(), after.begin(), after.end());
+    frames = flushed(pipeline, std::move(frames));
+    for (std::size_t i = 0; i < frames.size(); ++i)
+        EXPECT_EQ(frames[i].sequence, i);
+    EXPECT_NEAR(double(samplesOf(frames).size()), 24000.0, 4.0);
+}
+
+TEST(AudioPipeline, framesReachAReaderWaitingOnTheStream)
+{
+    const PcmFormat format { SampleFormat::float32, 48000, 2 };
+    AudioPipeline pipeline;
+    pipeline.start();
+    const auto samples = encodedSine(format, 440, 0.5, 0, 4800);
+    QThread *feeder = QThread::create([&] {
+        for (int i = 0; i < 5; ++i) {
+            QThread::msleep(20);
+            pipeline.submit(samples, format, Track::system, i);
+        }
+    });
+    feeder->start();
+    const AudioFrame frame = QCoro::waitFor(pipeline.events().next());
+    EXPECT_EQ(frame.track, Track::system);
+    EXPECT_EQ(frame.sequence, 0u);
+    feeder->wait();
+    delete feeder;
+}

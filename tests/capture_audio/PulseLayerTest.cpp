@@ -1,0 +1,223 @@
+#include "capture/PulseConnection.h"
+#include "capture/PulseDevices.h"
+#include "capture/PulseRecordStream.h"
+#include "ServerControl.h"
+#include "SignalPlayer.h"
+
+#include <QThread>
+
+#include <gtest/gtest.h>
+#include <qcoro/qcorotask.h>
+#include <pulse/def.h>
+
+#include <atomic>
+#include <cmath>
+#include <mutex>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString speakers = QStringLiteral("tesrano_speakers");
+const QString speakersMonitor = QStringLiteral("tesrano_speakers.monitor");
+
+template<typename T>
+T await(QFuture<T> future)
+{
+    future.waitForFinished();
+    return future.result();
+}
+
+std::shared_ptr<PulseConnection> connected()
+{
+    auto connection = PulseConnection::create(QStringLiteral("Tesrano tests"));
+    if (!connection)
+        return nullptr;
+    if (!await((*connection)->connect()))
+        return nullptr;
+    return *connection;
+}
+
+// Collects what a record stream delivers, from the server's thread.
+struct Recording
+{
+    std::mutex lock;
+    std::vector<float> samples;
+    std::size_t largestChunk = 0;
+    std::atomic<int> failures = 0;
+    std::atomic<int> lastFailure = 0;
+
+    PulseRecordStream::Samples samplesHandler()
+    {
+        return [this](std::span<const std::byte> bytes) {
+            const auto *values = reinterpret_cast<const float *>(bytes.data());
+            std::lock_guard guard(lock);
+            largestChunk = std::max(largestChunk, bytes.size());
+            samples.insert(samples.end(), values, values + bytes.size() / sizeof(float));
+        };
+    }
+    PulseRecordStream::Failure failureHandler()
+    {
+        return [this](PulseError error) {
+            lastFailure = error.code;
+            ++failures;
+        };
+    }
+    float peak()
+    {
+        std::lock_guard guard(lock);
+        float result = 0;
+        for (float value : samples)
+            result = std::max(result, std::abs(value));
+        return result;
+    }
+};
+
+template<typename Predicate>
+bool eventually(Predicate predicate, int timeoutMs = 5000)
+{
+    for (int waited = 0; waited < timeoutMs; waited += 10) {
+        if (predicate())
+            return true;
+        QThread::msleep(10);
+    }
+    return predicate();
+}
+
+} // namespace
+
+TEST(PulseConnection, reportsTheDefaultDevicesOfTheServer)
+{
+    auto connection = connected();
+    ASSERT_TRUE(connection);
+    const auto server = await(connection->serverInfo());
+    ASSERT_TRUE(server);
+    EXPECT_EQ(server->defaultSink, speakers);
+    EXPECT_EQ(server->defaultSource, QStringLiteral("tesrano_microphone.monitor"));
+
+    const auto sink = await(connection->sinkInfo(speakers));
+    ASSERT_TRUE(sink);
+    EXPECT_EQ(sink->monitorSource, speakersMonitor);
+    EXPECT_GT(sink->sampleRate, 0);
+    EXPECT_GT(sink->channels, 0);
+}
+
+TEST(PulseConnection, unknownDevicesAreNoEntityErrors)
+{
+    auto connection = connected();
+    ASSERT_TRUE(connection);
+    EXPECT_EQ(await(connection->sinkInfo(QStringLiteral("no_such_sink"))).error().code,
+              PA_ERR_NOENTITY);
+    EXPECT_EQ(await(connection->sourceInfo(QStringLiteral("no_such_source"))).error().code,
+              PA_ERR_NOENTITY);
+}
+
+TEST(PulseConnection, requestsPendingWhenTheConnectionEndsStillGetAnAnswer)
+{
+    auto connection = connected();
+    ASSERT_TRUE(connection);
+    auto pending = connection->serverInfo();
+    connection.reset();
+    pending.waitForFinished();
+    EXPECT_TRUE(pending.isFinished());
+}
+
+TEST(PulseConnection, followsChangesOfTheDefaultSink)
+{
+    auto connection = connected();
+    ASSERT_TRUE(connection);
+    std::atomic<int> changes = 0;
+    connection->watchServer([&changes] { ++changes; });
+    ASSERT_TRUE(ServerControl::pactl({ QStringLiteral("set-default-sink"), QStringLiteral("tesrano_microphone") }));
+    EXPECT_TRUE(eventually([&] { return changes > 0; }));
+    EXPECT_EQ(await(connection->serverInfo())->defaultSink, QStringLiteral("tesrano_microphone"));
+    ASSERT_TRUE(ServerControl::pactl({ QStringLiteral("set-default-sink"), speakers }));
+}
+
+TEST(PulseRecordStream, recordsWhatIsPlayedInSmallFragments)
+{
+    auto connection = connected();
+    ASSERT_TRUE(connection);
+    const auto sink = await(connection->sinkInfo(speakers));
+    ASSERT_TRUE(sink);
+    PulseRecordStream stream(connection, { speakersMonitor, sink->sampleRate, sink->channels, 0.02, true });
+    Recording recording;
+    ASSERT_TRUE(await(stream.start(recording.samplesHandler(), recording.failureHandler())));
+    EXPECT_TRUE(stream.index().has_value());
+
+    auto player = SignalPlayer::playSamples(speakers, sine(440, 0.5, 0.5, 48000), 48000);
+    ASSERT_TRUE(player->finish());
+    EXPECT_TRUE(eventually([&] { return recording.peak() > 0.4f; }));
+    EXPECT_LT(recording.peak(), 0.6f);
+    // Fragments of tens of milliseconds, not the server's default of seconds.
+    const double seconds = double(recording.largestChunk) / sizeof(float) / sink->channels
+            / sink->sampleRate;
+    EXPECT_LT(seconds, 0.05);
+    stream.stop();
+    EXPECT_EQ(recording.failures, 0);
+}
+
+TEST(PulseRecordStream, aStreamKilledFromOutsideReportsOnce)
+{
+    auto connection = connected();
+    ASSERT_TRUE(connection);
+    PulseRecordStream stream(connection, { speakersMonitor, 48000, 2, 0.02, true });
+    Recording recording;
+    ASSERT_TRUE(await(stream.start(recording.samplesHandler(), recording.failureHandler())));
+    const auto index = stream.index();
+    ASSERT_TRUE(index.has_value());
+    ASSERT_TRUE(ServerControl::killSourceOutput(*index));
+    EXPECT_TRUE(eventually([&] { return recording.failures > 0; }));
+    QThread::msleep(50);
+    EXPECT_EQ(recording.failures, 1);
+    EXPECT_EQ(recording.lastFailure, PA_ERR_KILLED);
+}
+
+TEST(PulseRecordStream, startFailsForAMissingSource)
+{
+    auto connection = connected();
+    ASSERT_TRUE(connection);
+    PulseRecordStream stream(connection, { QStringLiteral("no_such.monitor"), 48000, 2, 0.02, true });
+    Recording recording;
+    const auto started = await(stream.start(recording.samplesHandler(), recording.failureHandler()));
+    ASSERT_FALSE(started);
+    EXPECT_EQ(started.error().code, PA_ERR_NOENTITY);
+}
+
+TEST(PulseRecordStream, stopWhileStartingEndsTheStart)
+{
+    auto connection = connected();
+    ASSERT_TRUE(connection);
+    PulseRecordStream stream(connection, { speakersMonitor, 48000, 2, 0.02, true });
+    Recording recording;
+    auto starting = stream.start(recording.samplesHandler(), recording.failureHandler());
+    stream.stop();
+    EXPECT_FALSE(await(starting));
+}
+
+TEST(PulseDevices, theComputerAudioIsTheMonitorOfASinkAndNothingElse)
+{
+    auto connection = connected();
+    ASSERT_TRUE(connection);
+    const auto monitor = QCoro::waitFor(PulseDevices::sinkMonitor(connection, speakers));
+    ASSERT_TRUE(monitor);
+    EXPECT_EQ(monitor->name, speakersMonitor);
+    // No sink, no monitor: an error, never some other source standing in.
+    for (const QString &sink : { QStringLiteral("no_such_sink"), QString() }) {
+        const auto missing = QCoro::waitFor(PulseDevices::sinkMonitor(connection, sink));
+        ASSERT_FALSE(missing) << sink.toStdString();
+        EXPECT_EQ(missing.error().code, PA_ERR_NOENTITY);
+    }
+}
+
+TEST(PulseDevices, theMicrophoneIsTheDefaultSource)
+{
+    auto connection = connected();
+    ASSERT_TRUE(connection);
+    const auto source = QCoro::waitFor(PulseDevices::defaultSource(connection));
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->name, QStringLiteral("tesrano_microphone.monitor"));
+    EXPECT_GT(source->sampleRate, 0);
+    EXPECT_GT(source->channels, 0);
+}

@@ -1,0 +1,71 @@
+#include "ServerControl.h"
+
+#include "capture/PulseConnection.h"
+#include "capture/PulseLock.h"
+
+#include <QDebug>
+#include <QProcess>
+
+#include <pulse/introspect.h>
+#include <pulse/thread-mainloop.h>
+
+namespace ServerControl {
+
+bool pactl(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("pactl"), arguments);
+    const bool ok = process.waitForFinished() && process.exitCode() == 0;
+    if (!ok)
+        qWarning() << "pactl" << arguments << process.readAllStandardError();
+    return ok;
+}
+
+bool killSourceOutput(unsigned index)
+{
+    auto connection = PulseConnection::create(QStringLiteral("Mixer"));
+    if (!connection)
+        return false;
+    auto connecting = (*connection)->connect();
+    connecting.waitForFinished();
+    if (!connecting.result())
+        return false;
+    struct Result
+    {
+        pa_threaded_mainloop *loop;
+        int success = -1;
+    } result { (*connection)->mainloop() };
+    {
+        PulseLock lock(result.loop);
+        pa_operation *operation = pa_context_kill_source_output(
+                (*connection)->context(), index,
+                [](pa_context *, int success, void *data) {
+                    auto *result = static_cast<Result *>(data);
+                    result->success = success;
+                    pa_threaded_mainloop_signal(result->loop, 0);
+                },
+                &result);
+        if (!operation)
+            return false;
+        while (result.success < 0)
+            pa_threaded_mainloop_wait(result.loop);
+        pa_operation_unref(operation);
+    }
+    return result.success == 1;
+}
+
+QList<unsigned> sourceOutputs()
+{
+    QProcess process;
+    process.start(QStringLiteral("pactl"),
+                  { QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs") });
+    process.waitForFinished();
+    QList<unsigned> indexes;
+    for (const QByteArray &line : process.readAllStandardOutput().split('\n')) {
+        if (!line.isEmpty())
+            indexes.append(line.split('\t').first().toUInt());
+    }
+    return indexes;
+}
+
+} // namespace ServerControl

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Changes made to the test sound server from outside the code under test, as
+// a mixer or another program would make them.
+namespace ServerControl {
+
+// Runs `pactl` with the arguments; true when it succeeded.
+bool pactl(const QStringList &arguments);
+
+// Ends a record stream (source output) from a client of its own, the way a
+// mixer kills a stream.
+bool killSourceOutput(unsigned index);
+
+// The indexes of the record streams currently on the server.
+QList<unsigned> sourceOutputs();
+
+} // namespace ServerControl

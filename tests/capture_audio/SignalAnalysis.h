@@ -1,0 +1,32 @@
+#pragma once
+
+#include "AudioFrame.h"
+#include "capture/PcmFormat.h"
+
+#include <QByteArray>
+
+#include <cstddef>
+#include <vector>
+
+// Builds test signals in any sample format and measures what comes out.
+namespace SignalAnalysis {
+
+// `frames` frames of a sine (the same in every channel), starting at frame
+// `offset` of the signal, encoded in `format`.
+std::vector<std::byte> encodedSine(const PcmFormat &format, double frequency, double level,
+                                   std::size_t offset, std::size_t frames);
+
+// The 16-bit samples of frames, joined in order.
+std::vector<qint16> samplesOf(const std::vector<AudioFrame> &frames);
+
+// The samples between the first and the last sound above the level, so that
+// silence around a played signal does not count.
+std::vector<qint16> audiblePart(const std::vector<qint16> &samples, double level = 0.05);
+
+// Root mean square level, 1.0 being full scale.
+double rms(const std::vector<qint16> &samples);
+
+// Frequency from the number of upward zero crossings.
+double frequency(const std::vector<qint16> &samples, int sampleRate);
+
+} // namespace SignalAnalysis

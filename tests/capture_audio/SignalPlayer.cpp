@@ -1,0 +1,49 @@
+#include "SignalPlayer.h"
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+std::unique_ptr<SignalPlayer> SignalPlayer::playSamples(const QString &sink, const QByteArray &pcm,
+                                                        int sampleRate)
+{
+    auto player = std::make_unique<SignalPlayer>();
+    player->m_process.start(QStringLiteral("pacat"),
+                            { QStringLiteral("--playback"), QStringLiteral("--device=") + sink,
+                              QStringLiteral("--format=s16le"), QStringLiteral("--channels=1"),
+                              QStringLiteral("--rate=%1").arg(sampleRate),
+                              QStringLiteral("--latency-msec=250"), QStringLiteral("--raw") });
+    if (!player->m_process.waitForStarted())
+        return player;
+    // A generous playback buffer: the player must not run dry on a busy
+    // machine, or the capture would rightly record the gap.
+    player->m_process.write(pcm);
+    player->m_process.closeWriteChannel();
+    return player;
+}
+
+std::unique_ptr<SignalPlayer> SignalPlayer::playFile(const QString &sink, const QString &path)
+{
+    auto player = std::make_unique<SignalPlayer>();
+    player->m_process.start(QStringLiteral("paplay"),
+                            { QStringLiteral("--device=") + sink, path });
+    player->m_process.waitForStarted();
+    return player;
+}
+
+bool SignalPlayer::finish(int timeoutMs)
+{
+    return m_process.waitForFinished(timeoutMs) && m_process.exitStatus() == QProcess::NormalExit
+            && m_process.exitCode() == 0;
+}
+
+QByteArray sine(double frequency, double level, double seconds, int sampleRate)
+{
+    const auto count = qsizetype(std::lround(seconds * sampleRate));
+    std::vector<qint16> samples(static_cast<std::size_t>(count));
+    for (qsizetype i = 0; i < count; ++i)
+        samples[std::size_t(i)] = qint16(std::lround(
+                level * 32767.0 * std::sin(2 * std::numbers::pi * frequency * double(i) / sampleRate)));
+    return QByteArray(reinterpret_cast<const char *>(samples.data()),
+                      qsizetype(samples.size() * sizeof(qint16)));
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+
+#include <memory>
+
+// Plays audio into a sink of the test sound server through `pacat`, the
+// server's own playback client, as another program on the machine would.
+class SignalPlayer
+{
+public:
+    // Raw 16-bit mono samples at the given rate, played once.
+    static std::unique_ptr<SignalPlayer> playSamples(const QString &sink, const QByteArray &pcm,
+                                                     int sampleRate);
+    // A sound file (WAV), played once with `paplay`.
+    static std::unique_ptr<SignalPlayer> playFile(const QString &sink, const QString &path);
+
+    // Waits until everything was played; false when playing failed.
+    bool finish(int timeoutMs = 30000);
+
+private:
+    QProcess m_process;
+};
+
+// A sine of the given frequency and peak level (0..1), as 16-bit mono samples.
+QByteArray sine(double frequency, double level, double seconds, int sampleRate);
