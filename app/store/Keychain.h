@@ -22,9 +22,9 @@ struct KeychainValue {
 // Values are stored as given; callers encode and decode them. There is no
 // fallback to a file: a missing or locked keyring is an error value.
 //
-// The calls are asynchronous on D-Bus; they run on any thread that runs a Qt
-// event loop (the main thread, or a worker QThread awaiting them with
-// QCoro::waitFor).
+// The calls are asynchronous on D-Bus and may be awaited on any thread with a
+// Qt event loop; the work itself always runs on the main thread, so a worker
+// thread's call completes only while the main thread runs its event loop.
 class Keychain
 {
 public:

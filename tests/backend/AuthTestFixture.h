@@ -4,6 +4,8 @@
 #include "backend/AuthService.h"
 #include "backend/StoredCredential.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QSettings>
 #include <QUuid>
 #include <gtest/gtest.h>
@@ -19,13 +21,16 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(backend.listen());
+        // Test processes may run side by side: each keeps its settings in a
+        // file of its own.
+        QCoreApplication::setApplicationName(QStringLiteral("TesranoTests-%1").arg(QCoreApplication::applicationPid()));
         QSettings().setValue(QStringLiteral("gateway.base"), backend.origin());
         now = QDateTime::currentDateTimeUtc();
     }
 
     void TearDown() override
     {
-        QSettings().remove(QStringLiteral("gateway.base"));
+        QFile::remove(QSettings().fileName());
         for (const char *account : { "device-credential", "pending-login" })
             (void)QCoro::waitFor(keychain.remove(QString::fromLatin1(account)));
     }

@@ -9,6 +9,10 @@
 #include <QDirIterator>
 #include <QProcess>
 #include <QThread>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <atomic>
 #include <QUuid>
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
@@ -162,15 +166,21 @@ TEST(Keychain, missingSecretServiceIsAnErrorNotACrashNorAFile)
     QDir(home).removeRecursively();
 }
 
-TEST(Keychain, worksFromAWorkerThreadWithAnEventLoop)
+// The session store calls the keychain from its worker thread while the main
+// thread goes on running its event loop. The main thread uses the keychain
+// first here, as the app does.
+TEST(Keychain, worksFromAWorkerThreadWhileTheMainLoopRuns)
 {
     const Keychain keychain(uniqueService());
+    writeOrFail(keychain, QByteArrayLiteral("from main"), QStringLiteral("device-credential"));
     QThread worker;
     worker.start();
     std::optional<QByteArray> readBack;
-    bool done = false;
+    std::atomic_bool done = false;
     QObject context;
     context.moveToThread(&worker);
+    QEventLoop mainLoop;
+    QTimer::singleShot(15'000, &mainLoop, &QEventLoop::quit);
     QMetaObject::invokeMethod(&context, [&] {
         (void)QCoro::waitFor(keychain.write(QByteArrayLiteral("from a worker"), QStringLiteral("content-key:worker")));
         const auto value = QCoro::waitFor(keychain.read(QStringLiteral("content-key:worker")));
@@ -178,9 +188,12 @@ TEST(Keychain, worksFromAWorkerThreadWithAnEventLoop)
             readBack = (*value)->bytes;
         (void)QCoro::waitFor(keychain.remove(QStringLiteral("content-key:worker")));
         done = true;
-    }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(&mainLoop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    mainLoop.exec();
     worker.quit();
     worker.wait();
-    EXPECT_TRUE(done);
+    ASSERT_TRUE(done);
     EXPECT_EQ(readBack, std::optional(QByteArrayLiteral("from a worker")));
+    removeOrFail(keychain, QStringLiteral("device-credential"));
 }
