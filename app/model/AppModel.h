@@ -2,6 +2,7 @@
 
 #include "AppServiceFactory.h"
 #include "AudioSetupAction.h"
+#include "Completion.h"
 #include "LiveSpeechPort.h"
 #include "OverlayPort.h"
 #include "OverlayTurn.h"
@@ -13,7 +14,9 @@
 #include "AudioRecoveryBudget.h"
 #include "AutomaticHelpPolicy.h"
 #include "CandidateProfile.h"
+#include "DomainError.h"
 #include "ListeningReadiness.h"
+#include "SessionEvent.h"
 #include "SessionMachine.h"
 #include "SessionPhase.h"
 #include "SessionRecord.h"
@@ -27,6 +30,8 @@
 #include <QString>
 #include <QUuid>
 
+#include <cstdint>
+#include <expected>
 #include <functional>
 #include <limits>
 #include <map>
@@ -53,8 +58,11 @@ struct AppModelEnvironment {
 // The code is split by concern: construction (AppModel.cpp), state and
 // on-change actions (AppModelState.cpp), audio intake
 // (AppModelAudioIntake.cpp), shortcut and window commands
-// (AppModelCommands.cpp), derived values and texts (AppModelTexts.cpp) and the
-// session operations (AppModelSession.cpp).
+// (AppModelCommands.cpp), derived values and texts (AppModelTexts.cpp), the
+// live session (AppModelLifecycle.cpp, AppModelLiveConnection.cpp,
+// AppModelTicker.cpp, AppModelSleepSources.cpp, AppModelAudioSetup.cpp,
+// AppModelCaptureRecovery.cpp) and the assistance operations
+// (AppModelSession.cpp).
 class AppModel : public QObject {
     Q_OBJECT
 
@@ -205,6 +213,22 @@ public:
     virtual void resume();
     virtual void stop();
 
+    // ---- Live session: lifecycle, sleep pause, sources, screenshots ----
+    void start(bool computerAudio = false);
+    void toggleListening();
+    void sleepOrLock();
+    void chooseSources();
+    void snapshot();
+
+    // ---- Live session: audio setup and permission check ----
+    void recheckAudioPermissions();
+    QCoro::Task<> refreshAudioSetupAccess();
+    bool ensureAudioReady();
+    void prepareAudioPermissions(AudioSetupAction action = AudioSetupAction::all);
+    void finishAudioSetup();
+    void openAudioPermissionSettings(std::optional<AudioSetupAction> target = std::nullopt);
+    void openAudioDetails();
+
 signals:
     void localeChanged();
     void pageChanged();
@@ -264,6 +288,14 @@ protected:
     virtual void switchAccount();
     QCoro::Task<> initializeStore();
 
+    // ---- Assistance operations the live session calls ----
+    virtual void practice();
+    virtual void cancelAnswer();
+    virtual void checkAutomaticHelp(bool requested = false);
+    virtual void answerNow();
+    // Ends an answer-now wait and its task.
+    void cancelPendingAnswer();
+
 private:
     friend class AppModelTestPeer;
 
@@ -296,6 +328,52 @@ private:
     void installServiceCallbacks();
     void settleAudioReadiness();
     QCoro::Task<> openStoreLater();
+
+    // ---- Live session: lifecycle ----
+    std::expected<SessionPhase, DomainError> transition(SessionEvent event, bool consent = false);
+    void persistCurrent();
+    // Saves the records kept while no store was open, once one is.
+    void savePendingRecords();
+    QCoro::Task<> prepareListening(std::shared_ptr<bool> cancelled);
+    QCoro::Task<> shutDownCapture(std::shared_ptr<Completion> previous,
+                                  std::shared_ptr<LiveSpeechPort> live,
+                                  std::shared_ptr<Completion> done);
+    QCoro::Task<> runResume(std::uint64_t operation, std::optional<SourceFilter> filter);
+    QCoro::Task<> finalize();
+    QCoro::Task<> save(SessionRecord record);
+    bool stillCurrent(std::uint64_t operation) const;
+    void failCurrent(std::uint64_t operation, const ServiceFailure &failure);
+    std::expected<std::optional<SourceFilter>, ServiceFailure> sessionFilter(bool computerAudio) const;
+
+    // ---- Live session: start and live connection ----
+    QCoro::Task<> runStart(std::uint64_t operation, std::optional<SourceFilter> filter,
+                           bool computerAudio);
+    QCoro::Task<std::expected<void, ServiceFailure>> connectSpeech(QUuid sessionID,
+                                                                   std::uint64_t operation);
+    QCoro::Task<std::expected<void, ServiceFailure>> attemptSpeech(
+        QUuid sessionID, std::uint64_t operation, std::shared_ptr<LiveSpeechPort> live);
+    void stopStaleCapture();
+    void receiveGateway(const SpeechEvent &event);
+
+    // ---- Live session: ticker ----
+    void startTimer();
+    void cancelTimer();
+    QCoro::Task<> runTicker(std::uint64_t run);
+    void tick();
+
+    // ---- Live session: sleep pause, sources, screenshots ----
+    QCoro::Task<> loadSourcesForPage();
+    QCoro::Task<> takeSnapshot();
+
+    // ---- Live session: audio setup ----
+    QCoro::Task<> runAudioSetup(AudioSetupAction action);
+    void failAudioSetup(std::optional<AudioSetupAction> step, const ServiceFailure &failure);
+
+    // ---- Live session: computer-audio recovery ----
+    QCoro::Task<> recoverComputerAudio(AudioSourceFailure failure, QUuid recovery,
+                                       std::shared_ptr<bool> cancelled, bool answerRequested);
+    bool recoveryRunning(QUuid recovery, const std::shared_ptr<bool> &cancelled) const;
+    void endRecovery();
 
     Clock &m_clock;
     QSettings &m_settings;
@@ -383,4 +461,20 @@ private:
     const bool m_preview;
     bool m_automaticAnswerStreaming = false;
     std::optional<AutomaticBackup> m_automaticBackup;
+
+    // ---- Live session engine ----
+    // The running ticker is the one with this number; raising it cancels it.
+    std::uint64_t m_tickerRun = 0;
+    bool m_tickerRunning = false;
+    // The last ten-second mark of session time that was autosaved.
+    qint64 m_autosavedMark = 0;
+    // Finished once the capture shutdown of the last pause is done.
+    std::shared_ptr<Completion> m_captureShutdown;
+    // The cancellation flag of the listen control's preparation.
+    std::shared_ptr<bool> m_listeningSetup;
+    // The cancellation flag of the running computer-audio recovery.
+    std::shared_ptr<bool> m_captureRecoveryTask;
+    std::optional<QCoro::Task<>> m_permissionTask;
+    // Finished sessions that no open store has taken yet.
+    QList<SessionRecord> m_pendingRecords;
 };

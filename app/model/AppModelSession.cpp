@@ -1,26 +1,31 @@
 #include "AppModel.h"
 
-// Operations of the live session and of the assistance features that the
-// state model calls. Until the session lifecycle and the answer requests give
-// them their behaviour they do nothing, so shortcuts and the audio intake can
-// already reach them.
+// Operations of the assistance features that the state model and the live
+// session call. Until the answer requests give them their behaviour they do
+// nothing, so shortcuts, the audio intake and the session can already reach
+// them.
 
 void AppModel::ask() { }
-
-void AppModel::pause() { }
-
-void AppModel::resume() { }
-
-void AppModel::stop() { }
 
 std::optional<QCoro::Task<>> AppModel::cancelAutomaticHelp()
 {
     return std::nullopt;
 }
 
-void AppModel::handleCaptureFailure(AudioSourceFailure) { }
-
 void AppModel::switchAccount() { }
+
+void AppModel::practice() { }
+
+void AppModel::cancelAnswer() { }
+
+void AppModel::checkAutomaticHelp(bool) { }
+
+void AppModel::answerNow() { }
+
+void AppModel::cancelPendingAnswer()
+{
+    m_pendingAnswerNow = false;
+}
 
 QCoro::Task<> AppModel::initializeStore()
 {
@@ -34,4 +39,5 @@ QCoro::Task<> AppModel::initializeStore()
         co_return;
     }
     m_repository = std::move(opened->store);
+    savePendingRecords();
 }
