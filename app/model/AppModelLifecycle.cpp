@@ -159,11 +159,13 @@ QCoro::Task<> AppModel::shutDownCapture(std::shared_ptr<Completion> previous,
                                         std::shared_ptr<LiveSpeechPort> live,
                                         std::shared_ptr<Completion> done)
 {
+    const std::weak_ptr<AppModel *> guard = m_lifetime;
     // One shutdown after the other, so a resume that waits for the last one
     // finds capture fully stopped.
-    if (previous)
-        co_await previous->wait();
-    const std::weak_ptr<AppModel *> guard = m_lifetime;
+    if (previous) {
+        auto waiting = previous->wait();
+        co_await waiting;
+    }
     if (!guard.expired()) {
         auto stopping = m_capture->stop();
         co_await std::move(stopping);
@@ -205,7 +207,8 @@ QCoro::Task<> AppModel::runResume(std::uint64_t operation, std::optional<SourceF
 {
     const std::weak_ptr<AppModel *> guard = m_lifetime;
     if (const auto shutdown = m_captureShutdown) {
-        co_await shutdown->wait();
+        auto waiting = shutdown->wait();
+        co_await waiting;
         if (guard.expired())
             co_return;
     }

@@ -6,8 +6,10 @@ namespace {
 
 QCoro::Task<> pass(FakeGate gate)
 {
-    if (gate)
-        co_await gate->wait();
+    if (gate) {
+        auto waiting = gate->wait();
+        co_await waiting;
+    }
 }
 
 LiveTicket goodTicket()
