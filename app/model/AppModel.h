@@ -332,8 +332,10 @@ private:
     // ---- Live session: lifecycle ----
     std::expected<SessionPhase, DomainError> transition(SessionEvent event, bool consent = false);
     void persistCurrent();
-    // Saves the records kept while no store was open, once one is.
-    void savePendingRecords();
+    // Saves the records kept while no store was open into the store just
+    // opened for `owner`; records of another account stay kept.
+    void savePendingRecords(const QString &owner);
+    QString storeOwner() const;
     QCoro::Task<> prepareListening(std::shared_ptr<bool> cancelled);
     QCoro::Task<> shutDownCapture(std::shared_ptr<Completion> previous,
                                   std::shared_ptr<LiveSpeechPort> live,
@@ -475,6 +477,7 @@ private:
     // The cancellation flag of the running computer-audio recovery.
     std::shared_ptr<bool> m_captureRecoveryTask;
     std::optional<QCoro::Task<>> m_permissionTask;
-    // Finished sessions that no open store has taken yet.
-    QList<SessionRecord> m_pendingRecords;
+    // Finished sessions that no open store has taken yet, with the store
+    // owner they belong to.
+    QList<std::pair<QString, SessionRecord>> m_pendingRecords;
 };

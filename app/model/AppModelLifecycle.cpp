@@ -333,7 +333,7 @@ QCoro::Task<> AppModel::finalize()
                 setError(result.error());
         } else {
             // Saved as soon as a store opens.
-            m_pendingRecords.append(record);
+            m_pendingRecords.append({ storeOwner(), record });
             kept = true;
         }
         QList<SessionRecord> records = m_records;
@@ -397,12 +397,23 @@ QCoro::Task<> AppModel::save(SessionRecord record)
         setError(saved.error());
 }
 
-void AppModel::savePendingRecords()
+void AppModel::savePendingRecords(const QString &owner)
 {
     if (!m_repository)
         return;
-    for (SessionRecord &record : std::exchange(m_pendingRecords, {}))
-        save(std::move(record));
+    QList<std::pair<QString, SessionRecord>> kept;
+    for (auto &[recordOwner, record] : std::exchange(m_pendingRecords, {})) {
+        if (recordOwner == owner)
+            save(std::move(record));
+        else
+            kept.append({ recordOwner, std::move(record) });
+    }
+    m_pendingRecords = std::move(kept);
+}
+
+QString AppModel::storeOwner() const
+{
+    return m_auth->accountOwner().value_or(QStringLiteral("local-device"));
 }
 
 bool AppModel::stillCurrent(std::uint64_t operation) const

@@ -39,5 +39,5 @@ QCoro::Task<> AppModel::initializeStore()
         co_return;
     }
     m_repository = std::move(opened->store);
-    savePendingRecords();
+    savePendingRecords(owner);
 }

@@ -322,6 +322,20 @@ TEST(SessionStop, RecordFinishedBeforeTheStoreOpensIsSavedWhenItOpens)
     EXPECT_FALSE(fixture.services.store->saved[0].interrupted);
 }
 
+TEST(SessionStop, RecordKeptForOneAccountIsNotSavedIntoAnothersStore)
+{
+    SessionFixture fixture;
+    auto model = fixture.makeSession(QStringLiteral("capture-check"), false);
+    model->start();
+    model->stop();
+    fixture.services.auth->owner = QStringLiteral("http://127.0.0.1:1:someone-else");
+    SessionFixture::settle();
+    ASSERT_NE(fixture.services.store, nullptr);
+    EXPECT_EQ(fixture.services.store->owner, QStringLiteral("http://127.0.0.1:1:someone-else"));
+    EXPECT_TRUE(fixture.services.store->saved.empty());
+    EXPECT_EQ(model->records().size(), 1);
+}
+
 TEST(SessionPauseResume, PauseKeepsThePausedConnectionAndResumeReusesIt)
 {
     SessionFixture fixture;
