@@ -78,6 +78,12 @@ TEST_P(PhaseOperationTest, MovesThePhaseAsTheTableSays)
 
     row.operation(*model);
     EXPECT_EQ(model->phase(), row.to);
+
+    // Held work ends before the model goes.
+    for (const FakeGate &gate : { fixture.services.auth->registerGate, fixture.services.capture->stopGate }) {
+        if (gate)
+            gate->finish();
+    }
 }
 
 using P = SessionPhase;

@@ -49,6 +49,9 @@ public:
                            { QStringLiteral("onboarding.v2.complete"), true } });
     }
 
+    // Tickers and drains still asleep wake, find their model gone and end.
+    ~SessionFixture() { clock.advance(3600); }
+
     std::unique_ptr<SessionModel> makeSession(const QString &mode = QStringLiteral("live"),
                                               bool openStore = true)
     {
