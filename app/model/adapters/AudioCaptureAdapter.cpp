@@ -26,12 +26,33 @@ std::optional<ContentFilter> contentOf(const SourceFilter &filter)
 
 } // namespace
 
+struct AudioCaptureAdapter::Wait {
+    AudioCaptureAdapter *adapter;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle) { adapter->m_reader = handle; }
+    void await_resume() const noexcept { }
+};
+
 AudioCaptureAdapter::AudioCaptureAdapter(Clock &clock) : m_service(clock)
 {
+    QObject::connect(&m_service.pipeline().events(), &AudioFrameStream::frameAdded, &m_context,
+                     [this] { wakeReader(); });
     m_service.onFailure = [this](AudioSourceFailure failure) {
         if (onFailure)
             onFailure(std::move(failure));
     };
+}
+
+AudioCaptureAdapter::~AudioCaptureAdapter()
+{
+    m_closed = true;
+    wakeReader();
+}
+
+void AudioCaptureAdapter::wakeReader()
+{
+    if (m_reader)
+        std::exchange(m_reader, nullptr).resume();
 }
 
 QCoro::Task<bool> AudioCaptureAdapter::requestMicrophoneForSetup()
@@ -42,10 +63,15 @@ QCoro::Task<bool> AudioCaptureAdapter::requestMicrophoneForSetup()
 
 QCoro::Task<std::optional<AudioFrame>> AudioCaptureAdapter::nextFrame()
 {
-    // The pipeline's stream never ends; it lives as long as the service.
-    auto next = m_service.pipeline().events().next();
-    AudioFrame frame = co_await std::move(next);
-    co_return frame;
+    // The pipeline's stream never ends by itself; it ends with the adapter.
+    for (;;) {
+        if (m_closed)
+            co_return std::nullopt;
+        if (std::optional<AudioFrame> frame = m_service.pipeline().events().take())
+            co_return frame;
+        Wait wait { this };
+        co_await wait;
+    }
 }
 
 QCoro::Task<std::expected<void, ServiceFailure>>

@@ -4,11 +4,17 @@
 
 #include "capture/AudioCaptureService.h"
 
+#include <QObject>
+
+#include <coroutine>
+
 // The model's capture port on the audio capture service. The filters it is
 // given are those of ScreenContextAdapter.
 class AudioCaptureAdapter final : public AudioCapturePort {
 public:
     explicit AudioCaptureAdapter(Clock &clock);
+    // Ends the frame stream for its reader.
+    ~AudioCaptureAdapter() override;
 
     AudioCaptureService &service() { return m_service; }
 
@@ -24,5 +30,14 @@ public:
     bool openSoundSettings(Track track) override;
 
 private:
+    struct Wait;
+
+    void wakeReader();
+
     AudioCaptureService m_service;
+    // Receives the pipeline's news of frames on the main thread; dies first,
+    // so no news arrives after the adapter is gone.
+    QObject m_context;
+    std::coroutine_handle<> m_reader;
+    bool m_closed = false;
 };

@@ -3,6 +3,7 @@
 #include "SignalPlayer.h"
 
 #include "async/SystemClock.h"
+#include "async/VirtualClock.h"
 #include "backend/AuthService.h"
 #include "model/AppModel.h"
 #include "model/adapters/AudioCaptureAdapter.h"
@@ -39,8 +40,9 @@ bool settle(const std::function<bool()> &done, int timeoutMs = 10000)
 // and a store folder of this test's own.
 class RealServices final : public AppServiceFactory {
 public:
-    RealServices(Clock &clock, FakeBackend &backend, Keychain keychain, QString root)
-        : clock(clock), backend(backend), keychain(std::move(keychain)), root(std::move(root))
+    RealServices(Clock &clock, Clock &liveClock, FakeBackend &backend, Keychain keychain, QString root)
+        : clock(clock), liveClock(liveClock), backend(backend), keychain(std::move(keychain)),
+          root(std::move(root))
     {
     }
 
@@ -65,7 +67,7 @@ public:
     std::shared_ptr<LiveSpeechPort> makeLiveSpeech(QUrl base, LiveSpeechPort::EventHandler event,
                                                    LiveSpeechPort::FailureHandler failure) override
     {
-        return std::make_shared<LiveSpeechAdapter>(base, clock, std::move(event), std::move(failure));
+        return std::make_shared<LiveSpeechAdapter>(base, liveClock, std::move(event), std::move(failure));
     }
     QCoro::Task<std::expected<OpenedStore, QString>> openStore(QString owner) override
     {
@@ -79,6 +81,8 @@ public:
     }
 
     Clock &clock;
+    // The connections' own limits, which the backend never lets run out here.
+    Clock &liveClock;
     FakeBackend &backend;
     Keychain keychain;
     QString root;
@@ -97,7 +101,8 @@ TEST(LiveSessionEndToEnd, SpeakerAudioReachesTheBackendAndTheTranscriptIsSealedW
     settings.setValue(QStringLiteral("onboarding.v2.complete"), true);
     Keychain keychain(QStringLiteral("com.tesrano.tests.") + QUuid::createUuid().toString(QUuid::WithoutBraces));
     SystemClock clock;
-    RealServices services(clock, backend, keychain, directory.filePath(QStringLiteral("store")));
+    VirtualClock liveClock;
+    RealServices services(clock, liveClock, backend, keychain, directory.filePath(QStringLiteral("store")));
     FakeTaskbar taskbar;
 
     // Signed in before the model opens its store, as after a sign-in.
@@ -153,6 +158,9 @@ TEST(LiveSessionEndToEnd, SpeakerAudioReachesTheBackendAndTheTranscriptIsSealedW
     EXPECT_EQ(sealed.transcript.finals()[0].text, QStringLiteral("What brings you to this role?"));
 
     model.reset();
+    // The last tick and the connections' timers end now.
+    liveClock.advance(3600);
+    settle([] { return false; }, 1200);
     (void)QCoro::waitFor(keychain.remove(QStringLiteral("device-credential")));
 }
 
