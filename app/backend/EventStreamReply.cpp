@@ -12,7 +12,8 @@ constexpr qint64 readBufferBytes = 64 * 1024;
 
 RequestError cancelledError()
 {
-    return RequestError::of(RequestErrorKind::cancelled, QStringLiteral("The request was cancelled."));
+    return RequestError::of(RequestErrorKind::cancelled,
+                            QStringLiteral("The request was cancelled."));
 }
 
 void deleteLater(QNetworkAccessManager *network)
@@ -22,13 +23,13 @@ void deleteLater(QNetworkAccessManager *network)
 
 } // namespace
 
-EventStreamReply::EventStreamReply(BackendRequest request, int timeoutMs, qsizetype maxLineBytes, GatewayFailure tooLong,
+EventStreamReply::EventStreamReply(BackendRequest request, int timeoutMs, qsizetype maxLineBytes,
+                                   GatewayFailure tooLong,
                                    std::shared_ptr<StreamCancellation> cancellation)
-    : m_request(std::move(request))
-    , m_tooLong(std::move(tooLong))
-    , m_cancellation(cancellation ? std::move(cancellation) : std::make_shared<StreamCancellation>())
-    , m_network(new QNetworkAccessManager(), &deleteLater)
-    , m_lines(maxLineBytes)
+    : m_request(std::move(request)), m_tooLong(std::move(tooLong)),
+      m_cancellation(cancellation ? std::move(cancellation)
+                                  : std::make_shared<StreamCancellation>()),
+      m_network(new QNetworkAccessManager(), &deleteLater), m_lines(maxLineBytes)
 {
     m_network->setCache(nullptr);
     m_network->setTransferTimeout(timeoutMs);
@@ -131,7 +132,8 @@ std::optional<RequestError> EventStreamReply::endError() const
     const QNetworkReply::NetworkError error = m_reply->error();
     // Errors below the content range are the connection's; the others come
     // with an HTTP status and are the gateway's answer.
-    if (!headArrived() || (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied))
+    if (!headArrived()
+        || (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied))
         return RequestError::of(RequestErrorKind::transport, m_reply->errorString());
     return std::nullopt;
 }

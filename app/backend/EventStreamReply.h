@@ -28,13 +28,12 @@ struct StreamLine {
 // The reply of one answer stream request, sent on a network session of its
 // own (no cache, no stored cookies) that ends with it. The body is read line
 // by line as it arrives and never held whole.
-class EventStreamReply
-{
+class EventStreamReply {
 public:
     // `timeoutMs`: the longest wait for the reply to begin or for more data.
     // A line longer than `maxLineBytes` fails with `tooLong`.
-    EventStreamReply(BackendRequest request, int timeoutMs, qsizetype maxLineBytes, GatewayFailure tooLong,
-                     std::shared_ptr<StreamCancellation> cancellation);
+    EventStreamReply(BackendRequest request, int timeoutMs, qsizetype maxLineBytes,
+                     GatewayFailure tooLong, std::shared_ptr<StreamCancellation> cancellation);
     ~EventStreamReply();
     EventStreamReply(const EventStreamReply &) = delete;
     EventStreamReply &operator=(const EventStreamReply &) = delete;

@@ -37,12 +37,14 @@ QString answerInterrupted()
 
 RequestError notReadable(const QString &problem)
 {
-    return RequestError::of(RequestErrorKind::decoding, QStringLiteral("The answer stream could not be read: %1").arg(problem));
+    return RequestError::of(RequestErrorKind::decoding,
+                            QStringLiteral("The answer stream could not be read: %1").arg(problem));
 }
 
 RequestError cancelledError()
 {
-    return RequestError::of(RequestErrorKind::cancelled, QStringLiteral("The request was cancelled."));
+    return RequestError::of(RequestErrorKind::cancelled,
+                            QStringLiteral("The request was cancelled."));
 }
 
 RequestError noService()
@@ -116,7 +118,8 @@ struct AutomaticEvent {
         AutomaticEvent event {
             .type = in.string(QStringLiteral("type")),
             .requestID = in.uuid(QStringLiteral("requestID")),
-            .result = in.optionalObject<AutomaticAnswer>(QStringLiteral("result"), &AutomaticAnswer::fromJson),
+            .result = in.optionalObject<AutomaticAnswer>(QStringLiteral("result"),
+                                                         &AutomaticAnswer::fromJson),
             .message = in.optionalString(QStringLiteral("message")),
         };
         return in.finish(std::move(event));
@@ -125,7 +128,8 @@ struct AutomaticEvent {
 
 // The event of a data line for this request; nothing for other lines and
 // for well-formed events of other requests.
-std::expected<std::optional<AutomaticEvent>, RequestError> automaticEvent(QByteArrayView line, const QUuid &requestID)
+std::expected<std::optional<AutomaticEvent>, RequestError> automaticEvent(QByteArrayView line,
+                                                                          const QUuid &requestID)
 {
     const auto data = dataOf(line);
     if (!data)
@@ -153,11 +157,12 @@ QString automaticPath()
 
 QJsonObject manualBody(const QUuid &requestID, const QJsonObject &context)
 {
-    return QJsonObject { { QStringLiteral("requestID"), uuidText(requestID) }, { QStringLiteral("context"), context } };
+    return QJsonObject { { QStringLiteral("requestID"), uuidText(requestID) },
+                         { QStringLiteral("context"), context } };
 }
 
-QJsonObject automaticBody(const QUuid &requestID, const QUuid &sessionID, const QUuid &candidateID, bool requested,
-                          const QJsonObject &context)
+QJsonObject automaticBody(const QUuid &requestID, const QUuid &sessionID, const QUuid &candidateID,
+                          bool requested, const QJsonObject &context)
 {
     return QJsonObject {
         { QStringLiteral("requestID"), uuidText(requestID) },
@@ -177,8 +182,9 @@ void acceptEventStream(BackendRequest &built)
 
 namespace GatewayAssistant {
 
-QCoro::Task<std::expected<void, RequestError>> stream(QPointer<AuthService> auth, QUuid requestID, QJsonObject context,
-                                                      Delta delta, std::shared_ptr<StreamCancellation> cancellation)
+QCoro::Task<std::expected<void, RequestError>>
+stream(QPointer<AuthService> auth, QUuid requestID, QJsonObject context, Delta delta,
+       std::shared_ptr<StreamCancellation> cancellation)
 {
     if (!auth)
         co_return std::unexpected(noService());
@@ -189,7 +195,8 @@ QCoro::Task<std::expected<void, RequestError>> stream(QPointer<AuthService> auth
         co_return std::unexpected(built.error());
     if (cancellation->cancelled())
         co_return std::unexpected(cancelledError());
-    EventStreamReply reply(std::move(*built), manualTimeoutMs, manualLineLimit, failureOf(responseIncomplete()), cancellation);
+    EventStreamReply reply(std::move(*built), manualTimeoutMs, manualLineLimit,
+                           failureOf(responseIncomplete()), cancellation);
     if (const auto head = co_await reply.begin(); !head)
         co_return std::unexpected(head.error());
     const QString id = uuidText(requestID);
@@ -209,27 +216,30 @@ QCoro::Task<std::expected<void, RequestError>> stream(QPointer<AuthService> auth
             completed = true;
     }
     if (!completed)
-        co_return std::unexpected(gatewayError(responseIncomplete() + QLatin1String(" Retry when ready.")));
+        co_return std::unexpected(
+            gatewayError(responseIncomplete() + QLatin1String(" Retry when ready.")));
     co_return {};
 }
 
-QCoro::Task<std::expected<AutomaticAnswer, RequestError>> automatic(QPointer<AuthService> auth, QUuid requestID,
-                                                                    QUuid sessionID, QUuid candidateID, bool requested,
-                                                                    QJsonObject context, Preview preview,
-                                                                    std::shared_ptr<StreamCancellation> cancellation)
+QCoro::Task<std::expected<AutomaticAnswer, RequestError>>
+automatic(QPointer<AuthService> auth, QUuid requestID, QUuid sessionID, QUuid candidateID,
+          bool requested, QJsonObject context, Preview preview,
+          std::shared_ptr<StreamCancellation> cancellation)
 {
     if (!auth)
         co_return std::unexpected(noService());
     if (!cancellation)
         cancellation = std::make_shared<StreamCancellation>();
-    auto built = co_await auth->makeRequest(automaticPath(), automaticBody(requestID, sessionID, candidateID, requested, context));
+    auto built = co_await auth->makeRequest(
+        automaticPath(), automaticBody(requestID, sessionID, candidateID, requested, context));
     if (!built)
         co_return std::unexpected(built.error());
     if (cancellation->cancelled())
         co_return std::unexpected(cancelledError());
     acceptEventStream(*built);
     EventStreamReply reply(std::move(*built), automaticTimeoutMs, automaticLineLimit,
-                           failureOf(QLatin1String("Answer exceeded the response limit.")), cancellation);
+                           failureOf(QLatin1String("Answer exceeded the response limit.")),
+                           cancellation);
     if (const auto head = co_await reply.begin(); !head)
         co_return std::unexpected(head.error());
     std::optional<AutomaticAnswer> result;

@@ -10,7 +10,8 @@ std::expected<GatewayEvent, JsonError> GatewayEvent::fromJson(const QByteArray &
     JsonObjectReader in(*object);
     GatewayEvent event {
         .type = in.string(QStringLiteral("type")),
-        .segment = in.optionalObject<TranscriptSegment>(QStringLiteral("segment"), &TranscriptSegment::fromJson),
+        .segment = in.optionalObject<TranscriptSegment>(QStringLiteral("segment"),
+                                                        &TranscriptSegment::fromJson),
         .code = in.optionalString(QStringLiteral("code")),
         .message = in.optionalString(QStringLiteral("message")),
         .reason = in.optionalString(QStringLiteral("reason")),

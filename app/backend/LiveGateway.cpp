@@ -1,5 +1,6 @@
 #include "backend/LiveGateway.h"
 
+#include "JsonWriting.h"
 #include "UuidText.h"
 #include "async/Clock.h"
 
@@ -38,7 +39,8 @@ GatewayFailure listeningStopped()
 
 GatewayFailure errorEventFailure(const GatewayEvent &event)
 {
-    return GatewayFailure { event.message.value_or(QStringLiteral("Speech processing interrupted")), event.code };
+    return GatewayFailure { event.message.value_or(QStringLiteral("Speech processing interrupted")),
+                            event.code };
 }
 
 // Every client message is compact JSON sent as one binary message.
@@ -60,21 +62,21 @@ QByteArray startMessage(const QString &ticket, const QUuid &sessionID, const QSe
             chosen.append(toString(track));
     }
     return message(QJsonObject {
-            { QStringLiteral("type"), QStringLiteral("start") },
-            { QStringLiteral("ticket"), ticket },
-            { QStringLiteral("sessionID"), uuidText(sessionID) },
-            { QStringLiteral("sources"), chosen },
+        { QStringLiteral("type"), QStringLiteral("start") },
+        { QStringLiteral("ticket"), ticket },
+        { QStringLiteral("sessionID"), uuidText(sessionID) },
+        { QStringLiteral("sources"), chosen },
     });
 }
 
 QByteArray audioMessage(const AudioFrame &frame)
 {
     return message(QJsonObject {
-            { QStringLiteral("type"), QStringLiteral("audio") },
-            { QStringLiteral("track"), toString(frame.track) },
-            { QStringLiteral("sequence"), static_cast<qint64>(frame.sequence) },
-            { QStringLiteral("timestamp"), frame.timestamp },
-            { QStringLiteral("pcm"), QString::fromLatin1(frame.pcm.toBase64()) },
+        { QStringLiteral("type"), QStringLiteral("audio") },
+        { QStringLiteral("track"), toString(frame.track) },
+        { QStringLiteral("sequence"), jsonNumber(frame.sequence) },
+        { QStringLiteral("timestamp"), frame.timestamp },
+        { QStringLiteral("pcm"), QString::fromLatin1(frame.pcm.toBase64()) },
     });
 }
 
@@ -95,16 +97,16 @@ QByteArray stopMessage()
 
 } // namespace
 
-std::shared_ptr<LiveGateway> LiveGateway::create(const QUrl &base, Clock &clock, EventHandler event, FailureHandler failure)
+std::shared_ptr<LiveGateway> LiveGateway::create(const QUrl &base, Clock &clock, EventHandler event,
+                                                 FailureHandler failure)
 {
-    return std::shared_ptr<LiveGateway>(new LiveGateway(base, clock, std::move(event), std::move(failure)));
+    return std::shared_ptr<LiveGateway>(
+        new LiveGateway(base, clock, std::move(event), std::move(failure)));
 }
 
 LiveGateway::LiveGateway(const QUrl &base, Clock &clock, EventHandler event, FailureHandler failure)
-    : m_clock(clock)
-    , m_socket(socketAddress(base))
-    , m_event(std::move(event))
-    , m_failure(std::move(failure))
+    : m_clock(clock), m_socket(socketAddress(base)), m_event(std::move(event)),
+      m_failure(std::move(failure))
 {
 }
 
@@ -113,14 +115,16 @@ LiveGateway::~LiveGateway() = default;
 QUrl LiveGateway::socketAddress(const QUrl &base)
 {
     QUrl address;
-    address.setScheme(base.scheme() == QLatin1String("https") ? QStringLiteral("wss") : QStringLiteral("ws"));
+    address.setScheme(base.scheme() == QLatin1String("https") ? QStringLiteral("wss")
+                                                              : QStringLiteral("ws"));
     address.setHost(base.host());
     address.setPort(base.port());
     address.setPath(QStringLiteral("/v1/live"));
     return address;
 }
 
-QCoro::Task<std::expected<void, GatewayFailure>> LiveGateway::connect(QString ticket, QUuid sessionID, QSet<Track> sources)
+QCoro::Task<std::expected<void, GatewayFailure>>
+LiveGateway::connect(QString ticket, QUuid sessionID, QSet<Track> sources)
 {
     const auto self = shared_from_this();
     if (m_closing)

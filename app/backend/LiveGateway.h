@@ -33,8 +33,7 @@ class Clock;
 // loop and other operations run in between, so every flag is read afresh
 // after each wait. Running work keeps the gateway alive, hence it is held by
 // a shared pointer. The clock must outlive it.
-class LiveGateway : public std::enable_shared_from_this<LiveGateway>
-{
+class LiveGateway : public std::enable_shared_from_this<LiveGateway> {
 public:
     using EventHandler = std::function<void(const GatewayEvent &)>;
     using FailureHandler = std::function<void(const QString &)>;
@@ -55,7 +54,8 @@ public:
     // ready. Fails with the backend's error event (and its code), a timeout,
     // the end of the connection, or "Listening stopped." when stop() comes
     // first.
-    QCoro::Task<std::expected<void, GatewayFailure>> connect(QString ticket, QUuid sessionID, QSet<Track> sources);
+    QCoro::Task<std::expected<void, GatewayFailure>> connect(QString ticket, QUuid sessionID,
+                                                             QSet<Track> sources);
     // Sends the frame while audio is accepted; drops it otherwise.
     QCoro::Task<std::expected<void, GatewayFailure>> send(AudioFrame frame);
     QCoro::Task<> pause();

@@ -102,7 +102,9 @@ void SpeechSocket::end()
         return;
     m_ended = true;
     const QString error = m_socket->errorString();
-    m_endMessage = m_socket->error() == QAbstractSocket::UnknownSocketError || error.isEmpty() ? interruptedMessage() : error;
+    m_endMessage = m_socket->error() == QAbstractSocket::UnknownSocketError || error.isEmpty()
+        ? interruptedMessage()
+        : error;
     m_changed.wake();
 }
 
@@ -110,5 +112,6 @@ GatewayFailure SpeechSocket::endFailure() const
 {
     if (!m_opened)
         return GatewayFailure { closedMessage(), std::nullopt };
-    return GatewayFailure { m_endMessage.isEmpty() ? interruptedMessage() : m_endMessage, std::nullopt };
+    return GatewayFailure { m_endMessage.isEmpty() ? interruptedMessage() : m_endMessage,
+                            std::nullopt };
 }

@@ -23,8 +23,7 @@ struct SpeechMessage {
 // The WebSocket of one live speech stream, turned into awaitable steps: open
 // the connection, send one binary message, receive the next message, close
 // with a code. Text and binary messages are received alike, as bytes.
-class SpeechSocket
-{
+class SpeechSocket {
 public:
     // Largest message accepted from the server; a larger one ends the
     // connection.

@@ -34,7 +34,8 @@ SseLineReader::Next SseLineReader::next()
         // with LF only, so the CR search stops at the LF.
         const auto *lineFeed = static_cast<const char *>(std::memchr(from, '\n', size_t(left)));
         const qsizetype searched = lineFeed ? lineFeed - from : left;
-        const auto *carriageReturn = static_cast<const char *>(std::memchr(from, '\r', size_t(searched)));
+        const auto *carriageReturn
+            = static_cast<const char *>(std::memchr(from, '\r', size_t(searched)));
         if (carriageReturn) {
             m_skipLineFeed = true;
             if (carriageReturn + 1 < begin + size && carriageReturn[1] == '\n') {

@@ -12,8 +12,7 @@
 // whole again by the time its line is handed out, so decoding happens on
 // whole lines only. A line longer than the limit fails as soon as the carried
 // part exceeds it, so memory stays bounded by the limit.
-class SseLineReader
-{
+class SseLineReader {
 public:
     struct LineTooLong { };
     using Next = std::expected<std::optional<QByteArrayView>, LineTooLong>;

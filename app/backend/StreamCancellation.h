@@ -6,8 +6,7 @@
 // Cancels one answer stream from outside the call: aborts its reply, and the
 // call ends with the cancellation error before it handles another line, so
 // nothing of a cancelled request reaches its callbacks afterwards.
-class StreamCancellation
-{
+class StreamCancellation {
 public:
     void cancel();
     bool cancelled() const { return m_cancelled; }

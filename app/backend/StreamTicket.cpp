@@ -18,5 +18,6 @@ std::expected<StreamTicket, JsonError> StreamTicket::fromJson(const QJsonObject 
 
 bool StreamTicket::announcesFrameFormat() const
 {
-    return sampleRate == AudioFrame::defaultSampleRate && channels == 1 && format == QLatin1String("pcm_s16le");
+    return sampleRate == AudioFrame::defaultSampleRate && channels == 1
+        && format == QLatin1String("pcm_s16le");
 }

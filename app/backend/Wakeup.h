@@ -10,8 +10,7 @@
 // event loop, so whoever calls wake() finishes its own step first. Waiters
 // re-check their condition after every wake-up; a wake-up with nobody waiting
 // is not kept, so the condition must be checked before each wait.
-class Wakeup
-{
+class Wakeup {
 public:
     struct Awaiter {
         Wakeup *wakeup;

@@ -21,9 +21,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(backend.listen());
-        // Test processes may run side by side: each keeps its settings in a
-        // file of its own.
-        QCoreApplication::setApplicationName(QStringLiteral("TesranoTests-%1").arg(QCoreApplication::applicationPid()));
         QSettings().setValue(QStringLiteral("gateway.base"), backend.origin());
         now = QDateTime::currentDateTimeUtc();
     }

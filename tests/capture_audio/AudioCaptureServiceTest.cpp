@@ -1,4 +1,5 @@
 #include "FrameCollector.h"
+#include "PrivateSoundServer.h"
 #include "ServerControl.h"
 #include "SignalAnalysis.h"
 #include "SignalPlayer.h"
@@ -183,8 +184,12 @@ TEST_F(CaptureServiceTest, aStreamKilledFromOutsideIsReportedOnceAndRestarts)
     }
 }
 
-TEST_F(CaptureServiceTest, followsTheDefaultSinkToANewDevice)
+TEST(CaptureServiceDevices, followsTheDefaultSinkToANewDeviceAndReportsItsLoss)
 {
+    PrivateSoundServer server;
+    ASSERT_TRUE(server.running());
+    SystemClock clock;
+    AudioCaptureService service(clock);
     QProcess load;
     load.start(QStringLiteral("pactl"),
                { QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
@@ -220,6 +225,7 @@ TEST_F(CaptureServiceTest, followsTheDefaultSinkToANewDevice)
     EXPECT_EQ(reported[0].domain, QStringLiteral("org.pulseaudio"));
     EXPECT_EQ(reported[0].code, PulseAudioError::noEntity);
     EXPECT_TRUE(reported[0].permitsRetry());
+    stopCapture(service);
 }
 
 TEST_F(CaptureServiceTest, computerAudioWithoutAFilterStopsEverything)

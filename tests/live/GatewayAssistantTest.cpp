@@ -1,8 +1,11 @@
-#include "LiveTestFixture.h"
 #include "backend/GatewayAssistant.h"
+#include "LiveTestFixture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 namespace {
 
@@ -44,10 +47,12 @@ QJsonObject answerJson(const QString &answer, const QString &decision = QStringL
     return QJsonObject { { "decision", decision },
                          { "question", "What did you lead?" },
                          { "answer", answer },
-                         { "sourceIDs", QJsonArray { candidateID.toString(QUuid::WithoutBraces).toUpper() } } };
+                         { "sourceIDs",
+                           QJsonArray { candidateID.toString(QUuid::WithoutBraces).toUpper() } } };
 }
 
-QByteArray automaticEvent(const QString &type, std::optional<QJsonObject> result = std::nullopt, const QString &id = upperID,
+QByteArray automaticEvent(const QString &type, std::optional<QJsonObject> result = std::nullopt,
+                          const QString &id = upperID,
                           std::optional<QString> message = std::nullopt)
 {
     QJsonObject event { { "type", type }, { "requestID", id } };
@@ -85,15 +90,14 @@ struct Outcome {
     std::optional<RequestError> error;
 };
 
-class AnswerStreamTest : public LiveTest
-{
+class AnswerStreamTest : public LiveTest {
 protected:
     Outcome manual(std::shared_ptr<StreamCancellation> cancellation = {})
     {
         Outcome outcome;
         const auto call = Running(GatewayAssistant::stream(
-                auth.get(), requestID, QJsonObject { { "language", "en" } },
-                [&](const QString &text) { outcome.received.append(text); }, cancellation));
+            auth.get(), requestID, QJsonObject { { "language", "en" } },
+            [&](const QString &text) { outcome.received.append(text); }, cancellation));
         EXPECT_TRUE(call.finish(10'000));
         if (call.done() && !call.result())
             outcome.error = call.result().error();
@@ -105,8 +109,9 @@ protected:
         Outcome outcome;
         std::optional<AutomaticAnswer> result;
         const auto call = Running(GatewayAssistant::automatic(
-                auth.get(), requestID, sessionID, candidateID, requested, QJsonObject { { "language", "en" } },
-                [&](const AutomaticAnswer &preview) { outcome.received.append(preview.answer); }));
+            auth.get(), requestID, sessionID, candidateID, requested,
+            QJsonObject { { "language", "en" } },
+            [&](const AutomaticAnswer &preview) { outcome.received.append(preview.answer); }));
         EXPECT_TRUE(call.finish(10'000));
         if (call.done()) {
             if (call.result())
@@ -129,9 +134,7 @@ struct ManualCase {
     RequestErrorKind kind = RequestErrorKind::gateway;
 };
 
-class ManualStream : public AnswerStreamTest, public ::testing::WithParamInterface<ManualCase>
-{
-};
+class ManualStream : public AnswerStreamTest, public ::testing::WithParamInterface<ManualCase> { };
 
 TEST_P(ManualStream, handlesEachEvent)
 {
@@ -153,44 +156,73 @@ TEST_P(ManualStream, handlesEachEvent)
 const QString incomplete = QStringLiteral("Response incomplete. Retry when ready.");
 
 INSTANTIATE_TEST_SUITE_P(
-        GatewayAssistant, ManualStream,
-        ::testing::Values(
-                ManualCase { "deltas_in_order_then_completed", { delta("Start "), "", delta("with"), "", completed() },
-                             { "Start ", "with" }, std::nullopt },
-                ManualCase { "no_completed_is_incomplete_after_every_delta", { delta("Start "), delta("with") },
-                             { "Start ", "with" }, incomplete },
-                ManualCase { "delta_after_completed_still_arrives", { delta("a"), completed(), delta("b") }, { "a", "b" },
-                             std::nullopt },
-                ManualCase { "other_requests_are_ignored_even_their_error_and_completed",
-                             { delta("theirs", otherText), manualError(QStringLiteral("Not yours."), otherText),
-                               completed(otherText), delta("mine") },
-                             { "mine" }, incomplete },
-                ManualCase { "lower_case_identifier_is_another_request", { delta("x", lowerID), completed(lowerID) }, {},
-                             incomplete },
-                ManualCase { "not_json_ends_with_a_parse_error", { delta("a"), "data: [DONE]", completed() }, { "a" },
-                             QString(), RequestErrorKind::decoding },
-                ManualCase { "arrays_and_bare_values_are_skipped",
-                             { "data: [1,2]", "data: \"text\"", "data: 42", "data: null", delta("a"), completed() }, { "a" },
-                             std::nullopt },
-                ManualCase { "lines_that_are_not_data_lines_are_ignored",
-                             { ": keep-alive", "event: delta", "id: 7", "retry: 1000",
-                               "data:" + QJsonDocument(QJsonObject { { "type", "completed" }, { "requestID", upperID } })
-                                                 .toJson(QJsonDocument::Compact),
-                               delta("a") },
-                             { "a" }, incomplete },
-                ManualCase { "values_of_another_type_count_as_absent",
-                             { data({ { "type", "delta" }, { "requestID", upperID }, { "text", 5 } }),
-                               data({ { "type", "completed" }, { "requestID", QJsonArray { upperID } } }), completed() },
-                             {}, std::nullopt },
-                ManualCase { "error_event_with_message", { delta("a"), manualError(QStringLiteral("Model overloaded.")) },
-                             { "a" }, QStringLiteral("Model overloaded.") },
-                ManualCase { "error_event_without_message", { manualError(std::nullopt) }, {},
-                             QStringLiteral("Response incomplete.") },
-                ManualCase { "crlf_line_endings", { delta("a") + "\r", "\r", completed() + "\r" }, { "a" }, std::nullopt },
-                ManualCase { "line_beyond_the_generous_limit_is_incomplete",
-                             { delta(QString(GatewayAssistant::manualLineLimit, QLatin1Char('x'))), completed() }, {},
-                             QStringLiteral("Response incomplete.") }),
-        [](const auto &info) { return std::string(info.param.name); });
+    GatewayAssistant, ManualStream,
+    ::testing::Values(
+        ManualCase { "deltas_in_order_then_completed",
+                     { delta("Start "), "", delta("with"), "", completed() },
+                     { "Start ", "with" },
+                     std::nullopt },
+        ManualCase { "no_completed_is_incomplete_after_every_delta",
+                     { delta("Start "), delta("with") },
+                     { "Start ", "with" },
+                     incomplete },
+        ManualCase { "delta_after_completed_still_arrives",
+                     { delta("a"), completed(), delta("b") },
+                     { "a", "b" },
+                     std::nullopt },
+        ManualCase { "other_requests_are_ignored_even_their_error_and_completed",
+                     { delta("theirs", otherText),
+                       manualError(QStringLiteral("Not yours."), otherText), completed(otherText),
+                       delta("mine") },
+                     { "mine" },
+                     incomplete },
+        ManualCase { "lower_case_identifier_is_another_request",
+                     { delta("x", lowerID), completed(lowerID) },
+                     {},
+                     incomplete },
+        ManualCase { "not_json_ends_with_a_parse_error",
+                     { delta("a"), "data: [DONE]", completed() },
+                     { "a" },
+                     QString(),
+                     RequestErrorKind::decoding },
+        ManualCase {
+            "arrays_and_bare_values_are_skipped",
+            { "data: [1,2]", "data: \"text\"", "data: 42", "data: null", delta("a"), completed() },
+            { "a" },
+            std::nullopt },
+        ManualCase {
+            "lines_that_are_not_data_lines_are_ignored",
+            { ": keep-alive", "event: delta", "id: 7", "retry: 1000",
+              "data:"
+                  + QJsonDocument(QJsonObject { { "type", "completed" }, { "requestID", upperID } })
+                        .toJson(QJsonDocument::Compact),
+              delta("a") },
+            { "a" },
+            incomplete },
+        ManualCase { "values_of_another_type_count_as_absent",
+                     { data({ { "type", "delta" }, { "requestID", upperID }, { "text", 5 } }),
+                       data({ { "type", "completed" }, { "requestID", QJsonArray { upperID } } }),
+                       completed() },
+                     {},
+                     std::nullopt },
+        ManualCase { "error_event_with_message",
+                     { delta("a"), manualError(QStringLiteral("Model overloaded.")) },
+                     { "a" },
+                     QStringLiteral("Model overloaded.") },
+        ManualCase { "error_event_without_message",
+                     { manualError(std::nullopt) },
+                     {},
+                     QStringLiteral("Response incomplete.") },
+        ManualCase { "crlf_line_endings",
+                     { delta("a") + "\r", "\r", completed() + "\r" },
+                     { "a" },
+                     std::nullopt },
+        ManualCase {
+            "line_beyond_the_generous_limit_is_incomplete",
+            { delta(QString(GatewayAssistant::manualLineLimit, QLatin1Char('x'))), completed() },
+            {},
+            QStringLiteral("Response incomplete.") }),
+    [](const auto &info) { return std::string(info.param.name); });
 
 // ---- the automatic check
 
@@ -203,9 +235,8 @@ struct AutomaticCase {
     RequestErrorKind kind = RequestErrorKind::gateway;
 };
 
-class AutomaticCheck : public AnswerStreamTest, public ::testing::WithParamInterface<AutomaticCase>
-{
-};
+class AutomaticCheck : public AnswerStreamTest,
+                       public ::testing::WithParamInterface<AutomaticCase> { };
 
 TEST_P(AutomaticCheck, handlesEachEvent)
 {
@@ -243,62 +274,112 @@ QJsonObject withoutSources()
 }
 
 INSTANTIATE_TEST_SUITE_P(
-        GatewayAssistant, AutomaticCheck,
-        ::testing::Values(
-                AutomaticCase { "completed_result_is_returned_after_previews",
-                                { automaticEvent("preview", answerJson("Start")), "",
-                                  automaticEvent("completed", answerJson("Start with the situation.")) },
-                                { "Start" }, "Start with the situation.", std::nullopt },
-                AutomaticCase { "preview_without_result_calls_nothing",
-                                { automaticEvent("preview"), automaticEvent("completed", answerJson("b")) }, {}, "b",
-                                std::nullopt },
-                AutomaticCase { "later_completed_result_wins",
-                                { automaticEvent("completed", answerJson("first")), automaticEvent("completed", answerJson("second")) },
-                                {}, "second", std::nullopt },
-                AutomaticCase { "completed_without_result_is_interrupted", { automaticEvent("completed") }, {}, std::nullopt,
-                                interrupted },
-                AutomaticCase { "no_completed_is_interrupted", { automaticEvent("preview", answerJson("a")) }, { "a" },
-                                std::nullopt, interrupted },
-                AutomaticCase { "lower_case_identifier_is_the_same_request",
-                                { automaticEvent("completed", answerJson("c"), lowerID) }, {}, "c", std::nullopt },
-                AutomaticCase { "other_requests_are_ignored",
-                                { automaticEvent("preview", answerJson("x"), otherText),
-                                  automaticEvent("error", std::nullopt, otherText, QStringLiteral("Not yours.")),
-                                  automaticEvent("completed", answerJson("d")) },
-                                {}, "d", std::nullopt },
-                AutomaticCase { "unknown_types_are_ignored",
-                                { automaticEvent("progress"), automaticEvent("completed", answerJson("e")) }, {}, "e",
-                                std::nullopt },
-                AutomaticCase { "error_event_with_message",
-                                { automaticEvent("error", std::nullopt, upperID, QStringLiteral("Check failed.")) }, {},
-                                std::nullopt, QStringLiteral("Check failed.") },
-                AutomaticCase { "error_event_without_message", { automaticEvent("error") }, {}, std::nullopt, interrupted },
-                AutomaticCase { "event_without_request_id_is_a_decoding_error",
-                                { data({ { "type", "completed" }, { "result", answerJson("f") } }) }, {}, std::nullopt,
-                                QString(), RequestErrorKind::decoding },
-                AutomaticCase { "request_id_that_is_not_a_uuid_is_a_decoding_error",
-                                { data({ { "type", "completed" }, { "requestID", "req-1" } }) }, {}, std::nullopt, QString(),
-                                RequestErrorKind::decoding },
-                AutomaticCase { "result_without_sources_is_a_decoding_error",
-                                { automaticEvent("completed", withoutSources()) }, {}, std::nullopt, QString(),
-                                RequestErrorKind::decoding },
-                AutomaticCase { "not_json_is_a_decoding_error", { "data: [DONE]" }, {}, std::nullopt, QString(),
-                                RequestErrorKind::decoding },
-                AutomaticCase { "data_without_space_is_ignored",
-                                { "data:{\"type\":\"error\"}", automaticEvent("completed", answerJson("g")) }, {}, "g",
-                                std::nullopt },
-                AutomaticCase { "line_of_39999_bytes_is_read",
-                                { previewOfSize(39'999), automaticEvent("completed", answerJson("h")) },
-                                { QString(39'999 - previewOfSize(0).size(), QLatin1Char('x')) }, "h", std::nullopt },
-                AutomaticCase { "line_of_40000_bytes_exceeds_the_limit",
-                                { previewOfSize(40'000), automaticEvent("completed", answerJson("i")) }, {}, std::nullopt,
-                                tooLong }),
-        [](const auto &info) { return std::string(info.param.name); });
+    GatewayAssistant, AutomaticCheck,
+    ::testing::Values(
+        AutomaticCase { "completed_result_is_returned_after_previews",
+                        { automaticEvent("preview", answerJson("Start")), "",
+                          automaticEvent("completed", answerJson("Start with the situation.")) },
+                        { "Start" },
+                        "Start with the situation.",
+                        std::nullopt },
+        AutomaticCase { "preview_without_result_calls_nothing",
+                        { automaticEvent("preview"), automaticEvent("completed", answerJson("b")) },
+                        {},
+                        "b",
+                        std::nullopt },
+        AutomaticCase { "later_completed_result_wins",
+                        { automaticEvent("completed", answerJson("first")),
+                          automaticEvent("completed", answerJson("second")) },
+                        {},
+                        "second",
+                        std::nullopt },
+        AutomaticCase { "completed_without_result_is_interrupted",
+                        { automaticEvent("completed") },
+                        {},
+                        std::nullopt,
+                        interrupted },
+        AutomaticCase { "no_completed_is_interrupted",
+                        { automaticEvent("preview", answerJson("a")) },
+                        { "a" },
+                        std::nullopt,
+                        interrupted },
+        AutomaticCase { "lower_case_identifier_is_the_same_request",
+                        { automaticEvent("completed", answerJson("c"), lowerID) },
+                        {},
+                        "c",
+                        std::nullopt },
+        AutomaticCase {
+            "other_requests_are_ignored",
+            { automaticEvent("preview", answerJson("x"), otherText),
+              automaticEvent("error", std::nullopt, otherText, QStringLiteral("Not yours.")),
+              automaticEvent("completed", answerJson("d")) },
+            {},
+            "d",
+            std::nullopt },
+        AutomaticCase {
+            "unknown_types_are_ignored",
+            { automaticEvent("progress"), automaticEvent("completed", answerJson("e")) },
+            {},
+            "e",
+            std::nullopt },
+        AutomaticCase {
+            "error_event_with_message",
+            { automaticEvent("error", std::nullopt, upperID, QStringLiteral("Check failed.")) },
+            {},
+            std::nullopt,
+            QStringLiteral("Check failed.") },
+        AutomaticCase { "error_event_without_message",
+                        { automaticEvent("error") },
+                        {},
+                        std::nullopt,
+                        interrupted },
+        AutomaticCase { "event_without_request_id_is_a_decoding_error",
+                        { data({ { "type", "completed" }, { "result", answerJson("f") } }) },
+                        {},
+                        std::nullopt,
+                        QString(),
+                        RequestErrorKind::decoding },
+        AutomaticCase { "request_id_that_is_not_a_uuid_is_a_decoding_error",
+                        { data({ { "type", "completed" }, { "requestID", "req-1" } }) },
+                        {},
+                        std::nullopt,
+                        QString(),
+                        RequestErrorKind::decoding },
+        AutomaticCase { "result_without_sources_is_a_decoding_error",
+                        { automaticEvent("completed", withoutSources()) },
+                        {},
+                        std::nullopt,
+                        QString(),
+                        RequestErrorKind::decoding },
+        AutomaticCase { "not_json_is_a_decoding_error",
+                        { "data: [DONE]" },
+                        {},
+                        std::nullopt,
+                        QString(),
+                        RequestErrorKind::decoding },
+        AutomaticCase {
+            "data_without_space_is_ignored",
+            { "data:{\"type\":\"error\"}", automaticEvent("completed", answerJson("g")) },
+            {},
+            "g",
+            std::nullopt },
+        AutomaticCase { "line_of_39999_bytes_is_read",
+                        { previewOfSize(39'999), automaticEvent("completed", answerJson("h")) },
+                        { QString(39'999 - previewOfSize(0).size(), QLatin1Char('x')) },
+                        "h",
+                        std::nullopt },
+        AutomaticCase { "line_of_40000_bytes_exceeds_the_limit",
+                        { previewOfSize(40'000), automaticEvent("completed", answerJson("i")) },
+                        {},
+                        std::nullopt,
+                        tooLong }),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(AnswerStreamTest, requestsCarryIdentifiersContextAndHeaders)
 {
     backend.queueReply("POST", "/v1/assist", streamOf({ completed() }));
-    backend.queueReply("POST", "/v1/assist/automatic", streamOf({ automaticEvent("completed", answerJson("a")) }));
+    backend.queueReply("POST", "/v1/assist/automatic",
+                       streamOf({ automaticEvent("completed", answerJson("a")) }));
     EXPECT_FALSE(manual().error.has_value());
     EXPECT_TRUE(automatic(true).second.has_value());
     const auto manualRequests = backend.requestsTo("POST", "/v1/assist");
@@ -306,15 +387,17 @@ TEST_F(AnswerStreamTest, requestsCarryIdentifiersContextAndHeaders)
     ASSERT_EQ(manualRequests.size(), 1);
     ASSERT_EQ(automaticRequests.size(), 1);
     EXPECT_EQ(manualRequests.first().json(),
-              (QJsonObject { { "requestID", upperID }, { "context", QJsonObject { { "language", "en" } } } }));
+              (QJsonObject { { "requestID", upperID },
+                             { "context", QJsonObject { { "language", "en" } } } }));
     EXPECT_TRUE(backend.accessTokenValid(manualRequests.first().bearer()));
     EXPECT_EQ(manualRequests.first().header("content-type"), "application/json");
-    EXPECT_EQ(automaticRequests.first().json(),
-              (QJsonObject { { "requestID", upperID },
-                             { "sessionID", sessionID.toString(QUuid::WithoutBraces).toUpper() },
-                             { "candidateID", candidateID.toString(QUuid::WithoutBraces).toUpper() },
-                             { "requested", true },
-                             { "context", QJsonObject { { "language", "en" } } } }));
+    EXPECT_EQ(
+        automaticRequests.first().json(),
+        (QJsonObject { { "requestID", upperID },
+                       { "sessionID", sessionID.toString(QUuid::WithoutBraces).toUpper() },
+                       { "candidateID", candidateID.toString(QUuid::WithoutBraces).toUpper() },
+                       { "requested", true },
+                       { "context", QJsonObject { { "language", "en" } } } }));
     EXPECT_EQ(automaticRequests.first().header("accept"), "text/event-stream");
     EXPECT_TRUE(backend.accessTokenValid(automaticRequests.first().bearer()));
 }
@@ -322,13 +405,15 @@ TEST_F(AnswerStreamTest, requestsCarryIdentifiersContextAndHeaders)
 TEST_F(AnswerStreamTest, streamSplitAtEveryByteReadsTheSame)
 {
     const QString arabic = QStringLiteral("ابدأ بالموقف 🙂");
-    const QByteArray body = delta(arabic) + "\r\n\r\n" + delta(QStringLiteral(" ثم النتيجة")) + "\r" + completed() + "\n";
+    const QByteArray body = delta(arabic) + "\r\n\r\n" + delta(QStringLiteral(" ثم النتيجة")) + "\r"
+        + completed() + "\n";
     backend.queueReply("POST", "/v1/assist", bytewise(body));
     const Outcome outcome = manual();
     EXPECT_FALSE(outcome.error.has_value());
     EXPECT_EQ(outcome.received, (QStringList { arabic, QStringLiteral(" ثم النتيجة") }));
 
-    const QByteArray automaticBody = automaticEvent("preview", answerJson(arabic)) + "\n" + automaticEvent("completed", answerJson(arabic));
+    const QByteArray automaticBody = automaticEvent("preview", answerJson(arabic)) + "\n"
+        + automaticEvent("completed", answerJson(arabic));
     backend.queueReply("POST", "/v1/assist/automatic", bytewise(automaticBody));
     const auto [previews, result] = automatic();
     EXPECT_EQ(previews.received, QStringList { arabic });
@@ -358,9 +443,7 @@ struct ReplyCase {
     RequestErrorKind kind;
 };
 
-class FailedReply : public AnswerStreamTest, public ::testing::WithParamInterface<ReplyCase>
-{
-};
+class FailedReply : public AnswerStreamTest, public ::testing::WithParamInterface<ReplyCase> { };
 
 TEST_P(FailedReply, failsBothStreamsAlike)
 {
@@ -373,7 +456,8 @@ TEST_P(FailedReply, failsBothStreamsAlike)
         ASSERT_TRUE(outcome.error.has_value());
         EXPECT_EQ(outcome.error->kind, GetParam().kind);
         if (GetParam().kind == RequestErrorKind::gateway) {
-            EXPECT_EQ(outcome.error->failure, (GatewayFailure { GetParam().message, std::nullopt }));
+            EXPECT_EQ(outcome.error->failure,
+                      (GatewayFailure { GetParam().message, std::nullopt }));
         }
     }
 }
@@ -388,7 +472,8 @@ FakeReply longErrorBody(qsizetype padding)
 {
     const QJsonObject body { { "pad", QString(padding, QLatin1Char('p')) },
                              { "error", QJsonObject { { "message", "Busy." } } } };
-    return FakeReply::raw(503, QJsonDocument(body).toJson(QJsonDocument::Compact), "application/json");
+    return FakeReply::raw(503, QJsonDocument(body).toJson(QJsonDocument::Compact),
+                          "application/json");
 }
 
 FakeReply droppedMidStream()
@@ -401,21 +486,24 @@ FakeReply droppedMidStream()
 const QString unavailable = QStringLiteral("Gateway unavailable. Check your connection and setup.");
 
 INSTANTIATE_TEST_SUITE_P(
-        GatewayAssistant, FailedReply,
-        ::testing::Values(
-                ReplyCase { "json_error_body_gives_its_message", FakeReply::error(503, "The assistant is busy.", "busy"),
-                            QStringLiteral("The assistant is busy."), RequestErrorKind::gateway },
-                ReplyCase { "error_without_json_body_is_unavailable", FakeReply::raw(502, "<html>Bad gateway</html>"),
-                            unavailable, RequestErrorKind::gateway },
-                ReplyCase { "status_201_with_events_is_not_read",
-                            withStatus(FakeReply::lines({ delta("x", upperID), completed() }), 201), unavailable,
-                            RequestErrorKind::gateway },
-                ReplyCase { "status_204_is_not_an_answer", FakeReply::raw(204, {}, {}), unavailable, RequestErrorKind::gateway },
-                ReplyCase { "error_body_is_read_from_its_first_16000_bytes_only", longErrorBody(20'000), unavailable,
-                            RequestErrorKind::gateway },
-                ReplyCase { "short_error_body_is_read_whole", longErrorBody(15'000), QStringLiteral("Busy."),
-                            RequestErrorKind::gateway }),
-        [](const auto &info) { return std::string(info.param.name); });
+    GatewayAssistant, FailedReply,
+    ::testing::Values(
+        ReplyCase { "json_error_body_gives_its_message",
+                    FakeReply::error(503, "The assistant is busy.", "busy"),
+                    QStringLiteral("The assistant is busy."), RequestErrorKind::gateway },
+        ReplyCase { "error_without_json_body_is_unavailable",
+                    FakeReply::raw(502, "<html>Bad gateway</html>"), unavailable,
+                    RequestErrorKind::gateway },
+        ReplyCase { "status_201_with_events_is_not_read",
+                    withStatus(FakeReply::lines({ delta("x", upperID), completed() }), 201),
+                    unavailable, RequestErrorKind::gateway },
+        ReplyCase { "status_204_is_not_an_answer", FakeReply::raw(204, {}, {}), unavailable,
+                    RequestErrorKind::gateway },
+        ReplyCase { "error_body_is_read_from_its_first_16000_bytes_only", longErrorBody(20'000),
+                    unavailable, RequestErrorKind::gateway },
+        ReplyCase { "short_error_body_is_read_whole", longErrorBody(15'000),
+                    QStringLiteral("Busy."), RequestErrorKind::gateway }),
+    [](const auto &info) { return std::string(info.param.name); });
 
 // A body that ends with its connection cannot be told from one cut short by
 // a dropped connection: both are streams that ended without "completed".
@@ -441,7 +529,8 @@ TEST_F(AnswerStreamTest, cancellingAbortsTheReplyAndNothingLateArrives)
     const auto cancellation = std::make_shared<StreamCancellation>();
     QStringList received;
     const auto call = Running(GatewayAssistant::stream(
-            auth.get(), requestID, {}, [&](const QString &text) { received.append(text); }, cancellation));
+        auth.get(), requestID, {}, [&](const QString &text) { received.append(text); },
+        cancellation));
     ASSERT_TRUE(settle([&] { return !received.isEmpty(); }));
     cancellation->cancel();
     ASSERT_TRUE(call.finish(200)) << "the call ends without waiting for the rest of the stream";
@@ -449,6 +538,44 @@ TEST_F(AnswerStreamTest, cancellingAbortsTheReplyAndNothingLateArrives)
     EXPECT_EQ(call.result().error().kind, RequestErrorKind::cancelled);
     idle(1000);
     EXPECT_EQ(received, QStringList { "one" });
+}
+
+// A backend that starts an answer and then keeps the connection open, so
+// only the client can end it.
+TEST_F(AnswerStreamTest, cancellingClosesTheConnectionToTheBackend)
+{
+    QTcpServer endless;
+    ASSERT_TRUE(endless.listen(QHostAddress::LocalHost));
+    QPointer<QTcpSocket> peer;
+    bool answered = false;
+    bool closedByClient = false;
+    QObject::connect(&endless, &QTcpServer::newConnection, &endless, [&] {
+        peer = endless.nextPendingConnection();
+        QObject::connect(peer, &QTcpSocket::readyRead, peer, [&] {
+            if (!peer->readAll().isEmpty() && !answered) {
+                answered = true;
+                peer->write("HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nConnection: "
+                            "close\r\n\r\n"
+                            + delta("one") + "\n\n");
+            }
+        });
+        QObject::connect(peer, &QTcpSocket::disconnected, peer, [&] { closedByClient = true; });
+    });
+    auth->setBaseURL(QStringLiteral("http://127.0.0.1:%1").arg(endless.serverPort()));
+    const auto credentials = DeviceCredentials::fromJson(backend.issueCredentials());
+    ASSERT_TRUE(credentials);
+    ASSERT_TRUE(QCoro::waitFor(auth->save(*credentials)));
+
+    const auto cancellation = std::make_shared<StreamCancellation>();
+    QStringList received;
+    const auto call = Running(GatewayAssistant::stream(
+        auth.get(), requestID, {}, [&](const QString &text) { received.append(text); },
+        cancellation));
+    ASSERT_TRUE(settle([&] { return !received.isEmpty(); }));
+    cancellation->cancel();
+    ASSERT_TRUE(call.finish(500));
+    EXPECT_EQ(call.result().error().kind, RequestErrorKind::cancelled);
+    EXPECT_TRUE(settle([&] { return closedByClient; }, 2000)) << "the reply was not aborted";
 }
 
 TEST_F(AnswerStreamTest, cancellingBeforeTheReplyBeginsEndsTheCall)
@@ -459,8 +586,8 @@ TEST_F(AnswerStreamTest, cancellingBeforeTheReplyBeginsEndsTheCall)
     const auto cancellation = std::make_shared<StreamCancellation>();
     QStringList previews;
     const auto call = Running(GatewayAssistant::automatic(
-            auth.get(), requestID, sessionID, candidateID, false, {},
-            [&](const AutomaticAnswer &preview) { previews.append(preview.answer); }, cancellation));
+        auth.get(), requestID, sessionID, candidateID, false, {},
+        [&](const AutomaticAnswer &preview) { previews.append(preview.answer); }, cancellation));
     ASSERT_TRUE(settle([&] { return backend.count("POST", "/v1/assist/automatic") == 1; }));
     cancellation->cancel();
     ASSERT_TRUE(call.finish(500));
@@ -473,7 +600,8 @@ TEST_F(AnswerStreamTest, alreadyCancelledRequestIsNotSent)
 {
     const auto cancellation = std::make_shared<StreamCancellation>();
     cancellation->cancel();
-    const auto call = Running(GatewayAssistant::stream(auth.get(), requestID, {}, {}, cancellation));
+    const auto call
+        = Running(GatewayAssistant::stream(auth.get(), requestID, {}, {}, cancellation));
     ASSERT_TRUE(call.finish());
     EXPECT_EQ(call.result().error().kind, RequestErrorKind::cancelled);
     EXPECT_EQ(backend.count("POST", "/v1/assist"), 0);

@@ -8,8 +8,7 @@
 
 // Gateways against the fake backend's live socket, with every event and
 // failure they report kept for the test.
-class LiveGatewayTest : public LiveTest
-{
+class LiveGatewayTest : public LiveTest {
 protected:
     void TearDown() override
     {
@@ -23,14 +22,15 @@ protected:
     std::shared_ptr<LiveGateway> makeGateway()
     {
         auto gateway = LiveGateway::create(
-                QUrl(backend.origin()), clock, [this](const GatewayEvent &event) { events.append(event); },
-                [this](const QString &message) { failures.append(message); });
+            QUrl(backend.origin()), clock,
+            [this](const GatewayEvent &event) { events.append(event); },
+            [this](const QString &message) { failures.append(message); });
         gateways.append(gateway);
         return gateway;
     }
 
-    Running<std::expected<void, GatewayFailure>> startConnect(LiveGateway &gateway,
-                                                               QSet<Track> sources = { Track::microphone, Track::system })
+    Running<std::expected<void, GatewayFailure>>
+    startConnect(LiveGateway &gateway, QSet<Track> sources = { Track::microphone, Track::system })
     {
         return Running(gateway.connect(ticketFor(sessionID).ticket, sessionID, sources));
     }

@@ -18,9 +18,7 @@ struct HandshakeCase {
     std::optional<QWebSocketProtocol::CloseCode> clientClose;
 };
 
-class Handshake : public LiveGatewayTest, public ::testing::WithParamInterface<HandshakeCase>
-{
-};
+class Handshake : public LiveGatewayTest, public ::testing::WithParamInterface<HandshakeCase> { };
 
 TEST_P(Handshake, endsAsTheServerAnswers)
 {
@@ -29,7 +27,9 @@ TEST_P(Handshake, endsAsTheServerAnswers)
         test.behave(backend.liveBehaviour());
     auto gateway = makeGateway();
     const auto connecting = startConnect(*gateway);
-    ASSERT_TRUE(settle([&] { return backend.lastLiveConnection() && !backend.lastLiveConnection()->received().isEmpty(); }));
+    ASSERT_TRUE(settle([&] {
+        return backend.lastLiveConnection() && !backend.lastLiveConnection()->received().isEmpty();
+    }));
     FakeLiveConnection *server = backend.lastLiveConnection();
     if (test.waited > 0) {
         idle(50);
@@ -53,45 +53,69 @@ TEST_P(Handshake, endsAsTheServerAnswers)
         ASSERT_TRUE(settle([&] { return server->clientCloseCode().has_value(); }));
         EXPECT_EQ(*server->clientCloseCode(), *test.clientClose);
     }
-    EXPECT_TRUE(failures.isEmpty()) << "a failed handshake reaches the caller, not the failure callback";
+    EXPECT_TRUE(failures.isEmpty())
+        << "a failed handshake reaches the caller, not the failure callback";
 }
 
 using Behaviour = FakeLiveBehaviour;
 
 INSTANTIATE_TEST_SUITE_P(
-        LiveGateway, Handshake,
-        ::testing::Values(
-                HandshakeCase { "ready_makes_the_connection_accept_audio", nullptr, 0, std::nullopt, { "ready" }, std::nullopt },
-                HandshakeCase { "ready_sent_as_a_text_message_counts_alike", [](Behaviour &b) { b.textEvents = true; }, 0,
-                                std::nullopt, { "ready" }, std::nullopt },
-                HandshakeCase { "error_with_a_retry_ending_code_carries_code_and_message",
-                                [](Behaviour &b) { b.onStart = Behaviour::OnStart::error; }, 0,
-                                GatewayFailure { "Speech was rejected.", QStringLiteral("speech_rejected") }, { "error" },
-                                std::nullopt },
-                HandshakeCase { "error_with_another_code_carries_that_code",
-                                [](Behaviour &b) {
-                                    b.onStart = Behaviour::OnStart::error;
-                                    b.errorCode = QStringLiteral("provider_busy");
-                                    b.errorMessage = QStringLiteral("Too many streams.");
-                                },
-                                0, GatewayFailure { "Too many streams.", QStringLiteral("provider_busy") }, { "error" },
-                                std::nullopt },
-                HandshakeCase { "error_without_message_reads_speech_processing_interrupted",
-                                [](Behaviour &b) {
-                                    b.onStart = Behaviour::OnStart::error;
-                                    b.errorMessage.clear();
-                                },
-                                0, GatewayFailure { "Speech processing interrupted", QStringLiteral("speech_rejected") },
-                                { "error" }, std::nullopt },
-                HandshakeCase { "silence_times_out_after_twenty_seconds_and_goes_away",
-                                [](Behaviour &b) { b.onStart = Behaviour::OnStart::silent; }, LiveGateway::readyTimeoutSeconds,
-                                GatewayFailure { "Speech connection timed out. Please try again.", std::nullopt }, {},
-                                QWebSocketProtocol::CloseCodeGoingAway },
-                HandshakeCase { "server_closing_before_ready_interrupts",
-                                [](Behaviour &b) { b.onStart = Behaviour::OnStart::close; }, 0,
-                                GatewayFailure { "Speech connection interrupted. Reconnect to continue.", std::nullopt }, {},
-                                std::nullopt }),
-        [](const auto &info) { return std::string(info.param.name); });
+    LiveGateway, Handshake,
+    ::testing::Values(
+        HandshakeCase { "ready_makes_the_connection_accept_audio",
+                        nullptr,
+                        0,
+                        std::nullopt,
+                        { "ready" },
+                        std::nullopt },
+        HandshakeCase { "ready_sent_as_a_text_message_counts_alike",
+                        [](Behaviour &b) { b.textEvents = true; },
+                        0,
+                        std::nullopt,
+                        { "ready" },
+                        std::nullopt },
+        HandshakeCase {
+            "error_with_a_retry_ending_code_carries_code_and_message",
+            [](Behaviour &b) { b.onStart = Behaviour::OnStart::error; },
+            0,
+            GatewayFailure { "Speech was rejected.", QStringLiteral("speech_rejected") },
+            { "error" },
+            std::nullopt },
+        HandshakeCase { "error_with_another_code_carries_that_code",
+                        [](Behaviour &b) {
+                            b.onStart = Behaviour::OnStart::error;
+                            b.errorCode = QStringLiteral("provider_busy");
+                            b.errorMessage = QStringLiteral("Too many streams.");
+                        },
+                        0,
+                        GatewayFailure { "Too many streams.", QStringLiteral("provider_busy") },
+                        { "error" },
+                        std::nullopt },
+        HandshakeCase {
+            "error_without_message_reads_speech_processing_interrupted",
+            [](Behaviour &b) {
+                b.onStart = Behaviour::OnStart::error;
+                b.errorMessage.clear();
+            },
+            0,
+            GatewayFailure { "Speech processing interrupted", QStringLiteral("speech_rejected") },
+            { "error" },
+            std::nullopt },
+        HandshakeCase {
+            "silence_times_out_after_twenty_seconds_and_goes_away",
+            [](Behaviour &b) { b.onStart = Behaviour::OnStart::silent; },
+            LiveGateway::readyTimeoutSeconds,
+            GatewayFailure { "Speech connection timed out. Please try again.", std::nullopt },
+            {},
+            QWebSocketProtocol::CloseCodeGoingAway },
+        HandshakeCase { "server_closing_before_ready_interrupts",
+                        [](Behaviour &b) { b.onStart = Behaviour::OnStart::close; },
+                        0,
+                        GatewayFailure { "Speech connection interrupted. Reconnect to continue.",
+                                         std::nullopt },
+                        {},
+                        std::nullopt }),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(LiveGatewayTest, startMessageCarriesTicketSessionAndSources)
 {
@@ -105,17 +129,19 @@ TEST_F(LiveGatewayTest, startMessageCarriesTicketSessionAndSources)
     ASSERT_EQ(server->received().size(), 1);
     const auto &start = server->received().first();
     EXPECT_TRUE(start.binary);
-    EXPECT_EQ(start.json, (QJsonObject { { "type", "start" },
-                                         { "ticket", ticket.ticket },
-                                         { "sessionID", sessionID.toString(QUuid::WithoutBraces).toUpper() },
-                                         { "sources", QJsonArray { "system" } } }));
+    EXPECT_EQ(start.json,
+              (QJsonObject { { "type", "start" },
+                             { "ticket", ticket.ticket },
+                             { "sessionID", sessionID.toString(QUuid::WithoutBraces).toUpper() },
+                             { "sources", QJsonArray { "system" } } }));
 }
 
 TEST_F(LiveGatewayTest, ticketOfAnotherSessionIsRefusedWithItsCode)
 {
     auto gateway = makeGateway();
     const StreamTicket ticket = ticketFor(QUuid::createUuid());
-    const auto connecting = Running(gateway->connect(ticket.ticket, sessionID, { Track::microphone }));
+    const auto connecting
+        = Running(gateway->connect(ticket.ticket, sessionID, { Track::microphone }));
     ASSERT_TRUE(connecting.finish());
     ASSERT_FALSE(connecting.result().has_value());
     EXPECT_EQ(connecting.result().error().code, QStringLiteral("session_revoked"));
@@ -129,7 +155,8 @@ TEST_F(LiveGatewayTest, unreachableBackendFailsTheConnect)
     unused.close();
     auto gateway = LiveGateway::create(closed, clock, {}, {});
     gateways.append(gateway);
-    const auto connecting = Running(gateway->connect(QStringLiteral("ticket"), sessionID, { Track::microphone }));
+    const auto connecting
+        = Running(gateway->connect(QStringLiteral("ticket"), sessionID, { Track::microphone }));
     ASSERT_TRUE(connecting.finish());
     EXPECT_FALSE(connecting.result().has_value());
     EXPECT_FALSE(gateway->accepting());
@@ -141,9 +168,7 @@ struct AddressCase {
     const char *address;
 };
 
-class SocketAddress : public ::testing::TestWithParam<AddressCase>
-{
-};
+class SocketAddress : public ::testing::TestWithParam<AddressCase> { };
 
 TEST_P(SocketAddress, followsTheOrigin)
 {
@@ -152,14 +177,17 @@ TEST_P(SocketAddress, followsTheOrigin)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-        LiveGateway, SocketAddress,
-        ::testing::Values(AddressCase { "https_with_port_gives_wss_with_that_port", "https://api.example.com:8443",
-                                        "wss://api.example.com:8443/v1/live" },
-                          AddressCase { "https_without_port_gives_wss", "https://api.example.com/",
-                                        "wss://api.example.com/v1/live" },
-                          AddressCase { "local_http_gives_ws", "http://127.0.0.1:4100", "ws://127.0.0.1:4100/v1/live" },
-                          AddressCase { "localhost_gives_ws", "http://localhost:4100", "ws://localhost:4100/v1/live" }),
-        [](const auto &info) { return std::string(info.param.name); });
+    LiveGateway, SocketAddress,
+    ::testing::Values(AddressCase { "https_with_port_gives_wss_with_that_port",
+                                    "https://api.example.com:8443",
+                                    "wss://api.example.com:8443/v1/live" },
+                      AddressCase { "https_without_port_gives_wss", "https://api.example.com/",
+                                    "wss://api.example.com/v1/live" },
+                      AddressCase { "local_http_gives_ws", "http://127.0.0.1:4100",
+                                    "ws://127.0.0.1:4100/v1/live" },
+                      AddressCase { "localhost_gives_ws", "http://localhost:4100",
+                                    "ws://localhost:4100/v1/live" }),
+    [](const auto &info) { return std::string(info.param.name); });
 
 struct TicketCase {
     const char *name;
@@ -168,9 +196,7 @@ struct TicketCase {
     bool framesFit;
 };
 
-class TicketCheck : public ::testing::TestWithParam<TicketCase>
-{
-};
+class TicketCheck : public ::testing::TestWithParam<TicketCase> { };
 
 TEST_P(TicketCheck, acceptsOnlyTheFormatOfTheFrames)
 {
@@ -183,7 +209,11 @@ TEST_P(TicketCheck, acceptsOnlyTheFormatOfTheFrames)
 
 QJsonObject ticketJson(qint64 rate, const QString &format, qint64 channels)
 {
-    return QJsonObject { { "ticket", "t-1" }, { "expiresIn", 60 }, { "sampleRate", rate }, { "format", format }, { "channels", channels } };
+    return QJsonObject { { "ticket", "t-1" },
+                         { "expiresIn", 60 },
+                         { "sampleRate", rate },
+                         { "format", format },
+                         { "channels", channels } };
 }
 
 QJsonObject without(QJsonObject object, const QString &key)
@@ -193,19 +223,24 @@ QJsonObject without(QJsonObject object, const QString &key)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-        StreamTicket, TicketCheck,
-        ::testing::Values(
-                TicketCase { "frames_format_fits", ticketJson(24000, "pcm_s16le", 1), true, true },
-                TicketCase { "another_rate_does_not_fit", ticketJson(48000, "pcm_s16le", 1), true, false },
-                TicketCase { "two_channels_do_not_fit", ticketJson(24000, "pcm_s16le", 2), true, false },
-                TicketCase { "another_format_does_not_fit", ticketJson(24000, "pcm_f32le", 1), true, false },
-                TicketCase { "format_differing_in_case_does_not_fit", ticketJson(24000, "PCM_S16LE", 1), true, false },
-                TicketCase { "missing_lifetime_fails_to_decode", without(ticketJson(24000, "pcm_s16le", 1), "expiresIn"),
-                             false, false },
-                TicketCase { "rate_as_text_fails_to_decode",
-                             QJsonObject { { "ticket", "t" }, { "expiresIn", 60 }, { "sampleRate", "24000" },
-                                           { "format", "pcm_s16le" }, { "channels", 1 } },
-                             false, false }),
-        [](const auto &info) { return std::string(info.param.name); });
+    StreamTicket, TicketCheck,
+    ::testing::Values(
+        TicketCase { "frames_format_fits", ticketJson(24000, "pcm_s16le", 1), true, true },
+        TicketCase { "another_rate_does_not_fit", ticketJson(48000, "pcm_s16le", 1), true, false },
+        TicketCase { "two_channels_do_not_fit", ticketJson(24000, "pcm_s16le", 2), true, false },
+        TicketCase { "another_format_does_not_fit", ticketJson(24000, "pcm_f32le", 1), true,
+                     false },
+        TicketCase { "format_differing_in_case_does_not_fit", ticketJson(24000, "PCM_S16LE", 1),
+                     true, false },
+        TicketCase { "missing_lifetime_fails_to_decode",
+                     without(ticketJson(24000, "pcm_s16le", 1), "expiresIn"), false, false },
+        TicketCase { "rate_as_text_fails_to_decode",
+                     QJsonObject { { "ticket", "t" },
+                                   { "expiresIn", 60 },
+                                   { "sampleRate", "24000" },
+                                   { "format", "pcm_s16le" },
+                                   { "channels", 1 } },
+                     false, false }),
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

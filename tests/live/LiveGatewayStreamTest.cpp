@@ -19,7 +19,8 @@ QByteArray samples(int count, int seed)
 
 AudioFrame frame(Track track, quint64 sequence, double timestamp)
 {
-    return AudioFrame(track, sequence, timestamp, samples(480, int(sequence) + (track == Track::system ? 100 : 0)));
+    return AudioFrame(track, sequence, timestamp,
+                      samples(480, int(sequence) + (track == Track::system ? 100 : 0)));
 }
 
 bool sent(LiveGateway &gateway, AudioFrame audio)
@@ -33,8 +34,11 @@ TEST_F(LiveGatewayTest, audioFramesArriveInOrderWithTrackSequenceAndSamples)
     auto [gateway, server] = ready();
     ASSERT_TRUE(server);
     const QList<AudioFrame> frames {
-        frame(Track::microphone, 0, 0.0), frame(Track::system, 0, 0.0125), frame(Track::microphone, 1, 0.02),
-        frame(Track::system, 1, 0.0325), frame(Track::microphone, 2, 1234.5678901234),
+        frame(Track::microphone, 0, 0.0),
+        frame(Track::system, 0, 0.0125),
+        frame(Track::microphone, 1, 0.02),
+        frame(Track::system, 1, 0.0325),
+        frame(Track::microphone, 2, 1234.5678901234),
     };
     for (const auto &audio : frames)
         ASSERT_TRUE(sent(*gateway, audio));
@@ -43,11 +47,13 @@ TEST_F(LiveGatewayTest, audioFramesArriveInOrderWithTrackSequenceAndSamples)
     for (qsizetype i = 0; i < frames.size(); ++i) {
         SCOPED_TRACE(i);
         const QJsonObject &message = audio.at(i);
-        EXPECT_EQ(message.keys(), (QStringList { "pcm", "sequence", "timestamp", "track", "type" }));
+        EXPECT_EQ(message.keys(),
+                  (QStringList { "pcm", "sequence", "timestamp", "track", "type" }));
         EXPECT_EQ(message.value("track").toString(), toString(frames.at(i).track));
         EXPECT_EQ(message.value("sequence").toInteger(), qint64(frames.at(i).sequence));
         EXPECT_EQ(message.value("timestamp").toDouble(), frames.at(i).timestamp);
-        EXPECT_EQ(QByteArray::fromBase64(message.value("pcm").toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors),
+        EXPECT_EQ(QByteArray::fromBase64(message.value("pcm").toString().toLatin1(),
+                                         QByteArray::AbortOnBase64DecodingErrors),
                   frames.at(i).pcm);
     }
     for (const auto &message : server->received())
@@ -104,7 +110,8 @@ TEST_F(LiveGatewayTest, resumeWithoutSecondReadyTimesOut)
     clock.advance(0.5);
     ASSERT_TRUE(resuming.finish());
     ASSERT_FALSE(resuming.result().has_value());
-    EXPECT_EQ(resuming.result().error().message, QStringLiteral("Speech connection timed out. Please try again."));
+    EXPECT_EQ(resuming.result().error().message,
+              QStringLiteral("Speech connection timed out. Please try again."));
     EXPECT_FALSE(gateway->accepting());
 }
 
@@ -152,7 +159,9 @@ TEST_F(LiveGatewayTest, stopDuringReadyWaitFailsTheConnect)
     backend.liveBehaviour().onStart = FakeLiveBehaviour::OnStart::silent;
     auto gateway = makeGateway();
     const auto connecting = startConnect(*gateway);
-    ASSERT_TRUE(settle([&] { return backend.lastLiveConnection() && !backend.lastLiveConnection()->received().isEmpty(); }));
+    ASSERT_TRUE(settle([&] {
+        return backend.lastLiveConnection() && !backend.lastLiveConnection()->received().isEmpty();
+    }));
     FakeLiveConnection *server = backend.lastLiveConnection();
     const auto stopping = Running<void>(gateway->stop());
     ASSERT_TRUE(connecting.finish());
@@ -172,7 +181,8 @@ TEST_F(LiveGatewayTest, stopOfANeverOpenedGatewayEndsAtOnce)
     EXPECT_TRUE(backend.liveConnections().isEmpty());
     const auto connecting = startConnect(*gateway);
     ASSERT_TRUE(connecting.finish());
-    EXPECT_EQ(connecting.result(), std::unexpected(GatewayFailure { "Listening stopped.", std::nullopt }));
+    EXPECT_EQ(connecting.result(),
+              std::unexpected(GatewayFailure { "Listening stopped.", std::nullopt }));
 }
 
 TEST_F(LiveGatewayTest, resumeAfterCompletedOrStopIsRefused)
@@ -182,7 +192,9 @@ TEST_F(LiveGatewayTest, resumeAfterCompletedOrStopIsRefused)
     ASSERT_TRUE(settle([&] { return eventTypes().contains("completed"); }));
     const auto resuming = Running(gateway->resume());
     ASSERT_TRUE(resuming.finish());
-    EXPECT_EQ(resuming.result(), std::unexpected(GatewayFailure { "Speech connection closed. Reconnect to continue.", std::nullopt }));
+    EXPECT_EQ(resuming.result(),
+              std::unexpected(GatewayFailure { "Speech connection closed. Reconnect to continue.",
+                                               std::nullopt }));
     EXPECT_FALSE(gateway->accepting());
 }
 
@@ -194,7 +206,8 @@ TEST_F(LiveGatewayTest, eventsReachTheOwnerInArrivalOrder)
     server->sendEvent(QJsonObject { { "type", "speaker-change" }, { "extra", 1 } });
     server->sendTranscript(segmentJson("Tell me about yourself, please."));
     ASSERT_TRUE(settle([&] { return events.size() == 5; }));
-    EXPECT_EQ(eventTypes(), (QStringList { "ready", "transcript", "gap", "speaker-change", "transcript" }));
+    EXPECT_EQ(eventTypes(),
+              (QStringList { "ready", "transcript", "gap", "speaker-change", "transcript" }));
     ASSERT_TRUE(events.at(1).segment.has_value());
     EXPECT_EQ(events.at(1).segment->text, QStringLiteral("Tell me about yourself."));
     EXPECT_FALSE(events.at(1).segment->final);
@@ -209,7 +222,8 @@ TEST_F(LiveGatewayTest, eventsReachTheOwnerInArrivalOrder)
 TEST_F(LiveGatewayTest, errorEventStopsAudioButKeepsDeliveringEvents)
 {
     auto [gateway, server] = ready();
-    server->sendEvent(QJsonObject { { "type", "error" }, { "code", "provider_lost" }, { "message", "Recognition failed." } });
+    server->sendEvent(QJsonObject {
+        { "type", "error" }, { "code", "provider_lost" }, { "message", "Recognition failed." } });
     server->sendTranscript(segmentJson("still in flight"));
     ASSERT_TRUE(settle([&] { return events.size() == 3; }));
     EXPECT_EQ(eventTypes(), (QStringList { "ready", "error", "transcript" }));
@@ -217,7 +231,9 @@ TEST_F(LiveGatewayTest, errorEventStopsAudioButKeepsDeliveringEvents)
     ASSERT_TRUE(sent(*gateway, frame(Track::microphone, 5, 1)));
     const auto resuming = Running(gateway->resume());
     ASSERT_TRUE(resuming.finish());
-    EXPECT_EQ(resuming.result(), std::unexpected(GatewayFailure { "Recognition failed.", QStringLiteral("provider_lost") }));
+    EXPECT_EQ(
+        resuming.result(),
+        std::unexpected(GatewayFailure { "Recognition failed.", QStringLiteral("provider_lost") }));
     idle(50);
     EXPECT_TRUE(received(server, "audio").isEmpty());
     EXPECT_TRUE(received(server, "resume").isEmpty());
@@ -231,9 +247,7 @@ struct BreakCase {
     QString failure;
 };
 
-class ConnectionBreak : public LiveGatewayTest, public ::testing::WithParamInterface<BreakCase>
-{
-};
+class ConnectionBreak : public LiveGatewayTest, public ::testing::WithParamInterface<BreakCase> { };
 
 TEST_P(ConnectionBreak, isReportedOnceThroughTheFailureCallback)
 {
@@ -262,31 +276,35 @@ QByteArray paddedEvent(qsizetype size)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-        LiveGateway, ConnectionBreak,
-        ::testing::Values(
-                BreakCase { "dropped_connection", [](FakeLiveConnection &s) { s.drop(); }, interrupted },
-                BreakCase { "server_closes", [](FakeLiveConnection &s) { s.close(); }, interrupted },
-                BreakCase { "message_that_is_not_json", [](FakeLiveConnection &s) { s.sendRaw("{\"type\":"); }, interrupted },
-                BreakCase { "message_without_type", [](FakeLiveConnection &s) { s.sendRaw(R"({"message":"hi"})"); }, interrupted },
-                BreakCase { "type_that_is_not_text", [](FakeLiveConnection &s) { s.sendRaw(R"({"type":7})"); }, interrupted },
-                BreakCase { "segment_without_a_required_key",
-                            [](FakeLiveConnection &s) {
-                                QJsonObject segment = segmentJson("hello");
-                                segment.remove("sequenceEnd");
-                                s.sendTranscript(segment);
-                            },
-                            interrupted },
-                BreakCase { "message_over_the_size_limit", [](FakeLiveConnection &s) { s.sendRaw(paddedEvent(100'001)); },
-                            interrupted },
-                BreakCase { "text_message_over_the_size_limit",
-                            [](FakeLiveConnection &s) { s.sendRaw(paddedEvent(100'001), false); }, interrupted },
-                BreakCase { "earlier_error_event_names_the_break",
-                            [](FakeLiveConnection &s) {
-                                s.sendError("provider_lost", "Recognition failed.");
-                                s.close();
-                            },
-                            QStringLiteral("Recognition failed.") }),
-        [](const auto &info) { return std::string(info.param.name); });
+    LiveGateway, ConnectionBreak,
+    ::testing::Values(
+        BreakCase { "dropped_connection", [](FakeLiveConnection &s) { s.drop(); }, interrupted },
+        BreakCase { "server_closes", [](FakeLiveConnection &s) { s.close(); }, interrupted },
+        BreakCase { "message_that_is_not_json",
+                    [](FakeLiveConnection &s) { s.sendRaw("{\"type\":"); }, interrupted },
+        BreakCase { "message_without_type",
+                    [](FakeLiveConnection &s) { s.sendRaw(R"({"message":"hi"})"); }, interrupted },
+        BreakCase { "type_that_is_not_text",
+                    [](FakeLiveConnection &s) { s.sendRaw(R"({"type":7})"); }, interrupted },
+        BreakCase { "segment_without_a_required_key",
+                    [](FakeLiveConnection &s) {
+                        QJsonObject segment = segmentJson("hello");
+                        segment.remove("sequenceEnd");
+                        s.sendTranscript(segment);
+                    },
+                    interrupted },
+        BreakCase { "message_over_the_size_limit",
+                    [](FakeLiveConnection &s) { s.sendRaw(paddedEvent(100'001)); }, interrupted },
+        BreakCase { "text_message_over_the_size_limit",
+                    [](FakeLiveConnection &s) { s.sendRaw(paddedEvent(100'001), false); },
+                    interrupted },
+        BreakCase { "earlier_error_event_names_the_break",
+                    [](FakeLiveConnection &s) {
+                        s.sendError("provider_lost", "Recognition failed.");
+                        s.close();
+                    },
+                    QStringLiteral("Recognition failed.") }),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(LiveGatewayTest, messageAtTheSizeLimitIsRead)
 {

@@ -42,9 +42,7 @@ inline void idle(int milliseconds = 100)
 }
 
 // A task started now whose result the test reads once it is there.
-template <typename T>
-class Running
-{
+template<typename T> class Running {
 public:
     explicit Running(QCoro::Task<T> task) : m_result(std::make_shared<std::optional<T>>())
     {
@@ -65,11 +63,12 @@ private:
     std::shared_ptr<std::optional<T>> m_result;
 };
 
-template <>
-class Running<void>
-{
+template<> class Running<void> {
 public:
-    explicit Running(QCoro::Task<> task) : m_done(std::make_shared<bool>(false)) { keep(std::move(task), m_done); }
+    explicit Running(QCoro::Task<> task) : m_done(std::make_shared<bool>(false))
+    {
+        keep(std::move(task), m_done);
+    }
     bool done() const { return *m_done; }
     bool finish(int timeoutMs = 5000) const
     {
@@ -88,15 +87,15 @@ private:
 // A signed-in AuthService against a fresh fake backend over loopback, with a
 // keychain service of its own in the real Secret Service, and a virtual clock
 // for the waits of the code under test.
-class LiveTest : public ::testing::Test
-{
+class LiveTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(backend.listen());
         // The origin is set on the service, not in the shared settings that
         // test processes running side by side would overwrite.
-        auth = std::make_unique<AuthService>(keychain, false, [] { return QDateTime::currentDateTimeUtc(); });
+        auth = std::make_unique<AuthService>(keychain, false,
+                                             [] { return QDateTime::currentDateTimeUtc(); });
         auth->setBaseURL(backend.origin());
         const auto credentials = DeviceCredentials::fromJson(backend.issueCredentials());
         ASSERT_TRUE(credentials);
@@ -116,9 +115,10 @@ protected:
     // A ticket as the session start obtains it.
     StreamTicket ticketFor(const QUuid &sessionID)
     {
-        const auto reply = QCoro::waitFor(auth->request(
-                QStringLiteral("/v1/live/ticket"),
-                QJsonObject { { QStringLiteral("sessionID"), sessionID.toString(QUuid::WithoutBraces).toUpper() } }));
+        const auto reply = QCoro::waitFor(
+            auth->request(QStringLiteral("/v1/live/ticket"),
+                          QJsonObject { { QStringLiteral("sessionID"),
+                                          sessionID.toString(QUuid::WithoutBraces).toUpper() } }));
         EXPECT_TRUE(reply) << reply.error().description().toStdString();
         if (!reply)
             return {};
@@ -128,7 +128,8 @@ protected:
     }
 
     FakeBackend backend;
-    Keychain keychain { QStringLiteral("com.tesrano.tests.") + QUuid::createUuid().toString(QUuid::WithoutBraces) };
+    Keychain keychain { QStringLiteral("com.tesrano.tests.")
+                        + QUuid::createUuid().toString(QUuid::WithoutBraces) };
     std::unique_ptr<AuthService> auth;
     VirtualClock clock;
 };

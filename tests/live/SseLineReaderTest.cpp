@@ -1,5 +1,5 @@
-#include "TestRows.h"
 #include "backend/SseLineReader.h"
+#include "TestRows.h"
 
 #include <QByteArray>
 #include <QList>
@@ -58,9 +58,7 @@ struct LineCase {
     QList<QByteArray> lines;
 };
 
-class SseLineSplitting : public ::testing::TestWithParam<LineCase>
-{
-};
+class SseLineSplitting : public ::testing::TestWithParam<LineCase> { };
 
 TEST_P(SseLineSplitting, sameLinesHoweverThePacketsFall)
 {
@@ -73,23 +71,31 @@ TEST_P(SseLineSplitting, sameLinesHoweverThePacketsFall)
     }
 }
 
-const QByteArray arabic = QByteArrayLiteral("\xd8\xb3\xd8\xa4\xd8\xa7\xd9\x84"); // "سؤال", two bytes per letter
+const QByteArray arabic
+    = QByteArrayLiteral("\xd8\xb3\xd8\xa4\xd8\xa7\xd9\x84"); // "سؤال", two bytes per letter
 const QByteArray emoji = QByteArrayLiteral("\xf0\x9f\x99\x82");
 
 INSTANTIATE_TEST_SUITE_P(
-        LineEndings, SseLineSplitting,
-        ::testing::Values(
-                LineCase { "line_feed_ends_lines", "data: a\ndata: b\n", { "data: a", "data: b" } },
-                LineCase { "carriage_return_line_feed_is_one_break", "data: a\r\ndata: b\r\n", { "data: a", "data: b" } },
-                LineCase { "lone_carriage_return_ends_a_line", "data: a\rdata: b\r", { "data: a", "data: b" } },
-                LineCase { "blank_lines_between_events_are_lines", "data: a\n\ndata: b\r\n\r\n", { "data: a", "", "data: b", "" } },
-                LineCase { "carriage_return_then_blank_line", "a\r\r\nb", { "a", "", "b" } },
-                LineCase { "mixed_endings", "a\nb\r\nc\rd", { "a", "b", "c", "d" } },
-                LineCase { "unterminated_last_line_is_kept", "data: a\ndata: tail", { "data: a", "data: tail" } },
-                LineCase { "empty_stream_has_no_line", "", {} },
-                LineCase { "multibyte_characters_stay_whole", "data: " + arabic + "\ndata: " + emoji + "\n",
-                           { "data: " + arabic, "data: " + emoji } }),
-        [](const auto &info) { return std::string(info.param.name); });
+    LineEndings, SseLineSplitting,
+    ::testing::Values(
+        LineCase { "line_feed_ends_lines", "data: a\ndata: b\n", { "data: a", "data: b" } },
+        LineCase { "carriage_return_line_feed_is_one_break",
+                   "data: a\r\ndata: b\r\n",
+                   { "data: a", "data: b" } },
+        LineCase {
+            "lone_carriage_return_ends_a_line", "data: a\rdata: b\r", { "data: a", "data: b" } },
+        LineCase { "blank_lines_between_events_are_lines",
+                   "data: a\n\ndata: b\r\n\r\n",
+                   { "data: a", "", "data: b", "" } },
+        LineCase { "carriage_return_then_blank_line", "a\r\r\nb", { "a", "", "b" } },
+        LineCase { "mixed_endings", "a\nb\r\nc\rd", { "a", "b", "c", "d" } },
+        LineCase {
+            "unterminated_last_line_is_kept", "data: a\ndata: tail", { "data: a", "data: tail" } },
+        LineCase { "empty_stream_has_no_line", "", {} },
+        LineCase { "multibyte_characters_stay_whole",
+                   "data: " + arabic + "\ndata: " + emoji + "\n",
+                   { "data: " + arabic, "data: " + emoji } }),
+    [](const auto &info) { return std::string(info.param.name); });
 
 struct LimitCase {
     const char *name;
@@ -98,9 +104,7 @@ struct LimitCase {
     bool tooLong;
 };
 
-class SseLineLimit : public ::testing::TestWithParam<LimitCase>
-{
-};
+class SseLineLimit : public ::testing::TestWithParam<LimitCase> { };
 
 TEST_P(SseLineLimit, linesBeyondTheLimitFailWhereverTheyArePacketed)
 {
@@ -117,12 +121,12 @@ TEST_P(SseLineLimit, linesBeyondTheLimitFailWhereverTheyArePacketed)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-        Limits, SseLineLimit,
-        ::testing::Values(LimitCase { "line_at_the_limit_is_read", 64, "\n", false },
-                          LimitCase { "line_one_byte_over_fails", 65, "\n", true },
-                          LimitCase { "line_break_bytes_do_not_count", 64, "\r\n", false },
-                          LimitCase { "overlong_line_running_into_the_next_fails", 65, "", true }),
-        [](const auto &info) { return std::string(info.param.name); });
+    Limits, SseLineLimit,
+    ::testing::Values(LimitCase { "line_at_the_limit_is_read", 64, "\n", false },
+                      LimitCase { "line_one_byte_over_fails", 65, "\n", true },
+                      LimitCase { "line_break_bytes_do_not_count", 64, "\r\n", false },
+                      LimitCase { "overlong_line_running_into_the_next_fails", 65, "", true }),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(SseLineReader, overlongLineFailsWithoutWaitingForItsEnd)
 {

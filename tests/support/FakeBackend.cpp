@@ -97,7 +97,15 @@ FakeBackend::FakeBackend(QObject *parent)
     installDefaults();
 }
 
-FakeBackend::~FakeBackend() = default;
+FakeBackend::~FakeBackend()
+{
+    // Live sockets still open at the end of a test go first; the TCP sockets
+    // they were upgraded from are not always freed with them.
+    for (const auto &live : std::as_const(m_live))
+        delete live.data();
+    for (const auto &socket : std::as_const(m_upgraded))
+        delete socket.data();
+}
 
 bool FakeBackend::listen(quint16 port, const QHostAddress &address)
 {
@@ -185,6 +193,7 @@ void FakeBackend::readFrom(QTcpSocket *socket)
             disconnect(socket, nullptr, this, nullptr);
             m_connections.erase(found);
             socket->setParent(nullptr);
+            m_upgraded.append(socket);
             m_webSockets.handleConnection(socket);
             return;
         }

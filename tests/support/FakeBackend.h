@@ -131,6 +131,7 @@ private:
     QList<Route> m_routes;
     QList<FakeHttpRequest> m_requests;
     QList<QPointer<FakeLiveConnection>> m_live;
+    QList<QPointer<QTcpSocket>> m_upgraded;
     Account m_account;
     FakeLiveBehaviour m_liveBehaviour;
     double m_streamGap = 0.01;

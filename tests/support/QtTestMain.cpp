@@ -11,6 +11,8 @@ using Application = QGuiApplication;
 using Application = QCoreApplication;
 #endif
 
+#include <QFile>
+#include <QSettings>
 #include <QStandardPaths>
 
 int main(int argc, char **argv)
@@ -19,7 +21,10 @@ int main(int argc, char **argv)
     QStandardPaths::setTestModeEnabled(true);
     Application app(argc, argv);
     Application::setOrganizationName(QStringLiteral("TesranoTests"));
-    Application::setApplicationName(QStringLiteral("TesranoTests"));
+    // ctest runs test processes side by side: each gets settings of its own.
+    Application::setApplicationName(QStringLiteral("TesranoTests-%1").arg(Application::applicationPid()));
     testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    QFile::remove(QSettings().fileName());
+    return status;
 }

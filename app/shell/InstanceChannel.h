@@ -1,0 +1,54 @@
+#pragma once
+
+#include "shell/InstanceRole.h"
+
+#include <QLocalServer>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <expected>
+
+class QLocalSocket;
+
+// The one running instance of the program for this user. The first start
+// listens on a local socket in $XDG_RUNTIME_DIR that only this user can
+// reach; a later start hands its URLs (possibly none) to it and exits.
+//
+// Everything that arrives here comes from some local program and is
+// untrusted: connections of other users are refused, messages are bounded,
+// and the receiver checks every URL itself.
+class InstanceChannel : public QObject {
+    Q_OBJECT
+
+public:
+    static QString defaultName();
+    // Largest message a start may send, all URLs together.
+    static constexpr qsizetype maximumMessageBytes = 64 * 1024;
+
+    // Tests pass a name of their own so they never meet a running app.
+    explicit InstanceChannel(QString name = defaultName(), QObject *parent = nullptr);
+    ~InstanceChannel() override;
+
+    // The socket's path in $XDG_RUNTIME_DIR; an error when that is not set,
+    // since any other place could be shared with other users.
+    static std::expected<QString, QString> socketPath(const QString &name);
+
+    // Becomes the running instance, or hands `urls` to the one that is.
+    std::expected<InstanceRole, QString> claim(const QStringList &urls);
+
+    // Hands `urls` to the running instance and waits for its receipt.
+    static std::expected<void, QString> send(const QString &path, const QStringList &urls);
+
+Q_SIGNALS:
+    // A later start handed these URLs over (none for a plain start).
+    void urlsReceived(const QStringList &urls);
+
+private:
+    static std::expected<void, QString> handOver(QLocalSocket &socket, const QStringList &urls);
+    void accept();
+    void read(QLocalSocket *socket);
+
+    QString m_name;
+    QLocalServer m_server;
+};

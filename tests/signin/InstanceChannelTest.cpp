@@ -1,0 +1,168 @@
+// The single-instance channel over a real local socket. A later start runs
+// on its own thread here, as it would in its own process, since handing over
+// blocks until the running instance confirms.
+
+#include "shell/InstanceChannel.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLocalSocket>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUuid>
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+class InstanceChannelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(runtime.isValid());
+        savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+    }
+
+    void TearDown() override { qputenv("XDG_RUNTIME_DIR", savedRuntime); }
+
+    QString path() const { return *InstanceChannel::socketPath(name); }
+
+    // Runs `work` on a thread of its own while this thread's event loop runs.
+    template<typename Work> static void onOtherThread(Work work)
+    {
+        std::unique_ptr<QThread> thread(QThread::create(std::move(work)));
+        thread->start();
+        QElapsedTimer timer;
+        timer.start();
+        while (!thread->isFinished() && timer.elapsed() < 10'000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_TRUE(thread->wait(1000));
+    }
+
+    static void settle(int ms)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+
+    QTemporaryDir runtime;
+    QByteArray savedRuntime;
+    QString name = QStringLiteral("tesrano-test-") + QUuid::createUuid().toString(QUuid::Id128);
+};
+
+struct HandOverCase {
+    const char *name;
+    QStringList urls;
+};
+
+// Test names show the row's name rather than its bytes.
+void PrintTo(const HandOverCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class InstanceHandOverTest : public InstanceChannelTest,
+                             public ::testing::WithParamInterface<HandOverCase> { };
+
+} // namespace
+
+TEST_P(InstanceHandOverTest, laterStartHandsItsUrlsToTheRunningOne)
+{
+    InstanceChannel running(name);
+    ASSERT_EQ(running.claim({}), InstanceRole::primary);
+    QList<QStringList> received;
+    QObject::connect(&running, &InstanceChannel::urlsReceived,
+                     [&](const QStringList &urls) { received.append(urls); });
+
+    std::expected<InstanceRole, QString> later = std::unexpected(QString());
+    const QStringList urls = GetParam().urls;
+    onOtherThread([&] { later = InstanceChannel(name).claim(urls); });
+
+    ASSERT_TRUE(later) << later.error().toStdString();
+    EXPECT_EQ(*later, InstanceRole::handedOff);
+    ASSERT_EQ(received.size(), 1);
+    EXPECT_EQ(received.first(), urls);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, InstanceHandOverTest,
+    ::testing::Values(
+        HandOverCase { "plain_start_hands_over_nothing", {} },
+        HandOverCase {
+            "callback_url_arrives_unchanged",
+            { QStringLiteral("com.tesrano.desktop:/auth/callback?code=a%20b&state=%C3%A9") } },
+        HandOverCase { "several_urls_keep_their_order",
+                       { QStringLiteral("com.tesrano.desktop:/auth/start?email=ad%40example.com"),
+                         QStringLiteral("com.tesrano.desktop:/auth/callback"),
+                         QString::fromUtf8("com.tesrano.desktop:/auth/start?email=\xc3\xa9") } }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(InstanceChannelTest, socketIsReachableByItsUserOnly)
+{
+    InstanceChannel running(name);
+    ASSERT_EQ(running.claim({}), InstanceRole::primary);
+    struct stat status { };
+    ASSERT_EQ(::stat(path().toLocal8Bit().constData(), &status), 0);
+    EXPECT_TRUE(S_ISSOCK(status.st_mode));
+    EXPECT_EQ(status.st_mode & 077, 0u);
+}
+
+TEST_F(InstanceChannelTest, socketLeftByACrashedRunIsTakenOver)
+{
+    const QByteArray file = path().toLocal8Bit();
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, file.constData(), sizeof(address.sun_path) - 1);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)), 0);
+    ::close(fd);
+
+    InstanceChannel running(name);
+    EXPECT_EQ(running.claim({}), InstanceRole::primary);
+}
+
+TEST_F(InstanceChannelTest, withoutARuntimeDirectoryThereIsNoChannel)
+{
+    qputenv("XDG_RUNTIME_DIR", QByteArray());
+    InstanceChannel running(name);
+    EXPECT_FALSE(running.claim({}));
+}
+
+TEST_F(InstanceChannelTest, badMessagesDeliverNothing)
+{
+    InstanceChannel running(name);
+    ASSERT_EQ(running.claim({}), InstanceRole::primary);
+    int received = 0;
+    QObject::connect(&running, &InstanceChannel::urlsReceived, [&] { ++received; });
+    const QString socketPath = path();
+    const QList<QByteArray> messages {
+        QByteArray(InstanceChannel::maximumMessageBytes + 10, 'a'),
+        QByteArray("com.tesrano.desktop:/auth/\xff\xfe\n\n"),
+    };
+    for (const QByteArray &message : messages) {
+        bool answered = true;
+        onOtherThread([&] {
+            QLocalSocket socket;
+            socket.connectToServer(socketPath);
+            if (!socket.waitForConnected(1000))
+                return;
+            socket.write(message);
+            socket.waitForBytesWritten(1000);
+            answered = socket.waitForReadyRead(1000) && socket.readAll() == "ok\n";
+        });
+        EXPECT_FALSE(answered);
+    }
+    settle(100);
+    EXPECT_EQ(received, 0);
+}
