@@ -2,6 +2,7 @@
 
 #include "AppServiceFactory.h"
 #include "AudioSetupAction.h"
+#include "Completion.h"
 #include "FileDialogPort.h"
 #include "LiveSpeechPort.h"
 #include "OverlayPort.h"
@@ -14,8 +15,10 @@
 #include "AudioRecoveryBudget.h"
 #include "AutomaticHelpPolicy.h"
 #include "CandidateProfile.h"
+#include "DomainError.h"
 #include "InterviewNotes.h"
 #include "ListeningReadiness.h"
+#include "SessionEvent.h"
 #include "SessionMachine.h"
 #include "SessionPhase.h"
 #include "SessionRecord.h"
@@ -30,6 +33,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <cstdint>
 #include <expected>
 #include <functional>
 #include <limits>
@@ -57,8 +61,11 @@ struct AppModelEnvironment {
 // The code is split by concern: construction (AppModel.cpp), state and
 // on-change actions (AppModelState.cpp), audio intake
 // (AppModelAudioIntake.cpp), shortcut and window commands
-// (AppModelCommands.cpp), derived values and texts (AppModelTexts.cpp) and the
-// session operations (AppModelSession.cpp).
+// (AppModelCommands.cpp), derived values and texts (AppModelTexts.cpp), the
+// live session (AppModelLifecycle.cpp, AppModelLiveConnection.cpp,
+// AppModelTicker.cpp, AppModelSleepSources.cpp, AppModelAudioSetup.cpp,
+// AppModelCaptureRecovery.cpp) and the assistance operations
+// (AppModelSession.cpp).
 class AppModel : public QObject {
     Q_OBJECT
 
@@ -208,15 +215,15 @@ public:
     virtual void pause();
     virtual void resume();
     virtual void stop();
+    virtual void practice();
+    virtual void cancelAnswer();
+    virtual void answerNow();
 
     // ---- Answers: panel turns, manual answers and automatic help
     // (AppModelAnswerTurns.cpp, AppModelManualAnswers.cpp,
     // AppModelAutomaticHelp.cpp)
     void beginOverlayAnswer(std::optional<QString> question);
     void submitComposer();
-    void practice();
-    void cancelAnswer();
-    void answerNow();
     QString automaticHelpStatus() const;
     // The guide's typed example answer, cancelled when a real answer begins.
     std::shared_ptr<RequestCancellation> demoTask;
@@ -239,6 +246,21 @@ public:
     void beginWelcomeSignIn(std::optional<QString> provider, std::optional<QString> email);
     void signOut();
     // ---- end of store, account and preparation profile
+    // ---- Live session: lifecycle, sleep pause, sources, screenshots ----
+    void start(bool computerAudio = false);
+    void toggleListening();
+    void sleepOrLock();
+    void chooseSources();
+    void snapshot();
+
+    // ---- Live session: audio setup and permission check ----
+    void recheckAudioPermissions();
+    QCoro::Task<> refreshAudioSetupAccess();
+    bool ensureAudioReady();
+    void prepareAudioPermissions(AudioSetupAction action = AudioSetupAction::all);
+    void finishAudioSetup();
+    void openAudioPermissionSettings(std::optional<AudioSetupAction> target = std::nullopt);
+    void openAudioDetails();
 
 signals:
     void localeChanged();
@@ -301,6 +323,11 @@ protected:
     // Stores `current` with its elapsed time when a record and a store exist.
     void persistCurrent();
 
+    // ---- Assistance operations the live session calls ----
+    virtual void checkAutomaticHelp(bool requested = false);
+    // Ends an answer-now wait and its task.
+    void cancelPendingAnswer();
+
 private:
     friend class AppModelTestPeer;
 
@@ -313,7 +340,6 @@ private:
     void failAnswerRequest(const QString &description);
     // Tells the backend to drop an answer request; its outcome is ignored.
     static QCoro::Task<> dropAnswerRequest(AuthPort *auth, QUuid requestID);
-    void checkAutomaticHelp(bool requested = false);
     void restoreAutomaticDraft();
     // What a check fixes when it starts.
     struct AutomaticCheck {
@@ -364,8 +390,6 @@ private:
     bool profileSavable();
     void profileSaved(const std::expected<void, QString> &saved);
     void welcomeTokenChecked(bool usable);
-    // Stops the listening preparation; installed by the session's setup.
-    std::function<void()> m_listeningSetupCancel;
     // The stored profile could not be read: an empty one must not replace it.
     bool m_profileUnreadable = false;
     // ---- end of store, account and preparation profile
@@ -399,6 +423,53 @@ private:
     void installServiceCallbacks();
     void settleAudioReadiness();
     QCoro::Task<> openStoreLater();
+
+    // ---- Live session: lifecycle ----
+    std::expected<SessionPhase, DomainError> transition(SessionEvent event, bool consent = false);
+    // Saves the records kept while no store was open into the store just
+    // opened for `owner`; records of another account stay kept.
+    void savePendingRecords(const QString &owner);
+    QString storeOwner() const;
+    QCoro::Task<> prepareListening(std::shared_ptr<bool> cancelled);
+    QCoro::Task<> shutDownCapture(std::shared_ptr<Completion> previous,
+                                  std::shared_ptr<LiveSpeechPort> live,
+                                  std::shared_ptr<Completion> done);
+    QCoro::Task<> runResume(std::uint64_t operation, std::optional<SourceFilter> filter);
+    QCoro::Task<> finalize();
+    QCoro::Task<> save(SessionRecord record);
+    bool stillCurrent(std::uint64_t operation) const;
+    void failCurrent(std::uint64_t operation, const ServiceFailure &failure);
+    std::expected<std::optional<SourceFilter>, ServiceFailure> sessionFilter(bool computerAudio) const;
+
+    // ---- Live session: start and live connection ----
+    QCoro::Task<> runStart(std::uint64_t operation, std::optional<SourceFilter> filter,
+                           bool computerAudio);
+    QCoro::Task<std::expected<void, ServiceFailure>> connectSpeech(QUuid sessionID,
+                                                                   std::uint64_t operation);
+    QCoro::Task<std::expected<void, ServiceFailure>> attemptSpeech(
+        QUuid sessionID, std::uint64_t operation, std::shared_ptr<LiveSpeechPort> live);
+    void stopStaleCapture();
+    void receiveGateway(const SpeechEvent &event);
+
+    // ---- Live session: ticker ----
+    void startTimer();
+    void cancelTimer();
+    QCoro::Task<> runTicker(std::uint64_t run);
+    void tick();
+
+    // ---- Live session: sleep pause, sources, screenshots ----
+    QCoro::Task<> loadSourcesForPage();
+    QCoro::Task<> takeSnapshot();
+
+    // ---- Live session: audio setup ----
+    QCoro::Task<> runAudioSetup(AudioSetupAction action);
+    void failAudioSetup(std::optional<AudioSetupAction> step, const ServiceFailure &failure);
+
+    // ---- Live session: computer-audio recovery ----
+    QCoro::Task<> recoverComputerAudio(AudioSourceFailure failure, QUuid recovery,
+                                       std::shared_ptr<bool> cancelled, bool answerRequested);
+    bool recoveryRunning(QUuid recovery, const std::shared_ptr<bool> &cancelled) const;
+    void endRecovery();
 
     Clock &m_clock;
     QSettings &m_settings;
@@ -488,4 +559,21 @@ private:
     const bool m_preview;
     bool m_automaticAnswerStreaming = false;
     std::optional<AutomaticBackup> m_automaticBackup;
+
+    // ---- Live session engine ----
+    // The running ticker is the one with this number; raising it cancels it.
+    std::uint64_t m_tickerRun = 0;
+    bool m_tickerRunning = false;
+    // The last ten-second mark of session time that was autosaved.
+    qint64 m_autosavedMark = 0;
+    // Finished once the capture shutdown of the last pause is done.
+    std::shared_ptr<Completion> m_captureShutdown;
+    // The cancellation flag of the listen control's preparation.
+    std::shared_ptr<bool> m_listeningSetup;
+    // The cancellation flag of the running computer-audio recovery.
+    std::shared_ptr<bool> m_captureRecoveryTask;
+    std::optional<QCoro::Task<>> m_permissionTask;
+    // Finished sessions that no open store has taken yet, with the store
+    // owner they belong to.
+    QList<std::pair<QString, SessionRecord>> m_pendingRecords;
 };

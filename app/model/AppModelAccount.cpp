@@ -44,6 +44,7 @@ QCoro::Task<> AppModel::initializeStore()
         co_return;
     }
     m_repository = std::move(opened->store);
+    savePendingRecords(owner);
     const std::shared_ptr<SessionStorePort> store = m_repository;
 
     auto listing = store->list(QDateTime::currentDateTimeUtc(), retentionDays);
@@ -70,8 +71,8 @@ QCoro::Task<> AppModel::initializeStore()
 
 void AppModel::switchAccount()
 {
-    if (m_listeningSetupCancel)
-        m_listeningSetupCancel();
+    if (m_listeningSetup)
+        *m_listeningSetup = true;
     setPreparingListening(false);
     m_changingAccount = true;
     stop();
@@ -264,8 +265,8 @@ void AppModel::welcomeTokenChecked(bool usable)
 
 void AppModel::signOut()
 {
-    if (m_listeningSetupCancel)
-        m_listeningSetupCancel();
+    if (m_listeningSetup)
+        *m_listeningSetup = true;
     setPreparingListening(false);
     stop();
     cancelAnswer();

@@ -1,22 +1,12 @@
 #include "AppModel.h"
 
-// Operations of the live session that the state model calls. Until the
-// session lifecycle gives them their behaviour they do nothing, so shortcuts
-// and the audio intake can already reach them.
+#include <utility>
 
-void AppModel::pause() { }
-
-void AppModel::resume() { }
-
-void AppModel::stop() { }
-
-void AppModel::handleCaptureFailure(AudioSourceFailure) { }
-
-void AppModel::persistCurrent()
+// Drops an answer that was waiting for the conversation to settle: both the
+// request queued for the next finished remark and one already under way.
+void AppModel::cancelPendingAnswer()
 {
-    if (!m_current || !m_repository)
-        return;
-    SessionRecord record = *m_current;
-    record.duration = m_elapsed;
-    saveRecordLater(m_lifetime, std::move(record));
+    m_pendingAnswerNow = false;
+    if (m_pendingAnswerTask)
+        std::exchange(m_pendingAnswerTask, nullptr)->cancel();
 }

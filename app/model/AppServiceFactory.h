@@ -2,6 +2,7 @@
 
 #include "AudioCapturePort.h"
 #include "AuthPort.h"
+#include "LiveSpeechPort.h"
 #include "ScreenContextPort.h"
 #include "SessionStorePort.h"
 #include "ShortcutPort.h"
@@ -9,6 +10,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <QString>
+#include <QUrl>
 
 #include <expected>
 #include <memory>
@@ -32,6 +34,12 @@ public:
     // Registers the global shortcuts at once.
     virtual std::unique_ptr<ShortcutPort> makeShortcuts() = 0;
     virtual std::unique_ptr<AuthPort> makeAuth(bool loadStoredCredentials) = 0;
+
+    // Makes a live speech connection to the backend origin `base`, not yet
+    // opened; one per connection attempt. Running work keeps it alive.
+    virtual std::shared_ptr<LiveSpeechPort> makeLiveSpeech(QUrl base, LiveSpeechPort::EventHandler event,
+                                                           LiveSpeechPort::FailureHandler failure)
+        = 0;
 
     // Opens the encrypted store named by `owner`; fails with a description
     // the user can read.

@@ -1,10 +1,16 @@
 #pragma once
 
+#include "ServiceFailure.h"
+#include "SourceFilter.h"
+
 #include "AudioFrame.h"
 #include "AudioSourceFailure.h"
+#include "SessionMachine.h"
+#include "Track.h"
 
 #include <qcoro/qcorotask.h>
 
+#include <expected>
 #include <functional>
 #include <optional>
 
@@ -15,10 +21,34 @@ public:
 
     // Whether microphone access is granted; never prompts.
     virtual bool microphoneAuthorized() const = 0;
+    // Asks for microphone access where the desktop asks; whether granted.
+    virtual QCoro::Task<bool> requestMicrophoneForSetup() = 0;
 
     // The next converted frame of either track, in delivery order; absent
     // once the stream has ended. The stream has one reader: the model.
     virtual QCoro::Task<std::optional<AudioFrame>> nextFrame() = 0;
+
+    // Starts the chosen tracks; `filter` is needed for the computer's audio.
+    // On failure nothing it started keeps running. Fails as cancelled when a
+    // stop or a newer start overtook it.
+    virtual QCoro::Task<std::expected<void, ServiceFailure>> start(TrackSet sources,
+                                                                   std::optional<SourceFilter> filter)
+        = 0;
+    // Cuts frame delivery at once, before the slower stop().
+    virtual void stopDelivery() = 0;
+    // Ends the current capture; returns once every stream has stopped.
+    virtual QCoro::Task<> stop() = 0;
+    // Replaces the computer-audio stream of the current capture; cancelled
+    // when no capture or another one is current.
+    virtual QCoro::Task<std::expected<void, ServiceFailure>> restartComputerAudio(SourceFilter filter)
+        = 0;
+    // Captures both tracks for one second, keeps nothing, and fails when
+    // either failed.
+    virtual QCoro::Task<std::expected<void, ServiceFailure>> verifySetup(SourceFilter filter) = 0;
+
+    // Opens the desktop's sound settings at the input (microphone) or output
+    // (computer audio) devices; false when the desktop has no such program.
+    virtual bool openSoundSettings(Track track) = 0;
 
     // Set by the owner; called on the main thread once for each failed start
     // of the computer-audio stream.

@@ -82,11 +82,25 @@ TEST_F(AccountTest, SwitchWaitsForTheSessionThenReplacesTheStore)
     storeOf(localOwner)->profile = profileOf(QStringLiteral("Local role"));
     const SessionRecord theirs = recordWith({});
     storeOf(accountOwner)->records = { theirs };
+    fixture->services.microphoneAuthorized = true;
+    fixture->services.captureAuthorized = true;
+    fixture->storePreferences({ { QStringLiteral("audioSetup.v1.complete"), true },
+                                { QStringLiteral("quickListeningConsent.v1"), true },
+                                { QStringLiteral("onboarding.v2.complete"), true } });
     AppModel &model = makeModel();
-    model.setPhase(SessionPhase::listening);
+    // A capture check runs a session without the backend.
+    model.setMode(QStringLiteral("capture-check"));
+    model.setAcknowledged(true);
+    model.setMicrophone(true);
+    model.setSystemAudio(true);
+    model.start();
+    idle(20);
+    ASSERT_TRUE(isActive(model.phase()));
     model.setPrompt(QStringLiteral("typed"));
     model.setAnswer(QStringLiteral("shown"));
     model.setOverlayConversation({ OverlayTurn(QStringLiteral("q"), QStringLiteral("a")) });
+    // The session's capture takes its time to stop, so the session stays active.
+    fixture->services.capture->stopGate = std::make_shared<Completion>();
 
     signIn();
     EXPECT_TRUE(AppModelTestPeer::changingAccount(model));
@@ -97,7 +111,7 @@ TEST_F(AccountTest, SwitchWaitsForTheSessionThenReplacesTheStore)
     EXPECT_EQ(model.records().size(), 1) << "nothing is cleared while the session is active";
     EXPECT_EQ(storeOf(localOwner)->deletedAll, 0);
 
-    model.setPhase(SessionPhase::completed);
+    fixture->services.capture->stopGate->finish();
     ASSERT_TRUE(switched(model));
     EXPECT_EQ(storeOf(localOwner)->deletedAll, 1);
     EXPECT_TRUE(storeOf(localOwner)->records.isEmpty());

@@ -6,15 +6,16 @@ void AssistTest::SetUp()
 {
     ASSERT_TRUE(backend.listen());
     backend.setStreamGap(0.005);
-    service = std::make_unique<AuthService>(keychain, false,
+    auto service = std::make_unique<AuthService>(keychain, false,
                                             [] { return QDateTime::currentDateTimeUtc(); });
     service->setBaseURL(backend.origin());
     const auto credentials = DeviceCredentials::fromJson(backend.issueCredentials());
     ASSERT_TRUE(credentials);
     const auto saved = QCoro::waitFor(service->save(*credentials));
     ASSERT_TRUE(saved) << saved.error().description().toStdString();
-    port = std::make_unique<AuthServicePort>(*service);
+    port = std::make_unique<AuthAdapter>(std::move(service));
     fixture->services.backend = port.get();
+    fixture->services.realAccount = true;
 }
 
 void AssistTest::TearDown()

@@ -6,8 +6,8 @@
 #include "ModelFixture.h"
 
 #include "backend/AuthService.h"
-#include "backend/AuthServicePort.h"
 #include "model/AppModel.h"
+#include "model/adapters/AuthAdapter.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -37,8 +37,7 @@ protected:
     FakeBackend backend;
     Keychain keychain { QStringLiteral("com.tesrano.tests.")
                         + QUuid::createUuid().toString(QUuid::WithoutBraces) };
-    std::unique_ptr<AuthService> service;
-    std::unique_ptr<AuthServicePort> port;
+    std::unique_ptr<AuthAdapter> port;
     std::unique_ptr<ModelFixture> fixture = std::make_unique<ModelFixture>();
     std::unique_ptr<AppModel> model;
 };

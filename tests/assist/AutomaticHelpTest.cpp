@@ -105,8 +105,8 @@ TEST_F(AutomaticHelpTest, FinishedRemarkGetsOneCheckAndItsSuggestion)
     EXPECT_EQ(model.automaticStatus(), QStringLiteral("Suggested draft — use your own words"));
     EXPECT_EQ(model.current()->savedSuggestions, QStringList { verdict.answer });
     EXPECT_EQ(shown->shows, std::vector<bool> { false });
-    ASSERT_NE(fixture->services.lastStore, nullptr);
-    EXPECT_EQ(fixture->services.lastStore->saved.size(), 1u);
+    ASSERT_NE(fixture->services.store, nullptr);
+    EXPECT_EQ(fixture->services.store->saved.size(), 1u);
 
     // The same transcript is not checked again; a requested check says so.
     fixture->clock.advance(20);

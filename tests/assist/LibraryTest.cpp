@@ -114,8 +114,8 @@ TEST_F(AssistTest, NotesAreCheckedAgainstTheSentTranscript)
     EXPECT_EQ(model.records().first().userNotes, QStringLiteral("Edited meanwhile"));
     EXPECT_EQ(model.records().first().notes->summary, QStringLiteral("Summary"));
     EXPECT_EQ(model.error(), std::nullopt);
-    ASSERT_TRUE(settle([&] { return fixture->services.lastStore->saved.size() == 2; }));
-    EXPECT_TRUE(fixture->services.lastStore->saved.back().notes.has_value());
+    ASSERT_TRUE(settle([&] { return fixture->services.store->saved.size() == 2; }));
+    EXPECT_TRUE(fixture->services.store->saved.back().notes.has_value());
 
     // Nothing is sent for the example record or a record without final text.
     const int asked = backend.count("POST", QStringLiteral("/v1/notes"));

@@ -179,7 +179,7 @@ TEST_F(AssistTest, FailuresCancellationAndRefusals)
     EXPECT_FALSE(model.busy());
 
     // A synthetic test account uploads nothing, and the composer stays.
-    fixture->services.auth->fixture = true;
+    fixture->services.auth->realAccount = false;
     const int asked = backend.count("POST", QStringLiteral("/v1/assist"));
     model.setPrompt(QStringLiteral("Kept"));
     model.ask();

@@ -67,8 +67,8 @@ TEST_F(AssistTest, PracticeKeepsOneRecordAndStoresEachQuestion)
     ASSERT_TRUE(settle([&] { return !model.busy(); }));
     EXPECT_EQ(model.current()->id, practiceID);
     EXPECT_EQ(model.current()->savedSuggestions->size(), 2);
-    ASSERT_TRUE(settle([&] { return fixture->services.lastStore->saved.size() == 2; }));
-    EXPECT_EQ(fixture->services.lastStore->saved.back().id, practiceID);
+    ASSERT_TRUE(settle([&] { return fixture->services.store->saved.size() == 2; }));
+    EXPECT_EQ(fixture->services.store->saved.back().id, practiceID);
 
     // Nothing happens during an active session.
     const int asked = backend.count("POST", QStringLiteral("/v1/assist"));
@@ -82,6 +82,7 @@ TEST_F(AssistTest, PracticeKeepsOneRecordAndStoresEachQuestion)
     model.setCurrent(std::nullopt);
     model.setProfile(CandidateProfile());
     fixture->services.auth->backend = nullptr;
+    fixture->services.auth->realAccount = false;
     model.practice();
     ASSERT_TRUE(model.current().has_value());
     EXPECT_EQ(model.current()->title, QStringLiteral("Practice interview"));

@@ -30,7 +30,6 @@ public:
     {
         model.checkAutomaticHelp(requested);
     }
-    static bool pendingAnswerNow(const AppModel &model) { return model.m_pendingAnswerNow; }
     static std::optional<QUuid> automaticRequestID(const AppModel &model)
     {
         return model.m_automaticRequestID;
@@ -38,4 +37,30 @@ public:
     static std::optional<QUuid> requestID(const AppModel &model) { return model.m_requestID; }
     static bool changingAccount(const AppModel &model) { return model.m_changingAccount; }
     static bool storeOpen(const AppModel &model) { return model.m_repository != nullptr; }
+    static qsizetype keptRecords(const AppModel &model) { return model.m_pendingRecords.size(); }
+    // The live session's engine.
+    static std::uint64_t generation(const AppModel &model) { return model.m_machine.generation(); }
+    static std::shared_ptr<LiveSpeechPort> live(const AppModel &model) { return model.m_live; }
+    static bool tickerRunning(const AppModel &model) { return model.m_tickerRunning; }
+    static void stopTicker(AppModel &model) { model.cancelTimer(); }
+    static void tick(AppModel &model) { model.tick(); }
+    static void setLastMeterAt(AppModel &model, Track track, double at)
+    {
+        model.m_lastMeterAt[track] = at;
+    }
+    static void setPendingAnswerNow(AppModel &model, bool pending, double deadline)
+    {
+        model.m_pendingAnswerNow = pending;
+        model.m_answerNowDeadline = deadline;
+    }
+    static bool pendingAnswerNow(const AppModel &model) { return model.m_pendingAnswerNow; }
+    static void setAnswerCheckInProgress(AppModel &model, bool value)
+    {
+        model.m_answerCheckInProgress = value;
+    }
+    static void setChangingAccount(AppModel &model, bool value) { model.m_changingAccount = value; }
+    static bool recovering(const AppModel &model)
+    {
+        return model.m_captureRecoveryTask != nullptr || model.m_captureRecoveryID.has_value();
+    }
 };

@@ -1,5 +1,29 @@
 #include "FakeServices.h"
 
+#include "async/Clock.h"
+
+namespace {
+
+QCoro::Task<> pass(FakeGate gate)
+{
+    if (gate) {
+        auto waiting = gate->wait();
+        co_await waiting;
+    }
+}
+
+LiveTicket goodTicket()
+{
+    LiveTicket ticket;
+    ticket.ticket = QStringLiteral("ticket");
+    ticket.sampleRate = 24000;
+    ticket.format = QStringLiteral("pcm_s16le");
+    ticket.channels = 1;
+    return ticket;
+}
+
+} // namespace
+
 std::unique_ptr<ScreenContextPort> FakeServiceFactory::makeScreenContext()
 {
     auto made = std::make_unique<FakeScreenContext>();
@@ -31,6 +55,7 @@ std::unique_ptr<AuthPort> FakeServiceFactory::makeAuth(bool loadStoredCredential
     auto made = std::make_unique<FakeAuth>(loadStoredCredentials);
     made->owner = accountOwner;
     made->backend = backend;
+    made->realAccount = realAccount;
     auth = made.get();
     this->made.push_back(QStringLiteral("auth"));
     return made;
@@ -45,8 +70,148 @@ QCoro::Task<std::expected<OpenedStore, QString>> FakeServiceFactory::openStore(Q
     if (!contents)
         contents = std::make_shared<FakeStoreContents>();
     auto store = std::make_unique<FakeSessionStore>(owner, contents);
-    lastStore = store.get();
+    this->store = store.get();
     co_return OpenedStore(std::move(store));
+}
+
+std::shared_ptr<LiveSpeechPort> FakeServiceFactory::makeLiveSpeech(QUrl base,
+                                                                   LiveSpeechPort::EventHandler event,
+                                                                   LiveSpeechPort::FailureHandler failure)
+{
+    auto made = std::make_shared<FakeLiveSpeech>(std::move(base), std::move(event), std::move(failure));
+    if (!connectFailures.empty()) {
+        made->connectFailure = connectFailures.front();
+        connectFailures.pop_front();
+    }
+    made->clock = liveClock;
+    made->drainSeconds = liveDrainSeconds;
+    lives.push_back(made);
+    return made;
+}
+
+QCoro::Task<std::expected<void, ServiceFailure>> FakeScreenContext::loadSources(bool)
+{
+    ++loads;
+    const FakeGate gate = loadGate;
+    auto passing = pass(gate);
+    co_await std::move(passing);
+    if (loadFailure)
+        co_return std::unexpected(*loadFailure);
+    co_return {};
+}
+
+QCoro::Task<std::expected<void, ServiceFailure>> FakeScreenContext::prepareComputerAudio(bool request)
+{
+    auto loading = loadSources(request);
+    co_return co_await std::move(loading);
+}
+
+std::expected<SourceFilter, ServiceFailure> FakeScreenContext::computerAudioFilter() const
+{
+    if (filterFailure)
+        return std::unexpected(*filterFailure);
+    return SourceFilter { QStringLiteral("display"), {} };
+}
+
+std::expected<SourceFilter, ServiceFailure> FakeScreenContext::filter() const
+{
+    if (filterFailure)
+        return std::unexpected(*filterFailure);
+    return SourceFilter { QStringLiteral("chosen"), {} };
+}
+
+QCoro::Task<std::expected<void, ServiceFailure>> FakeScreenContext::capture()
+{
+    ++captures;
+    if (captureFailure)
+        co_return std::unexpected(*captureFailure);
+    co_return {};
+}
+
+QCoro::Task<bool> FakeAudioCapture::requestMicrophoneForSetup()
+{
+    co_return microphoneGranted;
+}
+
+QCoro::Task<std::expected<void, ServiceFailure>> FakeAudioCapture::start(TrackSet sources,
+                                                                         std::optional<SourceFilter> filter)
+{
+    starts.push_back({ sources, filter ? std::optional<QString>(filter->name) : std::nullopt });
+    const std::size_t run = starts.size();
+    const int stopsBefore = stops;
+    const FakeGate gate = startGate;
+    auto passing = pass(gate);
+    co_await std::move(passing);
+    // A stop or a newer start meanwhile overtakes this one.
+    if (starts.size() != run || stops != stopsBefore)
+        co_return std::unexpected(ServiceFailure::cancellation());
+    if (startFailure)
+        co_return std::unexpected(*startFailure);
+    running = true;
+    co_return {};
+}
+
+QCoro::Task<> FakeAudioCapture::stop()
+{
+    ++stops;
+    running = false;
+    const FakeGate gate = stopGate;
+    auto passing = pass(gate);
+    co_await std::move(passing);
+}
+
+QCoro::Task<std::expected<void, ServiceFailure>> FakeAudioCapture::restartComputerAudio(SourceFilter filter)
+{
+    restarts.push_back(filter.name);
+    if (restartResults.empty())
+        co_return {};
+    auto result = restartResults.front();
+    restartResults.pop_front();
+    co_return result;
+}
+
+QCoro::Task<std::expected<void, ServiceFailure>> FakeAudioCapture::verifySetup(SourceFilter filter)
+{
+    verified.push_back(filter.name);
+    if (verifyFailure)
+        co_return std::unexpected(*verifyFailure);
+    co_return {};
+}
+
+bool FakeAudioCapture::openSoundSettings(Track track)
+{
+    if (!soundSettingsAvailable)
+        return false;
+    soundSettingsOpened.push_back(track);
+    return true;
+}
+
+std::expected<QUrl, ServiceFailure> FakeAuth::validBase() const
+{
+    if (baseFailure)
+        return std::unexpected(*baseFailure);
+    return QUrl(QStringLiteral("http://127.0.0.1:1"));
+}
+
+QCoro::Task<std::expected<void, ServiceFailure>> FakeAuth::registerSession(QUuid sessionID)
+{
+    registered.push_back(sessionID);
+    const FakeGate gate = registerGate;
+    auto passing = pass(gate);
+    co_await std::move(passing);
+    if (registerFailure)
+        co_return std::unexpected(*registerFailure);
+    co_return {};
+}
+
+QCoro::Task<std::expected<LiveTicket, ServiceFailure>> FakeAuth::streamTicket(QUuid sessionID)
+{
+    ticketRequests.push_back(sessionID);
+    if (tickets.empty())
+        co_return goodTicket();
+    auto ticket = tickets.front();
+    tickets.pop_front();
+    co_return ticket;
 }
 
 struct FakeAudioCapture::Wait {
@@ -85,6 +250,44 @@ void FakeAudioCapture::finish()
     m_finished = true;
     if (m_reader)
         std::exchange(m_reader, nullptr).resume();
+}
+
+QCoro::Task<std::expected<void, ServiceFailure>> FakeLiveSpeech::connect(QString ticket, QUuid, TrackSet)
+{
+    tickets.push_back(ticket);
+    const FakeGate gate = connectGate;
+    auto passing = pass(gate);
+    co_await std::move(passing);
+    if (connectFailure)
+        co_return std::unexpected(*connectFailure);
+    co_return {};
+}
+
+QCoro::Task<> FakeLiveSpeech::pause()
+{
+    ++pauses;
+    co_return;
+}
+
+QCoro::Task<std::expected<void, ServiceFailure>> FakeLiveSpeech::resume()
+{
+    ++resumes;
+    if (resumeFailure)
+        co_return std::unexpected(*resumeFailure);
+    co_return {};
+}
+
+QCoro::Task<> FakeLiveSpeech::stop()
+{
+    ++stops;
+    if (clock && drainSeconds > 0) {
+        auto draining = clock->sleep(drainSeconds);
+        co_await std::move(draining);
+    }
+    for (const SpeechEvent &received : std::exchange(eventsOnStop, {})) {
+        if (event)
+            event(received);
+    }
 }
 
 QCoro::Task<std::expected<void, QString>> FakeLiveSpeech::send(AudioFrame frame)

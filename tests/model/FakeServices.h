@@ -1,21 +1,27 @@
 #pragma once
 
 #include "model/AppServiceFactory.h"
+#include "model/Completion.h"
 #include "model/LiveSpeechPort.h"
 #include "model/OverlayPort.h"
 #include "model/TaskbarPresencePort.h"
 
 #include <QString>
 
-#include <map>
-
 #include <coroutine>
 #include <deque>
+#include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
+class Clock;
+
 // Stand-ins for the services the model owns. Each records what the model
 // asked of it; tests set what it answers.
+
+// A gate that a fake operation waits at while it is set and not yet opened.
+using FakeGate = std::shared_ptr<Completion>;
 
 class FakeScreenContext final : public ScreenContextPort {
 public:
@@ -24,7 +30,21 @@ public:
     // A held screenshot, and its parts when they are all there.
     bool snapshot = false;
     std::optional<HeldScreenshot> image;
+    int loads = 0; // of loadSources and prepareComputerAudio alike
+    int captures = 0;
+    std::optional<ServiceFailure> loadFailure;
+    std::optional<ServiceFailure> filterFailure;
+    std::optional<ServiceFailure> captureFailure;
+    FakeGate loadGate;
+
     bool captureAuthorized() const override { return authorized; }
+    QCoro::Task<std::expected<void, ServiceFailure>> loadSources(bool requestPermission) override;
+    QCoro::Task<std::expected<void, ServiceFailure>> prepareComputerAudio(bool requestPermission) override;
+    // Named "display" for the computer-audio filter, "chosen" for the
+    // Sources page's choice.
+    std::expected<SourceFilter, ServiceFailure> computerAudioFilter() const override;
+    std::expected<SourceFilter, ServiceFailure> filter() const override;
+    QCoro::Task<std::expected<void, ServiceFailure>> capture() override;
     void clear() override
     {
         ++clears;
@@ -41,9 +61,38 @@ class FakeAudioCapture final : public AudioCapturePort {
 public:
     ~FakeAudioCapture() override;
 
+    struct Start {
+        TrackSet sources;
+        std::optional<QString> filter;
+    };
+
     bool authorized = false;
+    bool microphoneGranted = true;
+    bool running = false;
+    int deliveryStops = 0;
+    int stops = 0;
+    std::vector<Start> starts;
+    std::vector<QString> restarts;
+    std::vector<QString> verified;
+    std::vector<Track> soundSettingsOpened;
+    bool soundSettingsAvailable = true;
+    std::optional<ServiceFailure> startFailure;
+    std::optional<ServiceFailure> verifyFailure;
+    // Results of the next restarts, oldest first; success once empty.
+    std::deque<std::expected<void, ServiceFailure>> restartResults;
+    FakeGate startGate;
+    FakeGate stopGate;
+
     bool microphoneAuthorized() const override { return authorized; }
+    QCoro::Task<bool> requestMicrophoneForSetup() override;
     QCoro::Task<std::optional<AudioFrame>> nextFrame() override;
+    QCoro::Task<std::expected<void, ServiceFailure>> start(TrackSet sources,
+                                                           std::optional<SourceFilter> filter) override;
+    void stopDelivery() override { ++deliveryStops; }
+    QCoro::Task<> stop() override;
+    QCoro::Task<std::expected<void, ServiceFailure>> restartComputerAudio(SourceFilter filter) override;
+    QCoro::Task<std::expected<void, ServiceFailure>> verifySetup(SourceFilter filter) override;
+    bool openSoundSettings(Track track) override;
 
     void deliver(AudioFrame frame);
     // Ends the stream.
@@ -58,14 +107,40 @@ private:
     std::coroutine_handle<> m_reader;
 };
 
-// A live connection that records what it was sent.
+// A live connection that records what it was sent and what it was asked.
 class FakeLiveSpeech final : public LiveSpeechPort {
 public:
+    FakeLiveSpeech() = default;
+    FakeLiveSpeech(QUrl base, EventHandler event, FailureHandler failure)
+        : base(std::move(base)), event(std::move(event)), failed(std::move(failure))
+    {
+    }
+
+    QUrl base;
+    EventHandler event;
+    FailureHandler failed;
+
     std::vector<AudioFrame> sent;
     // The error of every further send; absent: sends succeed.
     std::optional<QString> failure;
+    std::optional<ServiceFailure> connectFailure;
+    std::optional<ServiceFailure> resumeFailure;
+    std::vector<QString> tickets;
+    int pauses = 0;
+    int resumes = 0;
+    int stops = 0;
+    // The backend's events while it drains a stop, and how long it drains.
+    std::vector<SpeechEvent> eventsOnStop;
+    Clock *clock = nullptr;
+    double drainSeconds = 0;
+    FakeGate connectGate;
 
+    QCoro::Task<std::expected<void, ServiceFailure>> connect(QString ticket, QUuid sessionID,
+                                                             TrackSet sources) override;
     QCoro::Task<std::expected<void, QString>> send(AudioFrame frame) override;
+    QCoro::Task<> pause() override;
+    QCoro::Task<std::expected<void, ServiceFailure>> resume() override;
+    QCoro::Task<> stop() override;
 };
 
 class FakeShortcuts final : public ShortcutPort {
@@ -83,19 +158,31 @@ public:
 
     const bool loadedStoredCredentials;
     std::optional<QString> owner;
+    bool realAccount = false;
+    std::optional<ServiceFailure> baseFailure;
+    std::optional<ServiceFailure> registerFailure;
+    std::vector<QUuid> registered;
+    std::vector<QUuid> ticketRequests;
+    // Answers to the next ticket requests, oldest first; a good ticket once
+    // empty.
+    std::deque<std::expected<LiveTicket, ServiceFailure>> tickets;
+    FakeGate registerGate;
+
     std::optional<QString> accountOwner() const override { return owner; }
 
     // Backend calls go to `backend` when set (a client of the fake backend);
     // without it the account is signed out and every call fails.
     AuthPort *backend = nullptr;
-    bool fixture = false;
     std::optional<QString> tokenFailure;
     std::vector<std::pair<std::optional<QString>, std::optional<QString>>> signIns;
     int logouts = 0;
     std::optional<QString> message;
 
     bool signedIn() const override { return backend && backend->signedIn(); }
-    bool hasRealAccount() const override { return signedIn() && !fixture; }
+    bool hasRealAccount() const override { return realAccount; }
+    std::expected<QUrl, ServiceFailure> validBase() const override;
+    QCoro::Task<std::expected<void, ServiceFailure>> registerSession(QUuid sessionID) override;
+    QCoro::Task<std::expected<LiveTicket, ServiceFailure>> streamTicket(QUuid sessionID) override;
     QCoro::Task<std::expected<BackendReply, QString>>
     request(QString path, std::optional<QJsonObject> body, QByteArray method) override;
     QCoro::Task<std::expected<void, QString>>
@@ -165,19 +252,29 @@ public:
     FakeAudioCapture *capture = nullptr;
     FakeShortcuts *shortcuts = nullptr;
     FakeAuth *auth = nullptr;
+    // The store opened last.
+    FakeSessionStore *store = nullptr;
+    // Every live connection made, oldest first, and what the next ones do
+    // when they connect (success once empty).
+    std::vector<std::shared_ptr<FakeLiveSpeech>> lives;
+    std::deque<std::optional<ServiceFailure>> connectFailures;
+    Clock *liveClock = nullptr;
+    double liveDrainSeconds = 0;
     // The order in which the model made its services.
     std::vector<QString> made;
     std::vector<QString> storesOpened;
     // Each owner's stored contents, made on first open.
     std::map<QString, std::shared_ptr<FakeStoreContents>> stores;
-    FakeSessionStore *lastStore = nullptr;
     // Set on the next FakeAuth made.
     AuthPort *backend = nullptr;
+    bool realAccount = false;
 
     std::unique_ptr<ScreenContextPort> makeScreenContext() override;
     std::unique_ptr<AudioCapturePort> makeAudioCapture() override;
     std::unique_ptr<ShortcutPort> makeShortcuts() override;
     std::unique_ptr<AuthPort> makeAuth(bool loadStoredCredentials) override;
+    std::shared_ptr<LiveSpeechPort> makeLiveSpeech(QUrl base, LiveSpeechPort::EventHandler event,
+                                                   LiveSpeechPort::FailureHandler failure) override;
     QCoro::Task<std::expected<OpenedStore, QString>> openStore(QString owner) override;
 };
 

@@ -2,23 +2,28 @@
 
 #include "model/AuthPort.h"
 
+#include "backend/AuthService.h"
+
 #include <functional>
 
-class AuthService;
-
-// The model's view of the backend client: answers, requests and the account
-// of one AuthService, which outlives it.
-class AuthServicePort final : public AuthPort {
+// The model's backend port on the auth service, which it owns: the account,
+// the live session's requests, answers and checks.
+class AuthAdapter final : public AuthPort {
 public:
-    explicit AuthServicePort(AuthService &service);
-    ~AuthServicePort() override;
+    explicit AuthAdapter(std::unique_ptr<AuthService> service);
+
+    AuthService &service() { return *m_service; }
 
     // Starts a browser sign-in; installed by the sign-in flow.
     std::function<void(std::optional<QString>, std::optional<QString>)> startSignIn;
 
     std::optional<QString> accountOwner() const override;
-    bool signedIn() const override;
     bool hasRealAccount() const override;
+    std::expected<QUrl, ServiceFailure> validBase() const override;
+    QCoro::Task<std::expected<void, ServiceFailure>> registerSession(QUuid sessionID) override;
+    QCoro::Task<std::expected<LiveTicket, ServiceFailure>> streamTicket(QUuid sessionID) override;
+
+    bool signedIn() const override;
     QCoro::Task<std::expected<BackendReply, QString>>
     request(QString path, std::optional<QJsonObject> body, QByteArray method) override;
     QCoro::Task<std::expected<void, QString>>
@@ -34,5 +39,5 @@ public:
     void setMessage(std::optional<QString> message) override;
 
 private:
-    AuthService &m_service;
+    std::unique_ptr<AuthService> m_service;
 };

@@ -1,0 +1,433 @@
+#include "AppModel.h"
+
+#include "async/Clock.h"
+
+#include <QDateTime>
+
+// The life of one session: start, the listen control, pause, resume, stop
+// with its finalisation, the one path that drives the state machine, and the
+// saving of the running record.
+
+namespace {
+
+// The state machine's errors carry no text of their own.
+QString describe(DomainError error)
+{
+    return QStringLiteral("The operation could not be completed (%1).").arg(toString(error));
+}
+
+} // namespace
+
+void AppModel::start(bool computerAudio)
+{
+    if (isActive(m_phase) || m_changingAccount)
+        return;
+    m_computerAudio = computerAudio;
+    if (m_mode == QStringLiteral("practice")) {
+        practice();
+        return;
+    }
+    if (!ensureAudioReady())
+        return;
+    if (m_mode != QStringLiteral("capture-check") && !m_auth->hasRealAccount()) {
+        setError(t(QStringLiteral("Sign in with a configured real account for live transcription. "
+                                  "Source check works locally."),
+                   QStringLiteral("سجّل الدخول بحساب حقيقي مهيأ للتفريغ المباشر. يعمل فحص المصدر "
+                                  "محليًا.")));
+        return;
+    }
+    auto filter = sessionFilter(computerAudio);
+    std::optional<QString> failure;
+    if (!filter) {
+        failure = filter.error().description();
+    } else if (const auto moved = transition(SessionEvent::start, m_acknowledged); !moved) {
+        failure = describe(moved.error());
+    }
+    if (failure) {
+        setError(m_acknowledged
+                     ? *failure
+                     : t(QStringLiteral("Acknowledge permission expectations and select a source "
+                                        "before starting."),
+                         QStringLiteral("أقرّ بمتطلبات الإذن واختر مصدرًا قبل البدء.")));
+        return;
+    }
+    const std::uint64_t operation = m_machine.generation();
+
+    const QString title = m_profile.role.isEmpty()
+        ? t(QStringLiteral("Interview source check"), QStringLiteral("فحص مصادر المقابلة"))
+        : m_profile.role;
+    SessionRecord record(title, m_mode, QDateTime::currentDateTimeUtc());
+    record.interrupted = true;
+    setCurrent(std::move(record));
+    m_autosavedMark = 0;
+    persistCurrent();
+
+    setFrames({});
+    setMeters({});
+    setElapsed(0);
+    setAnswer(QString());
+    setOverlayConversation({});
+    setAnswerQuestion(QString());
+    runStart(operation, std::move(*filter), computerAudio);
+}
+
+void AppModel::toggleListening()
+{
+    setOverlayDetails(QString());
+    insertTutorialInteraction(QStringLiteral("sources"));
+    if (m_tutorialVisible) {
+        if (m_overlay)
+            m_overlay->show(false);
+        return;
+    }
+    if (m_preparingListening) {
+        if (m_listeningSetup)
+            *m_listeningSetup = true;
+        setPreparingListening(false);
+        return;
+    }
+    if (m_phase == SessionPhase::paused) {
+        resume();
+        return;
+    }
+    if (acceptsAudio(m_phase) || m_phase == SessionPhase::starting) {
+        pause();
+        return;
+    }
+    if (isActive(m_phase))
+        return;
+    if (!m_auth->hasRealAccount()) {
+        setError(t(QStringLiteral("Sign in once in Account before listening."),
+                   QStringLiteral("سجّل الدخول مرة واحدة في الحساب قبل الاستماع.")));
+        openWorkspace(QStringLiteral("account"));
+        return;
+    }
+    if (!ensureAudioReady())
+        return;
+    setPreparingListening(true);
+    setListeningMessage(QString());
+    setError(std::nullopt);
+    // The previous preparation is released, not cancelled.
+    m_listeningSetup = std::make_shared<bool>(false);
+    prepareListening(m_listeningSetup);
+}
+
+QCoro::Task<> AppModel::prepareListening(std::shared_ptr<bool> cancelled)
+{
+    const std::weak_ptr<AppModel *> guard = m_lifetime;
+    auto preparing = m_screen->prepareComputerAudio(true);
+    const auto prepared = co_await std::move(preparing);
+    if (guard.expired() || *cancelled)
+        co_return;
+    if (!prepared) {
+        setPreparingListening(false);
+        setError(prepared.error().description());
+        setListeningMessage(prepared.error().description());
+        if (m_overlay)
+            m_overlay->show(false);
+        co_return;
+    }
+    if (!m_preparingListening)
+        co_return;
+    setMode(QStringLiteral("live"));
+    setMicrophone(true);
+    setSystemAudio(true);
+    setAcknowledged(true);
+    setAutomaticHelp(true);
+    setPreparingListening(false);
+    start(true);
+}
+
+void AppModel::pause()
+{
+    cancelPendingAnswer();
+    setListeningMessage(QString());
+    if (!(m_phase == SessionPhase::starting || acceptsAudio(m_phase)))
+        return;
+    m_capture->stopDelivery();
+    (void)transition(SessionEvent::pause);
+    // Ending automatic help may have left its own message.
+    setListeningMessage(QString());
+    cancelTimer();
+    setMeters({});
+    auto done = std::make_shared<Completion>();
+    shutDownCapture(std::exchange(m_captureShutdown, done), m_live, done);
+    persistCurrent();
+}
+
+QCoro::Task<> AppModel::shutDownCapture(std::shared_ptr<Completion> previous,
+                                        std::shared_ptr<LiveSpeechPort> live,
+                                        std::shared_ptr<Completion> done)
+{
+    const std::weak_ptr<AppModel *> guard = m_lifetime;
+    // One shutdown after the other, so a resume that waits for the last one
+    // finds capture fully stopped.
+    if (previous) {
+        auto waiting = previous->wait();
+        co_await waiting;
+    }
+    if (!guard.expired()) {
+        auto stopping = m_capture->stop();
+        co_await std::move(stopping);
+    }
+    if (live) {
+        auto pausing = live->pause();
+        co_await std::move(pausing);
+    }
+    done->finish();
+}
+
+void AppModel::stopStaleCapture()
+{
+    // Capture that a start or resume opened after it had gone stale: nobody
+    // else will stop it.
+    auto done = std::make_shared<Completion>();
+    shutDownCapture(std::exchange(m_captureShutdown, done), nullptr, done);
+}
+
+void AppModel::resume()
+{
+    if (m_phase != SessionPhase::paused || !ensureAudioReady())
+        return;
+    auto filter = sessionFilter(m_computerAudio);
+    if (!filter) {
+        setError(filter.error().description());
+        return;
+    }
+    setError(std::nullopt);
+    setListeningMessage(QString());
+    if (const auto moved = transition(SessionEvent::resume); !moved) {
+        setError(describe(moved.error()));
+        return;
+    }
+    runResume(m_machine.generation(), std::move(*filter));
+}
+
+QCoro::Task<> AppModel::runResume(std::uint64_t operation, std::optional<SourceFilter> filter)
+{
+    const std::weak_ptr<AppModel *> guard = m_lifetime;
+    if (const auto shutdown = m_captureShutdown) {
+        auto waiting = shutdown->wait();
+        co_await waiting;
+        if (guard.expired())
+            co_return;
+    }
+    if (!stillCurrent(operation))
+        co_return;
+
+    std::expected<void, ServiceFailure> connected;
+    if (const auto live = m_live) {
+        auto resuming = live->resume();
+        const auto resumed = co_await std::move(resuming);
+        if (guard.expired())
+            co_return;
+        if (!resumed) {
+            // Retire the connection first, so its late callbacks do nothing.
+            m_liveGeneration = QUuid::createUuid();
+            if (m_live == live)
+                m_live.reset();
+            auto stopping = live->stop();
+            co_await std::move(stopping);
+            if (guard.expired() || !stillCurrent(operation))
+                co_return;
+            if (!m_current) {
+                connected = std::unexpected(resumed.error());
+            } else {
+                auto connecting = connectSpeech(m_current->id, operation);
+                connected = co_await std::move(connecting);
+            }
+        }
+    } else if (m_mode == QStringLiteral("live") && m_current) {
+        auto connecting = connectSpeech(m_current->id, operation);
+        connected = co_await std::move(connecting);
+    }
+    if (guard.expired())
+        co_return;
+
+    if (connected) {
+        if (!stillCurrent(operation))
+            co_return;
+        auto starting = m_capture->start(sourceSet(), std::move(filter));
+        const auto started = co_await std::move(starting);
+        if (guard.expired())
+            co_return;
+        if (!stillCurrent(operation)) {
+            if (started)
+                stopStaleCapture();
+            co_return;
+        }
+        if (started) {
+            (void)transition(SessionEvent::opened);
+            startTimer();
+            co_return;
+        }
+        connected = std::unexpected(started.error());
+    }
+    failCurrent(operation, connected.error());
+}
+
+void AppModel::failCurrent(std::uint64_t operation, const ServiceFailure &failure)
+{
+    if (failure.cancelled || !stillCurrent(operation))
+        return;
+    // A failed resume leaves no connection open behind it.
+    if (const auto live = std::exchange(m_live, nullptr)) {
+        m_liveGeneration = QUuid::createUuid();
+        live->stop();
+    }
+    (void)transition(SessionEvent::fail);
+    setError(failure.description());
+}
+
+void AppModel::stop()
+{
+    cancelPendingAnswer();
+    setListeningMessage(QString());
+    if (!isActive(m_phase) || m_phase == SessionPhase::stopping
+        || m_phase == SessionPhase::finalizing)
+        return;
+    m_capture->stopDelivery();
+    (void)transition(SessionEvent::stop);
+    setListeningMessage(QString());
+    cancelTimer();
+    setMeters({});
+    cancelAnswer();
+    m_screen->clear();
+    finalize();
+}
+
+QCoro::Task<> AppModel::finalize()
+{
+    const std::weak_ptr<AppModel *> guard = m_lifetime;
+    const auto shutdown = m_captureShutdown;
+    auto stopping = m_capture->stop();
+    co_await std::move(stopping);
+    if (guard.expired())
+        co_return;
+    (void)transition(SessionEvent::inputsClosed);
+    // Transcript events that arrive while the connection drains are still
+    // merged and saved: its identity stays current.
+    if (const auto live = m_live) {
+        auto draining = live->stop();
+        co_await std::move(draining);
+        if (guard.expired())
+            co_return;
+    }
+    m_live.reset();
+
+    bool saved = false;
+    bool kept = false;
+    if (m_current) {
+        SessionRecord record = *m_current;
+        record.duration = m_elapsed;
+        record.interrupted = false;
+        setCurrent(record);
+        if (m_repository) {
+            auto saving = m_repository->save(record);
+            const auto result = co_await std::move(saving);
+            if (guard.expired())
+                co_return;
+            if (result)
+                saved = true;
+            else
+                setError(result.error());
+        } else {
+            // Saved as soon as a store opens.
+            m_pendingRecords.append({ storeOwner(), record });
+            kept = true;
+        }
+        QList<SessionRecord> records = m_records;
+        records.removeIf([&](const SessionRecord &other) { return other.id == record.id; });
+        records.prepend(record);
+        setRecords(std::move(records));
+    }
+    (void)transition(SessionEvent::finalized);
+
+    const bool spoken = m_current && !m_current->transcript.finals().isEmpty();
+    if (!spoken) {
+        setNotice(t(QStringLiteral("No speech transcribed. Your session contains no retained audio."),
+                    QStringLiteral("لم يتم تفريغ كلام. لا تحتوي الجلسة على صوت محفوظ.")));
+    } else if (saved) {
+        setNotice(t(QStringLiteral("Transcript saved. You can generate notes from the library."),
+                    QStringLiteral("تم حفظ التفريغ. يمكنك إنشاء الملاحظات من المكتبة.")));
+    } else if (kept) {
+        setNotice(t(QStringLiteral("Local storage is not open yet. The transcript will be saved when "
+                                   "it opens."),
+                    QStringLiteral("التخزين المحلي غير مفتوح بعد. سيُحفظ التفريغ عند فتحه.")));
+    }
+}
+
+std::expected<SessionPhase, DomainError> AppModel::transition(SessionEvent event, bool consent)
+{
+    if (event == SessionEvent::start) {
+        m_automaticPolicy = AutomaticHelpPolicy();
+        m_lastConversationActivity = m_clock.uptime();
+    }
+    if (event == SessionEvent::pause || event == SessionEvent::stop || event == SessionEvent::fail) {
+        endRecovery();
+        cancelAutomaticHelp();
+    }
+    const auto moved = m_machine.send(event, m_clock.uptime(), sourceSet(), consent);
+    if (!moved)
+        return moved;
+    setPhase(*moved);
+    setElapsed(m_machine.duration(m_clock.uptime()));
+    if (updateMenu)
+        updateMenu();
+    return moved;
+}
+
+void AppModel::persistCurrent()
+{
+    if (!m_current || !m_repository)
+        return;
+    SessionRecord copy = *m_current;
+    copy.duration = m_elapsed;
+    save(std::move(copy));
+}
+
+QCoro::Task<> AppModel::save(SessionRecord record)
+{
+    const std::weak_ptr<AppModel *> guard = m_lifetime;
+    // The store takes the copy before this first wait, so saves reach it in
+    // the order they were asked for.
+    auto saving = m_repository->save(std::move(record));
+    const auto saved = co_await std::move(saving);
+    if (!guard.expired() && !saved)
+        setError(saved.error());
+}
+
+void AppModel::savePendingRecords(const QString &owner)
+{
+    if (!m_repository)
+        return;
+    QList<std::pair<QString, SessionRecord>> kept;
+    for (auto &[recordOwner, record] : std::exchange(m_pendingRecords, {})) {
+        if (recordOwner == owner)
+            save(std::move(record));
+        else
+            kept.append({ recordOwner, std::move(record) });
+    }
+    m_pendingRecords = std::move(kept);
+}
+
+QString AppModel::storeOwner() const
+{
+    return m_auth->accountOwner().value_or(QStringLiteral("local-device"));
+}
+
+bool AppModel::stillCurrent(std::uint64_t operation) const
+{
+    return m_phase == SessionPhase::starting && m_machine.generation() == operation;
+}
+
+std::expected<std::optional<SourceFilter>, ServiceFailure>
+AppModel::sessionFilter(bool computerAudio) const
+{
+    if (!m_systemAudio)
+        return std::optional<SourceFilter>();
+    auto filter = computerAudio ? m_screen->computerAudioFilter() : m_screen->filter();
+    if (!filter)
+        return std::unexpected(filter.error());
+    return std::optional<SourceFilter>(std::move(*filter));
+}

@@ -1,0 +1,202 @@
+#include "AppModel.h"
+
+#include "async/Clock.h"
+
+// The start task, the live speech connection with its attempts, and the
+// intake of the connection's events.
+
+namespace {
+
+constexpr int speechAttempts = 3;
+
+// Codes with which the backend says that trying again cannot help.
+bool endsRetries(const ServiceFailure &failure)
+{
+    return failure.code == QStringLiteral("session_revoked")
+        || failure.code == QStringLiteral("provider_not_configured")
+        || failure.code == QStringLiteral("speech_rejected");
+}
+
+} // namespace
+
+QCoro::Task<> AppModel::runStart(std::uint64_t operation, std::optional<SourceFilter> filter,
+                                 bool computerAudio)
+{
+    const std::weak_ptr<AppModel *> guard = m_lifetime;
+    std::optional<ServiceFailure> failure;
+    if (m_mode == QStringLiteral("live") && m_current) {
+        const QUuid sessionID = m_current->id;
+        auto registering = m_auth->registerSession(sessionID);
+        const auto registered = co_await std::move(registering);
+        if (guard.expired())
+            co_return;
+        if (!registered) {
+            failure = registered.error();
+        } else if (stillCurrent(operation)) {
+            // Frame times on the connection count from here.
+            m_captureOrigin = m_clock.uptime();
+            auto connecting = connectSpeech(sessionID, operation);
+            const auto connected = co_await std::move(connecting);
+            if (guard.expired())
+                co_return;
+            if (!connected)
+                failure = connected.error();
+        }
+    }
+
+    if (!failure) {
+        if (!stillCurrent(operation))
+            co_return;
+        auto starting = m_capture->start(sourceSet(), std::move(filter));
+        const auto started = co_await std::move(starting);
+        if (guard.expired())
+            co_return;
+        if (!stillCurrent(operation)) {
+            if (started)
+                stopStaleCapture();
+            co_return;
+        }
+        if (started) {
+            if (const auto opened = transition(SessionEvent::opened); opened) {
+                startTimer();
+                setNotice(m_mode == QStringLiteral("capture-check")
+                              ? t(QStringLiteral("Source check: real capture, local meters only. "
+                                                 "Audio is discarded; no transcription or upload."),
+                                  QStringLiteral("فحص المصدر: التقاط حقيقي ومؤشرات محلية فقط. "
+                                                 "يُحذف الصوت دون تفريغ أو رفع."))
+                              : t(QStringLiteral("Selected audio is sent for cloud transcription. "
+                                                 "Raw audio is not saved."),
+                                  QStringLiteral("يُرسل الصوت المحدد للتفريغ السحابي. لا يُحفظ "
+                                                 "الصوت الخام.")));
+                co_return;
+            }
+            failure = ServiceFailure::withMessage(QStringLiteral("The operation could not be completed."));
+        } else {
+            failure = started.error();
+        }
+    }
+
+    if (failure->cancelled || !stillCurrent(operation))
+        co_return;
+    failCurrent(operation, *failure);
+    if (computerAudio)
+        setListeningMessage(failure->description());
+}
+
+QCoro::Task<std::expected<void, ServiceFailure>> AppModel::connectSpeech(QUuid sessionID,
+                                                                         std::uint64_t operation)
+{
+    const std::weak_ptr<AppModel *> guard = m_lifetime;
+    for (int attempt = 0; attempt < speechAttempts; ++attempt) {
+        if (!stillCurrent(operation))
+            co_return std::unexpected(ServiceFailure::cancellation());
+        const QUuid identity = QUuid::createUuid();
+        m_liveGeneration = identity;
+        const auto base = m_auth->validBase();
+        if (!base)
+            co_return std::unexpected(base.error());
+
+        // Both callbacks answer only while their attempt is the newest one.
+        auto event = [guard, identity](const SpeechEvent &received) {
+            const auto self = guard.lock();
+            if (!self || (*self)->m_liveGeneration != identity)
+                return;
+            // Before ready the connection turns an error into its own failure.
+            if (received.type == QStringLiteral("error")
+                && (*self)->m_phase == SessionPhase::starting)
+                return;
+            (*self)->receiveGateway(received);
+        };
+        auto failed = [guard, identity](const QString &message) {
+            const auto self = guard.lock();
+            if (!self || (*self)->m_liveGeneration != identity || !acceptsAudio((*self)->m_phase))
+                return;
+            (*self)->setError(message);
+            (*self)->pause();
+        };
+        const auto live = m_services.makeLiveSpeech(*base, std::move(event), std::move(failed));
+        m_live = live;
+
+        auto attempting = attemptSpeech(sessionID, operation, live);
+        const auto result = co_await std::move(attempting);
+        if (guard.expired())
+            co_return std::unexpected(ServiceFailure::cancellation());
+        if (result)
+            co_return result;
+
+        if (m_liveGeneration == identity) {
+            m_liveGeneration = QUuid::createUuid();
+            m_live.reset();
+        }
+        auto stopping = live->stop();
+        co_await std::move(stopping);
+        if (guard.expired())
+            co_return std::unexpected(ServiceFailure::cancellation());
+        if (result.error().cancelled || attempt == speechAttempts - 1 || endsRetries(result.error()))
+            co_return result;
+        // A pause or stop meanwhile has cleared the status line; it stays so.
+        if (!stillCurrent(operation))
+            co_return std::unexpected(ServiceFailure::cancellation());
+        setListeningMessage(t(QStringLiteral("Reconnecting speech…"),
+                              QStringLiteral("جارٍ إعادة الاتصال بالصوت…")));
+        auto waiting = m_clock.sleep(attempt == 0 ? 1 : 3);
+        co_await std::move(waiting);
+        if (guard.expired())
+            co_return std::unexpected(ServiceFailure::cancellation());
+    }
+    co_return std::unexpected(ServiceFailure::cancellation());
+}
+
+QCoro::Task<std::expected<void, ServiceFailure>>
+AppModel::attemptSpeech(QUuid sessionID, std::uint64_t operation, std::shared_ptr<LiveSpeechPort> live)
+{
+    const std::weak_ptr<AppModel *> guard = m_lifetime;
+    auto requesting = m_auth->streamTicket(sessionID);
+    const auto ticket = co_await std::move(requesting);
+    if (guard.expired())
+        co_return std::unexpected(ServiceFailure::cancellation());
+    if (!ticket)
+        co_return std::unexpected(ticket.error());
+    if (ticket->sampleRate != AudioFrame::defaultSampleRate || ticket->channels != 1
+        || ticket->format != QStringLiteral("pcm_s16le"))
+        co_return std::unexpected(ServiceFailure::withMessage(
+            QStringLiteral("This device's audio format could not be converted. Try another microphone.")));
+
+    auto connecting = live->connect(ticket->ticket, sessionID, sourceSet());
+    const auto connected = co_await std::move(connecting);
+    if (guard.expired())
+        co_return std::unexpected(ServiceFailure::cancellation());
+    if (!connected)
+        co_return connected;
+    if (!stillCurrent(operation))
+        co_return std::unexpected(ServiceFailure::cancellation());
+    co_return {};
+}
+
+void AppModel::receiveGateway(const SpeechEvent &event)
+{
+    const QString type = event.type;
+    if (type == QStringLiteral("transcript") && event.segment) {
+        const TranscriptSegment &segment = *event.segment;
+        if (m_current) {
+            if (!m_current->transcript.merge(segment))
+                return;
+            emit currentChanged();
+        }
+        if (!segment.displayText().trimmed().isEmpty()) {
+            if (!m_recoveringComputerAudio)
+                setListeningMessage(QString());
+            m_lastConversationActivity = m_clock.uptime();
+            if (!m_answerCheckInProgress)
+                cancelAutomaticHelp();
+        }
+        if (segment.final)
+            persistCurrent();
+        return;
+    }
+    if (type == QStringLiteral("error") || type == QStringLiteral("gap")) {
+        setError(event.message.value_or(
+            event.reason.value_or(QStringLiteral("Speech processing interrupted"))));
+        pause();
+    }
+}

@@ -1,0 +1,72 @@
+#include "AppModel.h"
+
+#include "async/Clock.h"
+
+#include <cmath>
+
+// The one-second ticker of a listening session: session time, meter decay,
+// the answer-now deadline and the automatic check, and autosave.
+
+namespace {
+
+// A meter not refreshed for longer than this falls to zero.
+constexpr double meterHold = 0.5;
+constexpr qint64 autosaveSeconds = 10;
+
+} // namespace
+
+void AppModel::startTimer()
+{
+    cancelTimer();
+    m_tickerRunning = true;
+    runTicker(m_tickerRun);
+}
+
+void AppModel::cancelTimer()
+{
+    ++m_tickerRun;
+    m_tickerRunning = false;
+}
+
+QCoro::Task<> AppModel::runTicker(std::uint64_t run)
+{
+    const std::weak_ptr<AppModel *> guard = m_lifetime;
+    Clock &clock = m_clock;
+    while (m_tickerRun == run) {
+        auto sleeping = clock.sleep(1);
+        co_await std::move(sleeping);
+        if (guard.expired() || m_tickerRun != run)
+            co_return;
+        tick();
+    }
+}
+
+void AppModel::tick()
+{
+    setElapsed(m_machine.duration(m_clock.uptime()));
+    const double now = m_clock.uptime();
+
+    std::map<Track, double> meters = m_meters;
+    for (Track track : allTracks) {
+        const auto last = m_lastMeterAt.find(track);
+        const double lastAt = last == m_lastMeterAt.end() ? 0 : last->second;
+        if (now - lastAt > meterHold)
+            meters[track] = 0;
+    }
+    setMeters(std::move(meters));
+
+    if (m_pendingAnswerNow && now >= m_answerNowDeadline) {
+        m_pendingAnswerNow = false;
+        setListeningMessage(t(QStringLiteral("No completed question heard yet."),
+                              QStringLiteral("لم أسمع سؤالًا مكتملًا بعد.")));
+    } else {
+        checkAutomaticHelp(m_pendingAnswerNow);
+    }
+
+    // A late tick that jumps over a mark still saves for it.
+    const qint64 mark = static_cast<qint64>(std::trunc(m_elapsed)) / autosaveSeconds;
+    if (mark > m_autosavedMark) {
+        m_autosavedMark = mark;
+        persistCurrent();
+    }
+}

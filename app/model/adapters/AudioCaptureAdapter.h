@@ -1,0 +1,43 @@
+#pragma once
+
+#include "model/AudioCapturePort.h"
+
+#include "capture/AudioCaptureService.h"
+
+#include <QObject>
+
+#include <coroutine>
+
+// The model's capture port on the audio capture service. The filters it is
+// given are those of ScreenContextAdapter.
+class AudioCaptureAdapter final : public AudioCapturePort {
+public:
+    explicit AudioCaptureAdapter(Clock &clock);
+    // Ends the frame stream for its reader.
+    ~AudioCaptureAdapter() override;
+
+    AudioCaptureService &service() { return m_service; }
+
+    bool microphoneAuthorized() const override { return m_service.microphoneAuthorized(); }
+    QCoro::Task<bool> requestMicrophoneForSetup() override;
+    QCoro::Task<std::optional<AudioFrame>> nextFrame() override;
+    QCoro::Task<std::expected<void, ServiceFailure>> start(TrackSet sources,
+                                                           std::optional<SourceFilter> filter) override;
+    void stopDelivery() override { m_service.pipeline().stop(); }
+    QCoro::Task<> stop() override;
+    QCoro::Task<std::expected<void, ServiceFailure>> restartComputerAudio(SourceFilter filter) override;
+    QCoro::Task<std::expected<void, ServiceFailure>> verifySetup(SourceFilter filter) override;
+    bool openSoundSettings(Track track) override;
+
+private:
+    struct Wait;
+
+    void wakeReader();
+
+    AudioCaptureService m_service;
+    // Receives the pipeline's news of frames on the main thread; dies first,
+    // so no news arrives after the adapter is gone.
+    QObject m_context;
+    std::coroutine_handle<> m_reader;
+    bool m_closed = false;
+};

@@ -1,0 +1,178 @@
+#include "AuthAdapter.h"
+
+#include "ServiceFailures.h"
+
+#include "backend/GatewayAssistant.h"
+#include "backend/StreamTicket.h"
+
+#include "UuidText.h"
+
+#include <QJsonObject>
+
+namespace {
+
+// Ties the model's cancellation to the stream's: a cancel before the stream
+// began aborts it as soon as it starts.
+std::shared_ptr<StreamCancellation> linked(const std::shared_ptr<RequestCancellation> &cancellation)
+{
+    auto stream = std::make_shared<StreamCancellation>();
+    if (!cancellation)
+        return stream;
+    if (cancellation->cancelled())
+        stream->cancel();
+    cancellation->onCancel = [weak = std::weak_ptr<StreamCancellation>(stream)] {
+        if (const auto held = weak.lock())
+            held->cancel();
+    };
+    return stream;
+}
+
+AnswerCheckResult resultOf(const AutomaticAnswer &answer)
+{
+    AnswerCheckResult result;
+    result.decision = answer.decision;
+    result.question = answer.question;
+    result.answer = answer.answer;
+    result.sourceIDs = answer.sourceIDs;
+    return result;
+}
+
+} // namespace
+
+AuthAdapter::AuthAdapter(std::unique_ptr<AuthService> service) : m_service(std::move(service))
+{
+    m_service->onAccountChange = [this](std::optional<QString> user) {
+        if (onAccountChange)
+            onAccountChange(std::move(user));
+    };
+}
+
+std::optional<QString> AuthAdapter::accountOwner() const
+{
+    const auto &credentials = m_service->credentials();
+    if (!credentials)
+        return std::nullopt;
+    return m_service->baseURL() + QLatin1Char(':') + credentials->userID;
+}
+
+bool AuthAdapter::signedIn() const
+{
+    return m_service->credentials().has_value();
+}
+
+bool AuthAdapter::hasRealAccount() const
+{
+    const auto &credentials = m_service->credentials();
+    return credentials && !credentials->fixture;
+}
+
+std::expected<QUrl, ServiceFailure> AuthAdapter::validBase() const
+{
+    const auto base = m_service->validBase();
+    if (!base)
+        return std::unexpected(serviceFailure(base.error()));
+    return *base;
+}
+
+QCoro::Task<std::expected<void, ServiceFailure>> AuthAdapter::registerSession(QUuid sessionID)
+{
+    QJsonObject body;
+    body.insert(QStringLiteral("id"), uuidText(sessionID));
+    body.insert(QStringLiteral("consent"), true);
+    body.insert(QStringLiteral("consentVersion"), QStringLiteral("1"));
+    auto requesting = m_service->request(QStringLiteral("/v1/sessions"), body, QByteArrayLiteral("POST"));
+    const auto reply = co_await std::move(requesting);
+    if (!reply)
+        co_return std::unexpected(serviceFailure(reply.error()));
+    if (!reply->value.toObject().value(QStringLiteral("id")).isString())
+        co_return std::unexpected(ServiceFailure::withMessage(
+            QStringLiteral("The session reply has no text at \"id\".")));
+    co_return {};
+}
+
+QCoro::Task<std::expected<LiveTicket, ServiceFailure>> AuthAdapter::streamTicket(QUuid sessionID)
+{
+    QJsonObject body;
+    body.insert(QStringLiteral("sessionID"), uuidText(sessionID));
+    auto requesting = m_service->request(QStringLiteral("/v1/live/ticket"), body, QByteArrayLiteral("POST"));
+    const auto reply = co_await std::move(requesting);
+    if (!reply)
+        co_return std::unexpected(serviceFailure(reply.error()));
+    const auto ticket = StreamTicket::fromJson(reply->value.toObject());
+    if (!ticket)
+        co_return std::unexpected(ServiceFailure::withMessage(ticket.error().message()));
+    LiveTicket live;
+    live.ticket = ticket->ticket;
+    live.sampleRate = ticket->sampleRate;
+    live.format = ticket->format;
+    live.channels = ticket->channels;
+    co_return live;
+}
+
+QCoro::Task<std::expected<BackendReply, QString>>
+AuthAdapter::request(QString path, std::optional<QJsonObject> body, QByteArray method)
+{
+    auto call = m_service->request(std::move(path), std::move(body), std::move(method), true);
+    const auto reply = co_await std::move(call);
+    if (!reply)
+        co_return std::unexpected(reply.error().description());
+    co_return BackendReply { reply->value };
+}
+
+QCoro::Task<std::expected<void, QString>>
+AuthAdapter::streamAnswer(QUuid requestID, QJsonObject context, Delta delta,
+                          std::shared_ptr<RequestCancellation> cancellation)
+{
+    const auto stream = linked(cancellation);
+    auto call = GatewayAssistant::stream(QPointer<AuthService>(m_service.get()), requestID,
+                                         std::move(context), std::move(delta), stream);
+    const auto result = co_await std::move(call);
+    if (!result)
+        co_return std::unexpected(result.error().description());
+    co_return {};
+}
+
+QCoro::Task<std::expected<AnswerCheckResult, QString>>
+AuthAdapter::checkAnswer(QUuid requestID, QUuid sessionID, QUuid candidateID, bool requested,
+                         QJsonObject context, Preview preview,
+                         std::shared_ptr<RequestCancellation> cancellation)
+{
+    const auto stream = linked(cancellation);
+    GatewayAssistant::Preview interim = [preview = std::move(preview)](const AutomaticAnswer &answer) {
+        if (preview)
+            preview(resultOf(answer));
+    };
+    auto call = GatewayAssistant::automatic(QPointer<AuthService>(m_service.get()), requestID, sessionID,
+                                            candidateID, requested, std::move(context),
+                                            std::move(interim), stream);
+    const auto result = co_await std::move(call);
+    if (!result)
+        co_return std::unexpected(result.error().description());
+    co_return resultOf(*result);
+}
+
+QCoro::Task<std::expected<void, QString>> AuthAdapter::token()
+{
+    auto call = m_service->token();
+    const auto token = co_await std::move(call);
+    if (!token)
+        co_return std::unexpected(token.error().description());
+    co_return {};
+}
+
+void AuthAdapter::signIn(std::optional<QString> provider, std::optional<QString> email)
+{
+    if (startSignIn)
+        startSignIn(std::move(provider), std::move(email));
+}
+
+QCoro::Task<> AuthAdapter::logout()
+{
+    auto call = m_service->logout();
+    co_await std::move(call);
+}
+
+void AuthAdapter::setMessage(std::optional<QString> message)
+{
+    m_service->setMessage(std::move(message));
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "model/ScreenContextPort.h"
+
+#include "capture/ScreenContextService.h"
+
+// The model's screen port on the screen-context service. Filters carry the
+// service's ContentFilter.
+class ScreenContextAdapter final : public ScreenContextPort {
+public:
+    explicit ScreenContextAdapter(Clock &clock) : m_service(clock) { }
+
+    ScreenContextService &service() { return m_service; }
+
+    bool captureAuthorized() const override { return m_service.captureAuthorized(); }
+    QCoro::Task<std::expected<void, ServiceFailure>> loadSources(bool requestPermission) override;
+    QCoro::Task<std::expected<void, ServiceFailure>> prepareComputerAudio(bool requestPermission) override;
+    std::expected<SourceFilter, ServiceFailure> computerAudioFilter() const override;
+    std::expected<SourceFilter, ServiceFailure> filter() const override;
+    QCoro::Task<std::expected<void, ServiceFailure>> capture() override;
+    void clear() override { m_service.clear(); }
+    bool snapshotHeld() const override;
+    std::optional<HeldScreenshot> completeSnapshot() const override;
+
+private:
+    ScreenContextService m_service;
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "model/SessionStorePort.h"
+
+#include "store/SessionRepository.h"
+
+#include <memory>
+
+// The model's store port on one open SessionRepository. Saves in flight keep
+// the repository alive when the model drops the store meanwhile.
+class SessionStoreAdapter final : public SessionStorePort {
+public:
+    explicit SessionStoreAdapter(SessionRepository repository)
+        : m_repository(std::make_shared<SessionRepository>(std::move(repository)))
+    {
+    }
+
+    SessionRepository &repository() { return *m_repository; }
+
+    QCoro::Task<std::expected<void, QString>> save(SessionRecord record) override;
+    QCoro::Task<std::expected<QList<SessionRecord>, QString>> list(QDateTime now,
+                                                                   int retentionDays) override;
+    QCoro::Task<std::expected<void, QString>> deleteRecord(QUuid id) override;
+    QCoro::Task<std::expected<void, QString>> saveProfile(CandidateProfile profile) override;
+    QCoro::Task<std::expected<CandidateProfile, QString>> loadProfile() override;
+    QCoro::Task<std::expected<void, QString>> deleteProfile() override;
+    QCoro::Task<std::expected<void, QString>> deleteAll() override;
+
+private:
+    std::shared_ptr<SessionRepository> m_repository;
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QObject>
+#include <QVariantMap>
+
+#include <functional>
+
+// Tells its owner when the computer is about to sleep, the user's login
+// session locks or stops being the active one, or the screen saver starts:
+// logind's PrepareForSleep, the session's Lock and its Active property on
+// the system bus, and the screen saver's ActiveChanged on the session bus.
+// Waking and unlocking are not reported. A bus that is not there reports
+// nothing.
+class SystemSleepObserver final : public QObject {
+    Q_OBJECT
+
+public:
+    explicit SystemSleepObserver(QDBusConnection system = QDBusConnection::systemBus(),
+                                 QDBusConnection session = QDBusConnection::sessionBus(),
+                                 QObject *parent = nullptr);
+
+    std::function<void()> onSleepOrLock;
+
+private Q_SLOTS:
+    void prepareForSleep(bool starting);
+    void sessionLocked();
+    void sessionPropertiesChanged(const QString &interface, const QVariantMap &changed,
+                                  const QStringList &invalidated);
+    void screenSaverActiveChanged(bool active);
+
+private:
+    void watchSession(QDBusConnection system, const QString &path);
+    void report();
+};

@@ -1,0 +1,150 @@
+#include "SessionFixture.h"
+
+namespace {
+
+const QString restarting = QStringLiteral("Reconnecting computer audio…");
+
+TEST(ComputerAudioRecovery, RestartsTwiceWithinAMinuteAndPausesOnTheThirdFailure)
+{
+    SessionFixture fixture;
+    auto model = fixture.makeSession();
+    model->start(true);
+
+    for (int granted = 0; granted < 2; ++granted) {
+        model->failComputerAudio(PulseAudioError::connectionTerminated);
+        EXPECT_TRUE(model->recoveringComputerAudio());
+        EXPECT_EQ(model->listeningMessage(), restarting);
+        fixture.clock.advance(0.2);
+        EXPECT_EQ(fixture.services.capture->restarts.size(), std::size_t(granted));
+        fixture.clock.advance(0.05);
+        ASSERT_EQ(fixture.services.capture->restarts.size(), std::size_t(granted + 1));
+        EXPECT_EQ(fixture.services.capture->restarts.back(), QStringLiteral("display"));
+        EXPECT_FALSE(model->recoveringComputerAudio());
+        EXPECT_EQ(model->listeningMessage(), QString());
+        EXPECT_EQ(model->phase(), SessionPhase::listening);
+        EXPECT_FALSE(AppModelTestPeer::recovering(*model));
+        fixture.clock.advance(10);
+    }
+
+    model->failComputerAudio(PulseAudioError::connectionTerminated);
+    EXPECT_EQ(model->phase(), SessionPhase::paused);
+    EXPECT_EQ(model->error(), QStringLiteral("Computer audio stopped (PulseAudio error 11). Press "
+                                             "audio to reconnect."));
+    EXPECT_FALSE(model->recoveringComputerAudio());
+    EXPECT_EQ(model->listeningMessage(), QString());
+    EXPECT_EQ(fixture.services.capture->restarts.size(), 2u);
+    EXPECT_EQ(fixture.live(0).pauses, 1);
+}
+
+TEST(ComputerAudioRecovery, BudgetGrantsAgainOnceTheMinuteHasPassed)
+{
+    SessionFixture fixture;
+    auto model = fixture.makeSession();
+    model->start();
+    model->failComputerAudio(PulseAudioError::io);
+    fixture.clock.advance(1);
+    model->failComputerAudio(PulseAudioError::io);
+    fixture.clock.advance(60);
+    model->failComputerAudio(PulseAudioError::io);
+    fixture.clock.advance(1);
+    EXPECT_EQ(fixture.services.capture->restarts.size(), 3u);
+    EXPECT_EQ(model->phase(), SessionPhase::listening);
+}
+
+TEST(ComputerAudioRecovery, StreamStoppedByTheUserPausesAtOnce)
+{
+    SessionFixture fixture;
+    auto model = fixture.makeSession();
+    model->start();
+    model->failComputerAudio(PulseAudioError::killed);
+    EXPECT_EQ(model->phase(), SessionPhase::paused);
+    EXPECT_EQ(model->error(),
+              QStringLiteral("Computer audio was stopped in the sound settings. Press audio to resume."));
+    EXPECT_TRUE(fixture.services.capture->restarts.empty());
+    EXPECT_EQ(fixture.live(0).pauses, 1);
+}
+
+TEST(ComputerAudioRecovery, StoppedByTheUserIsToldInArabic)
+{
+    SessionFixture fixture;
+    auto model = fixture.makeSession();
+    model->setLocale(QStringLiteral("ar"));
+    model->start();
+    model->failComputerAudio(PulseAudioError::killed);
+    EXPECT_EQ(model->error(), QStringLiteral("تم إيقاف صوت الكمبيوتر في إعدادات الصوت. اضغط الصوت للاستئناف."));
+}
+
+TEST(ComputerAudioRecovery, FailedRestartSpendsItsClaimAndTheBudgetEndsTheAttempts)
+{
+    SessionFixture fixture;
+    auto model = fixture.makeSession();
+    model->start();
+    fixture.services.capture->restartResults
+        = { std::unexpected(ServiceFailure::withMessage(QStringLiteral("no device"))),
+            std::unexpected(ServiceFailure::withMessage(QStringLiteral("no device"))) };
+    model->failComputerAudio(PulseAudioError::noEntity);
+    fixture.clock.advance(1);
+    EXPECT_EQ(fixture.services.capture->restarts.size(), 2u);
+    EXPECT_EQ(model->phase(), SessionPhase::paused);
+    EXPECT_EQ(model->error(), QStringLiteral("Computer audio stopped (PulseAudio error 5). Press "
+                                             "audio to reconnect."));
+}
+
+TEST(ComputerAudioRecovery, PauseDuringTheWaitEndsTheRecoverySilently)
+{
+    SessionFixture fixture;
+    auto model = fixture.makeSession();
+    model->start();
+    model->failComputerAudio(PulseAudioError::timeout);
+    model->pause();
+    EXPECT_FALSE(model->recoveringComputerAudio());
+    fixture.clock.advance(1);
+    EXPECT_TRUE(fixture.services.capture->restarts.empty());
+    EXPECT_FALSE(model->error());
+    EXPECT_EQ(model->phase(), SessionPhase::paused);
+}
+
+TEST(ComputerAudioRecovery, FailuresOutsideListeningOrDuringARecoveryAreIgnored)
+{
+    SessionFixture fixture;
+    auto model = fixture.makeSession();
+    fixture.services.capture->startGate = std::make_shared<Completion>();
+    model->start();
+    model->failComputerAudio(PulseAudioError::timeout);
+    EXPECT_FALSE(model->recoveringComputerAudio());
+    fixture.services.capture->startGate->finish();
+
+    model->failComputerAudio(PulseAudioError::timeout);
+    model->failComputerAudio(PulseAudioError::killed);
+    EXPECT_EQ(model->phase(), SessionPhase::listening);
+    fixture.clock.advance(1);
+    EXPECT_EQ(fixture.services.capture->restarts.size(), 1u);
+    EXPECT_FALSE(model->error());
+}
+
+TEST(ComputerAudioRecovery, RequestedAnswerIsAskedAgainAfterTheRecovery)
+{
+    SessionFixture fixture;
+    auto model = fixture.makeSession();
+    model->start();
+    AppModelTestPeer::setAnswerCheckInProgress(*model, true);
+    model->failComputerAudio(PulseAudioError::timeout);
+    fixture.clock.advance(0.25);
+    EXPECT_EQ(model->count(QStringLiteral("answerNow")), 1);
+
+    AppModelTestPeer::setAnswerCheckInProgress(*model, true);
+    model->failComputerAudio(PulseAudioError::killed);
+    EXPECT_EQ(model->count(QStringLiteral("answerNow")), 2);
+}
+
+TEST(ComputerAudioRecovery, TranscriptTextKeepsTheRecoveryMessage)
+{
+    SessionFixture fixture;
+    auto model = fixture.makeSession();
+    model->start();
+    model->failComputerAudio(PulseAudioError::timeout);
+    fixture.live(0).event(transcriptEvent(QStringLiteral("Go on"), false));
+    EXPECT_EQ(model->listeningMessage(), restarting);
+}
+
+} // namespace

@@ -1,0 +1,113 @@
+#include "SessionFixture.h"
+
+#include "CaseName.h"
+
+namespace {
+
+struct AutosaveRow {
+    std::string name;
+    // Session time at which the ticker is stopped and ticks are run by hand.
+    double handOver;
+    // Seconds between the hand-made ticks, and whether each one saved.
+    std::vector<std::pair<double, bool>> ticks;
+};
+
+class AutosaveTest : public testing::TestWithParam<AutosaveRow> { };
+
+TEST_P(AutosaveTest, SavesOncePerTenSecondsOfSessionTime)
+{
+    const AutosaveRow &row = GetParam();
+    SessionFixture fixture;
+    auto model = fixture.makeSession(QStringLiteral("capture-check"));
+    model->start();
+    AppModelTestPeer::stopTicker(*model);
+    fixture.clock.advance(row.handOver);
+    AppModelTestPeer::tick(*model);
+    for (const auto &[after, saves] : row.ticks) {
+        const std::size_t before = fixture.services.store->saved.size();
+        fixture.clock.advance(after);
+        AppModelTestPeer::tick(*model);
+        EXPECT_EQ(fixture.services.store->saved.size() - before, saves ? 1u : 0u)
+            << "tick at " << model->elapsed();
+        if (saves) {
+            EXPECT_DOUBLE_EQ(fixture.services.store->saved.back().duration, model->elapsed());
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Session, AutosaveTest,
+    testing::Values(
+        AutosaveRow { "tick reaching ten seconds saves and the next nine do not",
+                      9.6,
+                      { { 1, true }, { 1, false }, { 1, false }, { 1, false }, { 1, false }, { 1, false },
+                        { 1, false }, { 1, false }, { 1, false }, { 1, false }, { 1, true } } },
+        AutosaveRow { "late tick still autosaves", 18.5, { { 1, false }, { 2.5, true }, { 1, false } } },
+        AutosaveRow { "tick under ten seconds does not save", 3, { { 1, false }, { 1, false } } }),
+    CaseName());
+
+TEST(Ticker, RunsOncePerSecondWhileListeningAndEndsOnPause)
+{
+    SessionFixture fixture;
+    auto model = fixture.makeSession(QStringLiteral("capture-check"));
+    model->start();
+    fixture.clock.advance(10);
+    EXPECT_DOUBLE_EQ(model->elapsed(), 10);
+    EXPECT_EQ(model->count(QStringLiteral("check")), 10);
+    const std::size_t saves = fixture.services.store->saved.size();
+    EXPECT_EQ(saves, 2u); // the start and the ten-second mark
+
+    model->pause();
+    fixture.clock.advance(30);
+    EXPECT_DOUBLE_EQ(model->elapsed(), 10);
+    EXPECT_EQ(model->count(QStringLiteral("check")), 10);
+    EXPECT_EQ(fixture.services.store->saved.size(), saves + 1); // the pause
+}
+
+TEST(Ticker, StartingTwiceLeavesOneTicker)
+{
+    SessionFixture fixture;
+    auto model = fixture.makeSession(QStringLiteral("capture-check"));
+    model->start();
+    model->pause();
+    model->resume();
+    fixture.clock.advance(3);
+    EXPECT_EQ(model->count(QStringLiteral("check")), 3);
+}
+
+TEST(Ticker, SilentMeterFallsToZeroAfterHalfASecond)
+{
+    SessionFixture fixture;
+    auto model = fixture.makeSession(QStringLiteral("capture-check"));
+    const double startedAt = fixture.clock.uptime();
+    model->start();
+    AppModelTestPeer::setLastMeterAt(*model, Track::microphone, startedAt + 0.5);
+    model->setMeters({ { Track::microphone, 0.7 } });
+    fixture.clock.advance(1); // the tick: the microphone was refreshed 0.5 s ago
+    EXPECT_DOUBLE_EQ(model->meters().at(Track::microphone), 0.7);
+    EXPECT_DOUBLE_EQ(model->meters().at(Track::system), 0);
+    fixture.clock.advance(1);
+    EXPECT_DOUBLE_EQ(model->meters().at(Track::microphone), 0);
+}
+
+TEST(Ticker, AnswerNowWaitRunsRequestedChecksUntilItsDeadline)
+{
+    SessionFixture fixture;
+    auto model = fixture.makeSession();
+    model->start();
+    AppModelTestPeer::setPendingAnswerNow(*model, true, fixture.clock.uptime() + 15);
+    fixture.clock.advance(14);
+    EXPECT_EQ(model->count(QStringLiteral("check requested")), 14);
+    EXPECT_EQ(model->count(QStringLiteral("check")), 0);
+
+    fixture.clock.advance(1);
+    EXPECT_FALSE(AppModelTestPeer::pendingAnswerNow(*model));
+    EXPECT_EQ(model->listeningMessage(), QStringLiteral("No completed question heard yet."));
+    EXPECT_EQ(model->count(QStringLiteral("check requested")), 14);
+    EXPECT_EQ(model->count(QStringLiteral("check")), 0);
+
+    fixture.clock.advance(1);
+    EXPECT_EQ(model->count(QStringLiteral("check")), 1);
+}
+
+} // namespace
