@@ -40,8 +40,8 @@ QByteArray tone(double seconds)
     return pcm;
 }
 
-QCoro::Task<> readFrames(AudioFrameStream &stream, const Clock &clock, std::vector<double> &latencies,
-                         const bool &done)
+QCoro::Task<> readFrames(AudioFrameStream &stream, const Clock &clock,
+                         std::vector<double> &latencies, const bool &done)
 {
     while (!done) {
         const AudioFrame frame = co_await stream.next();
@@ -57,7 +57,8 @@ void captureLatency(benchmark::State &state)
         AudioCaptureService service(clock);
         const auto started = QCoro::waitFor(service.start({ Track::system }, ContentFilter {}));
         if (!started) {
-            state.SkipWithError("computer-audio capture did not start; run under scripts/with-services");
+            state.SkipWithError(
+                "computer-audio capture did not start; run under scripts/with-services");
             return;
         }
         QProcess player;

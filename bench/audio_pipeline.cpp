@@ -21,8 +21,8 @@ std::vector<float> stereoSine(std::size_t frames)
 {
     std::vector<float> samples(frames * 2);
     for (std::size_t i = 0; i < frames; ++i)
-        samples[2 * i] = samples[2 * i + 1] =
-                float(0.5 * std::sin(2 * std::numbers::pi * 440.0 * double(i) / 48000.0));
+        samples[2 * i] = samples[2 * i + 1]
+            = float(0.5 * std::sin(2 * std::numbers::pi * 440.0 * double(i) / 48000.0));
     return samples;
 }
 
@@ -65,7 +65,7 @@ void pipelineThroughput(benchmark::State &state)
     while (pipeline.pending() > 0)
         std::this_thread::sleep_for(std::chrono::microseconds(100));
     const double worker = (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processStart)
-            - (cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - threadStart);
+        - (cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - threadStart);
     benchmark::DoNotOptimize(delivered);
     state.counters["x_realtime"] = benchmark::Counter(seconds, benchmark::Counter::kIsRate);
     state.counters["x_realtime_cpu"] = worker > 0 ? seconds / worker : 0;

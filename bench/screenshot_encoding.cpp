@@ -34,7 +34,8 @@ void scaleAndEncodeDisplay(benchmark::State &state)
 {
     const QImage display = desktopLike({ 1920, 1080 });
     for (auto _ : state) {
-        const QImage scaled = display.scaled(1600, 900, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QImage scaled
+            = display.scaled(1600, 900, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         auto png = encodePng(scaled);
         benchmark::DoNotOptimize(png);
     }

@@ -81,11 +81,15 @@ void mergePerSize(benchmark::State &state)
     state.counters["ns_per_merge"] = seconds * 1e9 / double(merges);
 }
 
-BENCHMARK(mergePerSize)->Arg(100)->Arg(10000)->UseManualTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(mergePerSize)
+    ->Arg(100)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // Keeps the median cost per merge of each size for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter
-{
+class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
@@ -103,7 +107,8 @@ public:
         if (small == m_medians.end() || large == m_medians.end())
             return 0;
         const double ratio = large->second / small->second;
-        std::printf("\ncost per merge: %.1f ns at 100 segments, %.1f ns at 10000 segments; ratio %.2f (goal <= 2)\n",
+        std::printf("\ncost per merge: %.1f ns at 100 segments, %.1f ns at 10000 segments; ratio "
+                    "%.2f (goal <= 2)\n",
                     small->second, large->second, ratio);
         return ratio <= 2.0 ? 0 : 1;
     }

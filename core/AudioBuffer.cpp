@@ -23,8 +23,9 @@ qint64 byteLimit(double maxSeconds, qint64 sampleRate)
 
 bool wellFormed(const AudioFrame &frame)
 {
-    return frame.sampleRate == AudioFrame::defaultSampleRate && !frame.pcm.isEmpty() && frame.pcm.size() % 2 == 0
-        && frame.pcm.size() <= maxFrameBytes && std::isfinite(frame.timestamp);
+    return frame.sampleRate == AudioFrame::defaultSampleRate && !frame.pcm.isEmpty()
+        && frame.pcm.size() % 2 == 0 && frame.pcm.size() <= maxFrameBytes
+        && std::isfinite(frame.timestamp);
 }
 
 } // namespace
@@ -48,7 +49,8 @@ std::expected<void, DomainError> AudioBuffer::append(const AudioFrame &frame)
     m_bytes += frame.pcm.size();
     // Both limits are inclusive; with limits below one frame even the new frame goes.
     while (!m_frames.isEmpty()
-           && (m_bytes > m_maxBytes || frame.timestamp - m_frames.constFirst().timestamp > m_maxSeconds)) {
+           && (m_bytes > m_maxBytes
+               || frame.timestamp - m_frames.constFirst().timestamp > m_maxSeconds)) {
         m_bytes -= m_frames.constFirst().pcm.size();
         m_frames.removeFirst();
         ++m_dropped;

@@ -11,8 +11,7 @@
 // well-formed 24 kHz frames that come after the newest one held, drops the
 // oldest frames beyond its byte and time limits (counting them), and lets
 // the receiver release what it has acknowledged.
-class AudioBuffer
-{
+class AudioBuffer {
 public:
     // Holds at most `maxSeconds` of audio at `sampleRate` (as bytes) and a
     // span of `maxSeconds` between oldest and newest timestamp. A byte limit

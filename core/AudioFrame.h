@@ -10,13 +10,13 @@
 
 // One converted buffer of one track: mono signed 16-bit little-endian samples,
 // numbered per track and stamped in seconds. Building one checks nothing.
-struct AudioFrame
-{
+struct AudioFrame {
     static constexpr qint64 defaultSampleRate = 24000;
 
     AudioFrame() = default;
     AudioFrame(Track track, quint64 sequence, double timestamp, qint64 sampleRate, QByteArray pcm)
-        : track(track), sequence(sequence), timestamp(timestamp), sampleRate(sampleRate), pcm(std::move(pcm))
+        : track(track), sequence(sequence), timestamp(timestamp), sampleRate(sampleRate),
+          pcm(std::move(pcm))
     {
     }
     AudioFrame(Track track, quint64 sequence, double timestamp, QByteArray pcm)

@@ -8,8 +8,7 @@
 #include <expected>
 
 // What the user prepares before an interview; sent with every answer request.
-struct CandidateProfile
-{
+struct CandidateProfile {
     QString role;
     QString jobDescription;
     QString experience;

@@ -10,7 +10,8 @@ QJsonObject GroundedItem::toJson() const
     QJsonArray sources;
     for (const QUuid &id : sourceIDs)
         sources.append(uuidText(id));
-    QJsonObject object { { QStringLiteral("text"), text }, { QStringLiteral("sourceIDs"), sources } };
+    QJsonObject object { { QStringLiteral("text"), text },
+                         { QStringLiteral("sourceIDs"), sources } };
     if (owner)
         object.insert(QStringLiteral("owner"), *owner);
     if (deadline)

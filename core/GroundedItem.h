@@ -12,8 +12,7 @@
 
 // One point or action of generated notes, with the final transcript segments
 // it rests on (in the backend's order, repeats kept).
-struct GroundedItem
-{
+struct GroundedItem {
     QString text;
     QList<QUuid> sourceIDs;
     std::optional<QString> owner;

@@ -14,8 +14,7 @@ class Transcript;
 
 // Notes the backend writes about a session. Every point and action must rest
 // on final segments of the transcript they were written from.
-struct InterviewNotes
-{
+struct InterviewNotes {
     QString summary;
     QList<GroundedItem> points;
     QList<GroundedItem> actions;

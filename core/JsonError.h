@@ -5,8 +5,7 @@
 // Why a JSON document could not be read. `path` names the offending value
 // from the document's root ("transcript.segments[3].endMS"); it is empty when
 // the document as a whole is at fault.
-struct JsonError
-{
+struct JsonError {
     QString path;
     QString problem;
 

@@ -25,8 +25,10 @@ std::expected<QJsonObject, JsonError> JsonObjectReader::parse(const QByteArray &
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError) {
-        return std::unexpected(JsonError {
-                {}, QStringLiteral("not valid JSON at offset %1: %2").arg(error.offset).arg(error.errorString()) });
+        return std::unexpected(JsonError { {},
+                                           QStringLiteral("not valid JSON at offset %1: %2")
+                                               .arg(error.offset)
+                                               .arg(error.errorString()) });
     }
     if (!document.isObject())
         return std::unexpected(JsonError { {}, QStringLiteral("the document must be an object") });
@@ -40,7 +42,9 @@ std::optional<QJsonValue> JsonObjectReader::take(const QString &key, bool requir
     const QJsonValue value = m_object.value(key);
     if (value.isUndefined() || value.isNull()) {
         if (required)
-            fail({ key, value.isNull() ? QStringLiteral("must not be null") : QStringLiteral("is missing") });
+            fail({ key,
+                   value.isNull() ? QStringLiteral("must not be null")
+                                  : QStringLiteral("is missing") });
         return std::nullopt;
     }
     return value;
@@ -75,7 +79,9 @@ qint64 JsonObjectReader::int64(const QString &key)
         return 0;
     const std::optional<qint64> number = exactInteger(*value);
     if (!number) {
-        fail({ key, QStringLiteral("must be a whole number from -9223372036854775808 to 9223372036854775807") });
+        fail({ key,
+               QStringLiteral(
+                   "must be a whole number from -9223372036854775808 to 9223372036854775807") });
         return 0;
     }
     return *number;
@@ -141,7 +147,8 @@ QList<QUuid> JsonObjectReader::uuidList(const QString &key)
     ids.reserve(elements->size());
     for (qsizetype index = 0; index < elements->size(); ++index) {
         const QJsonValue element = elements->at(index);
-        const std::optional<QUuid> id = element.isString() ? uuidFromText(element.toString()) : std::nullopt;
+        const std::optional<QUuid> id
+            = element.isString() ? uuidFromText(element.toString()) : std::nullopt;
         if (!id) {
             fail({ QStringLiteral("%1[%2]").arg(key).arg(index),
                    QStringLiteral("must be a UUID in its 36-character form") });
@@ -162,7 +169,8 @@ std::optional<QStringList> JsonObjectReader::optionalStringList(const QString &k
     for (qsizetype index = 0; index < elements->size(); ++index) {
         const QJsonValue element = elements->at(index);
         if (!element.isString()) {
-            fail({ QStringLiteral("%1[%2]").arg(key).arg(index), QStringLiteral("must be a string") });
+            fail({ QStringLiteral("%1[%2]").arg(key).arg(index),
+                   QStringLiteral("must be a string") });
             return std::nullopt;
         }
         texts.append(element.toString());
@@ -202,7 +210,8 @@ QByteArray JsonObjectReader::base64(const QString &key)
     if (m_error)
         return {};
     // Characters outside Latin-1 become '?', which the decoder refuses.
-    auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    auto decoded
+        = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded) {
         fail({ key, QStringLiteral("must be base64 text") });
         return {};

@@ -15,8 +15,7 @@
 #include <expected>
 #include <optional>
 
-template <typename T>
-using JsonParser = std::expected<T, JsonError> (*)(const QJsonObject &);
+template<typename T> using JsonParser = std::expected<T, JsonError> (*)(const QJsonObject &);
 
 // Reads the fields of one JSON object and keeps the first problem it meets,
 // so a type's reader can take its fields one after another and decide once,
@@ -26,8 +25,7 @@ using JsonParser = std::expected<T, JsonError> (*)(const QJsonObject &);
 // A required key that is missing or null is a problem; an optional one reads
 // as absent. Whole numbers must be held exactly by the JSON value: fractions
 // and anything beyond the 64-bit signed range are refused.
-class JsonObjectReader
-{
+class JsonObjectReader {
 public:
     explicit JsonObjectReader(QJsonObject object) : m_object(std::move(object)) { }
 
@@ -48,21 +46,17 @@ public:
     QDateTime instant(const QString &key);
     QByteArray base64(const QString &key);
 
-    template <typename T>
-    T object(const QString &key, JsonParser<T> parse)
+    template<typename T> T object(const QString &key, JsonParser<T> parse)
     {
         return nested<T>(key, true, parse).value_or(T {});
     }
-    template <typename T>
-    std::optional<T> optionalObject(const QString &key, JsonParser<T> parse)
+    template<typename T> std::optional<T> optionalObject(const QString &key, JsonParser<T> parse)
     {
         return nested<T>(key, false, parse);
     }
-    template <typename T>
-    QList<T> objectList(const QString &key, JsonParser<T> parse);
+    template<typename T> QList<T> objectList(const QString &key, JsonParser<T> parse);
 
-    template <typename T>
-    std::expected<T, JsonError> finish(T value) const
+    template<typename T> std::expected<T, JsonError> finish(T value) const
     {
         if (m_error)
             return std::unexpected(*m_error);
@@ -73,7 +67,7 @@ private:
     std::optional<QJsonValue> take(const QString &key, bool required);
     std::optional<QString> text(const QString &key, bool required);
     void fail(const JsonError &error) { m_error = m_error.value_or(error); }
-    template <typename T>
+    template<typename T>
     std::optional<T> nested(const QString &key, bool required, JsonParser<T> parse);
     std::optional<QJsonArray> array(const QString &key, bool required);
 
@@ -81,7 +75,7 @@ private:
     std::optional<JsonError> m_error;
 };
 
-template <typename T>
+template<typename T>
 std::optional<T> JsonObjectReader::nested(const QString &key, bool required, JsonParser<T> parse)
 {
     const std::optional<QJsonValue> value = take(key, required);
@@ -99,8 +93,7 @@ std::optional<T> JsonObjectReader::nested(const QString &key, bool required, Jso
     return std::move(*parsed);
 }
 
-template <typename T>
-QList<T> JsonObjectReader::objectList(const QString &key, JsonParser<T> parse)
+template<typename T> QList<T> JsonObjectReader::objectList(const QString &key, JsonParser<T> parse)
 {
     QList<T> list;
     const std::optional<QJsonArray> elements = array(key, true);

@@ -18,9 +18,9 @@ enum class SessionEvent {
 };
 
 inline constexpr std::array<SessionEvent, 10> allSessionEvents {
-    SessionEvent::start,     SessionEvent::opened, SessionEvent::pause,
-    SessionEvent::resume,    SessionEvent::disconnect, SessionEvent::reconnect,
-    SessionEvent::stop,      SessionEvent::inputsClosed, SessionEvent::finalized,
+    SessionEvent::start,  SessionEvent::opened,       SessionEvent::pause,
+    SessionEvent::resume, SessionEvent::disconnect,   SessionEvent::reconnect,
+    SessionEvent::stop,   SessionEvent::inputsClosed, SessionEvent::finalized,
     SessionEvent::fail,
 };
 

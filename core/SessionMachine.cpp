@@ -28,7 +28,7 @@ Target next(SessionPhase phase, SessionEvent event)
         return phase == P::starting ? Target(P::listening) : refused();
     case SessionEvent::pause:
         return oneOf(phase, { P::starting, P::listening, P::reconnecting }) ? Target(P::paused)
-                                                                             : refused();
+                                                                            : refused();
     case SessionEvent::resume:
         return phase == P::paused ? Target(P::starting) : refused();
     case SessionEvent::disconnect:
@@ -55,14 +55,15 @@ Target next(SessionPhase phase, SessionEvent event)
 bool isNoChange(SessionPhase phase, SessionEvent event)
 {
     return event == SessionEvent::stop
-        && oneOf(phase, { SessionPhase::idle, SessionPhase::stopping, SessionPhase::finalizing,
-                          SessionPhase::completed });
+        && oneOf(phase,
+                 { SessionPhase::idle, SessionPhase::stopping, SessionPhase::finalizing,
+                   SessionPhase::completed });
 }
 
 } // namespace
 
-std::expected<SessionPhase, DomainError>
-SessionMachine::send(SessionEvent event, double at, const TrackSet &sources, bool consent)
+std::expected<SessionPhase, DomainError> SessionMachine::send(SessionEvent event, double at,
+                                                              const TrackSet &sources, bool consent)
 {
     const Target target = next(m_phase, event);
     if (!target)

@@ -15,8 +15,7 @@ using TrackSet = std::set<Track>;
 // The state machine of one session's life. Its generation only ever grows:
 // asynchronous work remembers it when it starts and drops its result when it
 // has changed. Time comes in as seconds of the caller's monotonic clock.
-class SessionMachine
-{
+class SessionMachine {
 public:
     SessionMachine() = default;
     // Continues the count of an earlier machine, so work started under it
@@ -29,9 +28,8 @@ public:
 
     // `sources` and `consent` are read for `start` only. A failed call changes
     // nothing.
-    std::expected<SessionPhase, DomainError> send(SessionEvent event, double at,
-                                                   const TrackSet &sources = {},
-                                                   bool consent = false);
+    std::expected<SessionPhase, DomainError>
+    send(SessionEvent event, double at, const TrackSet &sources = {}, bool consent = false);
 
     // Audio-accepting time: closed stretches plus the running one.
     double duration(double at) const;

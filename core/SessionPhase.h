@@ -18,9 +18,9 @@ enum class SessionPhase {
 };
 
 inline constexpr std::array<SessionPhase, 9> allSessionPhases {
-    SessionPhase::idle,       SessionPhase::starting,   SessionPhase::listening,
+    SessionPhase::idle,       SessionPhase::starting,     SessionPhase::listening,
     SessionPhase::paused,     SessionPhase::reconnecting, SessionPhase::stopping,
-    SessionPhase::finalizing, SessionPhase::completed,  SessionPhase::failed,
+    SessionPhase::finalizing, SessionPhase::completed,    SessionPhase::failed,
 };
 
 // Captured audio is taken in, and the session's active time runs, only while

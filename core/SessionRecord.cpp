@@ -31,7 +31,8 @@ std::optional<JsonError> unwritable(const SessionRecord &record)
 } // namespace
 
 SessionRecord::SessionRecord(QString title, QString mode, QDateTime startedAt, bool isExample)
-    : title(std::move(title)), startedAt(std::move(startedAt)), mode(std::move(mode)), isExample(isExample)
+    : title(std::move(title)), startedAt(std::move(startedAt)), mode(std::move(mode)),
+      isExample(isExample)
 {
 }
 
@@ -53,7 +54,8 @@ std::expected<QJsonObject, JsonError> SessionRecord::toJson() const
     if (notes)
         object.insert(QStringLiteral("notes"), notes->toJson());
     if (savedSuggestions)
-        object.insert(QStringLiteral("savedSuggestions"), QJsonArray::fromStringList(*savedSuggestions));
+        object.insert(QStringLiteral("savedSuggestions"),
+                      QJsonArray::fromStringList(*savedSuggestions));
     return object;
 }
 
@@ -68,7 +70,8 @@ std::expected<SessionRecord, JsonError> SessionRecord::fromJson(const QJsonObjec
     record.mode = in.string(QStringLiteral("mode"));
     record.isExample = in.boolean(QStringLiteral("isExample"));
     record.transcript = in.object<Transcript>(QStringLiteral("transcript"), &Transcript::fromJson);
-    record.notes = in.optionalObject<InterviewNotes>(QStringLiteral("notes"), &InterviewNotes::fromJson);
+    record.notes
+        = in.optionalObject<InterviewNotes>(QStringLiteral("notes"), &InterviewNotes::fromJson);
     record.userNotes = in.string(QStringLiteral("userNotes"));
     record.interrupted = in.boolean(QStringLiteral("interrupted"));
     record.savedSuggestions = in.optionalStringList(QStringLiteral("savedSuggestions"));

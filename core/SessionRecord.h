@@ -15,8 +15,7 @@
 
 // One stored session: the unit the library lists, the store seals and the
 // exports write. Records are found by `id`; they have no equality.
-struct SessionRecord
-{
+struct SessionRecord {
     SessionRecord() = default;
     // A new record with a fresh id; the caller reads the clock.
     SessionRecord(QString title, QString mode, QDateTime startedAt, bool isExample = false);

@@ -85,8 +85,9 @@ void Transcript::correct(const QUuid &id, const QString &text)
 qsizetype Transcript::indexOf(const QUuid &id) const
 {
     if (!m_ordered) {
-        const auto found = std::find_if(m_segments.cbegin(), m_segments.cend(),
-                                        [&id](const TranscriptSegment &segment) { return segment.id == id; });
+        const auto found
+            = std::find_if(m_segments.cbegin(), m_segments.cend(),
+                           [&id](const TranscriptSegment &segment) { return segment.id == id; });
         return found == m_segments.cend() ? -1 : found - m_segments.cbegin();
     }
     const auto start = m_startByID.constFind(id);
@@ -101,9 +102,10 @@ qsizetype Transcript::indexOf(const QUuid &id) const
 // distance from the end, not the length of the transcript.
 qsizetype Transcript::placeFor(qint64 startMS, const QUuid &id) const
 {
-    const auto isBefore = [](const TranscriptSegment &segment, const std::pair<qint64, QUuid> &key) {
-        return before(segment.startMS, segment.id, key.first, key.second);
-    };
+    const auto isBefore
+        = [](const TranscriptSegment &segment, const std::pair<qint64, QUuid> &key) {
+              return before(segment.startMS, segment.id, key.first, key.second);
+          };
     const std::pair key { startMS, id };
     qsizetype low = 0;
     qsizetype high = m_segments.size();
@@ -166,8 +168,8 @@ QJsonObject Transcript::toJson() const
 std::expected<Transcript, JsonError> Transcript::fromJson(const QJsonObject &object)
 {
     JsonObjectReader in(object);
-    QList<TranscriptSegment> segments =
-            in.objectList<TranscriptSegment>(QStringLiteral("segments"), &TranscriptSegment::fromJson);
+    QList<TranscriptSegment> segments = in.objectList<TranscriptSegment>(
+        QStringLiteral("segments"), &TranscriptSegment::fromJson);
     const qint64 revision = in.int64(QStringLiteral("revision"));
     return in.finish(Transcript(std::move(segments), revision));
 }

@@ -16,8 +16,7 @@
 //
 // A merge places the segment where it belongs instead of sorting the list
 // again, so it stays cheap as a long interview grows.
-class Transcript
-{
+class Transcript {
 public:
     Transcript() = default;
     // Keeps the given order and revision as they are, as stored transcripts

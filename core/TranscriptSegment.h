@@ -14,8 +14,7 @@
 // piece again under the same id with a higher revision and marks it final
 // once it will not change any more. Building one checks nothing; the
 // transcript's merge does.
-struct TranscriptSegment
-{
+struct TranscriptSegment {
     QUuid id = QUuid::createUuid();
     Track track = Track::microphone;
     qint64 startMS = 0;

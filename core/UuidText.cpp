@@ -28,6 +28,6 @@ bool uuidTextLess(const QUuid &a, const QUuid &b)
         return a.data2 < b.data2;
     if (a.data3 != b.data3)
         return a.data3 < b.data3;
-    return std::lexicographical_compare(std::begin(a.data4), std::end(a.data4),
-                                        std::begin(b.data4), std::end(b.data4));
+    return std::lexicographical_compare(std::begin(a.data4), std::end(a.data4), std::begin(b.data4),
+                                        std::end(b.data4));
 }

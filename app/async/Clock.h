@@ -5,8 +5,7 @@
 // The one source of time of the app. The rules of the core take time as an
 // argument; everything that reads or waits on time goes through here, so tests
 // can drive a virtual clock and run long waits in no time.
-class Clock
-{
+class Clock {
 public:
     virtual ~Clock() = default;
 

@@ -20,8 +20,7 @@ double secondsOf(clockid_t clock)
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
-class TimerFd
-{
+class TimerFd {
 public:
     TimerFd() : m_fd(timerfd_create(CLOCK_BOOTTIME, TFD_NONBLOCK | TFD_CLOEXEC)) { }
     ~TimerFd()
@@ -66,14 +65,13 @@ struct Readable {
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> handle)
     {
-        connection = QObject::connect(notifier, &QSocketNotifier::activated, notifier,
-                                      [this, handle] {
-                                          QObject::disconnect(connection);
-                                          notifier->setEnabled(false);
-                                          QMetaObject::invokeMethod(
-                                                  notifier, [handle] { handle.resume(); },
-                                                  Qt::QueuedConnection);
-                                      });
+        connection
+            = QObject::connect(notifier, &QSocketNotifier::activated, notifier, [this, handle] {
+                  QObject::disconnect(connection);
+                  notifier->setEnabled(false);
+                  QMetaObject::invokeMethod(
+                      notifier, [handle] { handle.resume(); }, Qt::QueuedConnection);
+              });
     }
     void await_resume() const noexcept { }
 };

@@ -2,8 +2,7 @@
 
 #include "Clock.h"
 
-class SystemClock final : public Clock
-{
+class SystemClock final : public Clock {
 public:
     double uptime() const override;
     double continuousTime() const override;

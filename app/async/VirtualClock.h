@@ -8,8 +8,7 @@
 
 // A clock for tests: time moves only when the test says so, and the sleepers
 // that fall due resume synchronously inside that call, earliest first.
-class VirtualClock final : public Clock
-{
+class VirtualClock final : public Clock {
 public:
     explicit VirtualClock(double start = 1000);
 

@@ -22,12 +22,14 @@ constexpr qint64 refreshMarginSeconds = 30;
 // QStringLiteral inside a coroutine body.
 RequestError cancelledError()
 {
-    return RequestError::of(RequestErrorKind::cancelled, QStringLiteral("The request was cancelled."));
+    return RequestError::of(RequestErrorKind::cancelled,
+                            QStringLiteral("The request was cancelled."));
 }
 
 RequestError signedOutError()
 {
-    return RequestError::gateway(GatewayFailure { QStringLiteral("Sign in to use cloud processing."), std::nullopt });
+    return RequestError::gateway(
+        GatewayFailure { QStringLiteral("Sign in to use cloud processing."), std::nullopt });
 }
 
 QString keychainLoadMessage()
@@ -37,8 +39,9 @@ QString keychainLoadMessage()
 
 QString offlineLogoutMessage()
 {
-    return QStringLiteral("Local sign-out completed; server revocation could not be confirmed while offline. "
-                          "Device credentials expire server-side.");
+    return QStringLiteral(
+        "Local sign-out completed; server revocation could not be confirmed while offline. "
+        "Device credentials expire server-side.");
 }
 
 QString keychainLogoutMessage()
@@ -120,11 +123,12 @@ QCoro::Task<std::expected<QString, RequestError>> AuthService::token()
     co_return QString((*flight->result)->accessToken);
 }
 
-QCoro::Task<std::expected<DeviceCredentials, RequestError>> AuthService::refresh(std::shared_ptr<RefreshFlight> flight,
-                                                                                 DeviceCredentials current)
+QCoro::Task<std::expected<DeviceCredentials, RequestError>>
+AuthService::refresh(std::shared_ptr<RefreshFlight> flight, DeviceCredentials current)
 {
     const QString base = m_credentialBase;
-    auto built = co_await makeRequest(refreshPath(), refreshBody(current.refreshToken), std::nullopt, false);
+    auto built = co_await makeRequest(refreshPath(), refreshBody(current.refreshToken),
+                                      std::nullopt, false);
     if (!built)
         co_return std::unexpected(built.error());
     auto reply = co_await send(std::move(*built), &flight->reply);
@@ -134,7 +138,8 @@ QCoro::Task<std::expected<DeviceCredentials, RequestError>> AuthService::refresh
         co_return std::unexpected(reply.error());
     auto credentials = DeviceCredentials::fromJson(reply->value);
     if (!credentials)
-        co_return std::unexpected(RequestError::of(RequestErrorKind::decoding, credentials.error()));
+        co_return std::unexpected(
+            RequestError::of(RequestErrorKind::decoding, credentials.error()));
     auto saved = co_await store(*credentials, base, flight);
     if (!saved)
         co_return std::unexpected(saved.error());
@@ -146,15 +151,17 @@ QCoro::Task<std::expected<void, RequestError>> AuthService::save(DeviceCredentia
     co_return co_await store(std::move(credentials), m_baseURL, nullptr);
 }
 
-QCoro::Task<std::expected<void, RequestError>> AuthService::store(DeviceCredentials credentials, QString base,
-                                                                  std::shared_ptr<RefreshFlight> flight)
+QCoro::Task<std::expected<void, RequestError>>
+AuthService::store(DeviceCredentials credentials, QString base,
+                   std::shared_ptr<RefreshFlight> flight)
 {
     const QDateTime expiry = m_now().addSecs(credentials.expiresIn);
     const StoredCredential stored { credentials, base, expiry };
     const Keychain keychain = m_keychain;
     const auto written = co_await keychain.write(stored.toJson(), credentialAccount);
     if (!written)
-        co_return std::unexpected(RequestError::of(RequestErrorKind::keychain, written.error().description()));
+        co_return std::unexpected(
+            RequestError::of(RequestErrorKind::keychain, written.error().description()));
     // A logout that ran meanwhile wins: it deletes the item again itself.
     if (flight && flight->cancelled)
         co_return std::unexpected(cancelledError());

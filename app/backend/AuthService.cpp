@@ -26,12 +26,15 @@ QString initialBaseURL()
 // expand QStringLiteral or QByteArrayLiteral inside a coroutine body.
 RequestError cancelledError()
 {
-    return RequestError::of(RequestErrorKind::cancelled, QStringLiteral("The request was cancelled."));
+    return RequestError::of(RequestErrorKind::cancelled,
+                            QStringLiteral("The request was cancelled."));
 }
 
 RequestError notJsonError()
 {
-    return RequestError::of(RequestErrorKind::decoding, QStringLiteral("The gateway's reply could not be read because it is not valid JSON."));
+    return RequestError::of(
+        RequestErrorKind::decoding,
+        QStringLiteral("The gateway's reply could not be read because it is not valid JSON."));
 }
 
 QByteArray methodFor(const std::optional<QByteArray> &method, bool hasBody)
@@ -50,7 +53,8 @@ QNetworkRequest networkRequest(const QUrl &url)
 {
     QNetworkRequest request(url);
     request.setTransferTimeout(requestTimeoutMs);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::SameOriginRedirectPolicy);
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     return request;
@@ -59,7 +63,8 @@ QNetworkRequest networkRequest(const QUrl &url)
 void setJsonBody(BackendRequest &built, const QJsonObject &body)
 {
     built.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
-    built.request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    built.request.setHeader(QNetworkRequest::ContentTypeHeader,
+                            QByteArrayLiteral("application/json"));
 }
 
 QString unavailableMessage()
@@ -71,8 +76,10 @@ QString unavailableMessage()
 std::optional<QJsonValue> parseJsonValue(const QByteArray &bytes)
 {
     QJsonParseError error;
-    const QJsonDocument wrapped = QJsonDocument::fromJson(QByteArrayLiteral("[") + bytes + QByteArrayLiteral("]"), &error);
-    if (error.error != QJsonParseError::NoError || !wrapped.isArray() || wrapped.array().size() != 1)
+    const QJsonDocument wrapped
+        = QJsonDocument::fromJson(QByteArrayLiteral("[") + bytes + QByteArrayLiteral("]"), &error);
+    if (error.error != QJsonParseError::NoError || !wrapped.isArray()
+        || wrapped.array().size() != 1)
         return std::nullopt;
     return wrapped.array().first();
 }
@@ -85,11 +92,9 @@ AuthService::AuthService(bool loadStoredCredentials, QObject *parent)
 }
 
 AuthService::AuthService(Keychain keychain, bool loadStoredCredentials, Now now, QObject *parent)
-    : QObject(parent)
-    , m_keychain(std::move(keychain))
-    , m_now(now ? std::move(now) : Now([] { return QDateTime::currentDateTimeUtc(); }))
-    , m_baseURL(initialBaseURL())
-    , m_expiry(distantPast())
+    : QObject(parent), m_keychain(std::move(keychain)),
+      m_now(now ? std::move(now) : Now([] { return QDateTime::currentDateTimeUtc(); })),
+      m_baseURL(initialBaseURL()), m_expiry(distantPast())
 {
     // Nothing of a request outlives it: no cookies, no cache, no stored logins.
     m_network.setCache(nullptr);
@@ -144,10 +149,9 @@ std::expected<QUrl, GatewayFailure> AuthService::validBase() const
     return GatewayOrigin::validate(m_baseURL);
 }
 
-QCoro::Task<std::expected<BackendRequest, RequestError>> AuthService::makeRequest(QString path,
-                                                                                  std::optional<QJsonObject> body,
-                                                                                  std::optional<QByteArray> method,
-                                                                                  bool authenticated)
+QCoro::Task<std::expected<BackendRequest, RequestError>>
+AuthService::makeRequest(QString path, std::optional<QJsonObject> body,
+                         std::optional<QByteArray> method, bool authenticated)
 {
     const QString baseText = m_baseURL;
     const auto base = GatewayOrigin::validate(baseText);
@@ -171,23 +175,24 @@ QCoro::Task<std::expected<BackendRequest, RequestError>> AuthService::makeReques
     co_return built;
 }
 
-QCoro::Task<std::expected<JsonReply, RequestError>> AuthService::request(QString path,
-                                                                         std::optional<QJsonObject> body,
-                                                                         std::optional<QByteArray> method,
-                                                                         bool authenticated)
+QCoro::Task<std::expected<JsonReply, RequestError>>
+AuthService::request(QString path, std::optional<QJsonObject> body,
+                     std::optional<QByteArray> method, bool authenticated)
 {
-    auto built = co_await makeRequest(std::move(path), std::move(body), std::move(method), authenticated);
+    auto built
+        = co_await makeRequest(std::move(path), std::move(body), std::move(method), authenticated);
     if (!built)
         co_return std::unexpected(built.error());
     co_return co_await send(std::move(*built), nullptr);
 }
 
-QCoro::Task<std::expected<JsonReply, RequestError>> AuthService::send(BackendRequest built, QPointer<QNetworkReply> *handle)
+QCoro::Task<std::expected<JsonReply, RequestError>>
+AuthService::send(BackendRequest built, QPointer<QNetworkReply> *handle)
 {
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
-            built.body ? m_network.sendCustomRequest(built.request, built.method, *built.body)
-                       : m_network.sendCustomRequest(built.request, built.method),
-            [](QNetworkReply *r) { r->deleteLater(); });
+        built.body ? m_network.sendCustomRequest(built.request, built.method, *built.body)
+                   : m_network.sendCustomRequest(built.request, built.method),
+        [](QNetworkReply *r) { r->deleteLater(); });
     if (handle)
         *handle = reply.get();
     co_await qCoro(reply.get()).waitForFinished();
@@ -197,8 +202,10 @@ QCoro::Task<std::expected<JsonReply, RequestError>> AuthService::send(BackendReq
         co_return std::unexpected(cancelledError());
     // Errors below the content range are the connection's (refused, closed,
     // timed out, a refused redirect), also when a status line had arrived.
-    if (!status.isValid() || (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied))
-        co_return std::unexpected(RequestError::of(RequestErrorKind::transport, reply->errorString()));
+    if (!status.isValid()
+        || (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied))
+        co_return std::unexpected(
+            RequestError::of(RequestErrorKind::transport, reply->errorString()));
     const QByteArray bytes = reply->readAll();
     const int code = status.toInt();
     if (code < 200 || code > 299)
@@ -212,8 +219,10 @@ QCoro::Task<std::expected<JsonReply, RequestError>> AuthService::send(BackendReq
 GatewayFailure AuthService::failure(const QByteArray &body)
 {
     const QJsonDocument document = QJsonDocument::fromJson(body);
-    const QJsonValue error = document.isObject() ? document.object().value(QStringLiteral("error")) : QJsonValue();
-    const QJsonValue message = error.isObject() ? error.toObject().value(QStringLiteral("message")) : QJsonValue();
+    const QJsonValue error
+        = document.isObject() ? document.object().value(QStringLiteral("error")) : QJsonValue();
+    const QJsonValue message
+        = error.isObject() ? error.toObject().value(QStringLiteral("message")) : QJsonValue();
     if (message.isString())
         return GatewayFailure { message.toString(), std::nullopt };
     return GatewayFailure { unavailableMessage(), std::nullopt };
@@ -221,5 +230,6 @@ GatewayFailure AuthService::failure(const QByteArray &body)
 
 RequestError AuthService::signOutFirst()
 {
-    return RequestError::gateway(GatewayFailure { QStringLiteral("Sign out before changing account or gateway."), std::nullopt });
+    return RequestError::gateway(GatewayFailure {
+        QStringLiteral("Sign out before changing account or gateway."), std::nullopt });
 }

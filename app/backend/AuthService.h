@@ -28,8 +28,7 @@ class QNetworkReply;
 // Credentials are bound to the origin they were issued for: while the origin
 // differs, no token leaves the app and authenticated requests fail with a
 // message asking to sign out first.
-class AuthService : public QObject
-{
+class AuthService : public QObject {
     Q_OBJECT
 
 public:
@@ -60,16 +59,14 @@ public:
 
     std::expected<QUrl, GatewayFailure> validBase() const;
 
-    QCoro::Task<std::expected<BackendRequest, RequestError>> makeRequest(QString path,
-                                                                         std::optional<QJsonObject> body = std::nullopt,
-                                                                         std::optional<QByteArray> method = std::nullopt,
-                                                                         bool authenticated = true);
+    QCoro::Task<std::expected<BackendRequest, RequestError>>
+    makeRequest(QString path, std::optional<QJsonObject> body = std::nullopt,
+                std::optional<QByteArray> method = std::nullopt, bool authenticated = true);
 
     // Sends and reads a 2xx reply as JSON; anything else becomes an error.
-    QCoro::Task<std::expected<JsonReply, RequestError>> request(QString path,
-                                                                std::optional<QJsonObject> body = std::nullopt,
-                                                                std::optional<QByteArray> method = std::nullopt,
-                                                                bool authenticated = true);
+    QCoro::Task<std::expected<JsonReply, RequestError>>
+    request(QString path, std::optional<QJsonObject> body = std::nullopt,
+            std::optional<QByteArray> method = std::nullopt, bool authenticated = true);
 
     // The error of a failed reply, from its body.
     static GatewayFailure failure(const QByteArray &body);
@@ -99,11 +96,12 @@ private:
     };
 
     QCoro::Task<> loadStored();
-    QCoro::Task<std::expected<JsonReply, RequestError>> send(BackendRequest built, QPointer<QNetworkReply> *handle);
-    QCoro::Task<std::expected<DeviceCredentials, RequestError>> refresh(std::shared_ptr<RefreshFlight> flight,
-                                                                        DeviceCredentials current);
-    QCoro::Task<std::expected<void, RequestError>> store(DeviceCredentials credentials, QString base,
-                                                         std::shared_ptr<RefreshFlight> flight);
+    QCoro::Task<std::expected<JsonReply, RequestError>> send(BackendRequest built,
+                                                             QPointer<QNetworkReply> *handle);
+    QCoro::Task<std::expected<DeviceCredentials, RequestError>>
+    refresh(std::shared_ptr<RefreshFlight> flight, DeviceCredentials current);
+    QCoro::Task<std::expected<void, RequestError>>
+    store(DeviceCredentials credentials, QString base, std::shared_ptr<RefreshFlight> flight);
     static RequestError signOutFirst();
     static QDateTime distantPast();
 

@@ -29,8 +29,9 @@ std::expected<QUrl, GatewayFailure> validate(const QString &text)
     const QString path = url.path(QUrl::FullyEncoded);
     if (!path.isEmpty() && path != QLatin1String("/"))
         return std::unexpected(GatewayFailure { shapeMessage(), std::nullopt });
-    if (url.hasQuery() || url.hasFragment() || !url.userName().isEmpty() || !url.password().isEmpty()
-        || url.userInfo().contains(QLatin1Char(':')) || text.contains(QLatin1Char('@')))
+    if (url.hasQuery() || url.hasFragment() || !url.userName().isEmpty()
+        || !url.password().isEmpty() || url.userInfo().contains(QLatin1Char(':'))
+        || text.contains(QLatin1Char('@')))
         return std::unexpected(GatewayFailure { shapeMessage(), std::nullopt });
     const QString host = url.host(QUrl::FullyEncoded);
     // An origin without a host would send requests (and tokens) to wherever the
@@ -38,7 +39,7 @@ std::expected<QUrl, GatewayFailure> validate(const QString &text)
     if (host.isEmpty())
         return std::unexpected(GatewayFailure { shapeMessage(), std::nullopt });
     const bool localPlain = url.scheme() == QLatin1String("http")
-            && (host == QLatin1String("localhost") || host == QLatin1String("127.0.0.1"));
+        && (host == QLatin1String("localhost") || host == QLatin1String("127.0.0.1"));
     if (url.scheme() != QLatin1String("https") && !localPlain)
         return std::unexpected(GatewayFailure { schemeMessage(), std::nullopt });
     return url;

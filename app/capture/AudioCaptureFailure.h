@@ -6,8 +6,7 @@
 
 // The end of capture work that a stop() or a newer start overtook. Callers
 // take it as stale work with nothing to report.
-struct CaptureCancelled
-{
+struct CaptureCancelled {
     bool operator==(const CaptureCancelled &) const = default;
 };
 

@@ -27,8 +27,7 @@ class SystemAudioStream;
 //
 // Each start() begins a new run; work that resumes to find another run, or
 // none, is stale and changes nothing. Callers stop() before they start again.
-class AudioCaptureService : public QObject
-{
+class AudioCaptureService : public QObject {
     Q_OBJECT
 
 public:
@@ -50,8 +49,8 @@ public:
     // sound server records the whole output of the default sink whatever the
     // filter says, this app's own sounds included: a sink's monitor cannot
     // leave single programs out.
-    QCoro::Task<std::expected<void, AudioCaptureFailure>> start(QSet<Track> sources,
-                                                                std::optional<ContentFilter> filter);
+    QCoro::Task<std::expected<void, AudioCaptureFailure>>
+    start(QSet<Track> sources, std::optional<ContentFilter> filter);
     // Ends the run. What was captured up to here, including what the
     // resamplers still hold, is delivered first, unless the pipeline was
     // stopped already.
@@ -62,7 +61,8 @@ public:
     QCoro::Task<std::expected<void, AudioCaptureFailure>> verifySetup(ContentFilter filter);
 
     // Replaces the computer-audio stream of the current run.
-    QCoro::Task<std::expected<void, AudioCaptureFailure>> restartComputerAudio(ContentFilter filter);
+    QCoro::Task<std::expected<void, AudioCaptureFailure>>
+    restartComputerAudio(ContentFilter filter);
 
     // Told, on the main thread, about each failure of the current
     // computer-audio stream.

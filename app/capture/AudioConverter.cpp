@@ -11,8 +11,7 @@
 
 namespace {
 
-template<typename T>
-T load(const std::byte *at)
+template<typename T> T load(const std::byte *at)
 {
     T value;
     std::memcpy(&value, at, sizeof value);
@@ -30,7 +29,7 @@ float sampleAt(SampleFormat format, const std::byte *at)
         const std::int32_t raw = std::int32_t(std::to_integer<std::uint32_t>(at[0])
                                               | std::to_integer<std::uint32_t>(at[1]) << 8
                                               | std::to_integer<std::uint32_t>(at[2]) << 16)
-                << 8;
+            << 8;
         return float(raw >> 8) / 8388608.0f;
     }
     case SampleFormat::signed32:
@@ -96,8 +95,8 @@ std::unique_ptr<AudioConverter> AudioConverter::create(const PcmFormat &input)
     // One thread: conversion already runs on a worker of its own.
     const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
     soxr_error_t error = nullptr;
-    converter->m_resampler =
-            soxr_create(input.sampleRate, outputRate, 1, &error, &io, &quality, &runtime);
+    converter->m_resampler
+        = soxr_create(input.sampleRate, outputRate, 1, &error, &io, &quality, &runtime);
     if (error || !converter->m_resampler)
         return nullptr;
     return converter;
@@ -179,7 +178,9 @@ QByteArray AudioConverter::toSigned16(std::size_t frames) const
     auto *out = reinterpret_cast<std::int16_t *>(pcm.data());
     for (std::size_t i = 0; i < frames; ++i) {
         const float value = m_output[i] * 32768.0f;
-        out[i] = std::isnan(value) ? 0 : std::int16_t(std::lrintf(std::clamp(value, -32768.0f, 32767.0f)));
+        out[i] = std::isnan(value)
+            ? 0
+            : std::int16_t(std::lrintf(std::clamp(value, -32768.0f, 32767.0f)));
     }
     return pcm;
 }

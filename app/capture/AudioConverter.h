@@ -15,8 +15,7 @@ struct soxr;
 // Turns interleaved PCM of one input format into 24 kHz mono signed 16-bit
 // little-endian samples: channels are averaged, the rate is changed by a
 // high-quality resampler that keeps its state from one buffer to the next.
-class AudioConverter
-{
+class AudioConverter {
 public:
     static constexpr int outputRate = 24000;
 

@@ -13,8 +13,7 @@
 // A frame added while 32 wait pushes out the oldest one, whose sequence
 // number the reader then sees missing. Frames may be added from any thread;
 // the stream is read on the thread it lives on.
-class AudioFrameStream : public QObject
-{
+class AudioFrameStream : public QObject {
     Q_OBJECT
 
 public:

@@ -22,8 +22,8 @@ void AudioPipeline::stop()
     ++m_epoch;
 }
 
-void AudioPipeline::submit(std::span<const std::byte> samples, const PcmFormat &format,
-                           Track track, double timestamp)
+void AudioPipeline::submit(std::span<const std::byte> samples, const PcmFormat &format, Track track,
+                           double timestamp)
 {
     std::uint64_t epoch = 0;
     {
@@ -34,7 +34,7 @@ void AudioPipeline::submit(std::span<const std::byte> samples, const PcmFormat &
         epoch = m_epoch;
     }
     auto work = std::make_shared<Work>(
-            Work { epoch, track, format, { samples.begin(), samples.end() }, timestamp });
+        Work { epoch, track, format, { samples.begin(), samples.end() }, timestamp });
     m_queue.post([this, work] {
         convert(*work);
         std::lock_guard guard(m_lock);
@@ -83,8 +83,7 @@ void AudioPipeline::convert(const Work &work)
 AudioConverter *AudioPipeline::converterFor(const Work &work)
 {
     auto found = m_converters.find(work.track);
-    if (found != m_converters.end() && found->second.converter
-        && found->second.epoch == work.epoch
+    if (found != m_converters.end() && found->second.converter && found->second.epoch == work.epoch
         && found->second.converter->inputFormat() == work.format)
         return found->second.converter.get();
     std::unique_ptr<AudioConverter> made = AudioConverter::create(work.format);

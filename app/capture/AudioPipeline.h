@@ -25,8 +25,7 @@ class AudioConverter;
 // returned no frame arrives. Sequence numbers count on across sessions and
 // are used only by delivered frames. All operations may be called from any
 // thread; the stream belongs to the thread that made the pipeline.
-class AudioPipeline
-{
+class AudioPipeline {
 public:
     static constexpr int maxPending = 8;
 
@@ -55,16 +54,14 @@ public:
     int pending();
 
 private:
-    struct Work
-    {
+    struct Work {
         std::uint64_t epoch = 0;
         Track track = Track::microphone;
         PcmFormat format;
         std::vector<std::byte> samples;
         double timestamp = 0;
     };
-    struct TrackConverter
-    {
+    struct TrackConverter {
         std::uint64_t epoch = 0;
         std::unique_ptr<AudioConverter> converter;
         double lastTimestamp = 0;

@@ -10,9 +10,10 @@ std::vector<CaptureSource> captureSources(const ShareableContent &content)
             continue;
         if (!(window.frame.width() > 80 && window.frame.height() > 80) || window.title.isEmpty())
             continue;
-        sources.push_back({ QStringLiteral("w:%1").arg(window.windowID),
-                            window.owningApplication->applicationName + QStringLiteral(" · ") + window.title,
-                            window });
+        sources.push_back(
+            { QStringLiteral("w:%1").arg(window.windowID),
+              window.owningApplication->applicationName + QStringLiteral(" · ") + window.title,
+              window });
     }
     if (!content.displays.empty()) {
         for (const ShareableApplication &application : content.applications) {
@@ -27,9 +28,9 @@ std::vector<CaptureSource> captureSources(const ShareableContent &content)
     for (const ShareableDisplay &display : content.displays) {
         sources.push_back({ QStringLiteral("d:%1").arg(display.displayID),
                             QStringLiteral("Display %1 · %2 × %3")
-                                    .arg(++position)
-                                    .arg(display.geometry.width())
-                                    .arg(display.geometry.height()),
+                                .arg(++position)
+                                .arg(display.geometry.width())
+                                .arg(display.geometry.height()),
                             display });
     }
     return sources;

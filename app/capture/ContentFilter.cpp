@@ -2,8 +2,7 @@
 
 namespace {
 
-template<typename... Handlers>
-struct Overloaded : Handlers... {
+template<typename... Handlers> struct Overloaded : Handlers... {
     using Handlers::operator()...;
 };
 
@@ -12,8 +11,10 @@ struct Overloaded : Handlers... {
 QRectF ContentFilter::contentRect() const
 {
     return std::visit(Overloaded {
-                              [](const Window &each) { return QRectF(QPointF(), each.window.frame); },
-                              [](const auto &each) { return QRectF(QPointF(), QSizeF(each.display.geometry.size())); },
+                          [](const Window &each) { return QRectF(QPointF(), each.window.frame); },
+                          [](const auto &each) {
+                              return QRectF(QPointF(), QSizeF(each.display.geometry.size()));
+                          },
                       },
                       content);
 }
@@ -21,8 +22,8 @@ QRectF ContentFilter::contentRect() const
 double ContentFilter::pointPixelScale() const
 {
     return std::visit(Overloaded {
-                              [](const Window &each) { return each.window.pointPixelScale; },
-                              [](const auto &each) { return each.display.pointPixelScale; },
+                          [](const Window &each) { return each.window.pointPixelScale; },
+                          [](const auto &each) { return each.display.pointPixelScale; },
                       },
                       content);
 }

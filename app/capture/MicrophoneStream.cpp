@@ -40,15 +40,15 @@ QCoro::Task<std::expected<void, AudioCaptureFailure>> MicrophoneStream::start()
 
     const PcmFormat format { SampleFormat::float32, double(source->sampleRate), source->channels };
     m_record = std::make_unique<PulseRecordStream>(
-            m_connection,
-            PulseRecordStream::Options { source->name, source->sampleRate, source->channels });
+        m_connection,
+        PulseRecordStream::Options { source->name, source->sampleRate, source->channels });
     const auto started = co_await m_record->start(
-            [pipeline = &m_pipeline, clock = &m_clock, format](std::span<const std::byte> samples) {
-                pipeline->submit(samples, format, Track::microphone, clock->uptime());
-            },
-            // A microphone that stops is not reported: the session goes on
-            // with the other source, as with a device that went quiet.
-            [](PulseError) {});
+        [pipeline = &m_pipeline, clock = &m_clock, format](std::span<const std::byte> samples) {
+            pipeline->submit(samples, format, Track::microphone, clock->uptime());
+        },
+        // A microphone that stops is not reported: the session goes on
+        // with the other source, as with a device that went quiet.
+        [](PulseError) {});
     if (m_stopped)
         co_return std::unexpected(CaptureCancelled {});
     if (!started)

@@ -15,8 +15,7 @@ class PulseRecordStream;
 // The microphone: a record stream on the sound server's default source, in
 // the source's own rate and channels, whose buffers go to the pipeline as the
 // microphone track, stamped with the uptime at which they arrive.
-class MicrophoneStream
-{
+class MicrophoneStream {
 public:
     MicrophoneStream(AudioPipeline &pipeline, const Clock &clock);
     ~MicrophoneStream();

@@ -11,8 +11,7 @@ enum class SampleFormat { unsigned8, signed16, signed24, signed32, float32, floa
 QString toString(SampleFormat format);
 std::optional<SampleFormat> sampleFormatFromString(const QString &text);
 
-struct PcmFormat
-{
+struct PcmFormat {
     SampleFormat sampleFormat = SampleFormat::float32;
     double sampleRate = 0;
     int channels = 0;

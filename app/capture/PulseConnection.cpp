@@ -23,9 +23,7 @@ QFuture<std::expected<T, PulseError>> finished(std::expected<T, PulseError> valu
 // The pending answer to one request. The server's reply callback fills it;
 // the operation's state callback ends it, so a request that the connection
 // cancels still gets an answer, and frees it.
-template<typename T>
-struct Reply
-{
+template<typename T> struct Reply {
     QPromise<std::expected<T, PulseError>> promise;
     pa_context *context = nullptr;
     std::optional<T> value;
@@ -94,10 +92,10 @@ void sinkInfoArrived(pa_context *, const pa_sink_info *info, int last, void *dat
     if (last < 0)
         reply->answer(std::unexpected(reply->error()));
     else if (!last && info)
-        reply->value = PulseDeviceInfo { QString::fromUtf8(info->name),
-                                         QString::fromUtf8(info->monitor_source_name),
-                                         int(info->sample_spec.rate),
-                                         int(info->sample_spec.channels) };
+        reply->value
+            = PulseDeviceInfo { QString::fromUtf8(info->name),
+                                QString::fromUtf8(info->monitor_source_name),
+                                int(info->sample_spec.rate), int(info->sample_spec.channels) };
 }
 
 void sourceInfoArrived(pa_context *, const pa_source_info *info, int last, void *data)
@@ -106,9 +104,9 @@ void sourceInfoArrived(pa_context *, const pa_source_info *info, int last, void 
     if (last < 0)
         reply->answer(std::unexpected(reply->error()));
     else if (!last && info)
-        reply->value = PulseDeviceInfo { QString::fromUtf8(info->name), QString(),
-                                         int(info->sample_spec.rate),
-                                         int(info->sample_spec.channels) };
+        reply->value
+            = PulseDeviceInfo { QString::fromUtf8(info->name), QString(),
+                                int(info->sample_spec.rate), int(info->sample_spec.channels) };
 }
 
 } // namespace
@@ -119,8 +117,8 @@ PulseConnection::create(const QString &clientName)
     pa_threaded_mainloop *loop = pa_threaded_mainloop_new();
     if (!loop)
         return std::unexpected(PulseError { PA_ERR_INTERNAL });
-    pa_context *context =
-            pa_context_new(pa_threaded_mainloop_get_api(loop), clientName.toUtf8().constData());
+    pa_context *context
+        = pa_context_new(pa_threaded_mainloop_get_api(loop), clientName.toUtf8().constData());
     if (!context) {
         pa_threaded_mainloop_free(loop);
         return std::unexpected(PulseError { PA_ERR_INTERNAL });
@@ -136,10 +134,11 @@ PulseConnection::PulseConnection(pa_threaded_mainloop *loop, pa_context *context
 {
     pa_context_set_state_callback(m_context, &PulseConnection::contextStateChanged, this);
     pa_context_set_subscribe_callback(
-            m_context,
-            [](pa_context *context, pa_subscription_event_type_t event, uint32_t index,
-               void *self) { serverEvent(context, int(event), index, self); },
-            this);
+        m_context,
+        [](pa_context *context, pa_subscription_event_type_t event, uint32_t index, void *self) {
+            serverEvent(context, int(event), index, self);
+        },
+        this);
 }
 
 PulseConnection::~PulseConnection()
@@ -218,8 +217,8 @@ void PulseConnection::watchServer(std::function<void()> handler)
     m_serverChanged = std::move(handler);
     if (!m_serverChanged)
         return;
-    pa_operation *operation =
-            pa_context_subscribe(m_context, PA_SUBSCRIPTION_MASK_SERVER, nullptr, nullptr);
+    pa_operation *operation
+        = pa_context_subscribe(m_context, PA_SUBSCRIPTION_MASK_SERVER, nullptr, nullptr);
     if (operation)
         pa_operation_unref(operation);
 }

@@ -17,8 +17,7 @@ struct pa_threaded_mainloop;
 // One connection to the user's sound server, with the thread that runs its
 // events. Results of requests arrive as futures, fulfilled on that thread;
 // every request ends, with an error when the connection goes away first.
-class PulseConnection
-{
+class PulseConnection {
 public:
     static std::expected<std::shared_ptr<PulseConnection>, PulseError>
     create(const QString &clientName);

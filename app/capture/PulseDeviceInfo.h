@@ -3,8 +3,7 @@
 #include <QString>
 
 // What the capture needs to know of a sink or source of the sound server.
-struct PulseDeviceInfo
-{
+struct PulseDeviceInfo {
     QString name;
     // For a sink: the source that records what the sink plays; empty when
     // the sink has none.
@@ -13,8 +12,7 @@ struct PulseDeviceInfo
     int channels = 0;
 };
 
-struct PulseServerInfo
-{
+struct PulseServerInfo {
     QString defaultSink;
     QString defaultSource;
 };

@@ -11,10 +11,10 @@ QString PulseError::message() const
 
 PlatformError toPlatformError(const PulseError &error)
 {
-    return PlatformError { PulseAudioError::domain, error.code,
-                           QStringLiteral("PulseAudio error %1: %2.")
-                                   .arg(error.code)
-                                   .arg(error.message()) };
+    return PlatformError {
+        PulseAudioError::domain, error.code,
+        QStringLiteral("PulseAudio error %1: %2.").arg(error.code).arg(error.message())
+    };
 }
 
 AudioSourceFailure toSourceFailure(const PulseError &error)

@@ -7,8 +7,7 @@
 #include <QString>
 
 // An error of the sound server, by its error code (pa_error_code).
-struct PulseError
-{
+struct PulseError {
     int code = 0;
 
     QString message() const;

@@ -4,8 +4,7 @@ struct pa_threaded_mainloop;
 
 // Holds the sound-server thread's lock for a scope. Code that already runs on
 // that thread holds it anyway, so there the lock is left alone.
-class PulseLock
-{
+class PulseLock {
 public:
     explicit PulseLock(pa_threaded_mainloop *loop);
     ~PulseLock();

@@ -28,7 +28,8 @@ QFuture<std::expected<void, PulseError>> PulseRecordStream::start(Samples sample
     const pa_sample_spec spec { PA_SAMPLE_FLOAT32NE, uint32_t(m_options.sampleRate),
                                 uint8_t(m_options.channels) };
     if (m_stream || !pa_sample_spec_valid(&spec)) {
-        promise.addResult(std::unexpected(PulseError { m_stream ? PA_ERR_BADSTATE : PA_ERR_INVALID }));
+        promise.addResult(
+            std::unexpected(PulseError { m_stream ? PA_ERR_BADSTATE : PA_ERR_INVALID }));
         promise.finish();
         return future;
     }
@@ -44,12 +45,12 @@ QFuture<std::expected<void, PulseError>> PulseRecordStream::start(Samples sample
     pa_stream_set_state_callback(m_stream, &PulseRecordStream::stateChanged, this);
     pa_stream_set_read_callback(m_stream, &PulseRecordStream::readable, this);
 
-    const auto fragment = uint32_t(pa_usec_to_bytes(
-            pa_usec_t(m_options.fragmentSeconds * PA_USEC_PER_SEC), &spec));
+    const auto fragment
+        = uint32_t(pa_usec_to_bytes(pa_usec_t(m_options.fragmentSeconds * PA_USEC_PER_SEC), &spec));
     const pa_buffer_attr attributes { uint32_t(-1), uint32_t(-1), uint32_t(-1), uint32_t(-1),
                                       fragment };
-    int flags = PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE
-            | PA_STREAM_INTERPOLATE_TIMING;
+    int flags
+        = PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_INTERPOLATE_TIMING;
     if (m_options.pinned)
         flags |= PA_STREAM_DONT_MOVE;
     const QByteArray source = m_options.source.toUtf8();

@@ -20,11 +20,9 @@ struct pa_stream;
 // count chosen by the caller (normally the device's own, so the server does
 // no resampling). It asks for small fragments, so buffers arrive every few
 // tens of milliseconds instead of the server's default of about two seconds.
-class PulseRecordStream
-{
+class PulseRecordStream {
 public:
-    struct Options
-    {
+    struct Options {
         QString source;
         int sampleRate = 0;
         int channels = 0;

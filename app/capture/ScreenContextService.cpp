@@ -49,7 +49,8 @@ void ScreenContextService::setSources(std::vector<CaptureSource> sources)
     Q_EMIT sourcesChanged();
 }
 
-QCoro::Task<std::expected<void, CaptureFailure>> ScreenContextService::loadSources(bool requestPermission)
+QCoro::Task<std::expected<void, CaptureFailure>>
+ScreenContextService::loadSources(bool requestPermission)
 {
     if (!requestPermission && !captureAuthorized())
         co_return std::unexpected(CaptureFailure(CaptureError::setupRequired));
@@ -66,7 +67,8 @@ QCoro::Task<std::expected<void, CaptureFailure>> ScreenContextService::loadSourc
     co_return {};
 }
 
-QCoro::Task<std::expected<void, CaptureFailure>> ScreenContextService::prepareComputerAudio(bool requestPermission)
+QCoro::Task<std::expected<void, CaptureFailure>>
+ScreenContextService::prepareComputerAudio(bool requestPermission)
 {
     co_return co_await loadSources(requestPermission);
 }
@@ -83,7 +85,8 @@ std::expected<ContentFilter, CaptureError> ScreenContextService::computerAudioFi
 {
     if (!m_content || m_content->displays.empty())
         return std::unexpected(CaptureError::sourceGone);
-    return ContentFilter { ContentFilter::DisplayWithout { m_content->displays.front(), ownApplications() } };
+    return ContentFilter { ContentFilter::DisplayWithout { m_content->displays.front(),
+                                                           ownApplications() } };
 }
 
 std::expected<ContentFilter, CaptureError> ScreenContextService::filter() const
@@ -96,5 +99,6 @@ std::expected<ContentFilter, CaptureError> ScreenContextService::filter() const
     if (const auto *display = std::get_if<ShareableDisplay>(&source->record))
         return ContentFilter { ContentFilter::DisplayWithout { *display, ownApplications() } };
     const auto &application = std::get<ApplicationOnDisplay>(source->record);
-    return ContentFilter { ContentFilter::ApplicationOnly { application.display, application.application } };
+    return ContentFilter { ContentFilter::ApplicationOnly { application.display,
+                                                            application.application } };
 }

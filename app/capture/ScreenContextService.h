@@ -22,8 +22,7 @@ class Clock;
 
 // The screen sources the user can choose from, the choice, and the one
 // screenshot held for the next request. Lives on the main thread.
-class ScreenContextService final : public QObject
-{
+class ScreenContextService final : public QObject {
     Q_OBJECT
 
 public:
@@ -46,7 +45,8 @@ public:
     bool captureAuthorized() const;
 
     QCoro::Task<std::expected<void, CaptureFailure>> loadSources(bool requestPermission = false);
-    QCoro::Task<std::expected<void, CaptureFailure>> prepareComputerAudio(bool requestPermission = false);
+    QCoro::Task<std::expected<void, CaptureFailure>> prepareComputerAudio(bool requestPermission
+                                                                          = false);
 
     std::expected<ContentFilter, CaptureError> computerAudioFilter() const;
     std::expected<ContentFilter, CaptureError> filter() const;

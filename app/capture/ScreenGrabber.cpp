@@ -53,7 +53,8 @@ GrabPlan planDisplay(const ShareableDisplay &display)
 }
 
 // The display, keeping only what shows of the program's windows.
-std::expected<GrabPlan, PlatformError> planApplication(const ContentFilter::ApplicationOnly &content)
+std::expected<GrabPlan, PlatformError>
+planApplication(const ContentFilter::ApplicationOnly &content)
 {
     const auto windows = readClientWindows();
     if (!windows)
@@ -119,13 +120,14 @@ QScreen *screenFor(const ContentFilter &filter, const QRect &area)
 
 } // namespace
 
-QCoro::Task<std::expected<QImage, CaptureFailure>> grabScreenshot(ContentFilter filter, QSize pixelSize)
+QCoro::Task<std::expected<QImage, CaptureFailure>> grabScreenshot(ContentFilter filter,
+                                                                  QSize pixelSize)
 {
     const std::vector<quint32> own = ownWindowsOnScreen();
     // Named, not awaited as a temporary: g++ 12 destroys the temporaries of
     // a co_await expression twice.
-    const QFuture<std::expected<GrabPlan, PlatformError>> planning =
-            QtConcurrent::run([filter, own] { return planGrab(filter, own); });
+    const QFuture<std::expected<GrabPlan, PlatformError>> planning
+        = QtConcurrent::run([filter, own] { return planGrab(filter, own); });
     const auto plan = co_await planning;
     if (!plan)
         co_return std::unexpected(CaptureFailure(plan.error()));
@@ -138,9 +140,9 @@ QCoro::Task<std::expected<QImage, CaptureFailure>> grabScreenshot(ContentFilter 
     const double scale = screen->devicePixelRatio();
     const QRect screenPixels = pixelsOf(screen->geometry(), scale);
     const QRect fromScreen = plan->area.translated(-screenPixels.topLeft());
-    const QPixmap grabbed = screen->grabWindow(0, int(fromScreen.x() / scale), int(fromScreen.y() / scale),
-                                               int(fromScreen.width() / scale),
-                                               int(fromScreen.height() / scale));
+    const QPixmap grabbed
+        = screen->grabWindow(0, int(fromScreen.x() / scale), int(fromScreen.y() / scale),
+                             int(fromScreen.width() / scale), int(fromScreen.height() / scale));
     if (grabbed.isNull())
         co_return std::unexpected(CaptureFailure(CaptureError::emptyImage));
 

@@ -10,5 +10,6 @@ QSize screenshotPixelSize(const QSizeF &points, double pointPixelScale)
     // The whole part, allowing for rounding: 1440 × (1600 / 1440) must come
     // to 1600, not 1599.
     const auto whole = [](double value) { return int(std::floor(value + 1e-9)); };
-    return { std::max(2, whole(points.width() * scale)), std::max(2, whole(points.height() * scale)) };
+    return { std::max(2, whole(points.width() * scale)),
+             std::max(2, whole(points.height() * scale)) };
 }

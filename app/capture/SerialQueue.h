@@ -9,8 +9,7 @@
 // One worker thread that runs the work given to it one item at a time, in
 // the order it was given. Work still waiting when the queue is destroyed is
 // dropped; the item running then is finished first.
-class SerialQueue
-{
+class SerialQueue {
 public:
     explicit SerialQueue(const char *name);
     ~SerialQueue();

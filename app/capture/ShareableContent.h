@@ -21,7 +21,7 @@ struct ShareableApplication {
 struct ShareableWindow {
     quint32 windowID = 0;
     QString title;
-    QSizeF frame;   // in device-independent points
+    QSizeF frame; // in device-independent points
     QRect geometry; // in root coordinates, pixels, when it was listed
     double pointPixelScale = 1;
     std::optional<ShareableApplication> owningApplication;

@@ -16,7 +16,8 @@ std::vector<ShareableDisplay> currentDisplays()
     std::vector<ShareableDisplay> displays;
     quint32 number = 0;
     for (QScreen *screen : QGuiApplication::screens())
-        displays.push_back({ ++number, screen->name(), screen->geometry(), screen->devicePixelRatio() });
+        displays.push_back(
+            { ++number, screen->name(), screen->geometry(), screen->devicePixelRatio() });
     return displays;
 }
 
@@ -31,7 +32,8 @@ double scaleAt(const std::vector<ShareableDisplay> &displays, const QRect &pixel
     return displays.empty() ? 1.0 : displays.front().pointPixelScale;
 }
 
-ShareableContent assemble(const std::vector<X11ClientWindow> &clients, std::vector<ShareableDisplay> displays)
+ShareableContent assemble(const std::vector<X11ClientWindow> &clients,
+                          std::vector<ShareableDisplay> displays)
 {
     ShareableContent content;
     for (const X11ClientWindow &client : clients) {
@@ -49,10 +51,10 @@ ShareableContent assemble(const std::vector<X11ClientWindow> &clients, std::vect
             auto known = std::ranges::find(content.applications, *client.processID,
                                            &ShareableApplication::processID);
             if (known == content.applications.end()) {
-                content.applications.push_back({ *client.processID,
-                                                 client.className.isEmpty() ? client.instanceName
-                                                                            : client.className,
-                                                 client.instanceName, client.className });
+                content.applications.push_back(
+                    { *client.processID,
+                      client.className.isEmpty() ? client.instanceName : client.className,
+                      client.instanceName, client.className });
                 known = std::prev(content.applications.end());
             }
             window.owningApplication = *known;
@@ -69,8 +71,8 @@ QCoro::Task<std::expected<ShareableContent, PlatformError>> fetchShareableConten
 {
     // Named, not awaited as a temporary: g++ 12 destroys the temporaries of
     // a co_await expression twice.
-    const QFuture<std::expected<std::vector<X11ClientWindow>, PlatformError>> reading =
-            QtConcurrent::run(readClientWindows);
+    const QFuture<std::expected<std::vector<X11ClientWindow>, PlatformError>> reading
+        = QtConcurrent::run(readClientWindows);
     const auto clients = co_await reading;
     if (!clients)
         co_return std::unexpected(clients.error());

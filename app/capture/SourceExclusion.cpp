@@ -10,14 +10,15 @@ const QString ownClass = QStringLiteral("tesrano");
 bool hasClass(const ShareableApplication &application, const QString &name)
 {
     return application.instanceName.compare(name, Qt::CaseInsensitive) == 0
-            || application.className.compare(name, Qt::CaseInsensitive) == 0;
+        || application.className.compare(name, Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
 
 bool isOwnApplication(const ShareableApplication &application)
 {
-    return application.processID == QCoreApplication::applicationPid() || hasClass(application, ownClass);
+    return application.processID == QCoreApplication::applicationPid()
+        || hasClass(application, ownClass);
 }
 
 bool isExcludedApplication(const ShareableApplication &application)

@@ -34,7 +34,8 @@ QCoro::Task<std::expected<void, AudioCaptureFailure>> SystemAudioStream::start()
     if (!connected)
         co_return std::unexpected(toPlatformError(connected.error()));
     m_connection->watchServer([this] {
-        QMetaObject::invokeMethod(this, [this] { followDefaultSink(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { followDefaultSink(); }, Qt::QueuedConnection);
     });
 
     const auto server = co_await m_connection->serverInfo();
@@ -63,23 +64,23 @@ QCoro::Task<std::expected<void, PulseError>> SystemAudioStream::record(QString s
         co_return std::unexpected(monitor.error());
 
     const std::uint64_t serial = ++m_streamSerial;
-    const PcmFormat format { SampleFormat::float32, double(monitor->sampleRate), monitor->channels };
+    const PcmFormat format { SampleFormat::float32, double(monitor->sampleRate),
+                             monitor->channels };
     // Pinned: when the sink goes away the server must not move the stream to
     // another source, such as the microphone.
     auto stream = std::make_unique<PulseRecordStream>(
-            connection,
-            PulseRecordStream::Options { monitor->name, monitor->sampleRate, monitor->channels,
-                                         0.02, true });
+        connection,
+        PulseRecordStream::Options { monitor->name, monitor->sampleRate, monitor->channels, 0.02,
+                                     true });
     m_starting = stream.get();
     const auto started = co_await stream->start(
-            [pipeline = &m_pipeline, clock = &m_clock, format](std::span<const std::byte> samples) {
-                pipeline->submit(samples, format, Track::system, clock->uptime());
-            },
-            [this, serial](PulseError error) {
-                QMetaObject::invokeMethod(
-                        this, [this, serial, error] { streamFailed(serial, error); },
-                        Qt::QueuedConnection);
-            });
+        [pipeline = &m_pipeline, clock = &m_clock, format](std::span<const std::byte> samples) {
+            pipeline->submit(samples, format, Track::system, clock->uptime());
+        },
+        [this, serial](PulseError error) {
+            QMetaObject::invokeMethod(
+                this, [this, serial, error] { streamFailed(serial, error); }, Qt::QueuedConnection);
+        });
     if (self && m_starting == stream.get())
         m_starting = nullptr;
     if (!self || m_stopped)

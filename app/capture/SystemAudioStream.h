@@ -23,8 +23,7 @@ class PulseRecordStream;
 // server's default sink, whose buffers go to the pipeline as the system
 // track. When the default sink changes (a headset is plugged in), the stream
 // moves to the new sink's monitor. Lives on the main thread.
-class SystemAudioStream : public QObject
-{
+class SystemAudioStream : public QObject {
     Q_OBJECT
 
 public:

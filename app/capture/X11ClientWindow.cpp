@@ -26,7 +26,8 @@ xcb_get_property_cookie_t askProperty(X11Connection &x, xcb_window_t window, xcb
 
 XcbReply<xcb_get_property_reply_t> propertyReply(X11Connection &x, xcb_get_property_cookie_t cookie)
 {
-    return XcbReply<xcb_get_property_reply_t>(xcb_get_property_reply(x.connection(), cookie, nullptr));
+    return XcbReply<xcb_get_property_reply_t>(
+        xcb_get_property_reply(x.connection(), cookie, nullptr));
 }
 
 QByteArray bytesOf(xcb_get_property_reply_t *reply)
@@ -58,11 +59,11 @@ Pending ask(X11Connection &x, xcb_window_t id)
 std::optional<X11ClientWindow> collect(X11Connection &x, const Pending &pending)
 {
     XcbReply<xcb_get_window_attributes_reply_t> attributes(
-            xcb_get_window_attributes_reply(x.connection(), pending.attributes, nullptr));
+        xcb_get_window_attributes_reply(x.connection(), pending.attributes, nullptr));
     XcbReply<xcb_get_geometry_reply_t> geometry(
-            xcb_get_geometry_reply(x.connection(), pending.geometry, nullptr));
+        xcb_get_geometry_reply(x.connection(), pending.geometry, nullptr));
     XcbReply<xcb_translate_coordinates_reply_t> origin(
-            xcb_translate_coordinates_reply(x.connection(), pending.origin, nullptr));
+        xcb_translate_coordinates_reply(x.connection(), pending.origin, nullptr));
     const auto netName = propertyReply(x, pending.netName);
     const auto name = propertyReply(x, pending.name);
     const auto pid = propertyReply(x, pending.pid);
@@ -79,9 +80,9 @@ std::optional<X11ClientWindow> collect(X11Connection &x, const Pending &pending)
     const QByteArray utf8Title = bytesOf(netName.get());
     // WM_NAME in STRING type is Latin-1; other encodings are read as UTF-8,
     // which most clients use in practice.
-    window.title = !utf8Title.isEmpty()        ? QString::fromUtf8(utf8Title)
-            : name && name->type == XCB_ATOM_STRING ? QString::fromLatin1(bytesOf(name.get()))
-                                                    : QString::fromUtf8(bytesOf(name.get()));
+    window.title = !utf8Title.isEmpty()         ? QString::fromUtf8(utf8Title)
+        : name && name->type == XCB_ATOM_STRING ? QString::fromLatin1(bytesOf(name.get()))
+                                                : QString::fromUtf8(bytesOf(name.get()));
 
     if (pid && pid->format == 32 && xcb_get_property_value_length(pid.get()) >= 4) {
         const quint32 value = *static_cast<const quint32 *>(xcb_get_property_value(pid.get()));
@@ -99,7 +100,8 @@ std::optional<X11ClientWindow> collect(X11Connection &x, const Pending &pending)
         const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(type.get()));
         const int count = xcb_get_property_value_length(type.get()) / 4;
         for (int index = 0; index < count; ++index)
-            window.desktop = window.desktop || atoms[index] == x.ewmh()->_NET_WM_WINDOW_TYPE_DESKTOP;
+            window.desktop
+                = window.desktop || atoms[index] == x.ewmh()->_NET_WM_WINDOW_TYPE_DESKTOP;
     }
     return window;
 }
@@ -115,8 +117,8 @@ std::expected<std::vector<X11ClientWindow>, PlatformError> readClientWindows()
 
     std::vector<xcb_window_t> ids;
     xcb_ewmh_get_windows_reply_t list {};
-    if (xcb_ewmh_get_client_list_reply(x.ewmh(), xcb_ewmh_get_client_list(x.ewmh(), x.screenNumber()),
-                                       &list, nullptr)) {
+    if (xcb_ewmh_get_client_list_reply(
+            x.ewmh(), xcb_ewmh_get_client_list(x.ewmh(), x.screenNumber()), &list, nullptr)) {
         ids.assign(list.windows, list.windows + list.windows_len);
         xcb_ewmh_get_windows_reply_wipe(&list);
     }
@@ -132,6 +134,7 @@ std::expected<std::vector<X11ClientWindow>, PlatformError> readClientWindows()
             windows.push_back(std::move(*window));
     }
     if (!x.healthy())
-        return std::unexpected(X11Connection::connectionError(xcb_connection_has_error(x.connection())));
+        return std::unexpected(
+            X11Connection::connectionError(xcb_connection_has_error(x.connection())));
     return windows;
 }

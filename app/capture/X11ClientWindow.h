@@ -17,7 +17,7 @@ struct X11ClientWindow {
     QRect geometry; // in root coordinates, pixels
     std::optional<qint64> processID;
     QString instanceName; // WM_CLASS, first part
-    QString className;    // WM_CLASS, second part
+    QString className; // WM_CLASS, second part
     bool viewable = false;
     bool desktop = false;
 

@@ -10,8 +10,7 @@
 
 // One connection to the X server of $DISPLAY with the EWMH atoms interned.
 // Each fetch opens its own, so a fetch may run on any thread.
-class X11Connection
-{
+class X11Connection {
 public:
     static std::expected<std::unique_ptr<X11Connection>, PlatformError> open();
     // Whether the X server of $DISPLAY accepts a connection; asks nothing more.
@@ -44,5 +43,4 @@ private:
 struct FreeDeleter {
     void operator()(void *pointer) const { std::free(pointer); }
 };
-template<typename T>
-using XcbReply = std::unique_ptr<T, FreeDeleter>;
+template<typename T> using XcbReply = std::unique_ptr<T, FreeDeleter>;

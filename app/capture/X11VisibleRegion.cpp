@@ -20,11 +20,11 @@ std::optional<Placed> placementOf(X11Connection &x, xcb_window_t window)
     const auto geometryCookie = xcb_get_geometry(x.connection(), window);
     const auto originCookie = xcb_translate_coordinates(x.connection(), window, x.root(), 0, 0);
     XcbReply<xcb_get_window_attributes_reply_t> attributes(
-            xcb_get_window_attributes_reply(x.connection(), attributesCookie, nullptr));
+        xcb_get_window_attributes_reply(x.connection(), attributesCookie, nullptr));
     XcbReply<xcb_get_geometry_reply_t> geometry(
-            xcb_get_geometry_reply(x.connection(), geometryCookie, nullptr));
+        xcb_get_geometry_reply(x.connection(), geometryCookie, nullptr));
     XcbReply<xcb_translate_coordinates_reply_t> origin(
-            xcb_translate_coordinates_reply(x.connection(), originCookie, nullptr));
+        xcb_translate_coordinates_reply(x.connection(), originCookie, nullptr));
     if (!attributes || !geometry || !origin)
         return std::nullopt;
     const int border = geometry->border_width;
@@ -41,7 +41,7 @@ std::optional<xcb_window_t> topLevelOf(X11Connection &x, xcb_window_t window)
 {
     for (int depth = 0; depth < 64; ++depth) {
         XcbReply<xcb_query_tree_reply_t> tree(
-                xcb_query_tree_reply(x.connection(), xcb_query_tree(x.connection(), window), nullptr));
+            xcb_query_tree_reply(x.connection(), xcb_query_tree(x.connection(), window), nullptr));
         if (!tree)
             return std::nullopt;
         if (tree->parent == x.root() || tree->parent == XCB_WINDOW_NONE)
@@ -74,9 +74,10 @@ std::expected<VisibleWindows, PlatformError> visibleWindows(const std::vector<qu
     }
 
     XcbReply<xcb_query_tree_reply_t> tree(
-            xcb_query_tree_reply(x.connection(), xcb_query_tree(x.connection(), x.root()), nullptr));
+        xcb_query_tree_reply(x.connection(), xcb_query_tree(x.connection(), x.root()), nullptr));
     if (!tree)
-        return std::unexpected(X11Connection::connectionError(xcb_connection_has_error(x.connection())));
+        return std::unexpected(
+            X11Connection::connectionError(xcb_connection_has_error(x.connection())));
     const xcb_window_t *children = xcb_query_tree_children(tree.get());
     const int count = xcb_query_tree_children_length(tree.get());
 
@@ -95,6 +96,7 @@ std::expected<VisibleWindows, PlatformError> visibleWindows(const std::vector<qu
             visible -= placed->area;
     }
     if (!x.healthy())
-        return std::unexpected(X11Connection::connectionError(xcb_connection_has_error(x.connection())));
+        return std::unexpected(
+            X11Connection::connectionError(xcb_connection_has_error(x.connection())));
     return VisibleWindows { visible, bounds };
 }

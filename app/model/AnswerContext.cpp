@@ -48,13 +48,13 @@ QJsonObject build(const QString &locale, const QString &action, const QString &p
         { QStringLiteral("segments"), segmentsJson(segments) },
     };
     if (image) {
-        context.insert(QStringLiteral("image"),
-                       QJsonObject {
-                           { QStringLiteral("png"), QString::fromLatin1(image->png.toBase64()) },
-                           { QStringLiteral("capturedAt"),
-                             image->capturedAt.toUTC().toString(Qt::ISODate) },
-                           { QStringLiteral("contextID"), uuidText(image->contextID) },
-                       });
+        context.insert(
+            QStringLiteral("image"),
+            QJsonObject {
+                { QStringLiteral("png"), QString::fromLatin1(image->png.toBase64()) },
+                { QStringLiteral("capturedAt"), image->capturedAt.toUTC().toString(Qt::ISODate) },
+                { QStringLiteral("contextID"), uuidText(image->contextID) },
+            });
     }
     return context;
 }

@@ -439,15 +439,16 @@ private:
     QCoro::Task<> save(SessionRecord record);
     bool stillCurrent(std::uint64_t operation) const;
     void failCurrent(std::uint64_t operation, const ServiceFailure &failure);
-    std::expected<std::optional<SourceFilter>, ServiceFailure> sessionFilter(bool computerAudio) const;
+    std::expected<std::optional<SourceFilter>, ServiceFailure>
+    sessionFilter(bool computerAudio) const;
 
     // ---- Live session: start and live connection ----
     QCoro::Task<> runStart(std::uint64_t operation, std::optional<SourceFilter> filter,
                            bool computerAudio);
     QCoro::Task<std::expected<void, ServiceFailure>> connectSpeech(QUuid sessionID,
                                                                    std::uint64_t operation);
-    QCoro::Task<std::expected<void, ServiceFailure>> attemptSpeech(
-        QUuid sessionID, std::uint64_t operation, std::shared_ptr<LiveSpeechPort> live);
+    QCoro::Task<std::expected<void, ServiceFailure>>
+    attemptSpeech(QUuid sessionID, std::uint64_t operation, std::shared_ptr<LiveSpeechPort> live);
     void stopStaleCapture();
     void receiveGateway(const SpeechEvent &event);
 

@@ -140,7 +140,8 @@ void AppModel::saveProfile()
     saveProfileLater(m_lifetime, m_repository);
 }
 
-QCoro::Task<> AppModel::saveProfileLater(std::weak_ptr<AppModel *> weak, std::shared_ptr<SessionStorePort> store)
+QCoro::Task<> AppModel::saveProfileLater(std::weak_ptr<AppModel *> weak,
+                                         std::shared_ptr<SessionStorePort> store)
 {
     // Let the caller return first: the profile is taken as it is when this
     // runs.
@@ -162,12 +163,13 @@ QCoro::Task<> AppModel::saveProfileLater(std::weak_ptr<AppModel *> weak, std::sh
 
 bool AppModel::profileSavable()
 {
-    const bool empty =
-        m_profile.role.isEmpty() && m_profile.jobDescription.isEmpty() && m_profile.experience.isEmpty();
+    const bool empty = m_profile.role.isEmpty() && m_profile.jobDescription.isEmpty()
+        && m_profile.experience.isEmpty();
     if (m_profileUnreadable && empty) {
-        setError(t(QStringLiteral("The stored preparation could not be read, so it was not replaced "
-                                  "by an empty one."),
-                   QStringLiteral("تعذّرت قراءة التحضير المحفوظ، لذلك لم يُستبدل بتحضير فارغ.")));
+        setError(
+            t(QStringLiteral("The stored preparation could not be read, so it was not replaced "
+                             "by an empty one."),
+              QStringLiteral("تعذّرت قراءة التحضير المحفوظ، لذلك لم يُستبدل بتحضير فارغ.")));
         return false;
     }
     return true;

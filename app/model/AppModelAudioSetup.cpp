@@ -57,14 +57,16 @@ void AppModel::prepareAudioPermissions(AudioSetupAction action)
     if (m_setupBusy || isActive(m_phase))
         return;
     if (m_preview) {
-        setSetupMessage(t(QStringLiteral("Use the main Tesrano app to allow permissions and test audio."),
-                          QStringLiteral("استخدم تطبيق Tesrano الرئيسي للسماح بالأذونات وفحص الصوت.")));
+        setSetupMessage(
+            t(QStringLiteral("Use the main Tesrano app to allow permissions and test audio."),
+              QStringLiteral("استخدم تطبيق Tesrano الرئيسي للسماح بالأذونات وفحص الصوت.")));
         return;
     }
     if ((action == AudioSetupAction::check || action == AudioSetupAction::all) && !m_setupConsent) {
-        setSetupMessage(t(QStringLiteral("Confirm that you have permission to use these sources before "
-                                         "testing audio."),
-                          QStringLiteral("أكد أن لديك إذنًا باستخدام هذه المصادر قبل فحص الصوت.")));
+        setSetupMessage(
+            t(QStringLiteral("Confirm that you have permission to use these sources before "
+                             "testing audio."),
+              QStringLiteral("أكد أن لديك إذنًا باستخدام هذه المصادر قبل فحص الصوت.")));
         return;
     }
     setSetupBusy(true);
@@ -90,18 +92,21 @@ QCoro::Task<> AppModel::runAudioSetup(AudioSetupAction action)
         if (guard.expired())
             co_return;
         if (!granted) {
-            failure = ServiceFailure::withMessage(QStringLiteral(
-                "Microphone access is unavailable. Open the sound settings, or turn off this source."));
+            failure = ServiceFailure::withMessage(
+                QStringLiteral("Microphone access is unavailable. Open the sound settings, or turn "
+                               "off this source."));
         } else {
             recheckAudioPermissions();
-            setSetupMessage(t(QStringLiteral("Microphone allowed. Next, allow Computer audio."),
-                              QStringLiteral("تم السماح بالميكروفون. اسمح بصوت الكمبيوتر بعد ذلك.")));
+            setSetupMessage(
+                t(QStringLiteral("Microphone allowed. Next, allow Computer audio."),
+                  QStringLiteral("تم السماح بالميكروفون. اسمح بصوت الكمبيوتر بعد ذلك.")));
         }
     }
     if (!failure && (action == AudioSetupAction::computerAudio || all)) {
         step = AudioSetupAction::computerAudio;
-        setSetupMessage(t(QStringLiteral("Allow Screen & System Audio Recording if your desktop asks."),
-                          QStringLiteral("اسمح بتسجيل الشاشة وصوت النظام إذا طلب سطح المكتب ذلك.")));
+        setSetupMessage(
+            t(QStringLiteral("Allow Screen & System Audio Recording if your desktop asks."),
+              QStringLiteral("اسمح بتسجيل الشاشة وصوت النظام إذا طلب سطح المكتب ذلك.")));
         auto preparing = m_screen->prepareComputerAudio(true);
         const auto prepared = co_await std::move(preparing);
         if (guard.expired())
@@ -110,10 +115,11 @@ QCoro::Task<> AppModel::runAudioSetup(AudioSetupAction action)
             failure = prepared.error();
         } else {
             recheckAudioPermissions();
-            setSetupMessage(t(QStringLiteral("Computer audio allowed. Run the local check when both "
-                                             "sources are ready."),
-                              QStringLiteral("تم السماح بصوت الكمبيوتر. شغّل الفحص المحلي بعد جاهزية "
-                                             "المصدرين.")));
+            setSetupMessage(
+                t(QStringLiteral("Computer audio allowed. Run the local check when both "
+                                 "sources are ready."),
+                  QStringLiteral("تم السماح بصوت الكمبيوتر. شغّل الفحص المحلي بعد جاهزية "
+                                 "المصدرين.")));
         }
     }
     if (!failure && (action == AudioSetupAction::check || all)) {
@@ -131,9 +137,9 @@ QCoro::Task<> AppModel::runAudioSetup(AudioSetupAction action)
             const auto prepared = co_await std::move(preparing);
             if (guard.expired())
                 co_return;
-            auto filter = prepared ? m_screen->computerAudioFilter()
-                                   : std::expected<SourceFilter, ServiceFailure>(
-                                         std::unexpected(prepared.error()));
+            auto filter = prepared
+                ? m_screen->computerAudioFilter()
+                : std::expected<SourceFilter, ServiceFailure>(std::unexpected(prepared.error()));
             if (!filter) {
                 failure = filter.error();
             } else {
@@ -151,10 +157,11 @@ QCoro::Task<> AppModel::runAudioSetup(AudioSetupAction action)
                 setAudioReadiness(readiness);
                 if (m_audioReadiness.canListen()) {
                     Preferences(m_settings).setFlag(Preferences::audioSetupComplete, true);
-                    setSetupMessage(t(QStringLiteral("Both sources passed. You're ready to continue. "
-                                                     "Listening has not started."),
-                                      QStringLiteral("نجح فحص المصدرين. يمكنك المتابعة. لم يبدأ "
-                                                     "الاستماع بعد.")));
+                    setSetupMessage(
+                        t(QStringLiteral("Both sources passed. You're ready to continue. "
+                                         "Listening has not started."),
+                          QStringLiteral("نجح فحص المصدرين. يمكنك المتابعة. لم يبدأ "
+                                         "الاستماع بعد.")));
                     setError(std::nullopt);
                     setListeningMessage(QString());
                 } else {
@@ -172,16 +179,17 @@ QCoro::Task<> AppModel::runAudioSetup(AudioSetupAction action)
 
 void AppModel::failAudioSetup(std::optional<AudioSetupAction> step, const ServiceFailure &failure)
 {
-    setAudioReadiness(
-        ListeningReadiness(m_capture->microphoneAuthorized(), m_screen->captureAuthorized(), false));
+    setAudioReadiness(ListeningReadiness(m_capture->microphoneAuthorized(),
+                                         m_screen->captureAuthorized(), false));
     Preferences(m_settings).setFlag(Preferences::audioSetupComplete, false);
     if (step == AudioSetupAction::microphone) {
         setSetupSettingsTarget(AudioSetupAction::microphone);
-        setSetupMessage(t(QStringLiteral("Microphone access is off. Open the sound settings, check that "
-                                         "an input device is present, then click Your microphone "
-                                         "again."),
-                          QStringLiteral("الوصول إلى الميكروفون معطل. افتح إعدادات الصوت وتحقق من وجود "
-                                         "جهاز إدخال ثم اضغط الميكروفون مجددًا.")));
+        setSetupMessage(
+            t(QStringLiteral("Microphone access is off. Open the sound settings, check that "
+                             "an input device is present, then click Your microphone "
+                             "again."),
+              QStringLiteral("الوصول إلى الميكروفون معطل. افتح إعدادات الصوت وتحقق من وجود "
+                             "جهاز إدخال ثم اضغط الميكروفون مجددًا.")));
         return;
     }
     const AudioSetupRecovery recovery = failure.platform
@@ -191,21 +199,23 @@ void AppModel::failAudioSetup(std::optional<AudioSetupAction> step, const Servic
     setSetupNeedsReopen(recovery == AudioSetupRecovery::reopenAndRecheck);
     if (recovery == AudioSetupRecovery::retry) {
         setSetupSettingsTarget(std::nullopt);
-        setSetupMessage(t(QStringLiteral("The audio check could not start on this device. Check your "
-                                         "microphone/input device, then try the local check again. No "
-                                         "audio was uploaded."),
-                          QStringLiteral("تعذر بدء فحص الصوت على هذا الجهاز. تحقق من الميكروفون وجهاز "
-                                         "الإدخال ثم أعد الفحص المحلي. لم يتم رفع أي صوت.")));
+        setSetupMessage(
+            t(QStringLiteral("The audio check could not start on this device. Check your "
+                             "microphone/input device, then try the local check again. No "
+                             "audio was uploaded."),
+              QStringLiteral("تعذر بدء فحص الصوت على هذا الجهاز. تحقق من الميكروفون وجهاز "
+                             "الإدخال ثم أعد الفحص المحلي. لم يتم رفع أي صوت.")));
         return;
     }
     setSetupSettingsTarget(AudioSetupAction::computerAudio);
-    setSetupMessage(t(QStringLiteral("The sound server is still refusing access. If Tesrano is already "
-                                     "allowed, close and reopen Tesrano, then click Computer audio "
-                                     "again. If it still fails, check the sound settings and reopen "
-                                     "the app."),
-                      QStringLiteral("لا يزال خادم الصوت يرفض الوصول. إذا كان Tesrano مسموحًا، أغلقه "
-                                     "وأعد فتحه ثم اضغط صوت الكمبيوتر مجددًا. إذا استمر الخطأ، تحقق "
-                                     "من إعدادات الصوت ثم أعد فتح التطبيق.")));
+    setSetupMessage(
+        t(QStringLiteral("The sound server is still refusing access. If Tesrano is already "
+                         "allowed, close and reopen Tesrano, then click Computer audio "
+                         "again. If it still fails, check the sound settings and reopen "
+                         "the app."),
+          QStringLiteral("لا يزال خادم الصوت يرفض الوصول. إذا كان Tesrano مسموحًا، أغلقه "
+                         "وأعد فتحه ثم اضغط صوت الكمبيوتر مجددًا. إذا استمر الخطأ، تحقق "
+                         "من إعدادات الصوت ثم أعد فتح التطبيق.")));
 }
 
 void AppModel::finishAudioSetup()
@@ -230,11 +240,12 @@ void AppModel::openAudioPermissionSettings(std::optional<AudioSetupAction> targe
     if (m_capture->openSoundSettings(track))
         return;
     // No sound settings program: say what to look at instead.
-    setSetupMessage(t(QStringLiteral("No sound settings program was found. Check that the sound server "
-                                     "is running, that an input device is connected, and that the "
-                                     "default output device is available."),
-                      QStringLiteral("لم يُعثر على برنامج لإعدادات الصوت. تحقق من تشغيل خادم الصوت "
-                                     "ومن توصيل جهاز إدخال ومن توفر جهاز الإخراج الافتراضي.")));
+    setSetupMessage(
+        t(QStringLiteral("No sound settings program was found. Check that the sound server "
+                         "is running, that an input device is connected, and that the "
+                         "default output device is available."),
+          QStringLiteral("لم يُعثر على برنامج لإعدادات الصوت. تحقق من تشغيل خادم الصوت "
+                         "ومن توصيل جهاز إدخال ومن توفر جهاز الإخراج الافتراضي.")));
 }
 
 void AppModel::openAudioDetails()

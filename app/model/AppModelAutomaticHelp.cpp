@@ -64,7 +64,8 @@ void AppModel::checkAutomaticHelp(bool requested)
     if (m_automaticRequestID || !m_current)
         return;
     if (!requested && m_automaticPolicy.checks() >= automaticCheckLimit) {
-        setAutomaticStatus(QStringLiteral("Automatic check limit reached. You can still ask manually."));
+        setAutomaticStatus(
+            QStringLiteral("Automatic check limit reached. You can still ask manually."));
         return;
     }
     if (m_answeredTranscriptSession == m_current->id
@@ -127,9 +128,9 @@ QCoro::Task<> AppModel::runAutomaticCheck(std::weak_ptr<AppModel *> weak, Automa
         if (const auto model = weak.lock())
             (*model)->showPreview(check, interim, *cancellation);
     };
-    auto stream = auth->checkAnswer(check.requestID, check.recordID, check.candidate.id,
-                                               check.requested, std::move(context),
-                                               std::move(preview), cancellation);
+    auto stream
+        = auth->checkAnswer(check.requestID, check.recordID, check.candidate.id, check.requested,
+                            std::move(context), std::move(preview), cancellation);
     const std::expected<AnswerCheckResult, QString> result = co_await std::move(stream);
     const auto self = weak.lock();
     if (!self)
@@ -155,8 +156,8 @@ void AppModel::showPreview(const AutomaticCheck &check, const AnswerCheckResult 
         || !citesAny(preview.sourceIDs, check.sent))
         return;
     if (!m_automaticBackup) {
-        m_automaticBackup =
-            AutomaticBackup { m_answer, m_answerQuestion, m_answerTurnID, m_overlayConversation };
+        m_automaticBackup
+            = AutomaticBackup { m_answer, m_answerQuestion, m_answerTurnID, m_overlayConversation };
         beginOverlayAnswer(preview.question);
         setAnswerCollapsed(false);
     }
@@ -209,11 +210,11 @@ void AppModel::finishAutomaticCheck(const AutomaticCheck &check, const AnswerChe
         restoreAutomaticDraft();
         setAutomaticStatus(QStringLiteral("Listening — no answer needed yet"));
         if (check.requested)
-            setListeningMessage(
-                t(QStringLiteral("I couldn’t identify a clear unanswered question. Repeat it closer "
-                                 "to the microphone, or type it above."),
-                  QStringLiteral("لم أتمكن من تحديد سؤال واضح يحتاج إجابة. أعده بالقرب من "
-                                 "الميكروفون أو اكتبه أعلاه.")));
+            setListeningMessage(t(
+                QStringLiteral("I couldn’t identify a clear unanswered question. Repeat it closer "
+                               "to the microphone, or type it above."),
+                QStringLiteral("لم أتمكن من تحديد سؤال واضح يحتاج إجابة. أعده بالقرب من "
+                               "الميكروفون أو اكتبه أعلاه.")));
     }
     endAutomaticCheck(check.requestID);
 }
@@ -320,7 +321,8 @@ bool AppModel::retryAnswerNow()
 QString AppModel::automaticHelpStatus() const
 {
     if (!m_automaticHelp)
-        return t(QStringLiteral("Automatic help is off"), QStringLiteral("المساعدة التلقائية غير مفعلة"));
+        return t(QStringLiteral("Automatic help is off"),
+                 QStringLiteral("المساعدة التلقائية غير مفعلة"));
     if (m_mode != QStringLiteral("live"))
         return t(QStringLiteral("Choose Live interview in Prepare"),
                  QStringLiteral("اختر المقابلة المباشرة في التحضير"));
@@ -330,7 +332,8 @@ QString AppModel::automaticHelpStatus() const
     switch (m_phase) {
     case SessionPhase::starting:
     case SessionPhase::reconnecting:
-        return t(QStringLiteral("Connecting — please wait"), QStringLiteral("جارٍ الاتصال — يرجى الانتظار"));
+        return t(QStringLiteral("Connecting — please wait"),
+                 QStringLiteral("جارٍ الاتصال — يرجى الانتظار"));
     case SessionPhase::listening:
         return m_automaticStatus;
     case SessionPhase::paused:
@@ -344,5 +347,6 @@ QString AppModel::automaticHelpStatus() const
     case SessionPhase::failed:
         break;
     }
-    return t(QStringLiteral("Ready — press Start in Prepare"), QStringLiteral("جاهز — اضغط بدء في التحضير"));
+    return t(QStringLiteral("Ready — press Start in Prepare"),
+             QStringLiteral("جاهز — اضغط بدء في التحضير"));
 }

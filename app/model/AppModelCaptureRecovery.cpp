@@ -89,7 +89,8 @@ QCoro::Task<> AppModel::recoverComputerAudio(AudioSourceFailure failure, QUuid r
             const QString message = failure.stoppedByUser()
                 ? t(QStringLiteral("Computer audio was stopped in the sound settings. Press audio "
                                    "to resume."),
-                    QStringLiteral("تم إيقاف صوت الكمبيوتر في إعدادات الصوت. اضغط الصوت للاستئناف."))
+                    QStringLiteral(
+                        "تم إيقاف صوت الكمبيوتر في إعدادات الصوت. اضغط الصوت للاستئناف."))
                 : t(QStringLiteral("Computer audio stopped (PulseAudio error ") + code
                         + QStringLiteral("). Press audio to reconnect."),
                     QStringLiteral("توقف صوت الكمبيوتر (خطأ PulseAudio ") + code

@@ -31,7 +31,8 @@ QJsonObject notesRequest(const SessionRecord &record)
 {
     return { { QStringLiteral("sessionID"), uuidText(record.id) },
              { QStringLiteral("revision"), record.transcript.revision() },
-             { QStringLiteral("segments"), AnswerContext::segmentsJson(record.transcript.finals()) } };
+             { QStringLiteral("segments"),
+               AnswerContext::segmentsJson(record.transcript.finals()) } };
 }
 
 QString unreadableReply()
@@ -64,7 +65,8 @@ std::expected<std::optional<InterviewNotes>, QString> notesOf(const QJsonValue &
 
 QString checkFailure(DomainError error)
 {
-    return QStringLiteral("The generated notes do not match the transcript (%1).").arg(toString(error));
+    return QStringLiteral("The generated notes do not match the transcript (%1).")
+        .arg(toString(error));
 }
 
 QByteArray deleteMethod()
@@ -142,8 +144,9 @@ void AppModel::applyNotes(const SessionRecord &sent,
     }
     if (!*notes)
         return;
-    const auto found = std::find_if(m_records.cbegin(), m_records.cend(),
-                                    [&](const SessionRecord &record) { return record.id == sent.id; });
+    const auto found
+        = std::find_if(m_records.cbegin(), m_records.cend(),
+                       [&](const SessionRecord &record) { return record.id == sent.id; });
     if (found == m_records.cend())
         return;
     if (const auto valid = (*notes)->validate(sent.transcript); !valid) {
@@ -229,8 +232,8 @@ void AppModel::exportRecord(const SessionRecord &record, const QString &format)
 {
     if (!m_fileDialogs)
         return;
-    const std::optional<SaveLocation> location =
-        m_fileDialogs->chooseSaveLocation(RecordExport::suggestedFileName(record, format));
+    const std::optional<SaveLocation> location
+        = m_fileDialogs->chooseSaveLocation(RecordExport::suggestedFileName(record, format));
     if (!location || location->path.isEmpty())
         return;
     const auto bytes = RecordExport::bytes(record, format);
@@ -238,7 +241,8 @@ void AppModel::exportRecord(const SessionRecord &record, const QString &format)
         setError(bytes.error());
         return;
     }
-    if (const auto written = RecordExport::write(location->path, *bytes, location->replaceConfirmed);
+    if (const auto written
+        = RecordExport::write(location->path, *bytes, location->replaceConfirmed);
         !written)
         setError(written.error());
 }

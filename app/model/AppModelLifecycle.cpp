@@ -345,15 +345,17 @@ QCoro::Task<> AppModel::finalize()
 
     const bool spoken = m_current && !m_current->transcript.finals().isEmpty();
     if (!spoken) {
-        setNotice(t(QStringLiteral("No speech transcribed. Your session contains no retained audio."),
-                    QStringLiteral("لم يتم تفريغ كلام. لا تحتوي الجلسة على صوت محفوظ.")));
+        setNotice(
+            t(QStringLiteral("No speech transcribed. Your session contains no retained audio."),
+              QStringLiteral("لم يتم تفريغ كلام. لا تحتوي الجلسة على صوت محفوظ.")));
     } else if (saved) {
         setNotice(t(QStringLiteral("Transcript saved. You can generate notes from the library."),
                     QStringLiteral("تم حفظ التفريغ. يمكنك إنشاء الملاحظات من المكتبة.")));
     } else if (kept) {
-        setNotice(t(QStringLiteral("Local storage is not open yet. The transcript will be saved when "
-                                   "it opens."),
-                    QStringLiteral("التخزين المحلي غير مفتوح بعد. سيُحفظ التفريغ عند فتحه.")));
+        setNotice(
+            t(QStringLiteral("Local storage is not open yet. The transcript will be saved when "
+                             "it opens."),
+              QStringLiteral("التخزين المحلي غير مفتوح بعد. سيُحفظ التفريغ عند فتحه.")));
     }
 }
 
@@ -363,7 +365,8 @@ std::expected<SessionPhase, DomainError> AppModel::transition(SessionEvent event
         m_automaticPolicy = AutomaticHelpPolicy();
         m_lastConversationActivity = m_clock.uptime();
     }
-    if (event == SessionEvent::pause || event == SessionEvent::stop || event == SessionEvent::fail) {
+    if (event == SessionEvent::pause || event == SessionEvent::stop
+        || event == SessionEvent::fail) {
         endRecovery();
         cancelAutomaticHelp();
     }

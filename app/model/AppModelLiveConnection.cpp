@@ -70,7 +70,8 @@ QCoro::Task<> AppModel::runStart(std::uint64_t operation, std::optional<SourceFi
                                                  "الصوت الخام.")));
                 co_return;
             }
-            failure = ServiceFailure::withMessage(QStringLiteral("The operation could not be completed."));
+            failure = ServiceFailure::withMessage(
+                QStringLiteral("The operation could not be completed."));
         } else {
             failure = started.error();
         }
@@ -132,13 +133,14 @@ QCoro::Task<std::expected<void, ServiceFailure>> AppModel::connectSpeech(QUuid s
         co_await std::move(stopping);
         if (guard.expired())
             co_return std::unexpected(ServiceFailure::cancellation());
-        if (result.error().cancelled || attempt == speechAttempts - 1 || endsRetries(result.error()))
+        if (result.error().cancelled || attempt == speechAttempts - 1
+            || endsRetries(result.error()))
             co_return result;
         // A pause or stop meanwhile has cleared the status line; it stays so.
         if (!stillCurrent(operation))
             co_return std::unexpected(ServiceFailure::cancellation());
-        setListeningMessage(t(QStringLiteral("Reconnecting speech…"),
-                              QStringLiteral("جارٍ إعادة الاتصال بالصوت…")));
+        setListeningMessage(
+            t(QStringLiteral("Reconnecting speech…"), QStringLiteral("جارٍ إعادة الاتصال بالصوت…")));
         auto waiting = m_clock.sleep(attempt == 0 ? 1 : 3);
         co_await std::move(waiting);
         if (guard.expired())
@@ -148,7 +150,8 @@ QCoro::Task<std::expected<void, ServiceFailure>> AppModel::connectSpeech(QUuid s
 }
 
 QCoro::Task<std::expected<void, ServiceFailure>>
-AppModel::attemptSpeech(QUuid sessionID, std::uint64_t operation, std::shared_ptr<LiveSpeechPort> live)
+AppModel::attemptSpeech(QUuid sessionID, std::uint64_t operation,
+                        std::shared_ptr<LiveSpeechPort> live)
 {
     const std::weak_ptr<AppModel *> guard = m_lifetime;
     auto requesting = m_auth->streamTicket(sessionID);
@@ -159,8 +162,8 @@ AppModel::attemptSpeech(QUuid sessionID, std::uint64_t operation, std::shared_pt
         co_return std::unexpected(ticket.error());
     if (ticket->sampleRate != AudioFrame::defaultSampleRate || ticket->channels != 1
         || ticket->format != QStringLiteral("pcm_s16le"))
-        co_return std::unexpected(ServiceFailure::withMessage(
-            QStringLiteral("This device's audio format could not be converted. Try another microphone.")));
+        co_return std::unexpected(ServiceFailure::withMessage(QStringLiteral(
+            "This device's audio format could not be converted. Try another microphone.")));
 
     auto connecting = live->connect(ticket->ticket, sessionID, sourceSet());
     const auto connected = co_await std::move(connecting);

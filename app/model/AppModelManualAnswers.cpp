@@ -69,9 +69,10 @@ void AppModel::practice()
     if (isActive(m_phase))
         return;
     if (!m_current || m_current->mode != QStringLiteral("practice") || m_current->isExample) {
-        const QString title =
-            m_profile.role.isEmpty() ? QStringLiteral("Practice interview") : m_profile.role;
-        setCurrent(SessionRecord(title, QStringLiteral("practice"), QDateTime::currentDateTimeUtc()));
+        const QString title
+            = m_profile.role.isEmpty() ? QStringLiteral("Practice interview") : m_profile.role;
+        setCurrent(
+            SessionRecord(title, QStringLiteral("practice"), QDateTime::currentDateTimeUtc()));
     }
     setPrompt(t(QStringLiteral("Ask me one interview question for my target role. Label it AI "
                                "interviewer. Do not provide a candidate answer."),
@@ -109,8 +110,9 @@ void AppModel::requestAnswer(const QString &action)
     }
 
     if (!m_auth->hasRealAccount()) {
-        setError(t(QStringLiteral("Sign in to a configured backend account. No content was uploaded."),
-                   QStringLiteral("سجّل الدخول إلى حساب خادم مهيأ. لم يتم رفع محتوى.")));
+        setError(
+            t(QStringLiteral("Sign in to a configured backend account. No content was uploaded."),
+              QStringLiteral("سجّل الدخول إلى حساب خادم مهيأ. لم يتم رفع محتوى.")));
         return;
     }
 
@@ -166,7 +168,8 @@ QCoro::Task<> AppModel::runAnswerRequest(std::weak_ptr<AppModel *> weak,
             if (model && (*model)->m_requestID == requestID)
                 (*model)->setAnswer((*model)->m_answer + piece);
         };
-        auto stream = auth->streamAnswer(requestID, std::move(context), std::move(delta), cancellation);
+        auto stream
+            = auth->streamAnswer(requestID, std::move(context), std::move(delta), cancellation);
         outcome = co_await std::move(stream);
     }
 
@@ -204,6 +207,7 @@ void AppModel::failAnswerRequest(const QString &description)
 {
     setError(description);
     if (!m_answer.isEmpty())
-        setAnswer(m_answer + QStringLiteral("\n\n")
-                  + t(QStringLiteral("[Incomplete response]"), QStringLiteral("[إجابة غير مكتملة]")));
+        setAnswer(
+            m_answer + QStringLiteral("\n\n")
+            + t(QStringLiteral("[Incomplete response]"), QStringLiteral("[إجابة غير مكتملة]")));
 }

@@ -37,7 +37,8 @@ public:
 
     // Makes a live speech connection to the backend origin `base`, not yet
     // opened; one per connection attempt. Running work keeps it alive.
-    virtual std::shared_ptr<LiveSpeechPort> makeLiveSpeech(QUrl base, LiveSpeechPort::EventHandler event,
+    virtual std::shared_ptr<LiveSpeechPort> makeLiveSpeech(QUrl base,
+                                                           LiveSpeechPort::EventHandler event,
                                                            LiveSpeechPort::FailureHandler failure)
         = 0;
 

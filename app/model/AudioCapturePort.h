@@ -31,17 +31,16 @@ public:
     // Starts the chosen tracks; `filter` is needed for the computer's audio.
     // On failure nothing it started keeps running. Fails as cancelled when a
     // stop or a newer start overtook it.
-    virtual QCoro::Task<std::expected<void, ServiceFailure>> start(TrackSet sources,
-                                                                   std::optional<SourceFilter> filter)
-        = 0;
+    virtual QCoro::Task<std::expected<void, ServiceFailure>>
+    start(TrackSet sources, std::optional<SourceFilter> filter) = 0;
     // Cuts frame delivery at once, before the slower stop().
     virtual void stopDelivery() = 0;
     // Ends the current capture; returns once every stream has stopped.
     virtual QCoro::Task<> stop() = 0;
     // Replaces the computer-audio stream of the current capture; cancelled
     // when no capture or another one is current.
-    virtual QCoro::Task<std::expected<void, ServiceFailure>> restartComputerAudio(SourceFilter filter)
-        = 0;
+    virtual QCoro::Task<std::expected<void, ServiceFailure>>
+    restartComputerAudio(SourceFilter filter) = 0;
     // Captures both tracks for one second, keeps nothing, and fails when
     // either failed.
     virtual QCoro::Task<std::expected<void, ServiceFailure>> verifySetup(SourceFilter filter) = 0;

@@ -47,7 +47,8 @@ public:
     virtual QCoro::Task<std::expected<void, ServiceFailure>> registerSession(QUuid sessionID) = 0;
 
     // POST /v1/live/ticket for the session.
-    virtual QCoro::Task<std::expected<LiveTicket, ServiceFailure>> streamTicket(QUuid sessionID) = 0;
+    virtual QCoro::Task<std::expected<LiveTicket, ServiceFailure>> streamTicket(QUuid sessionID)
+        = 0;
 
     // Set by the owner; called on the main thread after a completed sign-in
     // with the user identifier, and after a sign-out with absent.
@@ -69,14 +70,16 @@ public:
     // arrival order; ends when the backend reports the answer complete.
     virtual QCoro::Task<std::expected<void, QString>>
     streamAnswer(QUuid requestID, QJsonObject context, Delta delta,
-                 std::shared_ptr<RequestCancellation> cancellation) = 0;
+                 std::shared_ptr<RequestCancellation> cancellation)
+        = 0;
 
     // The automatic check of a finished remark: interim results go to
     // `preview`, the final one is returned.
     virtual QCoro::Task<std::expected<AnswerCheckResult, QString>>
     checkAnswer(QUuid requestID, QUuid sessionID, QUuid candidateID, bool requested,
                 QJsonObject context, Preview preview,
-                std::shared_ptr<RequestCancellation> cancellation) = 0;
+                std::shared_ptr<RequestCancellation> cancellation)
+        = 0;
 
     // A fresh access token, refreshed when about to expire.
     virtual QCoro::Task<std::expected<void, QString>> token() = 0;

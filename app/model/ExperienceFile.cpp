@@ -12,7 +12,8 @@ std::expected<QString, QString> read(const QString &path)
     const QString name = info.fileName();
     if (!info.isFile())
         return std::unexpected(
-            QStringLiteral("The file “%1” couldn’t be opened because it isn’t a regular file.").arg(name));
+            QStringLiteral("The file “%1” couldn’t be opened because it isn’t a regular file.")
+                .arg(name));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::unexpected(
@@ -29,7 +30,8 @@ std::expected<QString, QString> read(const QString &path)
     QString text = decoder.decode(bytes);
     if (decoder.hasError())
         return std::unexpected(
-            QStringLiteral("The file “%1” couldn’t be opened because it isn’t valid UTF-8 text.").arg(name));
+            QStringLiteral("The file “%1” couldn’t be opened because it isn’t valid UTF-8 text.")
+                .arg(name));
     return text;
 }
 

@@ -25,9 +25,8 @@ public:
 
     // Opens the connection and starts the stream; returns once the backend
     // is ready. A backend error event before that fails with its code.
-    virtual QCoro::Task<std::expected<void, ServiceFailure>> connect(QString ticket, QUuid sessionID,
-                                                                     TrackSet sources)
-        = 0;
+    virtual QCoro::Task<std::expected<void, ServiceFailure>>
+    connect(QString ticket, QUuid sessionID, TrackSet sources) = 0;
 
     // Sends one frame while the connection accepts audio and drops it silently
     // otherwise. Fails with the socket's error when it cannot be sent.

@@ -32,8 +32,8 @@ std::expected<void, QString> write(const QString &path, const QByteArray &bytes,
                                    bool replaceConfirmed)
 {
     if (QFileInfo::exists(path) && !replaceConfirmed)
-        return std::unexpected(
-            QStringLiteral("“%1” already exists and was not replaced.").arg(QFileInfo(path).fileName()));
+        return std::unexpected(QStringLiteral("“%1” already exists and was not replaced.")
+                                   .arg(QFileInfo(path).fileName()));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return std::unexpected(file.errorString());

@@ -19,10 +19,11 @@ public:
 
     // Loads the shareable windows, displays and applications. Without
     // `requestPermission` it fails at once while capture is not allowed.
-    virtual QCoro::Task<std::expected<void, ServiceFailure>> loadSources(bool requestPermission) = 0;
-    // Loads the content the computer-audio filter is made from.
-    virtual QCoro::Task<std::expected<void, ServiceFailure>> prepareComputerAudio(bool requestPermission)
+    virtual QCoro::Task<std::expected<void, ServiceFailure>> loadSources(bool requestPermission)
         = 0;
+    // Loads the content the computer-audio filter is made from.
+    virtual QCoro::Task<std::expected<void, ServiceFailure>>
+    prepareComputerAudio(bool requestPermission) = 0;
 
     // The whole first display's audio, without this app's own.
     virtual std::expected<SourceFilter, ServiceFailure> computerAudioFilter() const = 0;

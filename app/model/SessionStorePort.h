@@ -24,8 +24,9 @@ public:
     // ---- library, account and profile
     // The records kept within `retentionDays` of `now`, newest first; older
     // ones are deleted.
-    virtual QCoro::Task<std::expected<QList<SessionRecord>, QString>>
-    list(QDateTime now, int retentionDays) = 0;
+    virtual QCoro::Task<std::expected<QList<SessionRecord>, QString>> list(QDateTime now,
+                                                                           int retentionDays)
+        = 0;
     virtual QCoro::Task<std::expected<void, QString>> deleteRecord(QUuid id) = 0;
     virtual QCoro::Task<std::expected<void, QString>> saveProfile(CandidateProfile profile) = 0;
     // An empty profile when none is stored.

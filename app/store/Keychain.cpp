@@ -26,8 +26,7 @@ std::unique_ptr<Job, DeleteLater> makeJob(const QString &service, const QString 
     return job;
 }
 
-template<typename Job>
-QCoro::Task<> run(Job *job)
+template<typename Job> QCoro::Task<> run(Job *job)
 {
     auto finished = qCoro(static_cast<QKeychain::Job *>(job), &QKeychain::Job::finished);
     job->start();
@@ -56,13 +55,15 @@ struct ResumeOn {
     bool await_ready() const noexcept { return QThread::currentThread() == thread; }
     void await_suspend(std::coroutine_handle<> awaiter) const
     {
-        QMetaObject::invokeMethod(QAbstractEventDispatcher::instance(thread), [awaiter] { awaiter.resume(); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QAbstractEventDispatcher::instance(thread), [awaiter] { awaiter.resume(); },
+            Qt::QueuedConnection);
     }
     void await_resume() const noexcept { }
 };
 
-QCoro::Task<std::expected<std::optional<KeychainValue>, KeychainError>> readOnMain(QString service, QString account)
+QCoro::Task<std::expected<std::optional<KeychainValue>, KeychainError>> readOnMain(QString service,
+                                                                                   QString account)
 {
     auto job = makeJob<QKeychain::ReadPasswordJob>(service, account);
     co_await run(job.get());
@@ -76,7 +77,8 @@ QCoro::Task<std::expected<std::optional<KeychainValue>, KeychainError>> readOnMa
     }
 }
 
-QCoro::Task<std::expected<void, KeychainError>> writeOnMain(QString service, QByteArray data, QString account)
+QCoro::Task<std::expected<void, KeychainError>> writeOnMain(QString service, QByteArray data,
+                                                            QString account)
 {
     auto job = makeJob<QKeychain::WritePasswordJob>(service, account);
     job->setBinaryData(data);
@@ -102,12 +104,10 @@ QString Keychain::defaultService()
     return QStringLiteral("com.tesrano.desktop");
 }
 
-Keychain::Keychain(QString service)
-    : m_service(std::move(service))
-{
-}
+Keychain::Keychain(QString service) : m_service(std::move(service)) { }
 
-QCoro::Task<std::expected<std::optional<KeychainValue>, KeychainError>> Keychain::read(QString account) const
+QCoro::Task<std::expected<std::optional<KeychainValue>, KeychainError>>
+Keychain::read(QString account) const
 {
     QThread *caller = QThread::currentThread();
     const QString service = m_service;
@@ -117,7 +117,8 @@ QCoro::Task<std::expected<std::optional<KeychainValue>, KeychainError>> Keychain
     co_return result;
 }
 
-QCoro::Task<std::expected<void, KeychainError>> Keychain::write(QByteArray data, QString account) const
+QCoro::Task<std::expected<void, KeychainError>> Keychain::write(QByteArray data,
+                                                                QString account) const
 {
     QThread *caller = QThread::currentThread();
     const QString service = m_service;

@@ -25,8 +25,7 @@ struct KeychainValue {
 // The calls are asynchronous on D-Bus and may be awaited on any thread with a
 // Qt event loop; the work itself always runs on the main thread, so a worker
 // thread's call completes only while the main thread runs its event loop.
-class Keychain
-{
+class Keychain {
 public:
     static QString defaultService();
 
@@ -36,7 +35,8 @@ public:
     const QString &service() const { return m_service; }
 
     // The item's bytes, or no value when there is no such item.
-    QCoro::Task<std::expected<std::optional<KeychainValue>, KeychainError>> read(QString account) const;
+    QCoro::Task<std::expected<std::optional<KeychainValue>, KeychainError>>
+    read(QString account) const;
 
     // Afterwards the item holds exactly these bytes.
     QCoro::Task<std::expected<void, KeychainError>> write(QByteArray data, QString account) const;

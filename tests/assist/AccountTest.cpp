@@ -8,7 +8,10 @@ namespace {
 class OpenDialog final : public FileDialogPort {
 public:
     std::optional<QString> path;
-    std::optional<SaveLocation> chooseSaveLocation(const QString &) override { return std::nullopt; }
+    std::optional<SaveLocation> chooseSaveLocation(const QString &) override
+    {
+        return std::nullopt;
+    }
     std::optional<QString> choosePlainTextFile() override { return path; }
 };
 
@@ -141,7 +144,8 @@ TEST_F(AccountTest, SignOutClearsTheAccountAndOpensTheLocalStore)
     EXPECT_EQ(fixture->services.storesOpened.back(), localOwner);
     EXPECT_TRUE(AppModelTestPeer::storeOpen(model));
     EXPECT_TRUE(model.records().isEmpty());
-    EXPECT_EQ(model.error(), QStringLiteral("Previous local account storage could not be cleared. folder busy"));
+    EXPECT_EQ(model.error(),
+              QStringLiteral("Previous local account storage could not be cleared. folder busy"));
 }
 
 TEST_F(AccountTest, ProfileSaveAndDelete)
@@ -149,7 +153,8 @@ TEST_F(AccountTest, ProfileSaveAndDelete)
     storeOf(localOwner)->loadFailure = QStringLiteral("sealed file damaged");
     storeOf(localOwner)->profile = profileOf(QStringLiteral("Stored"));
     AppModel &model = makeModel();
-    EXPECT_EQ(model.error(), QStringLiteral("Local storage could not be opened. sealed file damaged"));
+    EXPECT_EQ(model.error(),
+              QStringLiteral("Local storage could not be opened. sealed file damaged"));
 
     // The unreadable profile is not replaced by the empty one on screen.
     model.saveProfile();
@@ -206,12 +211,17 @@ TEST_F(AccountTest, ExperienceImportReadsSmallUtf8TextFilesOnly)
     };
     const QByteArray limit(100'000, 'a');
     const std::vector<Row> rows {
-        { "exactly the limit is imported", write(QStringLiteral("limit.txt"), limit), QString::fromLatin1(limit) },
-        { "one byte more is refused", write(QStringLiteral("over.txt"), limit + 'a'), std::nullopt },
-        { "UTF-8 cut off at the end is refused", write(QStringLiteral("cut.txt"), QByteArray("caf\xe9")), std::nullopt },
-        { "invalid UTF-8 is refused", write(QStringLiteral("latin1.txt"), QByteArray("caf\xe9 au lait")), std::nullopt },
+        { "exactly the limit is imported", write(QStringLiteral("limit.txt"), limit),
+          QString::fromLatin1(limit) },
+        { "one byte more is refused", write(QStringLiteral("over.txt"), limit + 'a'),
+          std::nullopt },
+        { "UTF-8 cut off at the end is refused",
+          write(QStringLiteral("cut.txt"), QByteArray("caf\xe9")), std::nullopt },
+        { "invalid UTF-8 is refused",
+          write(QStringLiteral("latin1.txt"), QByteArray("caf\xe9 au lait")), std::nullopt },
         { "a folder is refused", folder.path(), std::nullopt },
-        { "UTF-8 text is imported", write(QStringLiteral("cv.txt"), QByteArray("خبرة ✓")), QStringLiteral("خبرة ✓") },
+        { "UTF-8 text is imported", write(QStringLiteral("cv.txt"), QByteArray("خبرة ✓")),
+          QStringLiteral("خبرة ✓") },
     };
     for (const Row &row : rows) {
         CandidateProfile before = profileOf(QStringLiteral("Role"));
@@ -224,7 +234,9 @@ TEST_F(AccountTest, ExperienceImportReadsSmallUtf8TextFilesOnly)
         EXPECT_EQ(model.profile().role, QStringLiteral("Role")) << row.name;
         if (row.imported) {
             EXPECT_EQ(model.profile().experience, *row.imported) << row.name;
-            EXPECT_EQ(model.notice(), QStringLiteral("Review the imported text before saving. TXT only in this build."))
+            EXPECT_EQ(
+                model.notice(),
+                QStringLiteral("Review the imported text before saving. TXT only in this build."))
                 << row.name;
             EXPECT_EQ(model.error(), std::nullopt) << row.name;
         } else {
@@ -245,8 +257,9 @@ TEST_F(AccountTest, WelcomeSignIn)
     fixture->services.auth->tokenFailure = QStringLiteral("expired");
     model.beginWelcomeSignIn(std::nullopt, std::nullopt);
     ASSERT_TRUE(settle([&] { return fixture->services.auth->message.has_value(); }));
-    EXPECT_EQ(fixture->services.auth->message,
-              QStringLiteral("Your session needs attention. Sign out in Settings, then try again."));
+    EXPECT_EQ(
+        fixture->services.auth->message,
+        QStringLiteral("Your session needs attention. Sign out in Settings, then try again."));
 
     fixture->services.auth->backend = nullptr;
     model.beginWelcomeSignIn(QStringLiteral("apple"), QStringLiteral("a@b.c"));

@@ -7,7 +7,7 @@ void AssistTest::SetUp()
     ASSERT_TRUE(backend.listen());
     backend.setStreamGap(0.005);
     auto service = std::make_unique<AuthService>(keychain, false,
-                                            [] { return QDateTime::currentDateTimeUtc(); });
+                                                 [] { return QDateTime::currentDateTimeUtc(); });
     service->setBaseURL(backend.origin());
     const auto credentials = DeviceCredentials::fromJson(backend.issueCredentials());
     ASSERT_TRUE(credentials);

@@ -31,16 +31,19 @@ FakeReply checkReply(const FakeHttpRequest &request, const Verdict &verdict)
 {
     const QJsonObject body = request.json();
     const QString id = body.value(QStringLiteral("requestID")).toString();
-    const QString source = verdict.citeCandidate ? body.value(QStringLiteral("candidateID")).toString()
-                                                 : uuidText(verdict.other);
+    const QString source = verdict.citeCandidate
+        ? body.value(QStringLiteral("candidateID")).toString()
+        : uuidText(verdict.other);
     const QString question = QStringLiteral("What was your hardest bug?");
     return FakeReply::events(
         { { { QStringLiteral("type"), QStringLiteral("preview") },
             { QStringLiteral("requestID"), id },
-            { QStringLiteral("result"), result(question, verdict.answer.left(5), verdict.decision, source) } },
+            { QStringLiteral("result"),
+              result(question, verdict.answer.left(5), verdict.decision, source) } },
           { { QStringLiteral("type"), QStringLiteral("completed") },
             { QStringLiteral("requestID"), id },
-            { QStringLiteral("result"), result(question, verdict.answer, verdict.decision, source) } } },
+            { QStringLiteral("result"),
+              result(question, verdict.answer, verdict.decision, source) } } },
         verdict.gap);
 }
 
@@ -51,8 +54,9 @@ protected:
     void SetUp() override
     {
         AssistTest::SetUp();
-        backend.setHandler("POST", automaticPath,
-                           [this](const FakeHttpRequest &request) { return checkReply(request, verdict); });
+        backend.setHandler("POST", automaticPath, [this](const FakeHttpRequest &request) {
+            return checkReply(request, verdict);
+        });
     }
 
     // A live session whose other side has just finished a question.
@@ -71,9 +75,10 @@ protected:
     }
 
     Verdict verdict;
-    TranscriptSegment answerSegment = segment(Track::microphone, 0, 4000, QStringLiteral("I build APIs."));
-    TranscriptSegment questionSegment =
-        segment(Track::system, 5000, 9000, QStringLiteral("What was your hardest bug?"));
+    TranscriptSegment answerSegment
+        = segment(Track::microphone, 0, 4000, QStringLiteral("I build APIs."));
+    TranscriptSegment questionSegment
+        = segment(Track::system, 5000, 9000, QStringLiteral("What was your hardest bug?"));
 };
 
 TEST_F(AutomaticHelpTest, FinishedRemarkGetsOneCheckAndItsSuggestion)
@@ -115,7 +120,8 @@ TEST_F(AutomaticHelpTest, FinishedRemarkGetsOneCheckAndItsSuggestion)
     AppModelTestPeer::checkAutomaticHelp(model, true);
     idle(50);
     EXPECT_EQ(backend.count("POST", automaticPath), 1);
-    EXPECT_EQ(model.listeningMessage(), QStringLiteral("The latest answer is already shown below."));
+    EXPECT_EQ(model.listeningMessage(),
+              QStringLiteral("The latest answer is already shown below."));
 }
 
 TEST_F(AutomaticHelpTest, SuggestionNotCitingTheCandidateIsRejected)
@@ -133,9 +139,8 @@ TEST_F(AutomaticHelpTest, SuggestionNotCitingTheCandidateIsRejected)
     verdict.citeCandidate = false;
     verdict.other = answerSegment.id;
     bool previewed = false;
-    QObject::connect(&model, &AppModel::automaticAnswerStreamingChanged, [&] {
-        previewed = previewed || model.automaticAnswerStreaming();
-    });
+    QObject::connect(&model, &AppModel::automaticAnswerStreamingChanged,
+                     [&] { previewed = previewed || model.automaticAnswerStreaming(); });
     AppModelTestPeer::checkAutomaticHelp(model);
     ASSERT_TRUE(checkEnded(model));
 
@@ -198,7 +203,8 @@ TEST_F(AutomaticHelpTest, AnswerNowChecksTheQuestionOnceItIsFinished)
     AppModel &model = makeModel();
     listen(model);
     model.setPhase(SessionPhase::paused);
-    model.setCurrent(recordWith({ segment(Track::system, 0, 3000, QStringLiteral("Tell me"), false) }));
+    model.setCurrent(
+        recordWith({ segment(Track::system, 0, 3000, QStringLiteral("Tell me"), false) }));
 
     model.answerNow();
     fixture->clock.advance(2);
@@ -222,7 +228,8 @@ TEST_F(AutomaticHelpTest, CancellingARequestedCheckDropsItOnce)
     ASSERT_TRUE(settle([&] { return backend.count("POST", automaticPath) == 1; }));
     const QString id = uuidText(*AppModelTestPeer::automaticRequestID(model));
     model.setAutomaticHelp(true);
-    EXPECT_EQ(model.listeningMessage(), QStringLiteral("Conversation changed — press Answer now again."));
+    EXPECT_EQ(model.listeningMessage(),
+              QStringLiteral("Conversation changed — press Answer now again."));
     EXPECT_FALSE(model.answerCheckInProgress());
     ASSERT_TRUE(settle([&] { return !backend.cancelledAnswers().isEmpty(); }));
     idle(1200);
@@ -258,17 +265,22 @@ TEST_F(AutomaticHelpTest, StatusLineFollowsSwitchModeSourcesAndPhase)
     };
     const QString live = QStringLiteral("live");
     const std::vector<Row> rows {
-        { "switch off wins", false, live, true, SessionPhase::listening, QStringLiteral("Automatic help is off") },
+        { "switch off wins", false, live, true, SessionPhase::listening,
+          QStringLiteral("Automatic help is off") },
         { "practice mode", true, QStringLiteral("practice"), true, SessionPhase::listening,
           QStringLiteral("Choose Live interview in Prepare") },
         { "missing meeting audio", true, live, false, SessionPhase::listening,
           QStringLiteral("Select your microphone and meeting audio") },
-        { "reconnecting", true, live, true, SessionPhase::reconnecting, QStringLiteral("Connecting — please wait") },
+        { "reconnecting", true, live, true, SessionPhase::reconnecting,
+          QStringLiteral("Connecting — please wait") },
         { "listening shows the check status", true, live, true, SessionPhase::listening,
           QStringLiteral("Waiting for a completed question") },
-        { "paused", true, live, true, SessionPhase::paused, QStringLiteral("Paused — no audio is being captured") },
-        { "finalizing", true, live, true, SessionPhase::finalizing, QStringLiteral("Finishing your session") },
-        { "completed", true, live, true, SessionPhase::completed, QStringLiteral("Ready — press Start in Prepare") },
+        { "paused", true, live, true, SessionPhase::paused,
+          QStringLiteral("Paused — no audio is being captured") },
+        { "finalizing", true, live, true, SessionPhase::finalizing,
+          QStringLiteral("Finishing your session") },
+        { "completed", true, live, true, SessionPhase::completed,
+          QStringLiteral("Ready — press Start in Prepare") },
     };
     for (const Row &row : rows) {
         model.setAutomaticHelp(row.help);

@@ -43,7 +43,8 @@ FakeReply notesCiting(const QUuid &source)
                               { QStringLiteral("actions"), QJsonArray() },
                               { QStringLiteral("transcriptRevision"), 1 },
                               { QStringLiteral("promptVersion"), QStringLiteral("v") } };
-    return FakeReply::json({ { QStringLiteral("status"), QStringLiteral("ok") }, { QStringLiteral("notes"), notes } });
+    return FakeReply::json(
+        { { QStringLiteral("status"), QStringLiteral("ok") }, { QStringLiteral("notes"), notes } });
 }
 
 } // namespace
@@ -51,13 +52,17 @@ FakeReply notesCiting(const QUuid &source)
 TEST_F(AssistTest, SearchFoldsCaseMarksAndAlefForms)
 {
     AppModel &model = makeModel();
-    SessionRecord kafka = recordWith({ segment(Track::system, 0, 10, QStringLiteral("Tell me about Kafka")),
-                                       segment(Track::system, 20, 30, QStringLiteral("interimword"), false) });
+    SessionRecord kafka
+        = recordWith({ segment(Track::system, 0, 10, QStringLiteral("Tell me about Kafka")),
+                       segment(Track::system, 20, 30, QStringLiteral("interimword"), false) });
     kafka.title = QStringLiteral("Backend role");
-    SessionRecord arabic = recordWith({ segment(Track::system, 0, 10, QStringLiteral("أحمد يسأل")) });
+    SessionRecord arabic
+        = recordWith({ segment(Track::system, 0, 10, QStringLiteral("أحمد يسأل")) });
     arabic.title = QStringLiteral("مقابلة");
-    SessionRecord corrected = recordWith({ segment(Track::system, 0, 10, QStringLiteral("colour")) });
-    corrected.transcript.correct(corrected.transcript.segments().first().id, QStringLiteral("color"));
+    SessionRecord corrected
+        = recordWith({ segment(Track::system, 0, 10, QStringLiteral("colour")) });
+    corrected.transcript.correct(corrected.transcript.segments().first().id,
+                                 QStringLiteral("color"));
     corrected.userNotes = QStringLiteral("café notes");
     model.setRecords({ kafka, arabic, corrected });
 
@@ -68,7 +73,9 @@ TEST_F(AssistTest, SearchFoldsCaseMarksAndAlefForms)
     };
     const std::vector<Row> rows {
         { "empty search keeps every record", QString(), { kafka.id, arabic.id, corrected.id } },
-        { "a space matches every record", QStringLiteral(" "), { kafka.id, arabic.id, corrected.id } },
+        { "a space matches every record",
+          QStringLiteral(" "),
+          { kafka.id, arabic.id, corrected.id } },
         { "upper case finds lower case", QStringLiteral("KAFKA"), { kafka.id } },
         { "without accents finds accented", QStringLiteral("cafe"), { corrected.id } },
         { "bare alef finds hamza alef", QStringLiteral("احمد"), { arabic.id } },
@@ -89,7 +96,8 @@ TEST_F(AssistTest, NotesAreCheckedAgainstTheSentTranscript)
 {
     AppModel &model = makeModel();
     const TranscriptSegment final = segment(Track::system, 0, 1000, QStringLiteral("Question"));
-    const TranscriptSegment interim = segment(Track::microphone, 1000, 2000, QStringLiteral("Um"), false);
+    const TranscriptSegment interim
+        = segment(Track::microphone, 1000, 2000, QStringLiteral("Um"), false);
     SessionRecord record = recordWith({ final, interim });
     model.setRecords({ record });
 
@@ -160,8 +168,9 @@ TEST_F(AssistTest, ExportsWriteWhatTheExporterGives)
     ScriptedDialogs &dialogs = *owned;
     model.installFileDialogs(std::move(owned));
 
-    SessionRecord record = recordWith({ segment(Track::system, 0, 1500, QStringLiteral("Hello there")),
-                                        segment(Track::microphone, 1500, 2600, QStringLiteral("Hi")) });
+    SessionRecord record
+        = recordWith({ segment(Track::system, 0, 1500, QStringLiteral("Hello there")),
+                       segment(Track::microphone, 1500, 2600, QStringLiteral("Hi")) });
     record.userNotes = QStringLiteral("Follow up on Friday");
     const QByteArray markdown = Exporter::markdown(record).toUtf8();
 
@@ -179,11 +188,13 @@ TEST_F(AssistTest, ExportsWriteWhatTheExporterGives)
           QJsonDocument(*record.toJson()).toJson(QJsonDocument::Indented) },
     };
     for (const Row &row : rows) {
-        const QString path = folder.filePath(QString::fromStdString(row.name) + QStringLiteral(".out"));
+        const QString path
+            = folder.filePath(QString::fromStdString(row.name) + QStringLiteral(".out"));
         dialogs.location = SaveLocation { path, false };
         model.exportRecord(record, row.format);
         EXPECT_EQ(dialogs.suggested.last(),
-                  QStringLiteral("Tesrano-") + uuidText(record.id).left(8) + QLatin1Char('.') + row.format)
+                  QStringLiteral("Tesrano-") + uuidText(record.id).left(8) + QLatin1Char('.')
+                      + row.format)
             << row.name;
         EXPECT_EQ(contents(path), row.expected) << row.name;
         EXPECT_EQ(QFile::permissions(path) & (QFileDevice::ReadOther | QFileDevice::ReadGroup),

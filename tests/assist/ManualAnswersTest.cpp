@@ -47,11 +47,12 @@ TEST_F(AssistTest, ContextOfManualScreenAndPracticeRequests)
     // 100000 ms is inside the five minutes, one ending before is not, and
     // interim ones are never sent.
     const TranscriptSegment early = segment(Track::system, 0, 99'999, QStringLiteral("too early"));
-    const TranscriptSegment edge = segment(Track::microphone, 90'000, 100'000, QStringLiteral("edge"));
-    const TranscriptSegment interim =
-        segment(Track::system, 350'000, 390'000, QStringLiteral("interim"), false);
-    const TranscriptSegment latest =
-        segment(Track::system, 380'000, 400'000, QStringLiteral("What about Kafka?"));
+    const TranscriptSegment edge
+        = segment(Track::microphone, 90'000, 100'000, QStringLiteral("edge"));
+    const TranscriptSegment interim
+        = segment(Track::system, 350'000, 390'000, QStringLiteral("interim"), false);
+    const TranscriptSegment latest
+        = segment(Track::system, 380'000, 400'000, QStringLiteral("What about Kafka?"));
     const SessionRecord record = recordWith({ early, edge, interim, latest });
 
     HeldScreenshot shot;
@@ -79,20 +80,23 @@ TEST_F(AssistTest, ContextOfManualScreenAndPracticeRequests)
                              { QStringLiteral("profile"), profileJson(profile) },
                              { QStringLiteral("segments"), segments } };
     };
-    QJsonObject withImage = context(QStringLiteral("screen"), QStringLiteral("Explain this "), windowed);
-    withImage.insert(QStringLiteral("image"),
-                     QJsonObject { { QStringLiteral("png"), QStringLiteral("iVBORy1ieXRlcw==") },
-                                   { QStringLiteral("capturedAt"), QStringLiteral("2026-03-04T05:06:07Z") },
-                                   { QStringLiteral("contextID"), uuidText(shot.contextID) } });
+    QJsonObject withImage
+        = context(QStringLiteral("screen"), QStringLiteral("Explain this "), windowed);
+    withImage.insert(
+        QStringLiteral("image"),
+        QJsonObject { { QStringLiteral("png"), QStringLiteral("iVBORy1ieXRlcw==") },
+                      { QStringLiteral("capturedAt"), QStringLiteral("2026-03-04T05:06:07Z") },
+                      { QStringLiteral("contextID"), uuidText(shot.contextID) } });
     const std::vector<Row> rows {
-        { "typed question with transcript sends answer, untrimmed", QStringLiteral("  Kafka?\n"), false,
-          std::nullopt, false, context(QStringLiteral("answer"), QStringLiteral("  Kafka?\n"), windowed) },
-        { "complete screenshot sends screen with its image", QStringLiteral("Explain this "), true, shot,
-          false, withImage },
+        { "typed question with transcript sends answer, untrimmed", QStringLiteral("  Kafka?\n"),
+          false, std::nullopt, false,
+          context(QStringLiteral("answer"), QStringLiteral("  Kafka?\n"), windowed) },
+        { "complete screenshot sends screen with its image", QStringLiteral("Explain this "), true,
+          shot, false, withImage },
         { "incomplete screenshot sends screen without image", QString(), true, std::nullopt, false,
           context(QStringLiteral("screen"), QString(), windowed) },
-        { "practice asks for one question without a transcript", QString(), false, std::nullopt, true,
-          context(QStringLiteral("practice"), practicePrompt, QJsonArray()) },
+        { "practice asks for one question without a transcript", QString(), false, std::nullopt,
+          true, context(QStringLiteral("practice"), practicePrompt, QJsonArray()) },
     };
 
     for (const Row &row : rows) {
@@ -113,7 +117,8 @@ TEST_F(AssistTest, ContextOfManualScreenAndPracticeRequests)
                   text(row.expected))
             << row.name;
         EXPECT_EQ(model.prompt(), QString()) << row.name;
-        EXPECT_FALSE(fixture->services.screen->snapshot) << row.name << ": a screenshot serves one request";
+        EXPECT_FALSE(fixture->services.screen->snapshot)
+            << row.name << ": a screenshot serves one request";
     }
 }
 
@@ -122,14 +127,18 @@ TEST_F(AssistTest, ContextOfManualScreenAndPracticeRequests)
 TEST_F(AssistTest, SecondAskSupersedesTheFirst)
 {
     AppModel &model = makeModel();
-    model.setCurrent(recordWith({ segment(Track::system, 0, 1000, QStringLiteral("Tell me about you")) }));
+    model.setCurrent(
+        recordWith({ segment(Track::system, 0, 1000, QStringLiteral("Tell me about you")) }));
 
     QString firstID;
     backend.setHandler("POST", QStringLiteral("/v1/assist"), [&](const FakeHttpRequest &request) {
         const QString id = request.json().value(QStringLiteral("requestID")).toString();
         if (firstID.isEmpty()) {
             firstID = id;
-            return deltas(id, { QStringLiteral("first "), QStringLiteral("late-1 "), QStringLiteral("late-2 ") }, 0.3);
+            return deltas(
+                id,
+                { QStringLiteral("first "), QStringLiteral("late-1 "), QStringLiteral("late-2 ") },
+                0.3);
         }
         return deltas(id, { QStringLiteral("second "), QStringLiteral("answer") }, 0.01);
     });
@@ -185,7 +194,8 @@ TEST_F(AssistTest, FailuresCancellationAndRefusals)
     model.ask();
     idle(50);
     EXPECT_EQ(backend.count("POST", QStringLiteral("/v1/assist")), asked);
-    EXPECT_EQ(model.error(), QStringLiteral("Sign in to a configured backend account. No content was uploaded."));
+    EXPECT_EQ(model.error(),
+              QStringLiteral("Sign in to a configured backend account. No content was uploaded."));
     EXPECT_EQ(model.prompt(), QStringLiteral("Kept"));
 }
 

@@ -10,10 +10,13 @@ TEST(QuestionKey, FoldsCaseAndPunctuation)
         QString key;
     };
     const std::vector<Row> rows {
-        { "case and punctuation fold", QStringLiteral("Tell me, about YOURSELF?"), QStringLiteral("tell me about yourself") },
-        { "runs of separators give single spaces", QStringLiteral("  a--b \n c "), QStringLiteral("a b c") },
+        { "case and punctuation fold", QStringLiteral("Tell me, about YOURSELF?"),
+          QStringLiteral("tell me about yourself") },
+        { "runs of separators give single spaces", QStringLiteral("  a--b \n c "),
+          QStringLiteral("a b c") },
         { "punctuation only is empty", QStringLiteral(" ?!… "), QString() },
-        { "arabic letters and digits are kept", QStringLiteral("ما هو 2؟"), QStringLiteral("ما هو 2") },
+        { "arabic letters and digits are kept", QStringLiteral("ما هو 2؟"),
+          QStringLiteral("ما هو 2") },
     };
     for (const Row &row : rows)
         EXPECT_EQ(AnswerContext::questionKey(row.text), row.key) << row.name;
@@ -36,7 +39,8 @@ TEST_F(AssistTest, NewTurnsMoveTheShownAnswerIntoTheConversation)
     model.setPrompt(QStringLiteral("composer text"));
     model.beginOverlayAnswer(QStringLiteral("?!"));
     ASSERT_EQ(model.overlayConversation().size(), 1);
-    EXPECT_EQ(model.overlayConversation().first().question(), QStringLiteral("Tell me about yourself?"));
+    EXPECT_EQ(model.overlayConversation().first().question(),
+              QStringLiteral("Tell me about yourself?"));
     EXPECT_EQ(model.overlayConversation().first().answer(), QStringLiteral("Second try."));
     EXPECT_EQ(model.answerQuestion(), QStringLiteral("composer text"));
     EXPECT_NE(model.answerTurnID(), turn);
@@ -87,5 +91,6 @@ TEST_F(AssistTest, PracticeKeepsOneRecordAndStoresEachQuestion)
     ASSERT_TRUE(model.current().has_value());
     EXPECT_EQ(model.current()->title, QStringLiteral("Practice interview"));
     EXPECT_TRUE(model.prompt().startsWith(QStringLiteral("Ask me one interview question")));
-    EXPECT_EQ(model.error(), QStringLiteral("Sign in to a configured backend account. No content was uploaded."));
+    EXPECT_EQ(model.error(),
+              QStringLiteral("Sign in to a configured backend account. No content was uploaded."));
 }

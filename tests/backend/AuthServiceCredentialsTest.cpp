@@ -8,7 +8,8 @@
 
 namespace {
 
-QCoro::Task<> collectToken(AuthService *auth, std::vector<std::expected<QString, RequestError>> *out)
+QCoro::Task<> collectToken(AuthService *auth,
+                           std::vector<std::expected<QString, RequestError>> *out)
 {
     out->push_back(co_await auth->token());
 }
@@ -35,13 +36,16 @@ TEST_F(AuthTest, tokenRefreshesOnlyWhenThirtySecondsOrLessRemain)
         const int refreshesBefore = backend.count("POST", QStringLiteral("/v1/auth/refresh"));
         const auto token = QCoro::waitFor(auth->token());
         ASSERT_TRUE(token) << token.error().description().toStdString();
-        EXPECT_EQ(backend.count("POST", QStringLiteral("/v1/auth/refresh")) - refreshesBefore, c.refreshes ? 1 : 0);
+        EXPECT_EQ(backend.count("POST", QStringLiteral("/v1/auth/refresh")) - refreshesBefore,
+                  c.refreshes ? 1 : 0);
         if (c.refreshes) {
             EXPECT_NE(*token, before.accessToken);
             EXPECT_EQ(*token, auth->credentials()->accessToken);
             EXPECT_EQ(backend.requestsTo("POST", QStringLiteral("/v1/auth/refresh")).last().json(),
                       (QJsonObject { { QStringLiteral("refreshToken"), before.refreshToken } }));
-            EXPECT_FALSE(backend.requestsTo("POST", QStringLiteral("/v1/auth/refresh")).last().headers.contains("authorization"));
+            EXPECT_FALSE(backend.requestsTo("POST", QStringLiteral("/v1/auth/refresh"))
+                             .last()
+                             .headers.contains("authorization"));
         } else {
             EXPECT_EQ(*token, before.accessToken);
         }
@@ -53,7 +57,8 @@ TEST_F(AuthTest, refreshedCredentialsAreStoredWithExpiryFromTheTimeOfSaving)
     auto auth = signedIn();
     now = now.addSecs(4000);
     const QDateTime replyTime = now.addSecs(7);
-    QObject::connect(&backend, &FakeBackend::requestReceived, [&](const FakeHttpRequest &) { now = replyTime; });
+    QObject::connect(&backend, &FakeBackend::requestReceived,
+                     [&](const FakeHttpRequest &) { now = replyTime; });
     const auto token = QCoro::waitFor(auth->token());
     ASSERT_TRUE(token);
     EXPECT_EQ(auth->expiry(), replyTime.addSecs(3600));
@@ -96,8 +101,11 @@ TEST_F(AuthTest, failedRefreshKeepsCredentialsAndTheNextCallTriesAgain)
     QJsonObject withoutFixture = backend.issueCredentials();
     withoutFixture.remove(QStringLiteral("fixture"));
     const std::vector<Case> cases {
-        { "a refused refresh token", FakeReply::error(401, QStringLiteral("Refresh token revoked.")), RequestErrorKind::gateway },
-        { "a reply without fixture does not decode", FakeReply::json(withoutFixture), RequestErrorKind::decoding },
+        { "a refused refresh token",
+          FakeReply::error(401, QStringLiteral("Refresh token revoked.")),
+          RequestErrorKind::gateway },
+        { "a reply without fixture does not decode", FakeReply::json(withoutFixture),
+          RequestErrorKind::decoding },
         { "no connection", FakeReply::dropped(), RequestErrorKind::transport },
     };
     for (const auto &c : cases) {
@@ -117,7 +125,8 @@ TEST_F(AuthTest, failedRefreshKeepsCredentialsAndTheNextCallTriesAgain)
             ASSERT_FALSE(token);
             EXPECT_EQ(token.error().kind, c.kind);
         }
-        EXPECT_EQ(tokens[0].error(), tokens[1].error()) << "every waiting caller gets the same error";
+        EXPECT_EQ(tokens[0].error(), tokens[1].error())
+            << "every waiting caller gets the same error";
         EXPECT_EQ(auth->credentials(), before);
         EXPECT_EQ(auth->expiry(), expiryBefore);
         EXPECT_FALSE(auth->message());
@@ -126,7 +135,8 @@ TEST_F(AuthTest, failedRefreshKeepsCredentialsAndTheNextCallTriesAgain)
         ASSERT_TRUE(retried) << retried.error().description().toStdString();
         const auto refreshes = backend.requestsTo("POST", QStringLiteral("/v1/auth/refresh"));
         ASSERT_GE(refreshes.size(), 2);
-        EXPECT_EQ(refreshes.last().json().value(QStringLiteral("refreshToken")).toString(), before.refreshToken);
+        EXPECT_EQ(refreshes.last().json().value(QStringLiteral("refreshToken")).toString(),
+                  before.refreshToken);
     }
 }
 
@@ -159,12 +169,16 @@ TEST_F(AuthTest, storedCredentialThatDoesNotApplyStartsSignedOutAndStays)
     const std::vector<Case> cases {
         { "saved for another origin, differing only by a trailing slash",
           [](const QByteArray &valid) { return valid; }, QStringLiteral("/") },
-        { "bytes that are not JSON", [](const QByteArray &) { return QByteArray("\x01\x02not json"); }, {} },
-        { "a stored credential without its expiry", [](const QByteArray &valid) {
+        { "bytes that are not JSON",
+          [](const QByteArray &) { return QByteArray("\x01\x02not json"); },
+          {} },
+        { "a stored credential without its expiry",
+          [](const QByteArray &valid) {
               QJsonObject object = QJsonDocument::fromJson(valid).object();
               object.remove(QStringLiteral("expiry"));
               return QJsonDocument(object).toJson();
-          }, {} },
+          },
+          {} },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -215,20 +229,24 @@ TEST_F(AuthTest, credentialsAreNeverSentToAnotherOrigin)
     auto auth = signedIn();
     auth->setBaseURL(elsewhere.origin());
 
-    const auto request = QCoro::waitFor(auth->request(QStringLiteral("/v1/sessions"), QJsonObject()));
+    const auto request
+        = QCoro::waitFor(auth->request(QStringLiteral("/v1/sessions"), QJsonObject()));
     ASSERT_FALSE(request);
-    EXPECT_EQ(request.error().description(), QStringLiteral("Sign out before changing account or gateway."));
+    EXPECT_EQ(request.error().description(),
+              QStringLiteral("Sign out before changing account or gateway."));
 
     now = auth->expiry();
     const auto token = QCoro::waitFor(auth->token());
     ASSERT_FALSE(token) << "a refresh token would have gone to the new origin";
-    EXPECT_EQ(token.error().description(), QStringLiteral("Sign out before changing account or gateway."));
+    EXPECT_EQ(token.error().description(),
+              QStringLiteral("Sign out before changing account or gateway."));
 
     EXPECT_TRUE(elsewhere.requests().isEmpty());
     EXPECT_TRUE(auth->credentials()) << "changing the origin does not sign out";
 
     auth->setBaseURL(backend.origin());
-    EXPECT_TRUE(QCoro::waitFor(auth->token())) << "back on the original origin the account works again";
+    EXPECT_TRUE(QCoro::waitFor(auth->token()))
+        << "back on the original origin the account works again";
 }
 
 TEST_F(AuthTest, logoutRevokesDeletesBothItemsAndReportsTheChange)
@@ -278,8 +296,10 @@ TEST_F(AuthTest, logoutOfflineSignsOutLocallyWithTheOfflineMessage)
     QCoro::waitFor(auth->logout());
     EXPECT_FALSE(auth->credentials());
     EXPECT_FALSE(stored());
-    EXPECT_EQ(auth->message(), std::optional(QStringLiteral(
-            "Local sign-out completed; server revocation could not be confirmed while offline. Device credentials expire server-side.")));
+    EXPECT_EQ(auth->message(),
+              std::optional(QStringLiteral(
+                  "Local sign-out completed; server revocation could not be confirmed while "
+                  "offline. Device credentials expire server-side.")));
 }
 
 TEST_F(AuthTest, logoutDuringARefreshCancelsItAndNothingIsStoredAfterwards)

@@ -13,13 +13,13 @@ const char *probeVariable = "TESRANO_AUTH_KEYCHAIN_PROBE";
 
 } // namespace
 
-class AuthWithoutKeyringProbe : public AuthTest
-{
+class AuthWithoutKeyringProbe : public AuthTest {
 protected:
     void SetUp() override
     {
         if (!qEnvironmentVariableIsSet(probeVariable))
-            GTEST_SKIP() << "runs only as the child of AuthWithoutKeyring.failuresAreReportedNotFatal";
+            GTEST_SKIP()
+                << "runs only as the child of AuthWithoutKeyring.failuresAreReportedNotFatal";
         AuthTest::SetUp();
     }
 };
@@ -28,7 +28,8 @@ TEST_F(AuthWithoutKeyringProbe, loadFailureShowsTheMessageAndStaysSignedOut)
 {
     auto auth = makeAuth();
     EXPECT_FALSE(auth->credentials());
-    EXPECT_EQ(auth->message(), std::optional(QStringLiteral("Keychain credentials could not be loaded.")));
+    EXPECT_EQ(auth->message(),
+              std::optional(QStringLiteral("Keychain credentials could not be loaded.")));
 }
 
 TEST_F(AuthWithoutKeyringProbe, saveFailureChangesNothing)
@@ -48,7 +49,9 @@ TEST_F(AuthWithoutKeyringProbe, logoutThatCannotClearTheKeychainReportsNoAccount
     int changes = 0;
     auth->onAccountChange = [&](std::optional<QString>) { ++changes; };
     QCoro::waitFor(auth->logout());
-    EXPECT_EQ(auth->message(), std::optional(QStringLiteral("Sign-out could not clear Keychain. Retry before switching accounts.")));
+    EXPECT_EQ(auth->message(),
+              std::optional(QStringLiteral(
+                  "Sign-out could not clear Keychain. Retry before switching accounts.")));
     EXPECT_EQ(changes, 0);
 }
 
@@ -58,5 +61,6 @@ TEST(AuthWithoutKeyring, failuresAreReportedNotFatal)
                                               QStringLiteral("AuthWithoutKeyringProbe.*"));
     ASSERT_TRUE(run.finished) << run.output.toStdString();
     EXPECT_TRUE(run.passed) << run.output.toStdString();
-    EXPECT_TRUE(run.output.contains(QStringLiteral("[  PASSED  ] 3 tests"))) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("[  PASSED  ] 3 tests")))
+        << run.output.toStdString();
 }

@@ -12,7 +12,8 @@ const QString unavailable = QStringLiteral("Gateway unavailable. Check your conn
 
 void installProbe(FakeBackend &backend)
 {
-    for (const QByteArray &method : { QByteArrayLiteral("GET"), QByteArrayLiteral("POST"), QByteArrayLiteral("DELETE") })
+    for (const QByteArray &method :
+         { QByteArrayLiteral("GET"), QByteArrayLiteral("POST"), QByteArrayLiteral("DELETE") })
         backend.setHandler(method, QStringLiteral("/v1/probe"), [](const FakeHttpRequest &) {
             return FakeReply::json(QJsonObject { { QStringLiteral("ok"), true } });
         });
@@ -30,17 +31,21 @@ TEST_F(AuthTest, requestShapeFollowsBodyAndMethod)
         std::optional<QByteArray> expectedBody;
     };
     const std::vector<Case> cases {
-        { "a body without a method is a POST", QJsonObject { { QStringLiteral("a"), 1 } }, std::nullopt, "POST", QByteArray(R"({"a":1})") },
+        { "a body without a method is a POST", QJsonObject { { QStringLiteral("a"), 1 } },
+          std::nullopt, "POST", QByteArray(R"({"a":1})") },
         { "no body and no method is a GET", std::nullopt, std::nullopt, "GET", std::nullopt },
-        { "a DELETE carries neither body nor content type", std::nullopt, QByteArray("DELETE"), "DELETE", std::nullopt },
-        { "an empty object still counts as a body", QJsonObject(), std::nullopt, "POST", QByteArray("{}") },
+        { "a DELETE carries neither body nor content type", std::nullopt, QByteArray("DELETE"),
+          "DELETE", std::nullopt },
+        { "an empty object still counts as a body", QJsonObject(), std::nullopt, "POST",
+          QByteArray("{}") },
     };
     installProbe(backend);
     auto auth = signedIn();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const auto before = backend.requests().size();
-        const auto reply = QCoro::waitFor(auth->request(QStringLiteral("/v1/probe"), c.body, c.method, true));
+        const auto reply
+            = QCoro::waitFor(auth->request(QStringLiteral("/v1/probe"), c.body, c.method, true));
         ASSERT_TRUE(reply) << reply.error().description().toStdString();
         ASSERT_EQ(backend.requests().size(), before + 1);
         const FakeHttpRequest &sent = backend.requests().last();
@@ -63,7 +68,8 @@ TEST_F(AuthTest, originWithTrailingSlashGivesOneSlashBeforeThePath)
     installProbe(backend);
     auto auth = makeAuth(false);
     auth->setBaseURL(backend.origin() + QLatin1Char('/'));
-    const auto reply = QCoro::waitFor(auth->request(QStringLiteral("/v1/probe"), std::nullopt, std::nullopt, false));
+    const auto reply = QCoro::waitFor(
+        auth->request(QStringLiteral("/v1/probe"), std::nullopt, std::nullopt, false));
     ASSERT_TRUE(reply) << reply.error().description().toStdString();
     EXPECT_EQ(backend.requests().last().path, QStringLiteral("/v1/probe"));
 }
@@ -71,14 +77,16 @@ TEST_F(AuthTest, originWithTrailingSlashGivesOneSlashBeforeThePath)
 TEST_F(AuthTest, unauthenticatedRequestWorksSignedOutAndCarriesNoBearer)
 {
     auto auth = makeAuth();
-    const auto reply = QCoro::waitFor(auth->request(QStringLiteral("/v1/auth/desktop/start"),
-                                                    QJsonObject { { QStringLiteral("challenge"), QString(43, QLatin1Char('c')) },
-                                                                  { QStringLiteral("state"), QStringLiteral("s") },
-                                                                  { QStringLiteral("installation"), QStringLiteral("i") },
-                                                                  { QStringLiteral("redirect"), QStringLiteral("com.tesrano.desktop:/auth/callback") },
-                                                                  { QStringLiteral("provider"), QString() },
-                                                                  { QStringLiteral("email"), QString() } },
-                                                    std::nullopt, false));
+    const auto reply = QCoro::waitFor(
+        auth->request(QStringLiteral("/v1/auth/desktop/start"),
+                      QJsonObject { { QStringLiteral("challenge"), QString(43, QLatin1Char('c')) },
+                                    { QStringLiteral("state"), QStringLiteral("s") },
+                                    { QStringLiteral("installation"), QStringLiteral("i") },
+                                    { QStringLiteral("redirect"),
+                                      QStringLiteral("com.tesrano.desktop:/auth/callback") },
+                                    { QStringLiteral("provider"), QString() },
+                                    { QStringLiteral("email"), QString() } },
+                      std::nullopt, false));
     ASSERT_TRUE(reply) << reply.error().description().toStdString();
     EXPECT_TRUE(reply->value.toObject().value(QStringLiteral("transaction")).isString());
     EXPECT_FALSE(backend.requests().last().headers.contains("authorization"));
@@ -100,7 +108,8 @@ TEST_F(AuthTest, invalidOriginFailsBeforeTheTokenIsAskedFor)
     auth->setBaseURL(QStringLiteral("http://example.com"));
     const auto reply = QCoro::waitFor(auth->request(QStringLiteral("/v1/sessions"), QJsonObject()));
     ASSERT_FALSE(reply);
-    EXPECT_EQ(reply.error().description(), QStringLiteral("HTTPS is required. Debug builds also support localhost."));
+    EXPECT_EQ(reply.error().description(),
+              QStringLiteral("HTTPS is required. Debug builds also support localhost."));
 }
 
 TEST_F(AuthTest, failedRepliesMapToTheirErrors)
@@ -113,23 +122,38 @@ TEST_F(AuthTest, failedRepliesMapToTheirErrors)
     };
     const std::vector<Case> cases {
         { "400 with an error message gives exactly that text",
-          FakeReply::error(400, QStringLiteral("Consent is required."), QStringLiteral("consent_required")),
+          FakeReply::error(400, QStringLiteral("Consent is required."),
+                           QStringLiteral("consent_required")),
           RequestErrorKind::gateway, QStringLiteral("Consent is required.") },
-        { "an empty server message is taken as it is", FakeReply::error(409, QString()), RequestErrorKind::gateway, QString() },
-        { "502 with an HTML page is unavailable", FakeReply::raw(502, "<html>bad gateway</html>"), RequestErrorKind::gateway, unavailable },
-        { "500 with an empty body is unavailable", FakeReply::raw(500, ""), RequestErrorKind::gateway, unavailable },
+        { "an empty server message is taken as it is", FakeReply::error(409, QString()),
+          RequestErrorKind::gateway, QString() },
+        { "502 with an HTML page is unavailable", FakeReply::raw(502, "<html>bad gateway</html>"),
+          RequestErrorKind::gateway, unavailable },
+        { "500 with an empty body is unavailable", FakeReply::raw(500, ""),
+          RequestErrorKind::gateway, unavailable },
         { "an error member that is a text is unavailable",
-          FakeReply::json(QJsonObject { { QStringLiteral("error"), QStringLiteral("nope") } }, 400), RequestErrorKind::gateway, unavailable },
-        { "200 with an empty body is a decoding error", FakeReply::raw(200, "", "application/json"), RequestErrorKind::decoding, {} },
+          FakeReply::json(QJsonObject { { QStringLiteral("error"), QStringLiteral("nope") } }, 400),
+          RequestErrorKind::gateway, unavailable },
+        { "200 with an empty body is a decoding error",
+          FakeReply::raw(200, "", "application/json"),
+          RequestErrorKind::decoding,
+          {} },
         { "204 is a decoding error", FakeReply::raw(204, "", ""), RequestErrorKind::decoding, {} },
-        { "200 with a body that is not JSON is a decoding error", FakeReply::raw(200, "{\"id\":", "application/json"), RequestErrorKind::decoding, {} },
-        { "a dropped connection is a transport error", FakeReply::dropped(), RequestErrorKind::transport, {} },
+        { "200 with a body that is not JSON is a decoding error",
+          FakeReply::raw(200, "{\"id\":", "application/json"),
+          RequestErrorKind::decoding,
+          {} },
+        { "a dropped connection is a transport error",
+          FakeReply::dropped(),
+          RequestErrorKind::transport,
+          {} },
     };
     auto auth = signedIn();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         backend.queueReply("POST", QStringLiteral("/v1/sessions"), c.reply);
-        const auto reply = QCoro::waitFor(auth->request(QStringLiteral("/v1/sessions"), QJsonObject()));
+        const auto reply
+            = QCoro::waitFor(auth->request(QStringLiteral("/v1/sessions"), QJsonObject()));
         ASSERT_FALSE(reply);
         EXPECT_EQ(reply.error().kind, c.kind) << toString(reply.error().kind).toStdString();
         EXPECT_FALSE(reply.error().failure.code) << "a code of the server's body is never read";
@@ -144,8 +168,10 @@ TEST_F(AuthTest, failedRepliesMapToTheirErrors)
 TEST_F(AuthTest, nullReplyOfADeleteDecodes)
 {
     auto auth = signedIn();
-    backend.queueReply("DELETE", QStringLiteral("/v1/sessions/X"), FakeReply::raw(200, "null", "application/json"));
-    const auto reply = QCoro::waitFor(auth->request(QStringLiteral("/v1/sessions/X"), std::nullopt, QByteArray("DELETE")));
+    backend.queueReply("DELETE", QStringLiteral("/v1/sessions/X"),
+                       FakeReply::raw(200, "null", "application/json"));
+    const auto reply = QCoro::waitFor(
+        auth->request(QStringLiteral("/v1/sessions/X"), std::nullopt, QByteArray("DELETE")));
     ASSERT_TRUE(reply) << reply.error().description().toStdString();
     EXPECT_TRUE(reply->value.isNull());
 }
@@ -156,7 +182,8 @@ TEST_F(AuthTest, authenticatedRequestDoesNotFollowARedirectToAnotherOrigin)
     ASSERT_TRUE(elsewhere.listen());
     auto auth = signedIn();
     FakeReply redirect = FakeReply::raw(307, "");
-    redirect.headers.append({ "Location", (elsewhere.origin() + QStringLiteral("/v1/sessions")).toUtf8() });
+    redirect.headers.append(
+        { "Location", (elsewhere.origin() + QStringLiteral("/v1/sessions")).toUtf8() });
     backend.queueReply("POST", QStringLiteral("/v1/sessions"), redirect);
     const auto reply = QCoro::waitFor(auth->request(QStringLiteral("/v1/sessions"), QJsonObject()));
     EXPECT_FALSE(reply);
@@ -165,7 +192,9 @@ TEST_F(AuthTest, authenticatedRequestDoesNotFollowARedirectToAnotherOrigin)
 
 TEST_F(AuthTest, failureReadsOnlyTheErrorMessage)
 {
-    EXPECT_EQ(AuthService::failure(R"({"error":{"message":"Quota reached.","code":"quota"}})").message, QStringLiteral("Quota reached."));
+    EXPECT_EQ(
+        AuthService::failure(R"({"error":{"message":"Quota reached.","code":"quota"}})").message,
+        QStringLiteral("Quota reached."));
     EXPECT_EQ(AuthService::failure(R"({"error":{"message":7}})").message, unavailable);
     EXPECT_EQ(AuthService::failure(R"([{"error":{"message":"x"}}])").message, unavailable);
 }

@@ -15,8 +15,7 @@
 
 // An AuthService against a fresh fake backend over loopback, with a keychain
 // service of its own in the real Secret Service and a clock the test sets.
-class AuthTest : public ::testing::Test
-{
+class AuthTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -59,7 +58,8 @@ protected:
     }
 
     FakeBackend backend;
-    Keychain keychain { QStringLiteral("com.tesrano.tests.") + QUuid::createUuid().toString(QUuid::WithoutBraces) };
+    Keychain keychain { QStringLiteral("com.tesrano.tests.")
+                        + QUuid::createUuid().toString(QUuid::WithoutBraces) };
     QDateTime now;
 };
 

@@ -15,9 +15,9 @@
 #include <QWebSocket>
 #include <gtest/gtest.h>
 #include <qcoro/qcoronetworkreply.h>
-#include <qcoro/qcorowebsocket.h>
 #include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotask.h>
+#include <qcoro/qcorowebsocket.h>
 
 #include <chrono>
 
@@ -33,22 +33,26 @@ struct HttpResult {
     QJsonObject json() const { return QJsonDocument::fromJson(body).object(); }
 };
 
-class FakeBackendTest : public ::testing::Test
-{
+class FakeBackendTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(backend.listen()); }
 
-    HttpResult http(const QByteArray &method, const QString &path, const std::optional<QJsonObject> &body = std::nullopt,
+    HttpResult http(const QByteArray &method, const QString &path,
+                    const std::optional<QJsonObject> &body = std::nullopt,
                     const QString &bearer = {})
     {
         QNetworkRequest request(QUrl(backend.origin() + path));
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                             QNetworkRequest::ManualRedirectPolicy);
         if (!bearer.isEmpty())
             request.setRawHeader("Authorization", "Bearer " + bearer.toUtf8());
         if (body)
-            request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        QNetworkReply *reply = body ? network.sendCustomRequest(request, method, QJsonDocument(*body).toJson(QJsonDocument::Compact))
-                                    : network.sendCustomRequest(request, method);
+            request.setHeader(QNetworkRequest::ContentTypeHeader,
+                              QByteArrayLiteral("application/json"));
+        QNetworkReply *reply = body
+            ? network.sendCustomRequest(request, method,
+                                        QJsonDocument(*body).toJson(QJsonDocument::Compact))
+            : network.sendCustomRequest(request, method);
         HttpResult result;
         QObject::connect(reply, &QNetworkReply::readyRead, [&] {
             ++result.reads;
@@ -73,14 +77,17 @@ protected:
     {
         auto *socket = new QWebSocket();
         sockets.emplace_back(socket);
-        QCoro::waitFor(qCoro(socket).open(QUrl(QStringLiteral("ws://127.0.0.1:%1/v1/live%2").arg(backend.port()).arg(query)),
-                                          std::chrono::seconds(5)));
+        QCoro::waitFor(qCoro(socket).open(
+            QUrl(QStringLiteral("ws://127.0.0.1:%1/v1/live%2").arg(backend.port()).arg(query)),
+            std::chrono::seconds(5)));
         return socket;
     }
 
     QString ticketFor(const QString &sessionID)
     {
-        const auto reply = http("POST", QStringLiteral("/v1/live/ticket"), QJsonObject { { QStringLiteral("sessionID"), sessionID } }, signedInToken());
+        const auto reply
+            = http("POST", QStringLiteral("/v1/live/ticket"),
+                   QJsonObject { { QStringLiteral("sessionID"), sessionID } }, signedInToken());
         EXPECT_EQ(reply.status, 200);
         return reply.json().value(QStringLiteral("ticket")).toString();
     }
@@ -89,11 +96,17 @@ protected:
     {
         QByteArray bytes;
         bool wasBinary = false;
-        auto onBinary = QObject::connect(socket, &QWebSocket::binaryMessageReceived, [&](const QByteArray &b) { bytes = b; wasBinary = true; });
-        auto onText = QObject::connect(socket, &QWebSocket::textMessageReceived, [&](const QString &t) { bytes = t.toUtf8(); });
+        auto onBinary = QObject::connect(socket, &QWebSocket::binaryMessageReceived,
+                                         [&](const QByteArray &b) {
+                                             bytes = b;
+                                             wasBinary = true;
+                                         });
+        auto onText = QObject::connect(socket, &QWebSocket::textMessageReceived,
+                                       [&](const QString &t) { bytes = t.toUtf8(); });
         QElapsedTimer timer;
         timer.start();
-        while (bytes.isEmpty() && timer.elapsed() < 5000 && socket->state() == QAbstractSocket::ConnectedState)
+        while (bytes.isEmpty() && timer.elapsed() < 5000
+               && socket->state() == QAbstractSocket::ConnectedState)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         QObject::disconnect(onBinary);
         QObject::disconnect(onText);
@@ -112,14 +125,20 @@ protected:
         return QJsonObject { { QStringLiteral("type"), QStringLiteral("start") },
                              { QStringLiteral("ticket"), ticket },
                              { QStringLiteral("sessionID"), sessionID },
-                             { QStringLiteral("sources"), QJsonArray { QStringLiteral("microphone"), QStringLiteral("system") } } };
+                             { QStringLiteral("sources"),
+                               QJsonArray { QStringLiteral("microphone"),
+                                            QStringLiteral("system") } } };
     }
 
-    static QString upperUuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }
+    static QString upperUuid()
+    {
+        return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    }
 
     static QString base64url(const QByteArray &bytes)
     {
-        return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+        return QString::fromLatin1(
+            bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
     }
 
     FakeBackend backend;
@@ -132,7 +151,8 @@ protected:
 TEST_F(FakeBackendTest, signInExchangeChecksPkceStateAndCode)
 {
     const QString verifier = base64url(QByteArray(32, '\x5a'));
-    const QString challenge = base64url(QCryptographicHash::hash(verifier.toUtf8(), QCryptographicHash::Sha256));
+    const QString challenge
+        = base64url(QCryptographicHash::hash(verifier.toUtf8(), QCryptographicHash::Sha256));
     const QString redirect = QStringLiteral("com.tesrano.desktop:/auth/callback");
 
     struct Case {
@@ -142,20 +162,33 @@ TEST_F(FakeBackendTest, signInExchangeChecksPkceStateAndCode)
     };
     const std::vector<Case> cases {
         { "the matching verifier, state and code sign in", [](QJsonObject &) {}, true },
-        { "a wrong verifier is refused", [](QJsonObject &b) { b[QStringLiteral("verifier")] = QString(43, QLatin1Char('x')); }, false },
-        { "a wrong state is refused", [](QJsonObject &b) { b[QStringLiteral("state")] = QStringLiteral("other"); }, false },
-        { "a wrong code is refused", [](QJsonObject &b) { b[QStringLiteral("code")] = QString(43, QLatin1Char('c')); }, false },
-        { "another installation is refused", [](QJsonObject &b) { b[QStringLiteral("installation")] = QStringLiteral("X"); }, false },
+        { "a wrong verifier is refused",
+          [](QJsonObject &b) { b[QStringLiteral("verifier")] = QString(43, QLatin1Char('x')); },
+          false },
+        { "a wrong state is refused",
+          [](QJsonObject &b) { b[QStringLiteral("state")] = QStringLiteral("other"); }, false },
+        { "a wrong code is refused",
+          [](QJsonObject &b) { b[QStringLiteral("code")] = QString(43, QLatin1Char('c')); },
+          false },
+        { "another installation is refused",
+          [](QJsonObject &b) { b[QStringLiteral("installation")] = QStringLiteral("X"); }, false },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const auto started = http("POST", QStringLiteral("/v1/auth/desktop/start"),
-                                  QJsonObject { { QStringLiteral("challenge"), challenge }, { QStringLiteral("state"), QStringLiteral("state-1") },
-                                                { QStringLiteral("installation"), QStringLiteral("INSTALL") }, { QStringLiteral("redirect"), redirect },
-                                                { QStringLiteral("provider"), QString() }, { QStringLiteral("email"), QString() } });
+        const auto started
+            = http("POST", QStringLiteral("/v1/auth/desktop/start"),
+                   QJsonObject { { QStringLiteral("challenge"), challenge },
+                                 { QStringLiteral("state"), QStringLiteral("state-1") },
+                                 { QStringLiteral("installation"), QStringLiteral("INSTALL") },
+                                 { QStringLiteral("redirect"), redirect },
+                                 { QStringLiteral("provider"), QString() },
+                                 { QStringLiteral("email"), QString() } });
         ASSERT_EQ(started.status, 200);
         const QString transaction = started.json().value(QStringLiteral("transaction")).toString();
-        EXPECT_TRUE(started.json().value(QStringLiteral("browserURL")).toString().startsWith(backend.origin() + QStringLiteral("/signin")));
+        EXPECT_TRUE(started.json()
+                        .value(QStringLiteral("browserURL"))
+                        .toString()
+                        .startsWith(backend.origin() + QStringLiteral("/signin")));
 
         const auto callback = backend.approveSignIn(transaction);
         ASSERT_TRUE(callback);
@@ -165,9 +198,13 @@ TEST_F(FakeBackendTest, signInExchangeChecksPkceStateAndCode)
         EXPECT_EQ(query.queryItemValue(QStringLiteral("state")), QStringLiteral("state-1"));
         EXPECT_EQ(query.queryItemValue(QStringLiteral("code")).size(), 43);
 
-        QJsonObject exchange { { QStringLiteral("transaction"), transaction }, { QStringLiteral("installation"), QStringLiteral("INSTALL") },
-                               { QStringLiteral("code"), query.queryItemValue(QStringLiteral("code")) }, { QStringLiteral("verifier"), verifier },
-                               { QStringLiteral("state"), QStringLiteral("state-1") }, { QStringLiteral("redirect"), redirect } };
+        QJsonObject exchange { { QStringLiteral("transaction"), transaction },
+                               { QStringLiteral("installation"), QStringLiteral("INSTALL") },
+                               { QStringLiteral("code"),
+                                 query.queryItemValue(QStringLiteral("code")) },
+                               { QStringLiteral("verifier"), verifier },
+                               { QStringLiteral("state"), QStringLiteral("state-1") },
+                               { QStringLiteral("redirect"), redirect } };
         c.change(exchange);
         const auto exchanged = http("POST", QStringLiteral("/v1/auth/desktop/exchange"), exchange);
         if (c.accepted) {
@@ -177,21 +214,28 @@ TEST_F(FakeBackendTest, signInExchangeChecksPkceStateAndCode)
                 EXPECT_TRUE(credentials.value(QLatin1String(key)).isString()) << key;
             EXPECT_TRUE(credentials.value(QStringLiteral("expiresIn")).isDouble());
             EXPECT_TRUE(credentials.value(QStringLiteral("fixture")).isBool());
-            EXPECT_EQ(http("POST", QStringLiteral("/v1/auth/desktop/exchange"), exchange).status, 400) << "a code is good once";
+            EXPECT_EQ(http("POST", QStringLiteral("/v1/auth/desktop/exchange"), exchange).status,
+                      400)
+                << "a code is good once";
         } else {
             EXPECT_EQ(exchanged.status, 400);
-            EXPECT_EQ(exchanged.json()[QStringLiteral("error")][QStringLiteral("code")].toString(), QStringLiteral("invalid_grant"));
+            EXPECT_EQ(exchanged.json()[QStringLiteral("error")][QStringLiteral("code")].toString(),
+                      QStringLiteral("invalid_grant"));
         }
     }
 }
 
 TEST_F(FakeBackendTest, signInPageSendsTheBrowserBackToTheApp)
 {
-    const auto started = http("POST", QStringLiteral("/v1/auth/desktop/start"),
-                              QJsonObject { { QStringLiteral("challenge"), QString(43, QLatin1Char('a')) }, { QStringLiteral("state"), QStringLiteral("s") },
-                                            { QStringLiteral("installation"), QStringLiteral("I") },
-                                            { QStringLiteral("redirect"), QStringLiteral("com.tesrano.desktop:/auth/callback") },
-                                            { QStringLiteral("provider"), QStringLiteral("google") }, { QStringLiteral("email"), QString() } });
+    const auto started
+        = http("POST", QStringLiteral("/v1/auth/desktop/start"),
+               QJsonObject { { QStringLiteral("challenge"), QString(43, QLatin1Char('a')) },
+                             { QStringLiteral("state"), QStringLiteral("s") },
+                             { QStringLiteral("installation"), QStringLiteral("I") },
+                             { QStringLiteral("redirect"),
+                               QStringLiteral("com.tesrano.desktop:/auth/callback") },
+                             { QStringLiteral("provider"), QStringLiteral("google") },
+                             { QStringLiteral("email"), QString() } });
     const QUrl page(started.json().value(QStringLiteral("browserURL")).toString());
     const auto shown = http("GET", page.path() + QLatin1Char('?') + page.query());
     EXPECT_EQ(shown.status, 302);
@@ -205,10 +249,14 @@ TEST_F(FakeBackendTest, tokensRefreshRotateAndLogoutRevokes)
 {
     const QJsonObject credentials = backend.issueCredentials();
     const QString refresh = credentials.value(QStringLiteral("refreshToken")).toString();
-    const auto refreshed = http("POST", QStringLiteral("/v1/auth/refresh"), QJsonObject { { QStringLiteral("refreshToken"), refresh } });
+    const auto refreshed = http("POST", QStringLiteral("/v1/auth/refresh"),
+                                QJsonObject { { QStringLiteral("refreshToken"), refresh } });
     ASSERT_EQ(refreshed.status, 200);
-    EXPECT_EQ(http("POST", QStringLiteral("/v1/auth/refresh"), QJsonObject { { QStringLiteral("refreshToken"), refresh } }).status, 401)
-            << "a used refresh token is spent";
+    EXPECT_EQ(http("POST", QStringLiteral("/v1/auth/refresh"),
+                   QJsonObject { { QStringLiteral("refreshToken"), refresh } })
+                  .status,
+              401)
+        << "a used refresh token is spent";
     const QString access = refreshed.json().value(QStringLiteral("accessToken")).toString();
     EXPECT_EQ(http("POST", QStringLiteral("/v1/auth/logout"), QJsonObject(), access).status, 200);
     EXPECT_EQ(http("POST", QStringLiteral("/v1/sessions"), QJsonObject(), access).status, 401);
@@ -227,15 +275,30 @@ TEST_F(FakeBackendTest, sessionEndpointsCheckTheirBodies)
     };
     const std::vector<Case> cases {
         { "registration with consent", "POST", QStringLiteral("/v1/sessions"),
-          QJsonObject { { QStringLiteral("id"), id }, { QStringLiteral("consent"), true }, { QStringLiteral("consentVersion"), QStringLiteral("1") } }, 200 },
-        { "registration with a numeric consent version is refused", "POST", QStringLiteral("/v1/sessions"),
-          QJsonObject { { QStringLiteral("id"), id }, { QStringLiteral("consent"), true }, { QStringLiteral("consentVersion"), 1 } }, 400 },
+          QJsonObject { { QStringLiteral("id"), id },
+                        { QStringLiteral("consent"), true },
+                        { QStringLiteral("consentVersion"), QStringLiteral("1") } },
+          200 },
+        { "registration with a numeric consent version is refused", "POST",
+          QStringLiteral("/v1/sessions"),
+          QJsonObject { { QStringLiteral("id"), id },
+                        { QStringLiteral("consent"), true },
+                        { QStringLiteral("consentVersion"), 1 } },
+          400 },
         { "registration with a lower-case id is refused", "POST", QStringLiteral("/v1/sessions"),
-          QJsonObject { { QStringLiteral("id"), id.toLower() }, { QStringLiteral("consent"), true }, { QStringLiteral("consentVersion"), QStringLiteral("1") } }, 400 },
-        { "deletion of a session", "DELETE", QStringLiteral("/v1/sessions/") + id, std::nullopt, 200 },
-        { "a ticket for a session", "POST", QStringLiteral("/v1/live/ticket"), QJsonObject { { QStringLiteral("sessionID"), id } }, 200 },
+          QJsonObject { { QStringLiteral("id"), id.toLower() },
+                        { QStringLiteral("consent"), true },
+                        { QStringLiteral("consentVersion"), QStringLiteral("1") } },
+          400 },
+        { "deletion of a session", "DELETE", QStringLiteral("/v1/sessions/") + id, std::nullopt,
+          200 },
+        { "a ticket for a session", "POST", QStringLiteral("/v1/live/ticket"),
+          QJsonObject { { QStringLiteral("sessionID"), id } }, 200 },
         { "notes without segments", "POST", QStringLiteral("/v1/notes"),
-          QJsonObject { { QStringLiteral("sessionID"), id }, { QStringLiteral("revision"), 0 }, { QStringLiteral("segments"), QJsonArray() } }, 200 },
+          QJsonObject { { QStringLiteral("sessionID"), id },
+                        { QStringLiteral("revision"), 0 },
+                        { QStringLiteral("segments"), QJsonArray() } },
+          200 },
         { "cancelling an answer", "DELETE", QStringLiteral("/v1/assist/") + id, std::nullopt, 200 },
     };
     for (const auto &c : cases) {
@@ -246,7 +309,9 @@ TEST_F(FakeBackendTest, sessionEndpointsCheckTheirBodies)
     EXPECT_EQ(backend.registeredSessions(), QStringList { id });
     EXPECT_EQ(backend.deletedSessions(), QStringList { id });
     EXPECT_EQ(backend.cancelledAnswers(), QStringList { id });
-    const auto ticket = http("POST", QStringLiteral("/v1/live/ticket"), QJsonObject { { QStringLiteral("sessionID"), id } }, token).json();
+    const auto ticket = http("POST", QStringLiteral("/v1/live/ticket"),
+                             QJsonObject { { QStringLiteral("sessionID"), id } }, token)
+                            .json();
     EXPECT_EQ(ticket.value(QStringLiteral("sampleRate")).toInt(), 24000);
     EXPECT_EQ(ticket.value(QStringLiteral("channels")).toInt(), 1);
     EXPECT_EQ(ticket.value(QStringLiteral("format")).toString(), QStringLiteral("pcm_s16le"));
@@ -255,15 +320,20 @@ TEST_F(FakeBackendTest, sessionEndpointsCheckTheirBodies)
 TEST_F(FakeBackendTest, notesAreGroundedInTheSentSegments)
 {
     const QString segment = upperUuid();
-    const auto reply = http("POST", QStringLiteral("/v1/notes"),
-                            QJsonObject { { QStringLiteral("sessionID"), upperUuid() }, { QStringLiteral("revision"), 4 },
-                                          { QStringLiteral("segments"), QJsonArray { QJsonObject { { QStringLiteral("id"), segment },
-                                                                                                   { QStringLiteral("text"), QStringLiteral("Hello") } } } } },
-                            signedInToken());
+    const auto reply
+        = http("POST", QStringLiteral("/v1/notes"),
+               QJsonObject { { QStringLiteral("sessionID"), upperUuid() },
+                             { QStringLiteral("revision"), 4 },
+                             { QStringLiteral("segments"),
+                               QJsonArray { QJsonObject {
+                                   { QStringLiteral("id"), segment },
+                                   { QStringLiteral("text"), QStringLiteral("Hello") } } } } },
+               signedInToken());
     ASSERT_EQ(reply.status, 200);
     const QJsonObject notes = reply.json().value(QStringLiteral("notes")).toObject();
     EXPECT_EQ(notes.value(QStringLiteral("transcriptRevision")).toInt(), 4);
-    EXPECT_EQ(notes[QStringLiteral("points")][0][QStringLiteral("sourceIDs")][0].toString(), segment);
+    EXPECT_EQ(notes[QStringLiteral("points")][0][QStringLiteral("sourceIDs")][0].toString(),
+              segment);
     EXPECT_TRUE(notes.value(QStringLiteral("summary")).isString());
     EXPECT_TRUE(notes.value(QStringLiteral("promptVersion")).isString());
 }
@@ -271,7 +341,8 @@ TEST_F(FakeBackendTest, notesAreGroundedInTheSentSegments)
 TEST_F(FakeBackendTest, scriptedRepliesAreUsedOnceInOrderThenTheDefault)
 {
     const QString token = signedInToken();
-    backend.queueReply("POST", QStringLiteral("/v1/live/ticket"), FakeReply::error(503, QStringLiteral("Busy.")));
+    backend.queueReply("POST", QStringLiteral("/v1/live/ticket"),
+                       FakeReply::error(503, QStringLiteral("Busy.")));
     backend.queueReply("POST", QStringLiteral("/v1/live/ticket"), FakeReply::raw(502, "<html/>"));
     const QJsonObject body { { QStringLiteral("sessionID"), upperUuid() } };
     EXPECT_EQ(http("POST", QStringLiteral("/v1/live/ticket"), body, token).status, 503);
@@ -292,7 +363,8 @@ TEST_F(FakeBackendTest, delayedAndDroppedReplies)
     EXPECT_GE(timer.elapsed(), 200);
 
     backend.queueReply("GET", QStringLiteral("/v1/broken"), FakeReply::dropped());
-    EXPECT_EQ(http("GET", QStringLiteral("/v1/broken")).error, QNetworkReply::RemoteHostClosedError);
+    EXPECT_EQ(http("GET", QStringLiteral("/v1/broken")).error,
+              QNetworkReply::RemoteHostClosedError);
 }
 
 TEST_F(FakeBackendTest, answerStreamSendsDeltasThenCompletedAsTheyHappen)
@@ -300,7 +372,9 @@ TEST_F(FakeBackendTest, answerStreamSendsDeltasThenCompletedAsTheyHappen)
     backend.setStreamGap(0.02);
     const QString id = upperUuid();
     const auto reply = http("POST", QStringLiteral("/v1/assist"),
-                            QJsonObject { { QStringLiteral("requestID"), id }, { QStringLiteral("context"), QJsonObject() } }, signedInToken());
+                            QJsonObject { { QStringLiteral("requestID"), id },
+                                          { QStringLiteral("context"), QJsonObject() } },
+                            signedInToken());
     ASSERT_EQ(reply.status, 200);
     EXPECT_EQ(reply.headers.value("content-type"), QByteArray("text/event-stream"));
     EXPECT_GT(reply.reads, 3) << "the events arrive one by one, not as one body";
@@ -324,13 +398,19 @@ TEST_F(FakeBackendTest, automaticStreamPreviewsThenCompletesWithTheCandidateQues
 {
     const QString id = upperUuid();
     const QString candidate = upperUuid();
-    const auto reply = http("POST", QStringLiteral("/v1/assist/automatic"),
-                            QJsonObject { { QStringLiteral("requestID"), id }, { QStringLiteral("sessionID"), upperUuid() },
-                                          { QStringLiteral("candidateID"), candidate }, { QStringLiteral("requested"), false },
-                                          { QStringLiteral("context"), QJsonObject { { QStringLiteral("segments"),
-                                                                                       QJsonArray { QJsonObject { { QStringLiteral("id"), candidate },
-                                                                                                                  { QStringLiteral("text"), QStringLiteral("Why us?") } } } } } } },
-                            signedInToken());
+    const auto reply = http(
+        "POST", QStringLiteral("/v1/assist/automatic"),
+        QJsonObject {
+            { QStringLiteral("requestID"), id },
+            { QStringLiteral("sessionID"), upperUuid() },
+            { QStringLiteral("candidateID"), candidate },
+            { QStringLiteral("requested"), false },
+            { QStringLiteral("context"),
+              QJsonObject { { QStringLiteral("segments"),
+                              QJsonArray { QJsonObject {
+                                  { QStringLiteral("id"), candidate },
+                                  { QStringLiteral("text"), QStringLiteral("Why us?") } } } } } } },
+        signedInToken());
     ASSERT_EQ(reply.status, 200);
     const QList<QByteArray> lines = reply.body.split('\n');
     QList<QJsonObject> events;
@@ -355,9 +435,11 @@ TEST_F(FakeBackendTest, cancellingAnAnswerEndsItsStream)
     QNetworkRequest request(QUrl(backend.origin() + QStringLiteral("/v1/assist")));
     request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    std::unique_ptr<QNetworkReply> stream(network.post(request, QJsonDocument(QJsonObject { { QStringLiteral("requestID"), id },
-                                                                                            { QStringLiteral("context"), QJsonObject() } })
-                                                                         .toJson(QJsonDocument::Compact)));
+    std::unique_ptr<QNetworkReply> stream(
+        network.post(request,
+                     QJsonDocument(QJsonObject { { QStringLiteral("requestID"), id },
+                                                 { QStringLiteral("context"), QJsonObject() } })
+                         .toJson(QJsonDocument::Compact)));
     QCoro::waitFor(qCoro(stream.get(), &QNetworkReply::readyRead));
     EXPECT_EQ(http("DELETE", QStringLiteral("/v1/assist/") + id, std::nullopt, token).status, 200);
     QCoro::waitFor(qCoro(stream.get()).waitForFinished());
@@ -367,7 +449,8 @@ TEST_F(FakeBackendTest, cancellingAnAnswerEndsItsStream)
 
 TEST_F(FakeBackendTest, scriptedStreamCanBreakMidway)
 {
-    FakeReply reply = FakeReply::lines({ "data: {\"type\":\"delta\"}", "", "data: {\"type\":\"delta\"}", "" });
+    FakeReply reply
+        = FakeReply::lines({ "data: {\"type\":\"delta\"}", "", "data: {\"type\":\"delta\"}", "" });
     reply.dropAfterChunks = 2;
     backend.queueReply("POST", QStringLiteral("/v1/assist"), reply);
     const auto result = http("POST", QStringLiteral("/v1/assist"), QJsonObject(), signedInToken());
@@ -382,29 +465,40 @@ TEST_F(FakeBackendTest, liveSocketOnTheSamePortFollowsTheProtocol)
     ASSERT_EQ(socket->state(), QAbstractSocket::ConnectedState);
     send(socket, start(ticketFor(session), session));
     bool binary = false;
-    EXPECT_EQ(nextEvent(socket, &binary).value(QStringLiteral("type")).toString(), QStringLiteral("ready"));
+    EXPECT_EQ(nextEvent(socket, &binary).value(QStringLiteral("type")).toString(),
+              QStringLiteral("ready"));
     EXPECT_TRUE(binary);
 
     FakeLiveConnection *live = backend.lastLiveConnection();
     ASSERT_NE(live, nullptr);
-    send(socket, QJsonObject { { QStringLiteral("type"), QStringLiteral("audio") }, { QStringLiteral("track"), QStringLiteral("system") },
-                               { QStringLiteral("sequence"), 7 }, { QStringLiteral("timestamp"), 0.25 },
-                               { QStringLiteral("pcm"), QString::fromLatin1(QByteArray(960, '\0').toBase64()) } });
+    send(socket,
+         QJsonObject {
+             { QStringLiteral("type"), QStringLiteral("audio") },
+             { QStringLiteral("track"), QStringLiteral("system") },
+             { QStringLiteral("sequence"), 7 },
+             { QStringLiteral("timestamp"), 0.25 },
+             { QStringLiteral("pcm"), QString::fromLatin1(QByteArray(960, '\0').toBase64()) } });
     send(socket, QJsonObject { { QStringLiteral("type"), QStringLiteral("pause") } });
     send(socket, QJsonObject { { QStringLiteral("type"), QStringLiteral("resume") } });
     EXPECT_EQ(nextEvent(socket).value(QStringLiteral("type")).toString(), QStringLiteral("ready"));
 
-    QJsonObject segment { { QStringLiteral("id"), upperUuid() }, { QStringLiteral("track"), QStringLiteral("system") },
-                          { QStringLiteral("startMS"), 0 }, { QStringLiteral("endMS"), 900 }, { QStringLiteral("revision"), 1 },
-                          { QStringLiteral("text"), QStringLiteral("Hi") }, { QStringLiteral("final"), true },
-                          { QStringLiteral("sequenceStart"), 7 }, { QStringLiteral("sequenceEnd"), 7 } };
+    QJsonObject segment { { QStringLiteral("id"), upperUuid() },
+                          { QStringLiteral("track"), QStringLiteral("system") },
+                          { QStringLiteral("startMS"), 0 },
+                          { QStringLiteral("endMS"), 900 },
+                          { QStringLiteral("revision"), 1 },
+                          { QStringLiteral("text"), QStringLiteral("Hi") },
+                          { QStringLiteral("final"), true },
+                          { QStringLiteral("sequenceStart"), 7 },
+                          { QStringLiteral("sequenceEnd"), 7 } };
     live->sendTranscript(segment);
     const QJsonObject transcript = nextEvent(socket);
     EXPECT_EQ(transcript.value(QStringLiteral("type")).toString(), QStringLiteral("transcript"));
     EXPECT_EQ(transcript.value(QStringLiteral("segment")).toObject(), segment);
 
     send(socket, QJsonObject { { QStringLiteral("type"), QStringLiteral("stop") } });
-    EXPECT_EQ(nextEvent(socket).value(QStringLiteral("type")).toString(), QStringLiteral("completed"));
+    EXPECT_EQ(nextEvent(socket).value(QStringLiteral("type")).toString(),
+              QStringLiteral("completed"));
     socket->close(QWebSocketProtocol::CloseCodeNormal);
     QCoro::waitFor(qCoro(live, &FakeLiveConnection::disconnected));
 
@@ -413,8 +507,15 @@ TEST_F(FakeBackendTest, liveSocketOnTheSamePortFollowsTheProtocol)
         EXPECT_TRUE(message.binary);
         types << message.json.value(QStringLiteral("type")).toString();
     }
-    EXPECT_EQ(types, (QStringList { QStringLiteral("start"), QStringLiteral("audio"), QStringLiteral("pause"), QStringLiteral("resume"), QStringLiteral("stop") }));
-    EXPECT_EQ(live->receivedOfType(QStringLiteral("audio")).first().value(QStringLiteral("sequence")).toInt(), 7);
+    EXPECT_EQ(
+        types,
+        (QStringList { QStringLiteral("start"), QStringLiteral("audio"), QStringLiteral("pause"),
+                       QStringLiteral("resume"), QStringLiteral("stop") }));
+    EXPECT_EQ(live->receivedOfType(QStringLiteral("audio"))
+                  .first()
+                  .value(QStringLiteral("sequence"))
+                  .toInt(),
+              7);
     EXPECT_EQ(live->clientCloseCode(), std::optional(QWebSocketProtocol::CloseCodeNormal));
 }
 
@@ -430,13 +531,24 @@ TEST_F(FakeBackendTest, liveStartIsAnsweredAsScripted)
         bool repeatedSource = false;
     };
     const std::vector<Case> cases {
-        { "an unknown ticket gets a session_revoked error", [](FakeLiveBehaviour &) {}, false, QStringLiteral("error"), QStringLiteral("session_revoked") },
-        { "a scripted rejection carries its code", [](FakeLiveBehaviour &b) { b.onStart = FakeLiveBehaviour::OnStart::error; }, true,
+        { "an unknown ticket gets a session_revoked error", [](FakeLiveBehaviour &) {}, false,
+          QStringLiteral("error"), QStringLiteral("session_revoked") },
+        { "a scripted rejection carries its code",
+          [](FakeLiveBehaviour &b) { b.onStart = FakeLiveBehaviour::OnStart::error; }, true,
           QStringLiteral("error"), QStringLiteral("speech_rejected") },
-        { "a scripted close ends the connection", [](FakeLiveBehaviour &b) { b.onStart = FakeLiveBehaviour::OnStart::close; }, true, {}, {} },
-        { "events can come as text messages", [](FakeLiveBehaviour &b) { b.textEvents = true; }, true, QStringLiteral("ready"), {}, false },
-        { "a start naming a source twice is refused", [](FakeLiveBehaviour &) {}, true, QStringLiteral("error"),
-          QStringLiteral("invalid_request"), true, true },
+        { "a scripted close ends the connection",
+          [](FakeLiveBehaviour &b) { b.onStart = FakeLiveBehaviour::OnStart::close; },
+          true,
+          {},
+          {} },
+        { "events can come as text messages",
+          [](FakeLiveBehaviour &b) { b.textEvents = true; },
+          true,
+          QStringLiteral("ready"),
+          {},
+          false },
+        { "a start naming a source twice is refused", [](FakeLiveBehaviour &) {}, true,
+          QStringLiteral("error"), QStringLiteral("invalid_request"), true, true },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -444,9 +556,11 @@ TEST_F(FakeBackendTest, liveStartIsAnsweredAsScripted)
         c.script(backend.liveBehaviour());
         const QString session = upperUuid();
         QWebSocket *socket = openLive();
-        QJsonObject message = start(c.validTicket ? ticketFor(session) : QStringLiteral("forged"), session);
+        QJsonObject message
+            = start(c.validTicket ? ticketFor(session) : QStringLiteral("forged"), session);
         if (c.repeatedSource)
-            message[QStringLiteral("sources")] = QJsonArray { QStringLiteral("system"), QStringLiteral("system") };
+            message[QStringLiteral("sources")]
+                = QJsonArray { QStringLiteral("system"), QStringLiteral("system") };
         send(socket, message);
         bool binary = false;
         const QJsonObject event = nextEvent(socket, &binary);
@@ -481,9 +595,12 @@ TEST_F(FakeBackendTest, demoTranscriptsFollowTheAudio)
     send(socket, start(ticketFor(session), session));
     nextEvent(socket);
     for (int i = 0; i < 3; ++i)
-        send(socket, QJsonObject { { QStringLiteral("type"), QStringLiteral("audio") }, { QStringLiteral("track"), QStringLiteral("system") },
-                                   { QStringLiteral("sequence"), 10 + i }, { QStringLiteral("timestamp"), 1.0 + i * 0.5 },
-                                   { QStringLiteral("pcm"), QString() } });
+        send(socket,
+             QJsonObject { { QStringLiteral("type"), QStringLiteral("audio") },
+                           { QStringLiteral("track"), QStringLiteral("system") },
+                           { QStringLiteral("sequence"), 10 + i },
+                           { QStringLiteral("timestamp"), 1.0 + i * 0.5 },
+                           { QStringLiteral("pcm"), QString() } });
     const QJsonObject segment = nextEvent(socket).value(QStringLiteral("segment")).toObject();
     EXPECT_EQ(segment.value(QStringLiteral("track")).toString(), QStringLiteral("system"));
     EXPECT_EQ(segment.value(QStringLiteral("startMS")).toInt(), 1000);
@@ -495,7 +612,8 @@ TEST_F(FakeBackendTest, demoTranscriptsFollowTheAudio)
 
 TEST_F(FakeBackendTest, scriptedUpgradeRefusalFailsTheHandshake)
 {
-    backend.queueReply("GET", QStringLiteral("/v1/live"), FakeReply::error(503, QStringLiteral("Speech is down.")));
+    backend.queueReply("GET", QStringLiteral("/v1/live"),
+                       FakeReply::error(503, QStringLiteral("Speech is down.")));
     QWebSocket *refused = openLive();
     EXPECT_NE(refused->state(), QAbstractSocket::ConnectedState);
     EXPECT_EQ(backend.requestsTo("GET", QStringLiteral("/v1/live")).size(), 1);
@@ -512,7 +630,8 @@ TEST_F(FakeBackendTest, otherWebSocketPathsAreRefused)
 
 TEST(FakeBackendProgram, servesOnTheGivenPort)
 {
-    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../support/tesrano-fake-backend");
+    const QString program = QCoreApplication::applicationDirPath()
+        + QStringLiteral("/../support/tesrano-fake-backend");
     QProcess process;
     process.start(program, { QStringLiteral("--port"), QStringLiteral("0") });
     ASSERT_TRUE(process.waitForStarted(5000)) << program.toStdString();

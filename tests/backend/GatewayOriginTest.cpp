@@ -35,7 +35,8 @@ TEST(GatewayOrigin, validation)
         { "text that is no URL is refused", "api.example.com", shape },
         { "empty text is refused", "", shape },
         { "plain http on another host is refused", "http://api.example.com", https },
-        { "plain http on a look-alike of localhost is refused", "http://localhost.example.com", https },
+        { "plain http on a look-alike of localhost is refused", "http://localhost.example.com",
+          https },
         { "plain http on another loopback address is refused", "http://127.0.0.2", https },
         { "another scheme is refused", "ftp://localhost", https },
         { "a socket scheme is refused", "wss://api.example.com", https },
@@ -45,7 +46,8 @@ TEST(GatewayOrigin, validation)
         const auto result = GatewayOrigin::validate(QString::fromUtf8(c.origin));
         if (c.error.isEmpty()) {
             ASSERT_TRUE(result) << result.error().message.toStdString();
-            EXPECT_EQ(result->toString(), QString::fromUtf8(c.origin)) << "the origin is returned unchanged";
+            EXPECT_EQ(result->toString(), QString::fromUtf8(c.origin))
+                << "the origin is returned unchanged";
         } else {
             ASSERT_FALSE(result);
             EXPECT_EQ(result.error().message, c.error);
@@ -57,7 +59,9 @@ TEST(GatewayOrigin, validation)
 TEST(GatewayOrigin, endpointHasOneSlashWithOrWithoutTrailingSlash)
 {
     for (const char *origin : { "https://api.example.com", "https://api.example.com/" }) {
-        const QUrl url = GatewayOrigin::endpoint(QUrl(QString::fromUtf8(origin)), QStringLiteral("/v1/live/ticket"));
-        EXPECT_EQ(url.toString(), QStringLiteral("https://api.example.com/v1/live/ticket")) << origin;
+        const QUrl url = GatewayOrigin::endpoint(QUrl(QString::fromUtf8(origin)),
+                                                 QStringLiteral("/v1/live/ticket"));
+        EXPECT_EQ(url.toString(), QStringLiteral("https://api.example.com/v1/live/ticket"))
+            << origin;
     }
 }

@@ -14,11 +14,11 @@
 
 #include <QDateTime>
 #include <QFile>
-#include <QtEndian>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <QtEndian>
 #include <qcoro/qcorotask.h>
 
 #include <gtest/gtest.h>
@@ -76,8 +76,7 @@ void expectSineCaptured(AudioCaptureService &service, const QString &sink, Track
     EXPECT_NEAR(rms(middle), 0.5 / std::sqrt(2.0), 0.02);
 }
 
-class CaptureServiceTest : public testing::Test
-{
+class CaptureServiceTest : public testing::Test {
 protected:
     void TearDown() override
     {
@@ -145,18 +144,18 @@ TEST_F(CaptureServiceTest, speechIsCapturedWholeAtItsLevel)
 
 TEST_F(CaptureServiceTest, aStreamKilledFromOutsideIsReportedOnceAndRestarts)
 {
-    struct Case
-    {
+    struct Case {
         const char *name;
         bool handlerSet;
     };
-    for (const Case &each : { Case { "with a failure handler", true },
-                              Case { "without a failure handler", false } }) {
+    for (const Case &each :
+         { Case { "with a failure handler", true }, Case { "without a failure handler", false } }) {
         SCOPED_TRACE(each.name);
         std::vector<AudioSourceFailure> reported;
         service.onFailure = nullptr;
         if (each.handlerSet)
-            service.onFailure = [&reported](AudioSourceFailure failure) { reported.push_back(failure); };
+            service.onFailure
+                = [&reported](AudioSourceFailure failure) { reported.push_back(failure); };
         ASSERT_TRUE(startCapture(service, { Track::system }));
         const auto index = service.computerAudioStreamIndex();
         ASSERT_TRUE(index.has_value());
@@ -171,7 +170,8 @@ TEST_F(CaptureServiceTest, aStreamKilledFromOutsideIsReportedOnceAndRestarts)
             EXPECT_EQ(reported, std::vector { killed });
         }
         const QVariantMap record = SourceFailureRecord::read();
-        EXPECT_EQ(record.value(QStringLiteral("domain")).toString(), QStringLiteral("org.pulseaudio"));
+        EXPECT_EQ(record.value(QStringLiteral("domain")).toString(),
+                  QStringLiteral("org.pulseaudio"));
         EXPECT_EQ(record.value(QStringLiteral("code")).toString(), QStringLiteral("12"));
         const double time = record.value(QStringLiteral("time")).toString().toDouble();
         EXPECT_GE(time, before - 1);
@@ -202,7 +202,8 @@ TEST(CaptureServiceDevices, followsTheDefaultSinkToANewDeviceAndReportsItsLoss)
     service.onFailure = [&reported](AudioSourceFailure failure) { reported.push_back(failure); };
     ASSERT_TRUE(startCapture(service, { Track::system }));
     const auto first = service.computerAudioStreamIndex();
-    ASSERT_TRUE(ServerControl::pactl({ QStringLiteral("set-default-sink"), QStringLiteral("tesrano_headset") }));
+    ASSERT_TRUE(ServerControl::pactl(
+        { QStringLiteral("set-default-sink"), QStringLiteral("tesrano_headset") }));
     // The stream moves: a new stream on the headset's monitor.
     ASSERT_TRUE(waitUntil([&] {
         const auto now = service.computerAudioStreamIndex();
@@ -212,7 +213,7 @@ TEST(CaptureServiceDevices, followsTheDefaultSinkToANewDeviceAndReportsItsLoss)
         FrameCollector collector(service.pipeline().events());
         ASSERT_TRUE(SignalPlayer::playSamples(QStringLiteral("tesrano_headset"),
                                               sine(440, 0.5, 0.5, 48000), 48000)
-                            ->finish());
+                        ->finish());
         QThread::msleep(200);
         EXPECT_NEAR(double(audiblePart(samplesOf(collector.frames())).size()) / 24000, 0.5, 0.05);
     }
@@ -230,7 +231,8 @@ TEST(CaptureServiceDevices, followsTheDefaultSinkToANewDeviceAndReportsItsLoss)
 
 TEST_F(CaptureServiceTest, computerAudioWithoutAFilterStopsEverything)
 {
-    const auto started = QCoro::waitFor(service.start({ Track::microphone, Track::system }, std::nullopt));
+    const auto started
+        = QCoro::waitFor(service.start({ Track::microphone, Track::system }, std::nullopt));
     ASSERT_FALSE(started);
     EXPECT_EQ(started.error(), AudioCaptureFailure(CaptureError::selectSource));
     EXPECT_TRUE(waitUntil([] { return ServerControl::sourceOutputs().isEmpty(); }));
@@ -241,8 +243,8 @@ TEST_F(CaptureServiceTest, noSourcesOnlyOpensThePipeline)
     ASSERT_TRUE(startCapture(service, {}));
     EXPECT_TRUE(ServerControl::sourceOutputs().isEmpty());
     const float samples[480] = {};
-    service.pipeline().submit(std::as_bytes(std::span(samples)), { SampleFormat::float32, 24000, 1 },
-                              Track::microphone, 0);
+    service.pipeline().submit(std::as_bytes(std::span(samples)),
+                              { SampleFormat::float32, 24000, 1 }, Track::microphone, 0);
     EXPECT_TRUE(waitUntil([&] { return service.pipeline().events().unread() == 1; }));
 }
 
@@ -250,8 +252,8 @@ TEST_F(CaptureServiceTest, stopWithNothingRunningLeavesThePipelineClosed)
 {
     stopCapture(service);
     const float samples[480] = {};
-    service.pipeline().submit(std::as_bytes(std::span(samples)), { SampleFormat::float32, 24000, 1 },
-                              Track::microphone, 0);
+    service.pipeline().submit(std::as_bytes(std::span(samples)),
+                              { SampleFormat::float32, 24000, 1 }, Track::microphone, 0);
     service.pipeline().flush();
     waitUntil([] { return false; }, 50);
     EXPECT_EQ(service.pipeline().events().unread(), 0u);

@@ -1,6 +1,6 @@
+#include "capture/AudioPipeline.h"
 #include "SignalAnalysis.h"
 #include "capture/AudioConverter.h"
-#include "capture/AudioPipeline.h"
 
 #include <QThread>
 #include <qcoro/qcorotask.h>
@@ -36,8 +36,8 @@ std::vector<AudioFrame> feedSine(AudioPipeline &pipeline, const PcmFormat &forma
     const auto total = std::size_t(std::lround(seconds * format.sampleRate));
     const auto chunk = std::size_t(std::lround(0.02 * format.sampleRate));
     for (std::size_t offset = 0; offset < total; offset += chunk) {
-        const auto samples =
-                encodedSine(format, frequency, level, offset, std::min(chunk, total - offset));
+        const auto samples
+            = encodedSine(format, frequency, level, offset, std::min(chunk, total - offset));
         pipeline.submit(samples, format, track, double(offset) / format.sampleRate);
         waitIdle(pipeline);
         for (AudioFrame &frame : drain(pipeline))
@@ -54,15 +54,12 @@ std::vector<AudioFrame> flushed(AudioPipeline &pipeline, std::vector<AudioFrame>
     return frames;
 }
 
-struct FormatCase
-{
+struct FormatCase {
     const char *name;
     PcmFormat format;
 };
 
-class PipelineFormats : public testing::TestWithParam<FormatCase>
-{
-};
+class PipelineFormats : public testing::TestWithParam<FormatCase> { };
 
 } // namespace
 
@@ -89,22 +86,21 @@ TEST_P(PipelineFormats, becomeTwentyFourKilohertzMonoWithSignalAndLengthKept)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-        Conversion, PipelineFormats,
-        testing::Values(
-                FormatCase { "float_stereo_48kHz_is_halved", { SampleFormat::float32, 48000, 2 } },
-                FormatCase { "s16_mono_8kHz_is_upsampled", { SampleFormat::signed16, 8000, 1 } },
-                FormatCase { "u8_mono_16kHz", { SampleFormat::unsigned8, 16000, 1 } },
-                FormatCase { "s16_stereo_44_1kHz", { SampleFormat::signed16, 44100, 2 } },
-                FormatCase { "packed_s24_six_channels_96kHz", { SampleFormat::signed24, 96000, 6 } },
-                FormatCase { "s32_eight_channels_192kHz", { SampleFormat::signed32, 192000, 8 } },
-                FormatCase { "float64_four_channels_22_05kHz", { SampleFormat::float64, 22050, 4 } },
-                FormatCase { "float_mono_24kHz_needs_no_resampling", { SampleFormat::float32, 24000, 1 } }),
-        [](const testing::TestParamInfo<FormatCase> &info) { return std::string(info.param.name); });
+    Conversion, PipelineFormats,
+    testing::Values(
+        FormatCase { "float_stereo_48kHz_is_halved", { SampleFormat::float32, 48000, 2 } },
+        FormatCase { "s16_mono_8kHz_is_upsampled", { SampleFormat::signed16, 8000, 1 } },
+        FormatCase { "u8_mono_16kHz", { SampleFormat::unsigned8, 16000, 1 } },
+        FormatCase { "s16_stereo_44_1kHz", { SampleFormat::signed16, 44100, 2 } },
+        FormatCase { "packed_s24_six_channels_96kHz", { SampleFormat::signed24, 96000, 6 } },
+        FormatCase { "s32_eight_channels_192kHz", { SampleFormat::signed32, 192000, 8 } },
+        FormatCase { "float64_four_channels_22_05kHz", { SampleFormat::float64, 22050, 4 } },
+        FormatCase { "float_mono_24kHz_needs_no_resampling", { SampleFormat::float32, 24000, 1 } }),
+    [](const testing::TestParamInfo<FormatCase> &info) { return std::string(info.param.name); });
 
 TEST(AudioConverter, outputCapacityAllowsForTheRateChangeAndSomeSlack)
 {
-    struct Case
-    {
+    struct Case {
         const char *name;
         double rate;
         std::size_t frames;
@@ -229,8 +225,10 @@ TEST(AudioPipeline, aChangeOfInputRateKeepsTheTrackGoingWithoutLoss)
 {
     AudioPipeline pipeline;
     pipeline.start();
-    auto frames = feedSine(pipeline, { SampleFormat::float32, 48000, 2 }, Track::microphone, 500, 0.5);
-    const auto after = feedSine(pipeline, { SampleFormat::signed16, 44100, 1 }, Track::microphone, 500, 0.5);
+    auto frames
+        = feedSine(pipeline, { SampleFormat::float32, 48000, 2 }, Track::microphone, 500, 0.5);
+    const auto after
+        = feedSine(pipeline, { SampleFormat::signed16, 44100, 1 }, Track::microphone, 500, 0.5);
     frames.insert(frames.end(), after.begin(), after.end());
     frames = flushed(pipeline, std::move(frames));
     for (std::size_t i = 0; i < frames.size(); ++i)

@@ -12,8 +12,7 @@ class AudioFrameStream;
 
 // Reads a frame stream as fast as the app's consumer would, on a thread of
 // its own, so a test may block while audio plays without frames piling up.
-class FrameCollector
-{
+class FrameCollector {
 public:
     explicit FrameCollector(AudioFrameStream &stream);
     ~FrameCollector();

@@ -13,11 +13,12 @@ PrivateSoundServer::PrivateSoundServer() : m_previousServer(qgetenv("PULSE_SERVE
     if (!file.open(QIODevice::WriteOnly))
         return;
     const QByteArray socket = m_directory.filePath(QStringLiteral("native")).toUtf8();
-    file.write("load-module module-native-protocol-unix auth-anonymous=1 socket=" + socket + "\n"
-               "load-module module-null-sink sink_name=tesrano_speakers\n"
-               "load-module module-null-sink sink_name=tesrano_microphone\n"
-               "set-default-sink tesrano_speakers\n"
-               "set-default-source tesrano_microphone.monitor\n");
+    file.write("load-module module-native-protocol-unix auth-anonymous=1 socket=" + socket
+               + "\n"
+                 "load-module module-null-sink sink_name=tesrano_speakers\n"
+                 "load-module module-null-sink sink_name=tesrano_microphone\n"
+                 "set-default-sink tesrano_speakers\n"
+                 "set-default-source tesrano_microphone.monitor\n");
     file.close();
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -27,11 +28,12 @@ PrivateSoundServer::PrivateSoundServer() : m_previousServer(qgetenv("PULSE_SERVE
     // Off the session bus, where the shared server already holds the name.
     environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
     m_server.setProcessEnvironment(environment);
-    m_server.start(QStringLiteral("pulseaudio"),
-                   { QStringLiteral("-n"), QStringLiteral("-F"), configuration,
-                     QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
-                     QStringLiteral("--disallow-exit"), QStringLiteral("--use-pid-file=no"),
-                     QStringLiteral("--log-target=file:") + m_directory.filePath(QStringLiteral("log")) });
+    m_server.start(
+        QStringLiteral("pulseaudio"),
+        { QStringLiteral("-n"), QStringLiteral("-F"), configuration,
+          QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
+          QStringLiteral("--disallow-exit"), QStringLiteral("--use-pid-file=no"),
+          QStringLiteral("--log-target=file:") + m_directory.filePath(QStringLiteral("log")) });
     if (!m_server.waitForStarted())
         return;
     qputenv("PULSE_SERVER", "unix:" + socket);

@@ -9,8 +9,7 @@
 // that share the server of the test services. While it lives, this process
 // and the programs it starts talk to it instead. It has the same two null
 // sinks, "tesrano_speakers" being the default sink.
-class PrivateSoundServer
-{
+class PrivateSoundServer {
 public:
     PrivateSoundServer();
     ~PrivateSoundServer();

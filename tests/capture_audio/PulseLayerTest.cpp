@@ -1,14 +1,14 @@
+#include "ServerControl.h"
+#include "SignalPlayer.h"
 #include "capture/PulseConnection.h"
 #include "capture/PulseDevices.h"
 #include "capture/PulseRecordStream.h"
-#include "ServerControl.h"
-#include "SignalPlayer.h"
 
 #include <QThread>
 
 #include <gtest/gtest.h>
-#include <qcoro/qcorotask.h>
 #include <pulse/def.h>
+#include <qcoro/qcorotask.h>
 
 #include <atomic>
 #include <cmath>
@@ -22,8 +22,7 @@ namespace {
 const QString speakers = QStringLiteral("tesrano_speakers");
 const QString speakersMonitor = QStringLiteral("tesrano_speakers.monitor");
 
-template<typename T>
-T await(QFuture<T> future)
+template<typename T> T await(QFuture<T> future)
 {
     future.waitForFinished();
     return future.result();
@@ -40,8 +39,7 @@ std::shared_ptr<PulseConnection> connected()
 }
 
 // Collects what a record stream delivers, from the server's thread.
-struct Recording
-{
+struct Recording {
     std::mutex lock;
     std::vector<float> samples;
     std::size_t largestChunk = 0;
@@ -74,8 +72,7 @@ struct Recording
     }
 };
 
-template<typename Predicate>
-bool eventually(Predicate predicate, int timeoutMs = 5000)
+template<typename Predicate> bool eventually(Predicate predicate, int timeoutMs = 5000)
 {
     for (int waited = 0; waited < timeoutMs; waited += 10) {
         if (predicate())
@@ -129,7 +126,8 @@ TEST(PulseConnection, followsChangesOfTheDefaultSink)
     ASSERT_TRUE(connection);
     std::atomic<int> changes = 0;
     connection->watchServer([&changes] { ++changes; });
-    ASSERT_TRUE(ServerControl::pactl({ QStringLiteral("set-default-sink"), QStringLiteral("tesrano_microphone") }));
+    ASSERT_TRUE(ServerControl::pactl(
+        { QStringLiteral("set-default-sink"), QStringLiteral("tesrano_microphone") }));
     EXPECT_TRUE(eventually([&] { return changes > 0; }));
     EXPECT_EQ(await(connection->serverInfo())->defaultSink, QStringLiteral("tesrano_microphone"));
     ASSERT_TRUE(ServerControl::pactl({ QStringLiteral("set-default-sink"), speakers }));
@@ -141,7 +139,8 @@ TEST(PulseRecordStream, recordsWhatIsPlayedInSmallFragments)
     ASSERT_TRUE(connection);
     const auto sink = await(connection->sinkInfo(speakers));
     ASSERT_TRUE(sink);
-    PulseRecordStream stream(connection, { speakersMonitor, sink->sampleRate, sink->channels, 0.02, true });
+    PulseRecordStream stream(connection,
+                             { speakersMonitor, sink->sampleRate, sink->channels, 0.02, true });
     Recording recording;
     ASSERT_TRUE(await(stream.start(recording.samplesHandler(), recording.failureHandler())));
     EXPECT_TRUE(stream.index().has_value());
@@ -151,8 +150,8 @@ TEST(PulseRecordStream, recordsWhatIsPlayedInSmallFragments)
     EXPECT_TRUE(eventually([&] { return recording.peak() > 0.4f; }));
     EXPECT_LT(recording.peak(), 0.6f);
     // Fragments of tens of milliseconds, not the server's default of seconds.
-    const double seconds = double(recording.largestChunk) / sizeof(float) / sink->channels
-            / sink->sampleRate;
+    const double seconds
+        = double(recording.largestChunk) / sizeof(float) / sink->channels / sink->sampleRate;
     EXPECT_LT(seconds, 0.05);
     stream.stop();
     EXPECT_EQ(recording.failures, 0);
@@ -178,9 +177,11 @@ TEST(PulseRecordStream, startFailsForAMissingSource)
 {
     auto connection = connected();
     ASSERT_TRUE(connection);
-    PulseRecordStream stream(connection, { QStringLiteral("no_such.monitor"), 48000, 2, 0.02, true });
+    PulseRecordStream stream(connection,
+                             { QStringLiteral("no_such.monitor"), 48000, 2, 0.02, true });
     Recording recording;
-    const auto started = await(stream.start(recording.samplesHandler(), recording.failureHandler()));
+    const auto started
+        = await(stream.start(recording.samplesHandler(), recording.failureHandler()));
     ASSERT_FALSE(started);
     EXPECT_EQ(started.error().code, PA_ERR_NOENTITY);
 }

@@ -30,21 +30,20 @@ bool killSourceOutput(unsigned index)
     connecting.waitForFinished();
     if (!connecting.result())
         return false;
-    struct Result
-    {
+    struct Result {
         pa_threaded_mainloop *loop;
         int success = -1;
     } result { (*connection)->mainloop() };
     {
         PulseLock lock(result.loop);
-        pa_operation *operation = pa_context_kill_source_output(
-                (*connection)->context(), index,
-                [](pa_context *, int success, void *data) {
-                    auto *result = static_cast<Result *>(data);
-                    result->success = success;
-                    pa_threaded_mainloop_signal(result->loop, 0);
-                },
-                &result);
+        pa_operation *operation
+            = pa_context_kill_source_output((*connection)->context(), index,
+                                            [](pa_context *, int success, void *data) {
+                                                auto *result = static_cast<Result *>(data);
+                                                result->success = success;
+                                                pa_threaded_mainloop_signal(result->loop, 0);
+                                            },
+                                            &result);
         if (!operation)
             return false;
         while (result.success < 0)
@@ -57,8 +56,9 @@ bool killSourceOutput(unsigned index)
 QList<unsigned> sourceOutputs()
 {
     QProcess process;
-    process.start(QStringLiteral("pactl"),
-                  { QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs") });
+    process.start(
+        QStringLiteral("pactl"),
+        { QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs") });
     process.waitForFinished();
     QList<unsigned> indexes;
     for (const QByteArray &line : process.readAllStandardOutput().split('\n')) {

@@ -9,8 +9,7 @@ namespace SignalAnalysis {
 
 namespace {
 
-template<typename T>
-void store(std::byte *at, T value)
+template<typename T> void store(std::byte *at, T value)
 {
     std::memcpy(at, &value, sizeof value);
 }
@@ -52,7 +51,7 @@ std::vector<std::byte> encodedSine(const PcmFormat &format, double frequency, do
     std::byte *at = bytes.data();
     for (std::size_t i = 0; i < frames; ++i) {
         const double value = level
-                * std::sin(2 * std::numbers::pi * frequency * double(offset + i) / format.sampleRate);
+            * std::sin(2 * std::numbers::pi * frequency * double(offset + i) / format.sampleRate);
         for (int channel = 0; channel < format.channels; ++channel) {
             encode(format.sampleFormat, value, at);
             at += format.bytesPerSample();

@@ -25,8 +25,7 @@ std::unique_ptr<SignalPlayer> SignalPlayer::playSamples(const QString &sink, con
 std::unique_ptr<SignalPlayer> SignalPlayer::playFile(const QString &sink, const QString &path)
 {
     auto player = std::make_unique<SignalPlayer>();
-    player->m_process.start(QStringLiteral("paplay"),
-                            { QStringLiteral("--device=") + sink, path });
+    player->m_process.start(QStringLiteral("paplay"), { QStringLiteral("--device=") + sink, path });
     player->m_process.waitForStarted();
     return player;
 }
@@ -34,7 +33,7 @@ std::unique_ptr<SignalPlayer> SignalPlayer::playFile(const QString &sink, const 
 bool SignalPlayer::finish(int timeoutMs)
 {
     return m_process.waitForFinished(timeoutMs) && m_process.exitStatus() == QProcess::NormalExit
-            && m_process.exitCode() == 0;
+        && m_process.exitCode() == 0;
 }
 
 QByteArray sine(double frequency, double level, double seconds, int sampleRate)
@@ -43,7 +42,7 @@ QByteArray sine(double frequency, double level, double seconds, int sampleRate)
     std::vector<qint16> samples(static_cast<std::size_t>(count));
     for (qsizetype i = 0; i < count; ++i)
         samples[std::size_t(i)] = qint16(std::lround(
-                level * 32767.0 * std::sin(2 * std::numbers::pi * frequency * double(i) / sampleRate)));
+            level * 32767.0 * std::sin(2 * std::numbers::pi * frequency * double(i) / sampleRate)));
     return QByteArray(reinterpret_cast<const char *>(samples.data()),
                       qsizetype(samples.size() * sizeof(qint16)));
 }

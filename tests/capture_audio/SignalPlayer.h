@@ -8,8 +8,7 @@
 
 // Plays audio into a sink of the test sound server through `pacat`, the
 // server's own playback client, as another program on the machine would.
-class SignalPlayer
-{
+class SignalPlayer {
 public:
     // Raw 16-bit mono samples at the given rate, played once.
     static std::unique_ptr<SignalPlayer> playSamples(const QString &sink, const QByteArray &pcm,

@@ -44,7 +44,7 @@ TEST(CaptureSourceList, twoDisplaysComeLastNamedByTheirPosition)
     EXPECT_EQ(sources[2].name, QStringLiteral("Display 1 · 2560 × 1440"));
     EXPECT_EQ(sources[3].name, QStringLiteral("Display 2 · 1920 × 1080"));
     EXPECT_EQ(std::get<ApplicationOnDisplay>(sources[1].record).display.displayID, 9u)
-            << "an application is captured on the display that came first";
+        << "an application is captured on the display that came first";
 }
 
 TEST(CaptureSourceList, contentWithoutDisplaysYieldsOnlyWindows)
@@ -67,7 +67,8 @@ TEST(CaptureSourceList, aProgramWithoutAName)
 
     const auto sources = captureSources(content);
 
-    EXPECT_THAT(idsOf(sources), testing::ElementsAre(u"w:8", u"d:1")) << "its window is listed, it is not";
+    EXPECT_THAT(idsOf(sources), testing::ElementsAre(u"w:8", u"d:1"))
+        << "its window is listed, it is not";
     EXPECT_EQ(sources.front().name, QStringLiteral(" · Untitled program"));
 }
 

@@ -26,8 +26,7 @@ std::optional<CaptureError> failureOf(const std::expected<ContentFilter, Capture
     return filter ? std::nullopt : std::optional(filter.error());
 }
 
-class ScreenSourcesTest : public testing::Test
-{
+class ScreenSourcesTest : public testing::Test {
 protected:
     void TearDown() override
     {
@@ -73,23 +72,59 @@ TEST_F(ScreenSourcesTest, listsTitledWindowsLargerThan80PointsWithTheirOwners)
     };
     const std::vector<Case> cases {
         { "a titled window of a known program is listed",
-          { QStringLiteral("Meeting notes"), { 300, 200 }, {}, notesPid, "notes", "Notes" }, true },
-        { "80 points wide is too narrow", { QStringLiteral("Narrow"), { 80, 200 }, {}, notesPid, "notes", "Notes" }, false },
-        { "81 by 81 is just large enough", { QStringLiteral("Square"), { 81, 81 }, {}, squarePid, "sq", "Square" }, true },
-        { "an empty title is left out", { QString(), { 300, 200 }, {}, squarePid, "sq", "Square" }, false },
-        { "a window without a process has no owner", { QStringLiteral("Orphan"), { 300, 200 }, {}, {}, "orphan", "Orphan" }, false },
+          { QStringLiteral("Meeting notes"), { 300, 200 }, {}, notesPid, "notes", "Notes" },
+          true },
+        { "80 points wide is too narrow",
+          { QStringLiteral("Narrow"), { 80, 200 }, {}, notesPid, "notes", "Notes" },
+          false },
+        { "81 by 81 is just large enough",
+          { QStringLiteral("Square"), { 81, 81 }, {}, squarePid, "sq", "Square" },
+          true },
+        { "an empty title is left out",
+          { QString(), { 300, 200 }, {}, squarePid, "sq", "Square" },
+          false },
+        { "a window without a process has no owner",
+          { QStringLiteral("Orphan"), { 300, 200 }, {}, {}, "orphan", "Orphan" },
+          false },
         { "an unmapped window is not on screen",
-          { QStringLiteral("Hidden"), { 300, 200 }, {}, notesPid, "notes", "Notes", 0x808080, false }, false },
+          { QStringLiteral("Hidden"),
+            { 300, 200 },
+            {},
+            notesPid,
+            "notes",
+            "Notes",
+            0x808080,
+            false },
+          false },
         { "a desktop window is left out",
-          { QStringLiteral("Desktop"), { 300, 200 }, {}, notesPid, "notes", "Notes", 0x808080, true, true }, false },
+          { QStringLiteral("Desktop"),
+            { 300, 200 },
+            {},
+            notesPid,
+            "notes",
+            "Notes",
+            0x808080,
+            true,
+            true },
+          false },
         { "a title set the old way is read",
-          { QStringLiteral("Café menu"), { 300, 200 }, {}, notesPid, "notes", "Notes", 0x808080, true, false, true },
+          { QStringLiteral("Café menu"),
+            { 300, 200 },
+            {},
+            notesPid,
+            "notes",
+            "Notes",
+            0x808080,
+            true,
+            false,
+            true },
           true },
     };
     std::vector<quint32> windows;
     for (const Case &each : cases)
         windows.push_back(desktop.open(each.window));
-    const quint32 gone = desktop.open({ QStringLiteral("Gone"), { 300, 200 }, {}, notesPid, "notes", "Notes" });
+    const quint32 gone
+        = desktop.open({ QStringLiteral("Gone"), { 300, 200 }, {}, notesPid, "notes", "Notes" });
     desktop.vanish(gone);
 
     ASSERT_TRUE(load()) << "a stale entry of the client list does not fail the fetch";
@@ -97,7 +132,8 @@ TEST_F(ScreenSourcesTest, listsTitledWindowsLargerThan80PointsWithTheirOwners)
 
     std::vector<QString> expected;
     for (std::size_t index = 0; index < cases.size(); ++index) {
-        EXPECT_EQ(source(windowID(windows[index])).has_value(), cases[index].listed) << cases[index].behaviour;
+        EXPECT_EQ(source(windowID(windows[index])).has_value(), cases[index].listed)
+            << cases[index].behaviour;
         if (cases[index].listed)
             expected.push_back(windowID(windows[index]));
     }
@@ -111,7 +147,8 @@ TEST_F(ScreenSourcesTest, listsTitledWindowsLargerThan80PointsWithTheirOwners)
     EXPECT_EQ(notes->name, QStringLiteral("Notes · Meeting notes"));
     EXPECT_EQ(notes->kind(), CaptureSource::Kind::window);
     EXPECT_EQ(source(windowID(windows.back()))->name, QStringLiteral("Notes · Café menu"));
-    EXPECT_EQ(service->permission(), QStringLiteral("Selected-content access available; capture not yet tested"));
+    EXPECT_EQ(service->permission(),
+              QStringLiteral("Selected-content access available; capture not yet tested"));
 }
 
 TEST_F(ScreenSourcesTest, groupsWindowsIntoApplicationsAndListsWindowsThenApplicationsThenDisplays)
@@ -126,13 +163,17 @@ TEST_F(ScreenSourcesTest, groupsWindowsIntoApplicationsAndListsWindowsThenApplic
     ASSERT_TRUE(viewer);
     EXPECT_EQ(viewer->name, QStringLiteral("App · Viewer"));
     EXPECT_EQ(viewer->kind(), CaptureSource::Kind::application);
-    EXPECT_EQ(std::ranges::count(ids(), applicationID(viewerPid)), 1) << "two windows, one application";
+    EXPECT_EQ(std::ranges::count(ids(), applicationID(viewerPid)), 1)
+        << "two windows, one application";
     const auto &onDisplay = std::get<ApplicationOnDisplay>(viewer->record);
     EXPECT_EQ(onDisplay.display.displayID, 1u) << "captured on the first display";
 
     const std::vector<QString> all = ids();
-    const auto rank = [](const QString &id) { return id.startsWith(u"w:") ? 0 : id.startsWith(u"a:") ? 1 : 2; };
-    EXPECT_TRUE(std::ranges::is_sorted(all, {}, rank)) << "windows, then applications, then displays";
+    const auto rank = [](const QString &id) {
+        return id.startsWith(u"w:") ? 0 : id.startsWith(u"a:") ? 1 : 2;
+    };
+    EXPECT_TRUE(std::ranges::is_sorted(all, {}, rank))
+        << "windows, then applications, then displays";
     const auto viewerAt = std::ranges::find(all, applicationID(viewerPid));
     const auto squareAt = std::ranges::find(all, applicationID(squarePid));
     EXPECT_LT(viewerAt, squareAt) << "applications in the order their first window is listed";
@@ -141,9 +182,10 @@ TEST_F(ScreenSourcesTest, groupsWindowsIntoApplicationsAndListsWindowsThenApplic
     ASSERT_FALSE(screens.isEmpty());
     const auto display = source(QStringLiteral("d:1"));
     ASSERT_TRUE(display);
-    EXPECT_EQ(display->name, QStringLiteral("Display 1 · %1 × %2")
-                                     .arg(screens.front()->geometry().width())
-                                     .arg(screens.front()->geometry().height()));
+    EXPECT_EQ(display->name,
+              QStringLiteral("Display 1 · %1 × %2")
+                  .arg(screens.front()->geometry().width())
+                  .arg(screens.front()->geometry().height()));
     EXPECT_EQ(all.back(), QStringLiteral("d:%1").arg(screens.size()));
 }
 
@@ -164,8 +206,12 @@ TEST_F(ScreenSourcesTest, neverListsThisApplicationOrPasswordManagers)
     std::vector<quint32> windows;
     quint32 pid = 3900200;
     for (const Case &each : cases) {
-        windows.push_back(desktop.open(
-                { QStringLiteral("Vault"), { 300, 200 }, {}, ++pid, each.instanceName, each.className }));
+        windows.push_back(desktop.open({ QStringLiteral("Vault"),
+                                         { 300, 200 },
+                                         {},
+                                         ++pid,
+                                         each.instanceName,
+                                         each.className }));
     }
     PlainWindow own(Qt::green);
     own.setTitle(QStringLiteral("Assistant panel"));
@@ -189,13 +235,15 @@ TEST_F(ScreenSourcesTest, neverListsThisApplicationOrPasswordManagers)
     std::vector<qint64> excluded;
     for (const ShareableApplication &application : display.excluded)
         excluded.push_back(application.processID);
-    EXPECT_THAT(excluded, testing::UnorderedElementsAre(QCoreApplication::applicationPid(), 3900205))
-            << "the audio filter leaves out this process and the program of its window class";
+    EXPECT_THAT(excluded,
+                testing::UnorderedElementsAre(QCoreApplication::applicationPid(), 3900205))
+        << "the audio filter leaves out this process and the program of its window class";
 }
 
 TEST_F(ScreenSourcesTest, aChosenSourceStaysChosenWhileAReloadStillListsIt)
 {
-    const quint32 window = desktop.open({ QStringLiteral("Editor"), { 300, 200 }, {}, notesPid, "notes", "Notes" });
+    const quint32 window
+        = desktop.open({ QStringLiteral("Editor"), { 300, 200 }, {}, notesPid, "notes", "Notes" });
     ASSERT_TRUE(load());
     service->setSelectedID(windowID(window));
     ASSERT_TRUE(service->selected());
@@ -214,11 +262,11 @@ TEST_F(ScreenSourcesTest, aChosenSourceStaysChosenWhileAReloadStillListsIt)
 
 TEST_F(ScreenSourcesTest, filtersFollowTheKindOfTheChosenSource)
 {
-    const quint32 window = desktop.open({ QStringLiteral("Editor"), { 300, 200 }, {}, notesPid, "notes", "Notes" });
-    EXPECT_EQ(failureOf(service->filter()), CaptureError::selectSource)
-            << "nothing chosen";
+    const quint32 window
+        = desktop.open({ QStringLiteral("Editor"), { 300, 200 }, {}, notesPid, "notes", "Notes" });
+    EXPECT_EQ(failureOf(service->filter()), CaptureError::selectSource) << "nothing chosen";
     EXPECT_EQ(failureOf(service->computerAudioFilter()), CaptureError::sourceGone)
-            << "nothing fetched yet";
+        << "nothing fetched yet";
     ASSERT_TRUE(load());
 
     service->setSelectedID(windowID(window));
@@ -230,12 +278,15 @@ TEST_F(ScreenSourcesTest, filtersFollowTheKindOfTheChosenSource)
     service->setSelectedID(applicationID(notesPid));
     const auto applicationFilter = service->filter();
     ASSERT_TRUE(applicationFilter);
-    EXPECT_EQ(std::get<ContentFilter::ApplicationOnly>(applicationFilter->content).application.processID, notesPid);
+    EXPECT_EQ(
+        std::get<ContentFilter::ApplicationOnly>(applicationFilter->content).application.processID,
+        notesPid);
 
     service->setSelectedID(QStringLiteral("d:1"));
     const auto displayFilter = service->filter();
     ASSERT_TRUE(displayFilter);
-    EXPECT_EQ(displayFilter->contentRect().size(), QSizeF(QGuiApplication::screens().front()->geometry().size()));
+    EXPECT_EQ(displayFilter->contentRect().size(),
+              QSizeF(QGuiApplication::screens().front()->geometry().size()));
 
     const auto audio = service->computerAudioFilter();
     ASSERT_TRUE(audio);
@@ -265,7 +316,8 @@ TEST_F(ScreenSourcesTest, anUnreachableXServerNeedsSetupUnlessAccessIsRequested)
 
 TEST_F(ScreenSourcesTest, aFailedReloadKeepsTheListButDropsTheContent)
 {
-    const quint32 window = desktop.open({ QStringLiteral("Editor"), { 300, 200 }, {}, notesPid, "notes", "Notes" });
+    const quint32 window
+        = desktop.open({ QStringLiteral("Editor"), { 300, 200 }, {}, notesPid, "notes", "Notes" });
     ASSERT_TRUE(load());
     const std::vector<QString> before = ids();
     ASSERT_TRUE(source(windowID(window)));

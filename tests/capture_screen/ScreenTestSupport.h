@@ -9,8 +9,7 @@
 
 // Points DISPLAY at a server that does not exist while it lives, so the code
 // under test finds no X server; Qt's own connection stays as it is.
-class UnreachableDisplay
-{
+class UnreachableDisplay {
 public:
     UnreachableDisplay() : m_saved(qgetenv("DISPLAY")) { qputenv("DISPLAY", ":64999"); }
     ~UnreachableDisplay() { qputenv("DISPLAY", m_saved); }
@@ -22,13 +21,15 @@ private:
 };
 
 // A window of this very process, filled with one colour.
-class PlainWindow : public QRasterWindow
-{
+class PlainWindow : public QRasterWindow {
 public:
     explicit PlainWindow(QColor colour) : m_colour(colour) { }
 
 protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(QRect(QPoint(), size()), m_colour); }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter(this).fillRect(QRect(QPoint(), size()), m_colour);
+    }
 
 private:
     QColor m_colour;

@@ -11,9 +11,7 @@ struct Case {
     QSize pixels;
 };
 
-class ScreenshotSizeTest : public testing::TestWithParam<Case>
-{
-};
+class ScreenshotSizeTest : public testing::TestWithParam<Case> { };
 
 TEST_P(ScreenshotSizeTest, pixelSize)
 {
@@ -21,17 +19,21 @@ TEST_P(ScreenshotSizeTest, pixelSize)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-        Rule, ScreenshotSizeTest,
-        testing::Values(Case { "a large sharp display is brought down to 1600 wide", { 1440, 900 }, 2, { 1600, 1000 } },
-                        Case { "a small sharp window keeps the screen's pixels", { 400, 300 }, 2, { 800, 600 } },
-                        Case { "a sliver keeps at least 2 pixels", { 3000, 1 }, 1, { 1600, 2 } },
-                        Case { "the longer side may be the height", { 900, 2000 }, 1, { 720, 1600 } },
-                        Case { "never sharper than the screen", { 1000, 500 }, 1, { 1000, 500 } }),
-        [](const testing::TestParamInfo<Case> &info) {
-            std::string name;
-            for (const char *c = info.param.behaviour; *c; ++c)
-                name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-            return name;
-        });
+    Rule, ScreenshotSizeTest,
+    testing::Values(
+        Case { "a large sharp display is brought down to 1600 wide",
+               { 1440, 900 },
+               2,
+               { 1600, 1000 } },
+        Case { "a small sharp window keeps the screen's pixels", { 400, 300 }, 2, { 800, 600 } },
+        Case { "a sliver keeps at least 2 pixels", { 3000, 1 }, 1, { 1600, 2 } },
+        Case { "the longer side may be the height", { 900, 2000 }, 1, { 720, 1600 } },
+        Case { "never sharper than the screen", { 1000, 500 }, 1, { 1000, 500 } }),
+    [](const testing::TestParamInfo<Case> &info) {
+        std::string name;
+        for (const char *c = info.param.behaviour; *c; ++c)
+            name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+        return name;
+    });
 
 } // namespace

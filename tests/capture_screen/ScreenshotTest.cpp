@@ -18,8 +18,7 @@ constexpr quint32 red = 0xD02020;
 constexpr quint32 blue = 0x2040D0;
 constexpr quint32 yellow = 0xE0D020;
 
-class ScreenshotTest : public testing::Test
-{
+class ScreenshotTest : public testing::Test {
 protected:
     void TearDown() override
     {
@@ -48,12 +47,14 @@ protected:
     bool holdsScreenshot() const
     {
         return service->snapshot() || service->imageData() || service->snapshotTime()
-                || !service->snapshotSource().isEmpty();
+            || !service->snapshotSource().isEmpty();
     }
 
-    quint32 paintedWindow(quint32 colour = red, QPoint position = { 1300, 100 }, QSize size = { 320, 240 })
+    quint32 paintedWindow(quint32 colour = red, QPoint position = { 1300, 100 },
+                          QSize size = { 320, 240 })
     {
-        return desktop.open({ QStringLiteral("Canvas"), size, position, paintPid, "paint", "Paint", colour });
+        return desktop.open(
+            { QStringLiteral("Canvas"), size, position, paintPid, "paint", "Paint", colour });
     }
 
     VirtualClock clock;
@@ -109,8 +110,13 @@ TEST_F(ScreenshotTest, anApplicationIsCapturedAloneOnItsDisplay)
 {
     paintedWindow(blue, { 1200, 300 }, { 300, 200 });
     paintedWindow(blue, { 1200, 600 }, { 300, 200 });
-    const quint32 cover = desktop.open({ QStringLiteral("Cover"), { 200, 200 }, { 1400, 250 }, otherPid, "cover",
-                                         "Cover", yellow });
+    const quint32 cover = desktop.open({ QStringLiteral("Cover"),
+                                         { 200, 200 },
+                                         { 1400, 250 },
+                                         otherPid,
+                                         "cover",
+                                         "Cover",
+                                         yellow });
     desktop.raise(cover);
     choose(QStringLiteral("a:%1").arg(paintPid));
 
@@ -122,7 +128,8 @@ TEST_F(ScreenshotTest, anApplicationIsCapturedAloneOnItsDisplay)
     const auto at = [&](int x, int y) { return png.pixel(int(x * scale), int(y * scale)); };
     EXPECT_TRUE(sameColour(at(1250, 400), blue)) << "the application's first window";
     EXPECT_TRUE(sameColour(at(1300, 700), blue)) << "its second window";
-    EXPECT_TRUE(sameColour(at(1450, 350), 0x000000)) << "another program's window on top is left out";
+    EXPECT_TRUE(sameColour(at(1450, 350), 0x000000))
+        << "another program's window on top is left out";
     EXPECT_TRUE(sameColour(at(600, 500), 0x000000)) << "the rest of the display is left out";
 }
 
@@ -227,7 +234,7 @@ TEST_F(ScreenshotTest, aScreenshotExpires300SecondsAfterItWasStored)
     clock.advance(1);
     EXPECT_FALSE(holdsScreenshot());
     EXPECT_EQ(service->permission(), QStringLiteral("Capture verified for selected source"))
-            << "clearing keeps the permission text";
+        << "clearing keeps the permission text";
 }
 
 TEST_F(ScreenshotTest, suspendedTimeCountsTowardsTheExpiry)

@@ -33,7 +33,7 @@ TestDesktop::~TestDesktop()
 xcb_atom_t TestDesktop::atom(const char *name)
 {
     std::unique_ptr<xcb_intern_atom_reply_t, Free> reply(xcb_intern_atom_reply(
-            m_connection, xcb_intern_atom(m_connection, 0, uint16_t(strlen(name)), name), nullptr));
+        m_connection, xcb_intern_atom(m_connection, 0, uint16_t(strlen(name)), name), nullptr));
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
@@ -50,15 +50,16 @@ quint32 TestDesktop::open(const Window &spec)
     // The server paints the background itself, so the window shows its
     // colour without a client drawing it.
     const uint32_t values[] = { spec.colour };
-    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, m_screen->root, int16_t(spec.position.x()),
-                      int16_t(spec.position.y()), uint16_t(spec.size.width()), uint16_t(spec.size.height()), 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, m_screen->root_visual, XCB_CW_BACK_PIXEL, values);
+    xcb_create_window(
+        m_connection, XCB_COPY_FROM_PARENT, window, m_screen->root, int16_t(spec.position.x()),
+        int16_t(spec.position.y()), uint16_t(spec.size.width()), uint16_t(spec.size.height()), 0,
+        XCB_WINDOW_CLASS_INPUT_OUTPUT, m_screen->root_visual, XCB_CW_BACK_PIXEL, values);
     m_created.push_back(window);
 
     if (spec.legacyTitle) {
         const QByteArray latin1 = spec.title.toLatin1();
-        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
-                            uint32_t(latin1.size()), latin1.constData());
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME,
+                            XCB_ATOM_STRING, 8, uint32_t(latin1.size()), latin1.constData());
     }
     const QByteArray title = spec.title.toUtf8();
     if (!title.isEmpty() && !spec.legacyTitle) {
@@ -67,18 +68,18 @@ quint32 TestDesktop::open(const Window &spec)
     }
     if (spec.processID) {
         const uint32_t pid = *spec.processID;
-        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL,
-                            32, 1, &pid);
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_PID"),
+                            XCB_ATOM_CARDINAL, 32, 1, &pid);
     }
     if (!spec.className.isEmpty()) {
         const QByteArray wmClass = spec.instanceName + '\0' + spec.className + '\0';
-        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
-                            uint32_t(wmClass.size()), wmClass.constData());
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS,
+                            XCB_ATOM_STRING, 8, uint32_t(wmClass.size()), wmClass.constData());
     }
     if (spec.desktopType) {
         const xcb_atom_t type = atom("_NET_WM_WINDOW_TYPE_DESKTOP");
-        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_WINDOW_TYPE"),
-                            XCB_ATOM_ATOM, 32, 1, &type);
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window,
+                            atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1, &type);
     }
     if (spec.mapped)
         xcb_map_window(m_connection, window);
@@ -123,8 +124,9 @@ void TestDesktop::setClientList(const std::vector<quint32> &add, const std::vect
     const xcb_atom_t clientList = atom("_NET_CLIENT_LIST");
     xcb_grab_server(m_connection);
     std::unique_ptr<xcb_get_property_reply_t, Free> reply(xcb_get_property_reply(
-            m_connection,
-            xcb_get_property(m_connection, 0, m_screen->root, clientList, XCB_ATOM_WINDOW, 0, 65536), nullptr));
+        m_connection,
+        xcb_get_property(m_connection, 0, m_screen->root, clientList, XCB_ATOM_WINDOW, 0, 65536),
+        nullptr));
     std::vector<quint32> windows;
     if (reply && reply->format == 32) {
         const auto *values = static_cast<const quint32 *>(xcb_get_property_value(reply.get()));
@@ -138,8 +140,8 @@ void TestDesktop::setClientList(const std::vector<quint32> &add, const std::vect
         windows.push_back(window);
         m_listed.push_back(window);
     }
-    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_screen->root, clientList, XCB_ATOM_WINDOW, 32,
-                        uint32_t(windows.size()), windows.data());
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_screen->root, clientList,
+                        XCB_ATOM_WINDOW, 32, uint32_t(windows.size()), windows.data());
     xcb_ungrab_server(m_connection);
     sync();
 }

@@ -13,8 +13,7 @@
 // Plays the window manager's part for the windows a test makes: X clients of
 // known titles, sizes, processes and colours, entered in the root's
 // _NET_CLIENT_LIST, and removed again when the desktop goes away.
-class TestDesktop
-{
+class TestDesktop {
 public:
     struct Window {
         QString title;

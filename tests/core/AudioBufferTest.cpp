@@ -12,7 +12,8 @@ namespace {
 
 AudioFrame frame(quint64 sequence, double timestamp, qsizetype bytes = 2, qint64 sampleRate = 24000)
 {
-    return AudioFrame(Track::microphone, sequence, timestamp, sampleRate, QByteArray(bytes, '\x01'));
+    return AudioFrame(Track::microphone, sequence, timestamp, sampleRate,
+                      QByteArray(bytes, '\x01'));
 }
 
 std::vector<quint64> sequences(const AudioBuffer &buffer)
@@ -35,8 +36,7 @@ TEST(AudioFrame, defaultsTo24kHzAndMeasuresItsDuration)
 
 TEST(AudioBuffer, appendValidatesThenOrders)
 {
-    struct Case
-    {
+    struct Case {
         const char *name;
         AudioFrame incoming;
         std::optional<DomainError> error;
@@ -56,7 +56,8 @@ TEST(AudioBuffer, appendValidatesThenOrders)
         { "equal sequence is stale", frame(5, 10.0), DomainError::stale },
         { "lower sequence is stale", frame(4, 10.0), DomainError::stale },
         { "earlier time is stale", frame(6, 9.9), DomainError::stale },
-        { "invalid and out of order reports invalid", frame(4, 10.0, 3), DomainError::invalidFrame },
+        { "invalid and out of order reports invalid", frame(4, 10.0, 3),
+          DomainError::invalidFrame },
         { "the track is not compared", AudioFrame(Track::system, 6, 10.0, QByteArray(2, 'x')), {} },
     };
     for (const Case &c : cases) {
@@ -84,14 +85,12 @@ TEST(AudioBuffer, invalidFrameIsRefusedEvenWhenBuiltForItsRate)
 
 TEST(AudioBuffer, trimsTheOldestFramesBeyondItsLimits)
 {
-    struct Append
-    {
+    struct Append {
         quint64 sequence;
         double timestamp;
         qsizetype bytes;
     };
-    struct Case
-    {
+    struct Case {
         const char *name;
         double maxSeconds;
         std::vector<Append> appends;
@@ -102,12 +101,26 @@ TEST(AudioBuffer, trimsTheOldestFramesBeyondItsLimits)
     for (quint64 i = 0; i < 16; ++i)
         sixteenSeconds.push_back({ i, double(i), 48000 });
     const std::vector<Case> cases {
-        { "sixteenth full second exceeds the bytes", 15, sixteenSeconds,
-          { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15 }, 1 },
-        { "a span equal to the limit is kept", 15, { { 1, 0, 2 }, { 2, 10, 2 }, { 3, 15, 2 } }, { 1, 2, 3 }, 0 },
-        { "a span beyond the limit drops the oldest", 15,
-          { { 1, 0, 2 }, { 2, 10, 2 }, { 3, 15, 2 }, { 4, 15.5, 2 } }, { 2, 3, 4 }, 1 },
-        { "a frame larger than the limit drops itself too", 0.01, { { 1, 0, 2 }, { 2, 1, 960 } }, {}, 2 },
+        { "sixteenth full second exceeds the bytes",
+          15,
+          sixteenSeconds,
+          { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15 },
+          1 },
+        { "a span equal to the limit is kept",
+          15,
+          { { 1, 0, 2 }, { 2, 10, 2 }, { 3, 15, 2 } },
+          { 1, 2, 3 },
+          0 },
+        { "a span beyond the limit drops the oldest",
+          15,
+          { { 1, 0, 2 }, { 2, 10, 2 }, { 3, 15, 2 }, { 4, 15.5, 2 } },
+          { 2, 3, 4 },
+          1 },
+        { "a frame larger than the limit drops itself too",
+          0.01,
+          { { 1, 0, 2 }, { 2, 1, 960 } },
+          {},
+          2 },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -157,14 +170,15 @@ TEST(AudioBuffer, outOfRangeLimitsDoNotBreakTheBuffer)
 
 TEST(AudioFrameJson, roundTripsAndRejectsMalformedFrames)
 {
-    const AudioFrame original(Track::system, 9223372036854775807ULL, 12.25, QByteArray("\x01\x00\xff\x7f", 4));
+    const AudioFrame original(Track::system, 9223372036854775807ULL, 12.25,
+                              QByteArray("\x01\x00\xff\x7f", 4));
     const auto read = AudioFrame::fromJson(original.toJson());
     ASSERT_TRUE(read.has_value()) << qPrintable(read.error().message());
     EXPECT_EQ(*read, original);
-    EXPECT_EQ(original.toJson().value(QStringLiteral("pcm")).toString(), QStringLiteral("AQD/fw=="));
+    EXPECT_EQ(original.toJson().value(QStringLiteral("pcm")).toString(),
+              QStringLiteral("AQD/fw=="));
 
-    struct Case
-    {
+    struct Case {
         const char *name;
         const char *key;
         std::optional<QJsonValue> value;

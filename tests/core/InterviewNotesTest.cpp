@@ -1,5 +1,5 @@
-#include "CandidateProfile.h"
 #include "InterviewNotes.h"
+#include "CandidateProfile.h"
 #include "TestJson.h"
 #include "Transcript.h"
 #include "UuidText.h"
@@ -42,41 +42,50 @@ GroundedItem item(QList<QUuid> sources)
 
 InterviewNotes notes(QList<GroundedItem> points, QList<GroundedItem> actions)
 {
-    return { QStringLiteral("summary"), std::move(points), std::move(actions), 1, QStringLiteral("v1") };
+    return { QStringLiteral("summary"), std::move(points), std::move(actions), 1,
+             QStringLiteral("v1") };
 }
 
 } // namespace
 
 TEST(InterviewNotes, validationAgainstTheFinalSegments)
 {
-    const Transcript spoken = transcriptOf({ segment(question, 0, true), segment(answer, 1000, true),
-                                             segment(pending, 2000, false) });
+    const Transcript spoken = transcriptOf(
+        { segment(question, 0, true), segment(answer, 1000, true), segment(pending, 2000, false) });
     const Transcript nothingFinal = transcriptOf({ segment(pending, 0, false) });
-    struct Case
-    {
+    struct Case {
         const char *name;
         InterviewNotes notes;
         Transcript transcript;
         std::optional<DomainError> error;
     };
     const std::vector<Case> cases {
-        { "grounded points and actions pass", notes({ item({ answer }) }, { item({ question, answer }) }), spoken, {} },
+        { "grounded points and actions pass",
+          notes({ item({ answer }) }, { item({ question, answer }) }),
+          spoken,
+          {} },
         { "notes without items pass a transcript with a final segment", notes({}, {}), spoken, {} },
-        { "the same final segment twice passes", notes({ item({ answer, answer }) }, {}), spoken, {} },
-        { "notes without items fail a transcript without final segments", notes({}, {}), nothingFinal,
+        { "the same final segment twice passes",
+          notes({ item({ answer, answer }) }, {}),
+          spoken,
+          {} },
+        { "notes without items fail a transcript without final segments", notes({}, {}),
+          nothingFinal, DomainError::emptyTranscript },
+        { "notes without items fail an empty transcript", notes({}, {}), Transcript(),
           DomainError::emptyTranscript },
-        { "notes without items fail an empty transcript", notes({}, {}), Transcript(), DomainError::emptyTranscript },
         { "an empty transcript is reported before bad items", notes({ item({}) }, {}), Transcript(),
           DomainError::emptyTranscript },
         { "an item without sources fails", notes({ item({ answer }), item({}) }, {}), spoken,
           DomainError::invalidReference },
-        { "a non-final segment is no ground", notes({ item({ pending }) }, {}), spoken, DomainError::invalidReference },
+        { "a non-final segment is no ground", notes({ item({ pending }) }, {}), spoken,
+          DomainError::invalidReference },
         { "an unknown segment is no ground", notes({ item({ answer, unknown }) }, {}), spoken,
           DomainError::invalidReference },
-        { "a bad action fails although the points are good", notes({ item({ answer }) }, { item({ unknown }) }), spoken,
+        { "a bad action fails although the points are good",
+          notes({ item({ answer }) }, { item({ unknown }) }), spoken,
           DomainError::invalidReference },
-        { "a bad point and a bad action give one error", notes({ item({}) }, { item({ unknown }) }), spoken,
-          DomainError::invalidReference },
+        { "a bad point and a bad action give one error", notes({ item({}) }, { item({ unknown }) }),
+          spoken, DomainError::invalidReference },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -100,8 +109,10 @@ TEST(GroundedItem, equalityFollowsTheOrderOfSources)
 TEST(InterviewNotesJson, writesOptionalKeysOnlyWhenPresentAndRoundTrips)
 {
     GroundedItem bare = item({ answer, answer });
-    EXPECT_EQ(bare.toJson().keys(), (QStringList { QStringLiteral("sourceIDs"), QStringLiteral("text") }));
-    EXPECT_EQ(bare.toJson().value(QStringLiteral("sourceIDs")).toArray().first().toString(), uuidText(answer));
+    EXPECT_EQ(bare.toJson().keys(),
+              (QStringList { QStringLiteral("sourceIDs"), QStringLiteral("text") }));
+    EXPECT_EQ(bare.toJson().value(QStringLiteral("sourceIDs")).toArray().first().toString(),
+              uuidText(answer));
 
     GroundedItem full = item({ question });
     full.owner = QStringLiteral("Candidate");
@@ -117,7 +128,7 @@ TEST(InterviewNotesJson, writesOptionalKeysOnlyWhenPresentAndRoundTrips)
     EXPECT_EQ(read->promptVersion, original.promptVersion);
 
     const auto withNulls = GroundedItem::fromJson(jsonObject(
-            R"({"text": "t", "sourceIDs": ["22222222-2222-2222-2222-222222222222"], "owner": null, "deadline": null})"));
+        R"({"text": "t", "sourceIDs": ["22222222-2222-2222-2222-222222222222"], "owner": null, "deadline": null})"));
     ASSERT_TRUE(withNulls.has_value());
     const GroundedItem expected { QStringLiteral("t"), { answer }, std::nullopt, std::nullopt };
     EXPECT_EQ(*withNulls, expected);
@@ -125,30 +136,38 @@ TEST(InterviewNotesJson, writesOptionalKeysOnlyWhenPresentAndRoundTrips)
 
 TEST(InterviewNotesJson, malformedNotesAreRejectedAsAWhole)
 {
-    struct Case
-    {
+    struct Case {
         const char *name;
         const char *json;
         QString path;
     };
     const std::vector<Case> cases {
-        { "missing actions", R"({"summary": "", "points": [], "transcriptRevision": 1, "promptVersion": "v"})",
+        { "missing actions",
+          R"({"summary": "", "points": [], "transcriptRevision": 1, "promptVersion": "v"})",
           QStringLiteral("actions") },
-        { "null summary", R"({"summary": null, "points": [], "actions": [], "transcriptRevision": 1, "promptVersion": "v"})",
+        { "null summary",
+          R"({"summary": null, "points": [], "actions": [], "transcriptRevision": 1, "promptVersion": "v"})",
           QStringLiteral("summary") },
-        { "fractional revision", R"({"summary": "", "points": [], "actions": [], "transcriptRevision": 1.5, "promptVersion": "v"})",
+        { "fractional revision",
+          R"({"summary": "", "points": [], "actions": [], "transcriptRevision": 1.5, "promptVersion": "v"})",
           QStringLiteral("transcriptRevision") },
-        { "prompt version as a number", R"({"summary": "", "points": [], "actions": [], "transcriptRevision": 1, "promptVersion": 1})",
+        { "prompt version as a number",
+          R"({"summary": "", "points": [], "actions": [], "transcriptRevision": 1, "promptVersion": 1})",
           QStringLiteral("promptVersion") },
-        { "item without text", R"({"summary": "", "points": [{"sourceIDs": []}], "actions": [], "transcriptRevision": 1, "promptVersion": "v"})",
+        { "item without text",
+          R"({"summary": "", "points": [{"sourceIDs": []}], "actions": [], "transcriptRevision": 1, "promptVersion": "v"})",
           QStringLiteral("points[0].text") },
-        { "item without sources", R"({"summary": "", "points": [], "actions": [{"text": "t"}], "transcriptRevision": 1, "promptVersion": "v"})",
+        { "item without sources",
+          R"({"summary": "", "points": [], "actions": [{"text": "t"}], "transcriptRevision": 1, "promptVersion": "v"})",
           QStringLiteral("actions[0].sourceIDs") },
-        { "item with a malformed source", R"({"summary": "", "points": [{"text": "t", "sourceIDs": ["22222222-2222-2222-2222-222222222222", "nope"]}], "actions": [], "transcriptRevision": 1, "promptVersion": "v"})",
+        { "item with a malformed source",
+          R"({"summary": "", "points": [{"text": "t", "sourceIDs": ["22222222-2222-2222-2222-222222222222", "nope"]}], "actions": [], "transcriptRevision": 1, "promptVersion": "v"})",
           QStringLiteral("points[0].sourceIDs[1]") },
-        { "item with a source that is not text", R"({"summary": "", "points": [{"text": "t", "sourceIDs": [7]}], "actions": [], "transcriptRevision": 1, "promptVersion": "v"})",
+        { "item with a source that is not text",
+          R"({"summary": "", "points": [{"text": "t", "sourceIDs": [7]}], "actions": [], "transcriptRevision": 1, "promptVersion": "v"})",
           QStringLiteral("points[0].sourceIDs[0]") },
-        { "item with a numeric owner", R"({"summary": "", "points": [{"text": "t", "sourceIDs": [], "owner": 3}], "actions": [], "transcriptRevision": 1, "promptVersion": "v"})",
+        { "item with a numeric owner",
+          R"({"summary": "", "points": [{"text": "t", "sourceIDs": [], "owner": 3}], "actions": [], "transcriptRevision": 1, "promptVersion": "v"})",
           QStringLiteral("points[0].owner") },
     };
     for (const Case &c : cases) {
@@ -170,20 +189,22 @@ TEST(CandidateProfileJson, emptyProfileWritesEveryKeyAndEveryKeyIsRequired)
     EXPECT_EQ(read->jobDescription, QString());
     EXPECT_EQ(read->experience, QString());
 
-    const CandidateProfile filled { QStringLiteral("Designer"), QStringLiteral("Design things"), QStringLiteral("Ten years") };
+    const CandidateProfile filled { QStringLiteral("Designer"), QStringLiteral("Design things"),
+                                    QStringLiteral("Ten years") };
     const auto filledRead = CandidateProfile::fromJson(filled.toJson());
     ASSERT_TRUE(filledRead.has_value());
     EXPECT_EQ(filledRead->experience, QStringLiteral("Ten years"));
 
-    struct Case
-    {
+    struct Case {
         const char *name;
         const char *json;
         QString path;
     };
     const std::vector<Case> cases {
-        { "missing experience", R"({"role": "", "jobDescription": ""})", QStringLiteral("experience") },
-        { "null role", R"({"role": null, "jobDescription": "", "experience": ""})", QStringLiteral("role") },
+        { "missing experience", R"({"role": "", "jobDescription": ""})",
+          QStringLiteral("experience") },
+        { "null role", R"({"role": null, "jobDescription": "", "experience": ""})",
+          QStringLiteral("role") },
         { "job description as an array", R"({"role": "", "jobDescription": [], "experience": ""})",
           QStringLiteral("jobDescription") },
     };

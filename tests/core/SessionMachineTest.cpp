@@ -78,10 +78,12 @@ TEST(SessionMachine, everyCellOfTheTransitionTable)
                 continue;
             }
             ASSERT_TRUE(result.has_value());
-            const SessionPhase to = cell == QStringLiteral("=") ? from : *sessionPhaseFromString(cell);
+            const SessionPhase to
+                = cell == QStringLiteral("=") ? from : *sessionPhaseFromString(cell);
             EXPECT_EQ(*result, to);
             EXPECT_EQ(machine.phase(), to);
-            EXPECT_EQ(machine.generation() - before, generationStep(event, to, cell == QStringLiteral("=")));
+            EXPECT_EQ(machine.generation() - before,
+                      generationStep(event, to, cell == QStringLiteral("=")));
         }
     }
 }
@@ -96,10 +98,16 @@ TEST(SessionMachine, startChecksPhaseThenConsentThenSources)
         DomainError expected;
     };
     const std::vector<Case> cases {
-        { "no consent and no sources reports consent", SessionPhase::idle, {}, false,
+        { "no consent and no sources reports consent",
+          SessionPhase::idle,
+          {},
+          false,
           DomainError::noConsent },
         { "consent without sources", SessionPhase::idle, {}, true, DomainError::noSources },
-        { "wrong phase wins over missing consent", SessionPhase::listening, {}, false,
+        { "wrong phase wins over missing consent",
+          SessionPhase::listening,
+          {},
+          false,
           DomainError::invalidTransition },
         { "wrong phase with everything given", SessionPhase::listening, bothTracks, true,
           DomainError::invalidTransition },

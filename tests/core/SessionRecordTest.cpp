@@ -1,5 +1,5 @@
-#include "JsonObjectReader.h"
 #include "SessionRecord.h"
+#include "JsonObjectReader.h"
 #include "TestJson.h"
 #include "UuidText.h"
 
@@ -34,9 +34,14 @@ SessionRecord fullRecord()
     said.sequenceEnd = 9;
     EXPECT_TRUE(record.transcript.merge(said).has_value());
     record.transcript.correct(said.id, QStringLiteral("I tested two prototypes!"));
-    record.notes = InterviewNotes { QStringLiteral("Summary"),
-                                    { GroundedItem { QStringLiteral("Tested"), { said.id }, QStringLiteral("me"), std::nullopt } },
-                                    {}, record.transcript.revision(), QStringLiteral("example-1") };
+    record.notes = InterviewNotes {
+        QStringLiteral("Summary"),
+        { GroundedItem {
+            QStringLiteral("Tested"), { said.id }, QStringLiteral("me"), std::nullopt } },
+        {},
+        record.transcript.revision(),
+        QStringLiteral("example-1")
+    };
     record.duration = 754.125;
     record.userNotes = QStringLiteral("Follow up\non Friday");
     record.interrupted = true;
@@ -57,7 +62,8 @@ TEST(SessionRecord, newRecordStartsEmpty)
 {
     const SessionRecord record(QStringLiteral("Call"), QStringLiteral("live"), reference);
     EXPECT_FALSE(record.id.isNull());
-    EXPECT_NE(record.id, SessionRecord(QStringLiteral("Call"), QStringLiteral("live"), reference).id);
+    EXPECT_NE(record.id,
+              SessionRecord(QStringLiteral("Call"), QStringLiteral("live"), reference).id);
     EXPECT_EQ(record.startedAt, reference);
     EXPECT_EQ(record.duration, 0);
     EXPECT_FALSE(record.isExample);
@@ -68,16 +74,17 @@ TEST(SessionRecord, newRecordStartsEmpty)
     EXPECT_FALSE(record.interrupted);
     EXPECT_FALSE(record.savedSuggestions);
 
-    EXPECT_EQ(sortedKeys(written(record)),
-              (QStringList { QStringLiteral("duration"), QStringLiteral("id"), QStringLiteral("interrupted"),
-                             QStringLiteral("isExample"), QStringLiteral("mode"), QStringLiteral("startedAt"),
-                             QStringLiteral("title"), QStringLiteral("transcript"), QStringLiteral("userNotes") }));
+    EXPECT_EQ(
+        sortedKeys(written(record)),
+        (QStringList { QStringLiteral("duration"), QStringLiteral("id"),
+                       QStringLiteral("interrupted"), QStringLiteral("isExample"),
+                       QStringLiteral("mode"), QStringLiteral("startedAt"), QStringLiteral("title"),
+                       QStringLiteral("transcript"), QStringLiteral("userNotes") }));
 }
 
 TEST(SessionRecordJson, startedAtCountsSecondsFrom2001)
 {
-    struct Case
-    {
+    struct Case {
         const char *name;
         QDateTime date;
         double seconds;
@@ -87,7 +94,8 @@ TEST(SessionRecordJson, startedAtCountsSecondsFrom2001)
         { "one day later", reference.addDays(1), 86400 },
         { "before the reference is negative", reference.addMSecs(-1500), -1.5 },
         { "the Unix epoch", QDateTime::fromMSecsSinceEpoch(0, Qt::UTC), -978307200 },
-        { "milliseconds survive", QDateTime(QDate(2026, 12, 14), QTime(5, 45, 13, 987), Qt::UTC), 818919913.987 },
+        { "milliseconds survive", QDateTime(QDate(2026, 12, 14), QTime(5, 45, 13, 987), Qt::UTC),
+          818919913.987 },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -126,8 +134,7 @@ TEST(SessionRecordJson, readsBackEveryField)
 
 TEST(SessionRecordJson, optionalFieldsReadAsAbsentOrEmpty)
 {
-    struct Case
-    {
+    struct Case {
         const char *name;
         std::optional<QJsonValue> notes;
         std::optional<QJsonValue> suggestions;
@@ -137,11 +144,13 @@ TEST(SessionRecordJson, optionalFieldsReadAsAbsentOrEmpty)
     const std::vector<Case> cases {
         { "both missing", std::nullopt, std::nullopt, false, std::nullopt },
         { "both null", QJsonValue::Null, QJsonValue::Null, false, std::nullopt },
-        { "empty suggestions stay an empty list", std::nullopt, QJsonArray(), false, QStringList() },
+        { "empty suggestions stay an empty list", std::nullopt, QJsonArray(), false,
+          QStringList() },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        QJsonObject json = written(SessionRecord(QStringLiteral("t"), QStringLiteral("live"), reference));
+        QJsonObject json
+            = written(SessionRecord(QStringLiteral("t"), QStringLiteral("live"), reference));
         if (c.notes)
             json.insert(QStringLiteral("notes"), *c.notes);
         if (c.suggestions)
@@ -171,8 +180,7 @@ TEST(SessionRecordJson, idIsWrittenUpperCaseAndReadInEitherCase)
 
 TEST(SessionRecordJson, malformedRecordsAreRejectedAsAWhole)
 {
-    struct Case
-    {
+    struct Case {
         const char *name;
         QString path;
         std::optional<QJsonValue> value; // absent: the key is removed
@@ -192,16 +200,19 @@ TEST(SessionRecordJson, malformedRecordsAreRejectedAsAWhole)
         { "missing interrupted", QStringLiteral("interrupted"), std::nullopt },
         { "null title", QStringLiteral("title"), QJsonValue::Null },
         { "malformed id", QStringLiteral("id"), QStringLiteral("not-a-uuid") },
-        { "started at as a date string", QStringLiteral("startedAt"), QStringLiteral("2026-12-14T05:45:13Z") },
+        { "started at as a date string", QStringLiteral("startedAt"),
+          QStringLiteral("2026-12-14T05:45:13Z") },
         { "started at beyond any date", QStringLiteral("startedAt"), 1e300 },
         { "duration as text", QStringLiteral("duration"), QStringLiteral("12") },
         { "example flag as a number", QStringLiteral("isExample"), 0 },
         { "missing transcript", QStringLiteral("transcript"), std::nullopt },
         { "transcript as an array", QStringLiteral("transcript"), QJsonArray() },
-        { "a segment beyond the exact range fails the record", QStringLiteral("transcript.segments[0].sequenceEnd"), badSegment },
+        { "a segment beyond the exact range fails the record",
+          QStringLiteral("transcript.segments[0].sequenceEnd"), badSegment },
         { "notes without actions fail the record", QStringLiteral("notes.actions"), badNotes },
         { "notes as text", QStringLiteral("notes"), QStringLiteral("notes") },
-        { "suggestions with a number", QStringLiteral("savedSuggestions[1]"), QJsonArray { QStringLiteral("a"), 2 } },
+        { "suggestions with a number", QStringLiteral("savedSuggestions[1]"),
+          QJsonArray { QStringLiteral("a"), 2 } },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -219,18 +230,20 @@ TEST(SessionRecordJson, malformedRecordsAreRejectedAsAWhole)
 
 TEST(SessionRecordJson, valuesThatCouldNotBeReadBackAreNotWritten)
 {
-    struct Case
-    {
+    struct Case {
         const char *name;
         void (*spoil)(SessionRecord &);
         QString path;
     };
     const std::vector<Case> cases {
-        { "infinite duration", [](SessionRecord &r) { r.duration = std::numeric_limits<double>::infinity(); },
+        { "infinite duration",
+          [](SessionRecord &r) { r.duration = std::numeric_limits<double>::infinity(); },
           QStringLiteral("duration") },
-        { "duration not a number", [](SessionRecord &r) { r.duration = std::numeric_limits<double>::quiet_NaN(); },
+        { "duration not a number",
+          [](SessionRecord &r) { r.duration = std::numeric_limits<double>::quiet_NaN(); },
           QStringLiteral("duration") },
-        { "invalid start date", [](SessionRecord &r) { r.startedAt = QDateTime(); }, QStringLiteral("startedAt") },
+        { "invalid start date", [](SessionRecord &r) { r.startedAt = QDateTime(); },
+          QStringLiteral("startedAt") },
         { "sequence beyond what JSON holds",
           [](SessionRecord &r) {
               TranscriptSegment s;

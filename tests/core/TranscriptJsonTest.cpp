@@ -25,8 +25,7 @@ const char *validSegment = R"({
     "speaker": "ignored"
 })";
 
-struct Rejection
-{
+struct Rejection {
     const char *name;
     const char *key;
     std::optional<QJsonValue> value; // absent: the key is removed
@@ -48,7 +47,8 @@ const std::vector<Rejection> segmentRejections {
     { "missing final", "final", std::nullopt },
     { "final as a number", "final", 1 },
     { "negative sequence start", "sequenceStart", -1 },
-    { "sequence end beyond what JSON holds exactly", "sequenceEnd", jsonValue("18446744073709551615") },
+    { "sequence end beyond what JSON holds exactly", "sequenceEnd",
+      jsonValue("18446744073709551615") },
     { "sequence end just past the signed range", "sequenceEnd", jsonValue("9223372036854775808") },
     { "missing sequence end", "sequenceEnd", std::nullopt },
 };
@@ -75,7 +75,8 @@ TEST(TranscriptSegmentJson, writesUpperCaseIdAndCorrectionOnlyWhenPresent)
 {
     TranscriptSegment segment = *TranscriptSegment::fromJson(jsonObject(validSegment));
     QJsonObject written = segment.toJson();
-    EXPECT_EQ(written.value(QStringLiteral("id")).toString(), QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964FF"));
+    EXPECT_EQ(written.value(QStringLiteral("id")).toString(),
+              QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964FF"));
     EXPECT_FALSE(written.contains(QStringLiteral("correctedText")));
     EXPECT_FALSE(written.contains(QStringLiteral("speaker")));
     EXPECT_EQ(written.size(), 9);
@@ -86,7 +87,7 @@ TEST(TranscriptSegmentJson, writesUpperCaseIdAndCorrectionOnlyWhenPresent)
         EXPECT_EQ(written.value(QStringLiteral("correctedText")).toString(), correction);
         EXPECT_EQ(TranscriptSegment::fromJson(written), segment);
         const auto throughText = TranscriptSegment::fromJson(
-                jsonObject(QJsonDocument(written).toJson(QJsonDocument::Compact).constData()));
+            jsonObject(QJsonDocument(written).toJson(QJsonDocument::Compact).constData()));
         EXPECT_EQ(throughText, segment);
     }
 }
@@ -134,19 +135,21 @@ TEST(TranscriptJson, roundTripKeepsStoredOrderAndRevision)
 
 TEST(TranscriptJson, malformedTranscriptsAreRejectedAsAWhole)
 {
-    struct Case
-    {
+    struct Case {
         const char *name;
         QByteArray json;
         QString path;
     };
     const QByteArray segment = validSegment;
-    const QByteArray nullFinal = QByteArray(validSegment).replace("\"final\": true", "\"final\": null");
+    const QByteArray nullFinal
+        = QByteArray(validSegment).replace("\"final\": true", "\"final\": null");
     const std::vector<Case> cases {
         { "missing revision", R"({"segments": []})", QStringLiteral("revision") },
         { "missing segments", R"({"revision": 1})", QStringLiteral("segments") },
-        { "segments not an array", R"({"segments": {}, "revision": 1})", QStringLiteral("segments") },
-        { "segment not an object", R"({"segments": [1], "revision": 1})", QStringLiteral("segments[0]") },
+        { "segments not an array", R"({"segments": {}, "revision": 1})",
+          QStringLiteral("segments") },
+        { "segment not an object", R"({"segments": [1], "revision": 1})",
+          QStringLiteral("segments[0]") },
         { "one bad segment among good ones",
           R"({"revision": 1, "segments": [)" + segment + "," + nullFinal + "]}",
           QStringLiteral("segments[1].final") },
@@ -163,8 +166,11 @@ TEST(UuidText, ordersAsTheUpperCaseTextAndReadsOnlyTheCanonicalForm)
 {
     for (int i = 0; i < 2000; ++i) {
         const QUuid a = QUuid::createUuid();
-        const QUuid b = i % 7 == 0 ? QUuid::fromString(uuidText(a).left(20) + uuidText(QUuid::createUuid()).mid(20)) : QUuid::createUuid();
-        ASSERT_EQ(uuidTextLess(a, b), uuidText(a) < uuidText(b)) << qPrintable(uuidText(a) + QLatin1Char(' ') + uuidText(b));
+        const QUuid b = i % 7 == 0
+            ? QUuid::fromString(uuidText(a).left(20) + uuidText(QUuid::createUuid()).mid(20))
+            : QUuid::createUuid();
+        ASSERT_EQ(uuidTextLess(a, b), uuidText(a) < uuidText(b))
+            << qPrintable(uuidText(a) + QLatin1Char(' ') + uuidText(b));
         ASSERT_EQ(uuidFromText(uuidText(a).toLower()), a);
     }
     EXPECT_EQ(uuidFromText(QStringLiteral("00000000-0000-0000-0000-000000000000")), QUuid());

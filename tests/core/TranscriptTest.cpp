@@ -43,8 +43,7 @@ Transcript built(const std::vector<TranscriptSegment> &merges)
     return transcript;
 }
 
-struct Shown
-{
+struct Shown {
     QUuid id;
     QString text;
     bool operator==(const Shown &) const = default;
@@ -58,8 +57,7 @@ std::vector<Shown> shown(const Transcript &transcript)
     return result;
 }
 
-struct MergeCase
-{
+struct MergeCase {
     const char *name;
     std::vector<TranscriptSegment> before;
     TranscriptSegment incoming;
@@ -71,66 +69,133 @@ struct MergeCase
 
 const std::vector<MergeCase> mergeCases {
     { "non-final new segment is appended without raising the revision",
-      {}, segment(first, 1, false, QStringLiteral("Hello")), {},
-      { { first, QStringLiteral("Hello") } }, 0 },
+      {},
+      segment(first, 1, false, QStringLiteral("Hello")),
+      {},
+      { { first, QStringLiteral("Hello") } },
+      0 },
     { "final update with text replaces in place and raises the revision",
       { segment(first, 1, false, QStringLiteral("Hello")) },
-      segment(first, 2, true, QStringLiteral("Hello there")), {},
-      { { first, QStringLiteral("Hello there") } }, 1 },
+      segment(first, 2, true, QStringLiteral("Hello there")),
+      {},
+      { { first, QStringLiteral("Hello there") } },
+      1 },
     { "equal revision is stale",
-      { segment(first, 1, false, QStringLiteral("a")), segment(first, 2, true, QStringLiteral("b")) },
-      segment(first, 2, true, QStringLiteral("c")), DomainError::stale, {}, 0 },
+      { segment(first, 1, false, QStringLiteral("a")),
+        segment(first, 2, true, QStringLiteral("b")) },
+      segment(first, 2, true, QStringLiteral("c")),
+      DomainError::stale,
+      {},
+      0 },
     { "lower revision is stale",
-      { segment(first, 1, false, QStringLiteral("a")), segment(first, 2, true, QStringLiteral("b")) },
-      segment(first, 1, true, QStringLiteral("c")), DomainError::stale, {}, 0 },
+      { segment(first, 1, false, QStringLiteral("a")),
+        segment(first, 2, true, QStringLiteral("b")) },
+      segment(first, 1, true, QStringLiteral("c")),
+      DomainError::stale,
+      {},
+      0 },
     { "non-final update of a final segment is stale",
-      { segment(first, 1, false, QStringLiteral("a")), segment(first, 2, true, QStringLiteral("b")) },
-      segment(first, 3, false, QStringLiteral("c")), DomainError::stale, {}, 0 },
+      { segment(first, 1, false, QStringLiteral("a")),
+        segment(first, 2, true, QStringLiteral("b")) },
+      segment(first, 3, false, QStringLiteral("c")),
+      DomainError::stale,
+      {},
+      0 },
     { "higher final revision of a final segment replaces it",
-      { segment(first, 1, false, QStringLiteral("a")), segment(first, 2, true, QStringLiteral("b")) },
-      segment(first, 3, true, QStringLiteral("c")), {}, { { first, QStringLiteral("c") } }, 2 },
-    { "new segment with empty text is ignored",
-      {}, segment(first, 1, true, QString()), {}, {}, 0 },
+      { segment(first, 1, false, QStringLiteral("a")),
+        segment(first, 2, true, QStringLiteral("b")) },
+      segment(first, 3, true, QStringLiteral("c")),
+      {},
+      { { first, QStringLiteral("c") } },
+      2 },
+    { "new segment with empty text is ignored", {}, segment(first, 1, true, QString()), {}, {}, 0 },
     { "new segment of spaces and line breaks is ignored",
-      {}, segment(first, 1, true, QStringLiteral(" \n\t\r\u00A0\u2028\u2029\u0085\u3000")), {}, {}, 0 },
+      {},
+      segment(first, 1, true, QStringLiteral(" \n\t\r\u00A0\u2028\u2029\u0085\u3000")),
+      {},
+      {},
+      0 },
     { "known segment can be blanked by a non-final update",
       { segment(first, 1, false, QStringLiteral("um")) },
-      segment(first, 2, false, QStringLiteral("  ")), {}, { { first, QStringLiteral("  ") } }, 0 },
+      segment(first, 2, false, QStringLiteral("  ")),
+      {},
+      { { first, QStringLiteral("  ") } },
+      0 },
     { "final blank update of a segment with text still raises the revision",
       { segment(first, 1, false, QStringLiteral("um")) },
-      segment(first, 2, true, QString()), {}, { { first, QString() } }, 1 },
+      segment(first, 2, true, QString()),
+      {},
+      { { first, QString() } },
+      1 },
     { "final blank update of a blank segment leaves the revision",
       { segment(first, 1, false, QStringLiteral("um")), segment(first, 2, false, QString()) },
-      segment(first, 3, true, QStringLiteral("\n")), {}, { { first, QStringLiteral("\n") } }, 0 },
+      segment(first, 3, true, QStringLiteral("\n")),
+      {},
+      { { first, QStringLiteral("\n") } },
+      0 },
     { "start equal to end is accepted",
-      {}, segment(first, 1, true, QStringLiteral("a"), 5, 5), {}, { { first, QStringLiteral("a") } }, 1 },
+      {},
+      segment(first, 1, true, QStringLiteral("a"), 5, 5),
+      {},
+      { { first, QStringLiteral("a") } },
+      1 },
     { "end before start is an invalid frame",
-      {}, segment(first, 1, true, QStringLiteral("a"), 5, 4), DomainError::invalidFrame, {}, 0 },
+      {},
+      segment(first, 1, true, QStringLiteral("a"), 5, 4),
+      DomainError::invalidFrame,
+      {},
+      0 },
     { "negative start is an invalid frame",
-      {}, segment(first, 1, true, QStringLiteral("a"), -1, 4), DomainError::invalidFrame, {}, 0 },
+      {},
+      segment(first, 1, true, QStringLiteral("a"), -1, 4),
+      DomainError::invalidFrame,
+      {},
+      0 },
     { "sequence end before sequence start is an invalid frame",
       {},
-      [] { auto s = segment(first, 1, true, QStringLiteral("a")); s.sequenceStart = 10; s.sequenceEnd = 9; return s; }(),
-      DomainError::invalidFrame, {}, 0 },
+      [] {
+          auto s = segment(first, 1, true, QStringLiteral("a"));
+          s.sequenceStart = 10;
+          s.sequenceEnd = 9;
+          return s;
+      }(),
+      DomainError::invalidFrame,
+      {},
+      0 },
     { "an invalid and outdated segment reports the invalid frame",
       { segment(first, 5, true, QStringLiteral("a")) },
-      segment(first, 1, true, QStringLiteral("a"), 0, -1), DomainError::invalidFrame, {}, 0 },
+      segment(first, 1, true, QStringLiteral("a"), 0, -1),
+      DomainError::invalidFrame,
+      {},
+      0 },
     { "later speech is added after earlier speech",
       { segment(second, 1, true, QStringLiteral("b"), 100) },
-      segment(first, 1, true, QStringLiteral("a"), 200), {},
-      { { second, QStringLiteral("b") }, { first, QStringLiteral("a") } }, 2 },
+      segment(first, 1, true, QStringLiteral("a"), 200),
+      {},
+      { { second, QStringLiteral("b") }, { first, QStringLiteral("a") } },
+      2 },
     { "earlier speech arriving late is placed before later speech",
-      { segment(first, 1, true, QStringLiteral("a"), 200), segment(second, 1, true, QStringLiteral("b"), 300) },
-      segment(letterID, 1, true, QStringLiteral("c"), 100), {},
-      { { letterID, QStringLiteral("c") }, { first, QStringLiteral("a") }, { second, QStringLiteral("b") } }, 3 },
+      { segment(first, 1, true, QStringLiteral("a"), 200),
+        segment(second, 1, true, QStringLiteral("b"), 300) },
+      segment(letterID, 1, true, QStringLiteral("c"), 100),
+      {},
+      { { letterID, QStringLiteral("c") },
+        { first, QStringLiteral("a") },
+        { second, QStringLiteral("b") } },
+      3 },
     { "equal starts are ordered by id text, digits before letters",
       { segment(letterID, 1, true, QStringLiteral("letter"), 100) },
-      segment(digitID, 1, true, QStringLiteral("digit"), 100), {},
-      { { digitID, QStringLiteral("digit") }, { letterID, QStringLiteral("letter") } }, 2 },
+      segment(digitID, 1, true, QStringLiteral("digit"), 100),
+      {},
+      { { digitID, QStringLiteral("digit") }, { letterID, QStringLiteral("letter") } },
+      2 },
     { "an update that moves the start moves the segment",
-      { segment(first, 1, false, QStringLiteral("a"), 100), segment(second, 1, false, QStringLiteral("b"), 200) },
-      segment(first, 2, false, QStringLiteral("a2"), 300), {},
-      { { second, QStringLiteral("b") }, { first, QStringLiteral("a2") } }, 0 },
+      { segment(first, 1, false, QStringLiteral("a"), 100),
+        segment(second, 1, false, QStringLiteral("b"), 200) },
+      segment(first, 2, false, QStringLiteral("a2"), 300),
+      {},
+      { { second, QStringLiteral("b") }, { first, QStringLiteral("a2") } },
+      0 },
 };
 
 void PrintTo(const MergeCase &c, std::ostream *out)
@@ -138,9 +203,7 @@ void PrintTo(const MergeCase &c, std::ostream *out)
     *out << c.name;
 }
 
-class TranscriptMerge : public testing::TestWithParam<MergeCase>
-{
-};
+class TranscriptMerge : public testing::TestWithParam<MergeCase> { };
 
 } // namespace
 
@@ -165,19 +228,21 @@ TEST_P(TranscriptMerge, outcome)
     EXPECT_EQ(transcript.revision(), c.revision);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TranscriptMerge, testing::ValuesIn(mergeCases),
-                         [](const auto &info) {
-                             std::string name = info.param.name;
-                             std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TranscriptMerge, testing::ValuesIn(mergeCases), [](const auto &info) {
+        std::string name = info.param.name;
+        std::replace_if(
+            name.begin(), name.end(),
+            [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+        return name;
+    });
 
 TEST(Transcript, finalsKeepTranscriptOrderAndLeaveOutNonFinalSegments)
 {
     const Transcript transcript = built({
-            segment(second, 1, true, QStringLiteral("b"), 300),
-            segment(letterID, 1, false, QStringLiteral("pending"), 200),
-            segment(first, 1, true, QStringLiteral("a"), 100),
+        segment(second, 1, true, QStringLiteral("b"), 300),
+        segment(letterID, 1, false, QStringLiteral("pending"), 200),
+        segment(first, 1, true, QStringLiteral("a"), 100),
     });
     const auto finals = transcript.finals();
     ASSERT_EQ(finals.size(), 2);
@@ -187,8 +252,7 @@ TEST(Transcript, finalsKeepTranscriptOrderAndLeaveOutNonFinalSegments)
 
 TEST(Transcript, correctionsOfTheUser)
 {
-    struct Case
-    {
+    struct Case {
         const char *name;
         QUuid target;
         QString correction;
@@ -199,7 +263,8 @@ TEST(Transcript, correctionsOfTheUser)
         { "known id shows the correction and raises the revision", first, QStringLiteral("Fixed"),
           QStringLiteral("Fixed"), 2 },
         { "an empty correction shows as empty", first, QString(), QString(), 2 },
-        { "an unknown id changes nothing", second, QStringLiteral("Fixed"), QStringLiteral("heard"), 1 },
+        { "an unknown id changes nothing", second, QStringLiteral("Fixed"), QStringLiteral("heard"),
+          1 },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -254,7 +319,9 @@ TEST(Transcript, storedOrderIsKeptUntilTheNextSuccessfulMerge)
 
     Transcript merged = stored;
     ASSERT_TRUE(merged.merge(segment(second, 2, true, QStringLiteral("b2"), 300)).has_value());
-    EXPECT_EQ(shown(merged), (std::vector<Shown> { { first, QStringLiteral("a") }, { second, QStringLiteral("b2") } }));
+    EXPECT_EQ(
+        shown(merged),
+        (std::vector<Shown> { { first, QStringLiteral("a") }, { second, QStringLiteral("b2") } }));
     EXPECT_EQ(merged.revision(), 8);
 }
 
@@ -264,9 +331,14 @@ TEST(Transcript, storedRepeatedIdsUpdateTheFirstOneAndStayConsistent)
                             segment(first, 1, false, QStringLiteral("two"), 50) },
                           0);
     ASSERT_TRUE(transcript.merge(segment(first, 2, false, QStringLiteral("new"), 100)).has_value());
-    EXPECT_EQ(shown(transcript), (std::vector<Shown> { { first, QStringLiteral("two") }, { first, QStringLiteral("new") } }));
-    ASSERT_TRUE(transcript.merge(segment(first, 3, false, QStringLiteral("newer"), 10)).has_value());
-    EXPECT_EQ(shown(transcript), (std::vector<Shown> { { first, QStringLiteral("newer") }, { first, QStringLiteral("new") } }));
+    EXPECT_EQ(shown(transcript),
+              (std::vector<Shown> { { first, QStringLiteral("two") },
+                                    { first, QStringLiteral("new") } }));
+    ASSERT_TRUE(
+        transcript.merge(segment(first, 3, false, QStringLiteral("newer"), 10)).has_value());
+    EXPECT_EQ(shown(transcript),
+              (std::vector<Shown> { { first, QStringLiteral("newer") },
+                                    { first, QStringLiteral("new") } }));
 }
 
 // The merge places segments instead of sorting; replay a random stream with
@@ -282,9 +354,10 @@ TEST(Transcript, placingMatchesSortingOverARandomStream)
     std::vector<TranscriptSegment> expected;
     for (int step = 0; step < 3000; ++step) {
         const std::size_t which = random.bounded(static_cast<quint32>(ids.size()));
-        TranscriptSegment incoming = segment(ids[which], ++revisions[which], random.bounded(4) == 0,
-                                             random.bounded(8) == 0 ? QString() : QStringLiteral("t%1").arg(step),
-                                             random.bounded(20) * 100, 5000);
+        TranscriptSegment incoming
+            = segment(ids[which], ++revisions[which], random.bounded(4) == 0,
+                      random.bounded(8) == 0 ? QString() : QStringLiteral("t%1").arg(step),
+                      random.bounded(20) * 100, 5000);
         if (random.bounded(10) == 0) {
             const QUuid target = ids[random.bounded(static_cast<quint32>(ids.size()))];
             transcript.correct(target, QStringLiteral("fix"));
@@ -295,7 +368,8 @@ TEST(Transcript, placingMatchesSortingOverARandomStream)
         }
 
         const auto result = transcript.merge(incoming);
-        auto found = std::find_if(expected.begin(), expected.end(), [&](const auto &s) { return s.id == incoming.id; });
+        auto found = std::find_if(expected.begin(), expected.end(),
+                                  [&](const auto &s) { return s.id == incoming.id; });
         const bool stale = found != expected.end() && found->final && !incoming.final;
         ASSERT_EQ(result.has_value(), !stale) << step;
         if (stale)
@@ -310,6 +384,8 @@ TEST(Transcript, placingMatchesSortingOverARandomStream)
         std::sort(expected.begin(), expected.end(), [](const auto &a, const auto &b) {
             return a.startMS != b.startMS ? a.startMS < b.startMS : uuidText(a.id) < uuidText(b.id);
         });
-        ASSERT_EQ(std::vector(transcript.segments().cbegin(), transcript.segments().cend()), expected) << step;
+        ASSERT_EQ(std::vector(transcript.segments().cbegin(), transcript.segments().cend()),
+                  expected)
+            << step;
     }
 }

@@ -16,8 +16,7 @@ namespace {
 
 const QString testService = QStringLiteral("com.tesrano.selfcheck");
 
-template<typename Job>
-void runJob(Job &job)
+template<typename Job> void runJob(Job &job)
 {
     QEventLoop loop;
     QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
@@ -36,7 +35,7 @@ PulseDefaults readPulseDefaults()
 {
     PulseDefaults result;
     std::unique_ptr<pa_mainloop, decltype(&pa_mainloop_free)> loop(pa_mainloop_new(),
-                                                                    pa_mainloop_free);
+                                                                   pa_mainloop_free);
     pa_context *context = pa_context_new(pa_mainloop_get_api(loop.get()), "tesrano-selfcheck");
     if (pa_context_connect(context, nullptr, PA_CONTEXT_NOFLAGS, nullptr) < 0) {
         result.error = pa_strerror(pa_context_errno(context));
@@ -55,13 +54,13 @@ PulseDefaults readPulseDefaults()
         if (state != PA_CONTEXT_READY)
             continue;
         pa_operation *operation = pa_context_get_server_info(
-                context,
-                [](pa_context *, const pa_server_info *info, void *data) {
-                    auto *out = static_cast<PulseDefaults *>(data);
-                    out->sink = info->default_sink_name ? info->default_sink_name : "";
-                    out->source = info->default_source_name ? info->default_source_name : "";
-                },
-                &result);
+            context,
+            [](pa_context *, const pa_server_info *info, void *data) {
+                auto *out = static_cast<PulseDefaults *>(data);
+                out->sink = info->default_sink_name ? info->default_sink_name : "";
+                out->source = info->default_source_name ? info->default_source_name : "";
+            },
+            &result);
         while (pa_operation_get_state(operation) == PA_OPERATION_RUNNING)
             pa_mainloop_iterate(loop.get(), 1, nullptr);
         pa_operation_unref(operation);
@@ -77,7 +76,7 @@ PulseDefaults readPulseDefaults()
 TEST(Services, xServerAnswers)
 {
     ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY"))
-            << "no DISPLAY: run the tests under scripts/with-services";
+        << "no DISPLAY: run the tests under scripts/with-services";
     int screenNumber = 0;
     xcb_connection_t *connection = xcb_connect(nullptr, &screenNumber);
     const bool failed = xcb_connection_has_error(connection);
@@ -99,8 +98,8 @@ TEST(Services, secretServiceStoresAndReadsBack)
     write.setBinaryData(QByteArray("round trip"));
     runJob(write);
     ASSERT_EQ(write.error(), QKeychain::NoError)
-            << "the Secret Service refused a write (is gnome-keyring installed and unlocked?): "
-            << qPrintable(write.errorString());
+        << "the Secret Service refused a write (is gnome-keyring installed and unlocked?): "
+        << qPrintable(write.errorString());
 
     QKeychain::ReadPasswordJob read(testService);
     read.setAutoDelete(false);
@@ -122,7 +121,7 @@ TEST(Services, pulseAudioHasTheFakeSpeakersAndMicrophone)
 {
     const PulseDefaults defaults = readPulseDefaults();
     ASSERT_TRUE(defaults.error.empty())
-            << "no PulseAudio server (is pulseaudio installed and started?): " << defaults.error;
+        << "no PulseAudio server (is pulseaudio installed and started?): " << defaults.error;
     EXPECT_EQ(defaults.sink, "tesrano_speakers");
     EXPECT_EQ(defaults.source, "tesrano_microphone.monitor");
 }

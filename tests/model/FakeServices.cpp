@@ -74,11 +74,12 @@ QCoro::Task<std::expected<OpenedStore, QString>> FakeServiceFactory::openStore(Q
     co_return OpenedStore(std::move(store));
 }
 
-std::shared_ptr<LiveSpeechPort> FakeServiceFactory::makeLiveSpeech(QUrl base,
-                                                                   LiveSpeechPort::EventHandler event,
-                                                                   LiveSpeechPort::FailureHandler failure)
+std::shared_ptr<LiveSpeechPort>
+FakeServiceFactory::makeLiveSpeech(QUrl base, LiveSpeechPort::EventHandler event,
+                                   LiveSpeechPort::FailureHandler failure)
 {
-    auto made = std::make_shared<FakeLiveSpeech>(std::move(base), std::move(event), std::move(failure));
+    auto made
+        = std::make_shared<FakeLiveSpeech>(std::move(base), std::move(event), std::move(failure));
     if (!connectFailures.empty()) {
         made->connectFailure = connectFailures.front();
         connectFailures.pop_front();
@@ -100,7 +101,8 @@ QCoro::Task<std::expected<void, ServiceFailure>> FakeScreenContext::loadSources(
     co_return {};
 }
 
-QCoro::Task<std::expected<void, ServiceFailure>> FakeScreenContext::prepareComputerAudio(bool request)
+QCoro::Task<std::expected<void, ServiceFailure>>
+FakeScreenContext::prepareComputerAudio(bool request)
 {
     auto loading = loadSources(request);
     co_return co_await std::move(loading);
@@ -133,8 +135,8 @@ QCoro::Task<bool> FakeAudioCapture::requestMicrophoneForSetup()
     co_return microphoneGranted;
 }
 
-QCoro::Task<std::expected<void, ServiceFailure>> FakeAudioCapture::start(TrackSet sources,
-                                                                         std::optional<SourceFilter> filter)
+QCoro::Task<std::expected<void, ServiceFailure>>
+FakeAudioCapture::start(TrackSet sources, std::optional<SourceFilter> filter)
 {
     starts.push_back({ sources, filter ? std::optional<QString>(filter->name) : std::nullopt });
     const std::size_t run = starts.size();
@@ -160,7 +162,8 @@ QCoro::Task<> FakeAudioCapture::stop()
     co_await std::move(passing);
 }
 
-QCoro::Task<std::expected<void, ServiceFailure>> FakeAudioCapture::restartComputerAudio(SourceFilter filter)
+QCoro::Task<std::expected<void, ServiceFailure>>
+FakeAudioCapture::restartComputerAudio(SourceFilter filter)
 {
     restarts.push_back(filter.name);
     if (restartResults.empty())
@@ -252,7 +255,8 @@ void FakeAudioCapture::finish()
         std::exchange(m_reader, nullptr).resume();
 }
 
-QCoro::Task<std::expected<void, ServiceFailure>> FakeLiveSpeech::connect(QString ticket, QUuid, TrackSet)
+QCoro::Task<std::expected<void, ServiceFailure>> FakeLiveSpeech::connect(QString ticket, QUuid,
+                                                                         TrackSet)
 {
     tickets.push_back(ticket);
     const FakeGate gate = connectGate;
@@ -391,9 +395,9 @@ FakeAuth::checkAnswer(QUuid requestID, QUuid sessionID, QUuid candidateID, bool 
 {
     if (!backend)
         co_return std::unexpected(signedOut());
-    auto call = backend->checkAnswer(requestID, sessionID, candidateID, requested,
-                                     std::move(context), std::move(preview),
-                                     std::move(cancellation));
+    auto call
+        = backend->checkAnswer(requestID, sessionID, candidateID, requested, std::move(context),
+                               std::move(preview), std::move(cancellation));
     co_return co_await std::move(call);
 }
 

@@ -39,7 +39,8 @@ public:
 
     bool captureAuthorized() const override { return authorized; }
     QCoro::Task<std::expected<void, ServiceFailure>> loadSources(bool requestPermission) override;
-    QCoro::Task<std::expected<void, ServiceFailure>> prepareComputerAudio(bool requestPermission) override;
+    QCoro::Task<std::expected<void, ServiceFailure>>
+    prepareComputerAudio(bool requestPermission) override;
     // Named "display" for the computer-audio filter, "chosen" for the
     // Sources page's choice.
     std::expected<SourceFilter, ServiceFailure> computerAudioFilter() const override;
@@ -86,11 +87,12 @@ public:
     bool microphoneAuthorized() const override { return authorized; }
     QCoro::Task<bool> requestMicrophoneForSetup() override;
     QCoro::Task<std::optional<AudioFrame>> nextFrame() override;
-    QCoro::Task<std::expected<void, ServiceFailure>> start(TrackSet sources,
-                                                           std::optional<SourceFilter> filter) override;
+    QCoro::Task<std::expected<void, ServiceFailure>>
+    start(TrackSet sources, std::optional<SourceFilter> filter) override;
     void stopDelivery() override { ++deliveryStops; }
     QCoro::Task<> stop() override;
-    QCoro::Task<std::expected<void, ServiceFailure>> restartComputerAudio(SourceFilter filter) override;
+    QCoro::Task<std::expected<void, ServiceFailure>>
+    restartComputerAudio(SourceFilter filter) override;
     QCoro::Task<std::expected<void, ServiceFailure>> verifySetup(SourceFilter filter) override;
     bool openSoundSettings(Track track) override;
 

@@ -46,7 +46,8 @@ const std::vector<std::pair<SessionPhase, PhaseSetup>> phaseSetups {
       } },
     { SessionPhase::failed,
       [](SessionFixture &fixture, SessionModel &model) {
-          fixture.services.auth->registerFailure = ServiceFailure::withMessage(QStringLiteral("refused"));
+          fixture.services.auth->registerFailure
+              = ServiceFailure::withMessage(QStringLiteral("refused"));
           model.start();
           fixture.services.auth->registerFailure.reset();
       } },
@@ -72,7 +73,8 @@ TEST_P(PhaseOperationTest, MovesThePhaseAsTheTableSays)
     const PhaseOperationRow &row = GetParam();
     SessionFixture fixture;
     auto model = fixture.makeSession();
-    const auto setup = std::ranges::find(phaseSetups, row.from, &std::pair<SessionPhase, PhaseSetup>::first);
+    const auto setup
+        = std::ranges::find(phaseSetups, row.from, &std::pair<SessionPhase, PhaseSetup>::first);
     setup->second(fixture, *model);
     ASSERT_EQ(model->phase(), row.from);
 
@@ -80,7 +82,8 @@ TEST_P(PhaseOperationTest, MovesThePhaseAsTheTableSays)
     EXPECT_EQ(model->phase(), row.to);
 
     // Held work ends before the model goes.
-    for (const FakeGate &gate : { fixture.services.auth->registerGate, fixture.services.capture->stopGate }) {
+    for (const FakeGate &gate :
+         { fixture.services.auth->registerGate, fixture.services.capture->stopGate }) {
         if (gate)
             gate->finish();
     }
@@ -91,7 +94,8 @@ using P = SessionPhase;
 INSTANTIATE_TEST_SUITE_P(
     Session, PhaseOperationTest,
     testing::Values(
-        PhaseOperationRow { "idle listen control prepares and starts", P::idle, toggle, P::listening },
+        PhaseOperationRow { "idle listen control prepares and starts", P::idle, toggle,
+                            P::listening },
         PhaseOperationRow { "idle start runs", P::idle, start, P::listening },
         PhaseOperationRow { "idle pause does nothing", P::idle, pause, P::idle },
         PhaseOperationRow { "idle resume does nothing", P::idle, resume, P::idle },
@@ -111,14 +115,16 @@ INSTANTIATE_TEST_SUITE_P(
         PhaseOperationRow { "paused pause does nothing more", P::paused, pause, P::paused },
         PhaseOperationRow { "paused resume resumes", P::paused, resume, P::listening },
         PhaseOperationRow { "paused stop finalises", P::paused, stop, P::completed },
-        PhaseOperationRow { "stopping listen control does nothing", P::stopping, toggle, P::stopping },
+        PhaseOperationRow { "stopping listen control does nothing", P::stopping, toggle,
+                            P::stopping },
         PhaseOperationRow { "stopping start is refused", P::stopping, start, P::stopping },
         PhaseOperationRow { "stopping pause does nothing", P::stopping, pause, P::stopping },
         PhaseOperationRow { "stopping resume does nothing", P::stopping, resume, P::stopping },
         PhaseOperationRow { "stopping second stop does nothing", P::stopping, stop, P::stopping },
         PhaseOperationRow { "finalizing start is refused", P::finalizing, start, P::finalizing },
         PhaseOperationRow { "finalizing stop does nothing", P::finalizing, stop, P::finalizing },
-        PhaseOperationRow { "completed listen control starts anew", P::completed, toggle, P::listening },
+        PhaseOperationRow { "completed listen control starts anew", P::completed, toggle,
+                            P::listening },
         PhaseOperationRow { "completed start runs", P::completed, start, P::listening },
         PhaseOperationRow { "completed pause does nothing", P::completed, pause, P::completed },
         PhaseOperationRow { "completed stop does nothing", P::completed, stop, P::completed },
@@ -157,11 +163,12 @@ const QString acknowledgeMessage
 INSTANTIATE_TEST_SUITE_P(
     Session, StartCheckTest,
     testing::Values(
-        StartCheckRow { "live start with everything ready listens", [](auto &, auto &) {}, std::nullopt,
-                        SessionPhase::listening, true },
-        StartCheckRow { "synthetic account is refused with the sign in message",
-                        [](SessionFixture &f, SessionModel &) { f.services.auth->realAccount = false; },
-                        signInMessage, SessionPhase::idle, false },
+        StartCheckRow { "live start with everything ready listens", [](auto &, auto &) {},
+                        std::nullopt, SessionPhase::listening, true },
+        StartCheckRow {
+            "synthetic account is refused with the sign in message",
+            [](SessionFixture &f, SessionModel &) { f.services.auth->realAccount = false; },
+            signInMessage, SessionPhase::idle, false },
         StartCheckRow { "source check needs no account",
                         [](SessionFixture &f, SessionModel &m) {
                             f.services.auth->realAccount = false;
@@ -171,17 +178,19 @@ INSTANTIATE_TEST_SUITE_P(
         StartCheckRow { "missing screen source without acknowledgement shows the acknowledgement",
                         [](SessionFixture &f, SessionModel &m) {
                             m.setAcknowledged(false);
-                            f.services.screen->filterFailure = ServiceFailure::withMessage(
-                                QStringLiteral("Choose an app, window, or display before using this source."));
+                            f.services.screen->filterFailure
+                                = ServiceFailure::withMessage(QStringLiteral(
+                                    "Choose an app, window, or display before using this source."));
                         },
                         acknowledgeMessage, SessionPhase::idle, false },
-        StartCheckRow { "missing screen source with acknowledgement shows its own message",
-                        [](SessionFixture &f, SessionModel &) {
-                            f.services.screen->filterFailure = ServiceFailure::withMessage(
-                                QStringLiteral("Choose an app, window, or display before using this source."));
-                        },
-                        QStringLiteral("Choose an app, window, or display before using this source."),
-                        SessionPhase::idle, false },
+        StartCheckRow {
+            "missing screen source with acknowledgement shows its own message",
+            [](SessionFixture &f, SessionModel &) {
+                f.services.screen->filterFailure = ServiceFailure::withMessage(
+                    QStringLiteral("Choose an app, window, or display before using this source."));
+            },
+            QStringLiteral("Choose an app, window, or display before using this source."),
+            SessionPhase::idle, false },
         StartCheckRow { "no sources with acknowledgement shows the generic description",
                         [](SessionFixture &, SessionModel &m) {
                             m.setMicrophone(false);
@@ -190,7 +199,9 @@ INSTANTIATE_TEST_SUITE_P(
                         QStringLiteral("The operation could not be completed (noSources)."),
                         SessionPhase::idle, false },
         StartCheckRow { "account switch refuses silently",
-                        [](SessionFixture &, SessionModel &m) { AppModelTestPeer::setChangingAccount(m, true); },
+                        [](SessionFixture &, SessionModel &m) {
+                            AppModelTestPeer::setChangingAccount(m, true);
+                        },
                         std::nullopt, SessionPhase::idle, false },
         StartCheckRow { "audio not ready is refused with the setup shown",
                         [](SessionFixture &, SessionModel &m) { m.setSetupConsent(false); },
@@ -220,8 +231,9 @@ TEST(SessionStart, NewRecordIsInterruptedAndSavedWithTheProfileRoleOrTheDefaultT
     ASSERT_FALSE(fixture.services.store->saved.empty());
     EXPECT_EQ(fixture.services.store->saved.front().id, model->current()->id);
     EXPECT_TRUE(fixture.services.store->saved.front().interrupted);
-    EXPECT_EQ(model->notice(),
-              QStringLiteral("Selected audio is sent for cloud transcription. Raw audio is not saved."));
+    EXPECT_EQ(
+        model->notice(),
+        QStringLiteral("Selected audio is sent for cloud transcription. Raw audio is not saved."));
     EXPECT_EQ(fixture.services.auth->registered, std::vector<QUuid> { model->current()->id });
 
     model->stop();
@@ -243,8 +255,9 @@ TEST(SessionStart, SourceCheckCapturesWithoutBackend)
     ASSERT_EQ(fixture.services.capture->starts.size(), 1u);
     EXPECT_EQ(fixture.services.capture->starts[0].filter, QStringLiteral("chosen"));
     EXPECT_TRUE(AppModelTestPeer::tickerRunning(*model));
-    EXPECT_EQ(model->notice(), QStringLiteral("Source check: real capture, local meters only. Audio is "
-                                              "discarded; no transcription or upload."));
+    EXPECT_EQ(model->notice(),
+              QStringLiteral("Source check: real capture, local meters only. Audio is "
+                             "discarded; no transcription or upload."));
 }
 
 TEST(SessionStop, DrainsTheConnectionMergesTheLateFinalSegmentAndSavesTheSealedRecord)
@@ -254,7 +267,8 @@ TEST(SessionStop, DrainsTheConnectionMergesTheLateFinalSegmentAndSavesTheSealedR
     model->start();
     fixture.clock.advance(3);
     fixture.live(0).drainSeconds = 11;
-    fixture.live(0).eventsOnStop = { transcriptEvent(QStringLiteral("Thank you, that is all."), true) };
+    fixture.live(0).eventsOnStop
+        = { transcriptEvent(QStringLiteral("Thank you, that is all."), true) };
 
     model->stop();
     EXPECT_EQ(model->phase(), SessionPhase::finalizing);
@@ -390,8 +404,8 @@ TEST(SessionPauseResume, ConnectionThatCannotResumeIsReplacedForTheSameRecord)
     auto model = fixture.makeSession();
     model->start();
     model->pause();
-    fixture.live(0).resumeFailure
-        = ServiceFailure::withMessage(QStringLiteral("Speech connection closed. Reconnect to continue."));
+    fixture.live(0).resumeFailure = ServiceFailure::withMessage(
+        QStringLiteral("Speech connection closed. Reconnect to continue."));
     model->resume();
     EXPECT_EQ(model->phase(), SessionPhase::listening);
     ASSERT_EQ(fixture.services.lives.size(), 2u);
@@ -406,8 +420,8 @@ TEST(SessionPauseResume, FailedResumeFailsTheSessionAndClosesItsConnection)
     auto model = fixture.makeSession();
     model->start();
     model->pause();
-    fixture.services.capture->startFailure
-        = ServiceFailure::withMessage(QStringLiteral("The selected source is no longer available. Choose it again."));
+    fixture.services.capture->startFailure = ServiceFailure::withMessage(
+        QStringLiteral("The selected source is no longer available. Choose it again."));
     model->resume();
     EXPECT_EQ(model->phase(), SessionPhase::failed);
     EXPECT_EQ(model->error(),

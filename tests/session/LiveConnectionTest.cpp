@@ -84,13 +84,19 @@ TEST_P(RetryCodeTest, EndsOrRetriesByTheBackendsCode)
 INSTANTIATE_TEST_SUITE_P(
     Session, RetryCodeTest,
     testing::Values(
-        RetryRow { "session revoked ends at once", coded(QStringLiteral("Revoked"), QStringLiteral("session_revoked")), 1 },
+        RetryRow { "session revoked ends at once",
+                   coded(QStringLiteral("Revoked"), QStringLiteral("session_revoked")), 1 },
         RetryRow { "provider not configured ends at once",
-                   coded(QStringLiteral("No provider"), QStringLiteral("provider_not_configured")), 1 },
-        RetryRow { "speech rejected ends at once", coded(QStringLiteral("Rejected"), QStringLiteral("speech_rejected")), 1 },
-        RetryRow { "another code is retried", coded(QStringLiteral("Busy"), QStringLiteral("overloaded")), 3 },
-        RetryRow { "a failure without code is retried",
-                   coded(QStringLiteral("Speech connection timed out. Please try again."), std::nullopt), 3 }),
+                   coded(QStringLiteral("No provider"), QStringLiteral("provider_not_configured")),
+                   1 },
+        RetryRow { "speech rejected ends at once",
+                   coded(QStringLiteral("Rejected"), QStringLiteral("speech_rejected")), 1 },
+        RetryRow { "another code is retried",
+                   coded(QStringLiteral("Busy"), QStringLiteral("overloaded")), 3 },
+        RetryRow {
+            "a failure without code is retried",
+            coded(QStringLiteral("Speech connection timed out. Please try again."), std::nullopt),
+            3 }),
     CaseName());
 
 TEST(SpeechConnection, RefusedTicketRequestIsRetriedThenItsMessageShows)
@@ -111,12 +117,13 @@ TEST(SpeechConnection, OriginThatCannotBeUsedEndsTheStartWithoutRetry)
 {
     SessionFixture fixture;
     auto model = fixture.makeSession();
-    fixture.services.auth->baseFailure
-        = ServiceFailure::withMessage(QStringLiteral("HTTPS is required. Debug builds also support localhost."));
+    fixture.services.auth->baseFailure = ServiceFailure::withMessage(
+        QStringLiteral("HTTPS is required. Debug builds also support localhost."));
     model->start();
     EXPECT_TRUE(fixture.services.lives.empty());
     EXPECT_EQ(model->phase(), SessionPhase::failed);
-    EXPECT_EQ(model->error(), QStringLiteral("HTTPS is required. Debug builds also support localhost."));
+    EXPECT_EQ(model->error(),
+              QStringLiteral("HTTPS is required. Debug builds also support localhost."));
 }
 
 TEST(SpeechConnection, PauseDuringTheWaitEndsTheStartSilently)
@@ -221,7 +228,8 @@ TEST(SpeechConnection, SocketFailureAfterReadyPausesWithItsMessage)
     model->start();
     fixture.live(0).failed(QStringLiteral("Speech connection interrupted. Reconnect to continue."));
     EXPECT_EQ(model->phase(), SessionPhase::paused);
-    EXPECT_EQ(model->error(), QStringLiteral("Speech connection interrupted. Reconnect to continue."));
+    EXPECT_EQ(model->error(),
+              QStringLiteral("Speech connection interrupted. Reconnect to continue."));
 
     SpeechEvent error;
     error.type = QStringLiteral("error");
@@ -257,19 +265,25 @@ TEST_P(SegmentIntakeTest, MergesAndSavesOnFinalSegments)
 
 INSTANTIATE_TEST_SUITE_P(
     Session, SegmentIntakeTest,
-    testing::Values(
-        SegmentRow { "interim segment is merged without a save",
-                     { transcriptEvent(QStringLiteral("Hi"), false, 1, segmentID) }, 1, 0 },
-        SegmentRow { "final segment is merged and saved",
-                     { transcriptEvent(QStringLiteral("Hi"), false, 1, segmentID),
-                       transcriptEvent(QStringLiteral("Hi there"), true, 2, segmentID) },
-                     1, 1 },
-        SegmentRow { "stale revision changes and saves nothing",
-                     { transcriptEvent(QStringLiteral("Hi there"), true, 2, segmentID),
-                       transcriptEvent(QStringLiteral("Hi"), true, 1, segmentID) },
-                     1, 1 },
-        SegmentRow { "empty final segment is still saved",
-                     { transcriptEvent(QString(), true, 1, segmentID) }, 0, 1 }),
+    testing::Values(SegmentRow { "interim segment is merged without a save",
+                                 { transcriptEvent(QStringLiteral("Hi"), false, 1, segmentID) },
+                                 1,
+                                 0 },
+                    SegmentRow {
+                        "final segment is merged and saved",
+                        { transcriptEvent(QStringLiteral("Hi"), false, 1, segmentID),
+                          transcriptEvent(QStringLiteral("Hi there"), true, 2, segmentID) },
+                        1,
+                        1 },
+                    SegmentRow { "stale revision changes and saves nothing",
+                                 { transcriptEvent(QStringLiteral("Hi there"), true, 2, segmentID),
+                                   transcriptEvent(QStringLiteral("Hi"), true, 1, segmentID) },
+                                 1,
+                                 1 },
+                    SegmentRow { "empty final segment is still saved",
+                                 { transcriptEvent(QString(), true, 1, segmentID) },
+                                 0,
+                                 1 }),
     CaseName());
 
 } // namespace

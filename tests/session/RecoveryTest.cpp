@@ -28,8 +28,9 @@ TEST(ComputerAudioRecovery, RestartsTwiceWithinAMinuteAndPausesOnTheThirdFailure
 
     model->failComputerAudio(PulseAudioError::connectionTerminated);
     EXPECT_EQ(model->phase(), SessionPhase::paused);
-    EXPECT_EQ(model->error(), QStringLiteral("Computer audio stopped (PulseAudio error 11). Press "
-                                             "audio to reconnect."));
+    EXPECT_EQ(model->error(),
+              QStringLiteral("Computer audio stopped (PulseAudio error 11). Press "
+                             "audio to reconnect."));
     EXPECT_FALSE(model->recoveringComputerAudio());
     EXPECT_EQ(model->listeningMessage(), QString());
     EXPECT_EQ(fixture.services.capture->restarts.size(), 2u);
@@ -58,8 +59,9 @@ TEST(ComputerAudioRecovery, StreamStoppedByTheUserPausesAtOnce)
     model->start();
     model->failComputerAudio(PulseAudioError::killed);
     EXPECT_EQ(model->phase(), SessionPhase::paused);
-    EXPECT_EQ(model->error(),
-              QStringLiteral("Computer audio was stopped in the sound settings. Press audio to resume."));
+    EXPECT_EQ(
+        model->error(),
+        QStringLiteral("Computer audio was stopped in the sound settings. Press audio to resume."));
     EXPECT_TRUE(fixture.services.capture->restarts.empty());
     EXPECT_EQ(fixture.live(0).pauses, 1);
 }
@@ -71,7 +73,8 @@ TEST(ComputerAudioRecovery, StoppedByTheUserIsToldInArabic)
     model->setLocale(QStringLiteral("ar"));
     model->start();
     model->failComputerAudio(PulseAudioError::killed);
-    EXPECT_EQ(model->error(), QStringLiteral("تم إيقاف صوت الكمبيوتر في إعدادات الصوت. اضغط الصوت للاستئناف."));
+    EXPECT_EQ(model->error(),
+              QStringLiteral("تم إيقاف صوت الكمبيوتر في إعدادات الصوت. اضغط الصوت للاستئناف."));
 }
 
 TEST(ComputerAudioRecovery, FailedRestartSpendsItsClaimAndTheBudgetEndsTheAttempts)
@@ -86,8 +89,9 @@ TEST(ComputerAudioRecovery, FailedRestartSpendsItsClaimAndTheBudgetEndsTheAttemp
     fixture.clock.advance(1);
     EXPECT_EQ(fixture.services.capture->restarts.size(), 2u);
     EXPECT_EQ(model->phase(), SessionPhase::paused);
-    EXPECT_EQ(model->error(), QStringLiteral("Computer audio stopped (PulseAudio error 5). Press "
-                                             "audio to reconnect."));
+    EXPECT_EQ(model->error(),
+              QStringLiteral("Computer audio stopped (PulseAudio error 5). Press "
+                             "audio to reconnect."));
 }
 
 TEST(ComputerAudioRecovery, PauseDuringTheWaitEndsTheRecoverySilently)

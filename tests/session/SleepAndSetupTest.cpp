@@ -55,8 +55,9 @@ TEST(ChooseSources, OpensTheSourcesPageOnlyWhenTheSourcesLoaded)
     model->chooseSources();
     EXPECT_EQ(model->page(), QStringLiteral("prepare"));
     EXPECT_EQ(opened, 0);
-    EXPECT_EQ(model->error(),
-              QStringLiteral("Audio setup is needed. Complete the permission check before listening."));
+    EXPECT_EQ(
+        model->error(),
+        QStringLiteral("Audio setup is needed. Complete the permission check before listening."));
 
     fixture.services.screen->loadFailure.reset();
     model->chooseSources();
@@ -72,8 +73,8 @@ TEST(Snapshot, SuccessShowsThePanelWithoutFocusAndFailureShowsTheError)
     FakeOverlay *panel = overlay.get();
     model->installOverlay(std::move(overlay));
 
-    fixture.services.screen->captureFailure
-        = ServiceFailure::withMessage(QStringLiteral("Choose an app, window, or display before using this source."));
+    fixture.services.screen->captureFailure = ServiceFailure::withMessage(
+        QStringLiteral("Choose an app, window, or display before using this source."));
     model->snapshot();
     EXPECT_TRUE(panel->shows.empty());
     EXPECT_EQ(model->error(),
@@ -93,11 +94,13 @@ const QString m6
 const QString m8 = QStringLiteral("Testing both sources locally. No audio is saved or uploaded.");
 const QString m9
     = QStringLiteral("Both sources passed. You're ready to continue. Listening has not started.");
-const QString m10 = QStringLiteral("Microphone access is off. Open the sound settings, check that an "
-                                   "input device is present, then click Your microphone again.");
-const QString m12 = QStringLiteral("The audio check could not start on this device. Check your "
-                                   "microphone/input device, then try the local check again. No audio "
-                                   "was uploaded.");
+const QString m10
+    = QStringLiteral("Microphone access is off. Open the sound settings, check that an "
+                     "input device is present, then click Your microphone again.");
+const QString m12
+    = QStringLiteral("The audio check could not start on this device. Check your "
+                     "microphone/input device, then try the local check again. No audio "
+                     "was uploaded.");
 
 struct SetupRow {
     std::string name;
@@ -125,7 +128,8 @@ TEST_P(AudioSetupTest, RunsTheStepsAndKeepsTheReadiness)
     model->prepareAudioPermissions(row.action);
     EXPECT_EQ(messages, row.messages);
     EXPECT_EQ(model->audioReadiness().canListen(), row.complete);
-    EXPECT_EQ(fixture.settings->value(QStringLiteral("audioSetup.v1.complete")).toBool(), row.complete);
+    EXPECT_EQ(fixture.settings->value(QStringLiteral("audioSetup.v1.complete")).toBool(),
+              row.complete);
     EXPECT_EQ(model->setupSettingsTarget(), row.settingsTarget);
     EXPECT_EQ(model->setupNeedsReopen(), row.needsReopen);
     EXPECT_FALSE(model->setupBusy());
@@ -134,7 +138,8 @@ TEST_P(AudioSetupTest, RunsTheStepsAndKeepsTheReadiness)
 
 ServiceFailure refusedAccess()
 {
-    ServiceFailure failure = ServiceFailure::withMessage(QStringLiteral("PulseAudio error 1: Access denied."));
+    ServiceFailure failure
+        = ServiceFailure::withMessage(QStringLiteral("PulseAudio error 1: Access denied."));
     failure.platform = AudioSourceFailure { PulseAudioError::domain, PulseAudioError::access };
     return failure;
 }
@@ -142,38 +147,63 @@ ServiceFailure refusedAccess()
 INSTANTIATE_TEST_SUITE_P(
     Session, AudioSetupTest,
     testing::Values(
-        SetupRow { "all steps pass", AudioSetupAction::all, [](auto &, auto &) {},
-                   { m3, m4, m5, m6, m8, m9 }, true, std::nullopt, false },
+        SetupRow { "all steps pass",
+                   AudioSetupAction::all,
+                   [](auto &, auto &) {},
+                   { m3, m4, m5, m6, m8, m9 },
+                   true,
+                   std::nullopt,
+                   false },
         SetupRow { "microphone refused ends the setup",
                    AudioSetupAction::all,
-                   [](SessionFixture &f, SessionModel &) { f.services.capture->microphoneGranted = false; },
-                   { m3, m10 }, false, AudioSetupAction::microphone, false },
-        SetupRow { "check without microphone access asks for the microphone first",
-                   AudioSetupAction::check,
-                   [](SessionFixture &f, SessionModel &) { f.services.capture->authorized = false; },
-                   { QStringLiteral("Click Your microphone first to allow access.") }, false,
-                   AudioSetupAction::microphone, false },
+                   [](SessionFixture &f, SessionModel &) {
+                       f.services.capture->microphoneGranted = false;
+                   },
+                   { m3, m10 },
+                   false,
+                   AudioSetupAction::microphone,
+                   false },
+        SetupRow {
+            "check without microphone access asks for the microphone first",
+            AudioSetupAction::check,
+            [](SessionFixture &f, SessionModel &) { f.services.capture->authorized = false; },
+            { QStringLiteral("Click Your microphone first to allow access.") },
+            false,
+            AudioSetupAction::microphone,
+            false },
         SetupRow { "check whose stream fails offers a retry",
                    AudioSetupAction::check,
                    [](SessionFixture &f, SessionModel &) {
-                       f.services.capture->verifyFailure = ServiceFailure::withMessage(
-                           QStringLiteral("The selected source is no longer available. Choose it again."));
+                       f.services.capture->verifyFailure
+                           = ServiceFailure::withMessage(QStringLiteral(
+                               "The selected source is no longer available. Choose it again."));
                    },
-                   { m8, m12 }, false, std::nullopt, false },
+                   { m8, m12 },
+                   false,
+                   std::nullopt,
+                   false },
         SetupRow { "refused access while allowed asks to reopen",
                    AudioSetupAction::computerAudio,
-                   [](SessionFixture &f, SessionModel &) { f.services.screen->loadFailure = refusedAccess(); },
+                   [](SessionFixture &f, SessionModel &) {
+                       f.services.screen->loadFailure = refusedAccess();
+                   },
                    { m5,
-                     QStringLiteral("The sound server is still refusing access. If Tesrano is already "
-                                    "allowed, close and reopen Tesrano, then click Computer audio again. If "
-                                    "it still fails, check the sound settings and reopen the app.") },
-                   false, AudioSetupAction::computerAudio, true },
-        SetupRow { "check without consent is refused",
-                   AudioSetupAction::check,
-                   [](SessionFixture &, SessionModel &m) { m.setSetupConsent(false); },
-                   { QStringLiteral("Confirm that you have permission to use these sources before testing "
-                                    "audio.") },
-                   false, std::nullopt, false }),
+                     QStringLiteral(
+                         "The sound server is still refusing access. If Tesrano is already "
+                         "allowed, close and reopen Tesrano, then click Computer audio again. If "
+                         "it still fails, check the sound settings and reopen the app.") },
+                   false,
+                   AudioSetupAction::computerAudio,
+                   true },
+        SetupRow {
+            "check without consent is refused",
+            AudioSetupAction::check,
+            [](SessionFixture &, SessionModel &m) { m.setSetupConsent(false); },
+            { QStringLiteral("Confirm that you have permission to use these sources before testing "
+                             "audio.") },
+            false,
+            std::nullopt,
+            false }),
     CaseName());
 
 TEST(AudioSetup, EnsureAudioReadyWithoutConsentShowsTheSetup)
@@ -183,7 +213,8 @@ TEST(AudioSetup, EnsureAudioReadyWithoutConsentShowsTheSetup)
     model->setSetupConsent(false);
     model->setOverlayDetails(QStringLiteral("sharing"));
     EXPECT_FALSE(model->ensureAudioReady());
-    EXPECT_EQ(model->listeningMessage(), QStringLiteral("Complete the audio check before your interview."));
+    EXPECT_EQ(model->listeningMessage(),
+              QStringLiteral("Complete the audio check before your interview."));
     EXPECT_TRUE(model->permissionSetupVisible());
     EXPECT_EQ(model->overlayDetails(), QString());
 }
@@ -213,7 +244,8 @@ TEST(AudioSetup, SettingsOpenTheMatchingSoundSettingsOrSayWhatToCheck)
 
     fixture.services.capture->soundSettingsAvailable = false;
     model->openAudioPermissionSettings();
-    EXPECT_TRUE(model->setupMessage().startsWith(QStringLiteral("No sound settings program was found.")));
+    EXPECT_TRUE(
+        model->setupMessage().startsWith(QStringLiteral("No sound settings program was found.")));
 }
 
 } // namespace

@@ -40,9 +40,19 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         AutosaveRow { "tick reaching ten seconds saves and the next nine do not",
                       9.6,
-                      { { 1, true }, { 1, false }, { 1, false }, { 1, false }, { 1, false }, { 1, false },
-                        { 1, false }, { 1, false }, { 1, false }, { 1, false }, { 1, true } } },
-        AutosaveRow { "late tick still autosaves", 18.5, { { 1, false }, { 2.5, true }, { 1, false } } },
+                      { { 1, true },
+                        { 1, false },
+                        { 1, false },
+                        { 1, false },
+                        { 1, false },
+                        { 1, false },
+                        { 1, false },
+                        { 1, false },
+                        { 1, false },
+                        { 1, false },
+                        { 1, true } } },
+        AutosaveRow {
+            "late tick still autosaves", 18.5, { { 1, false }, { 2.5, true }, { 1, false } } },
         AutosaveRow { "tick under ten seconds does not save", 3, { { 1, false }, { 1, false } } }),
     CaseName());
 

@@ -2,16 +2,16 @@
 // scripts/with-services), under services of its own so that no item of the
 // app is ever touched.
 
-#include "WithoutSessionBus.h"
 #include "store/Keychain.h"
+#include "WithoutSessionBus.h"
 
 #include <QCoreApplication>
-#include <QThread>
 #include <QEventLoop>
+#include <QThread>
 #include <QTimer>
 
-#include <atomic>
 #include <QUuid>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
 
@@ -19,7 +19,8 @@ namespace {
 
 QString uniqueService()
 {
-    return QStringLiteral("com.tesrano.tests.") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    return QStringLiteral("com.tesrano.tests.")
+        + QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
 std::optional<QByteArray> readOrFail(const Keychain &keychain, const QString &account)
@@ -78,7 +79,8 @@ TEST(Keychain, valuesRoundTripByteForByte)
         QByteArray value;
     };
     const std::vector<Case> cases {
-        { "json text", QByteArrayLiteral(R"({"credentials":{"accessToken":"a"},"base":"https://x"})") },
+        { "json text",
+          QByteArrayLiteral(R"({"credentials":{"accessToken":"a"},"base":"https://x"})") },
         { "bytes that are not text", QByteArray("\x00\xff\x80\x01\x00\xfe", 6) },
         { "a 32-byte key", QByteArray(32, '\x9c') },
         { "unicode text", QStringLiteral("مفتاح ✓").toUtf8() },
@@ -117,7 +119,8 @@ TEST(Keychain, accountsAndServicesAreSeparate)
     removeOrFail(mine, account);
 
     EXPECT_EQ(readOrFail(other, account), std::optional(QByteArrayLiteral("other service")));
-    EXPECT_EQ(readOrFail(mine, QStringLiteral("pending-login")), std::optional(QByteArrayLiteral("other account")));
+    EXPECT_EQ(readOrFail(mine, QStringLiteral("pending-login")),
+              std::optional(QByteArrayLiteral("other account")));
     removeOrFail(other, account);
     removeOrFail(mine, QStringLiteral("pending-login"));
 }
@@ -131,7 +134,8 @@ TEST(KeychainProbe, withoutSecretServiceEveryCallIsAnError)
     const auto read = QCoro::waitFor(keychain.read(QStringLiteral("device-credential")));
     ASSERT_FALSE(read);
     EXPECT_NE(read.error().status, 0);
-    EXPECT_FALSE(QCoro::waitFor(keychain.write(QByteArrayLiteral("x"), QStringLiteral("device-credential"))));
+    EXPECT_FALSE(QCoro::waitFor(
+        keychain.write(QByteArrayLiteral("x"), QStringLiteral("device-credential"))));
     EXPECT_FALSE(QCoro::waitFor(keychain.remove(QStringLiteral("device-credential"))));
 }
 
@@ -140,9 +144,10 @@ TEST(Keychain, missingSecretServiceIsAnErrorNotACrashNorAFile)
     const ProbeRun run = runWithoutSessionBus(probeVariable, QStringLiteral("KeychainProbe.*"));
     ASSERT_TRUE(run.finished) << run.output.toStdString();
     EXPECT_TRUE(run.passed) << run.output.toStdString();
-    EXPECT_TRUE(run.output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("[  PASSED  ] 1 test")))
+        << run.output.toStdString();
     EXPECT_TRUE(run.written.isEmpty())
-            << "secrets went to a file: " << run.written.join(QLatin1Char(' ')).toStdString();
+        << "secrets went to a file: " << run.written.join(QLatin1Char(' ')).toStdString();
 }
 
 // The session store calls the keychain from its worker thread while the main
@@ -161,7 +166,8 @@ TEST(Keychain, worksFromAWorkerThreadWhileTheMainLoopRuns)
     QEventLoop mainLoop;
     QTimer::singleShot(15'000, &mainLoop, &QEventLoop::quit);
     QMetaObject::invokeMethod(&context, [&] {
-        (void)QCoro::waitFor(keychain.write(QByteArrayLiteral("from a worker"), QStringLiteral("content-key:worker")));
+        (void)QCoro::waitFor(keychain.write(QByteArrayLiteral("from a worker"),
+                                            QStringLiteral("content-key:worker")));
         const auto value = QCoro::waitFor(keychain.read(QStringLiteral("content-key:worker")));
         if (value && *value)
             readBack = (*value)->bytes;

@@ -34,7 +34,8 @@ TEST(SessionRepositoryKeyring, aMissingKeyringIsAnErrorAndWritesNothing)
                                               QStringLiteral("SessionRepositoryKeyringProbe.*"));
     ASSERT_TRUE(run.finished) << run.output.toStdString();
     EXPECT_TRUE(run.passed) << run.output.toStdString();
-    EXPECT_TRUE(run.output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("[  PASSED  ] 1 test")))
+        << run.output.toStdString();
     EXPECT_TRUE(run.written.isEmpty()) << run.written.join(u' ').toStdString();
 }
 

@@ -21,20 +21,34 @@ constexpr qsizetype maxBodyBytes = 16 * 1024 * 1024;
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 302: return "Found";
-    case 307: return "Temporary Redirect";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 409: return "Conflict";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 302:
+        return "Found";
+    case 307:
+        return "Temporary Redirect";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 409:
+        return "Conflict";
+    case 500:
+        return "Internal Server Error";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
     }
 }
 
@@ -77,8 +91,8 @@ std::optional<FakeHttpRequest> parseHead(const QByteArray &head, qsizetype &cont
 } // namespace
 
 FakeBackend::FakeBackend(QObject *parent)
-    : QObject(parent)
-    , m_webSockets(QStringLiteral("tesrano-fake-backend"), QWebSocketServer::NonSecureMode)
+    : QObject(parent),
+      m_webSockets(QStringLiteral("tesrano-fake-backend"), QWebSocketServer::NonSecureMode)
 {
     connect(&m_server, &QTcpServer::newConnection, this, &FakeBackend::accept);
     connect(&m_webSockets, &QWebSocketServer::newConnection, this, [this] {
@@ -88,8 +102,9 @@ FakeBackend::FakeBackend(QObject *parent)
                 socket->deleteLater();
                 continue;
             }
-            auto *live = new FakeLiveConnection(socket, m_liveBehaviour,
-                                                [this](const QString &ticket) { return m_tickets.value(ticket); }, this);
+            auto *live = new FakeLiveConnection(
+                socket, m_liveBehaviour,
+                [this](const QString &ticket) { return m_tickets.value(ticket); }, this);
             m_live.append(live);
             Q_EMIT liveConnected(live);
         }
@@ -165,12 +180,15 @@ void FakeBackend::accept()
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
         // Forgotten later, never inside the call that closed it: that call may
         // still be reading the connection's state.
-        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-            QTimer::singleShot(0, this, [this, socket] {
-                if (m_connections.erase(socket) > 0)
-                    socket->deleteLater();
-            });
-        }, Qt::QueuedConnection);
+        connect(
+            socket, &QTcpSocket::disconnected, this,
+            [this, socket] {
+                QTimer::singleShot(0, this, [this, socket] {
+                    if (m_connections.erase(socket) > 0)
+                        socket->deleteLater();
+                });
+            },
+            Qt::QueuedConnection);
     }
 }
 
@@ -234,8 +252,8 @@ void FakeBackend::dispatch(QTcpSocket *socket, FakeHttpRequest request)
         reply = route(request);
     }
     const QString answerID = request.path.startsWith(QLatin1String("/v1/assist"))
-            ? request.json().value(QStringLiteral("requestID")).toString()
-            : QString();
+        ? request.json().value(QStringLiteral("requestID")).toString()
+        : QString();
     respond(socket, std::move(reply), answerID);
 }
 
@@ -245,8 +263,8 @@ FakeReply FakeBackend::route(const FakeHttpRequest &request)
         if (route.method != request.method)
             continue;
         const bool matches = route.path.endsWith(QLatin1Char('*'))
-                ? request.path.startsWith(route.path.chopped(1))
-                : request.path == route.path;
+            ? request.path.startsWith(route.path.chopped(1))
+            : request.path == route.path;
         if (matches)
             return route.handler(request);
     }
@@ -267,7 +285,8 @@ void FakeBackend::respond(QTcpSocket *socket, FakeReply reply, const QString &an
             guarded->abort();
             return;
         }
-        QByteArray head = "HTTP/1.1 " + QByteArray::number(shared->status) + ' ' + reasonPhrase(shared->status) + "\r\n";
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(shared->status) + ' '
+            + reasonPhrase(shared->status) + "\r\n";
         if (!shared->contentType.isEmpty())
             head += "Content-Type: " + shared->contentType + "\r\n";
         for (const auto &[name, value] : shared->headers)
@@ -290,7 +309,8 @@ void FakeBackend::respond(QTcpSocket *socket, FakeReply reply, const QString &an
         send();
 }
 
-void FakeBackend::writeChunks(QPointer<QTcpSocket> socket, std::shared_ptr<FakeReply> reply, std::size_t next)
+void FakeBackend::writeChunks(QPointer<QTcpSocket> socket, std::shared_ptr<FakeReply> reply,
+                              std::size_t next)
 {
     if (!socket)
         return;

@@ -29,8 +29,7 @@ class QTcpSocket;
 // tickets, the live socket, answer streams, notes). Tests script replies per
 // endpoint (answers, failures, delays, dropped connections) and read back
 // every request and live message the client sent.
-class FakeBackend : public QObject
-{
+class FakeBackend : public QObject {
     Q_OBJECT
 
 public:
@@ -91,7 +90,10 @@ public:
     // ---- read-back
     const QList<FakeHttpRequest> &requests() const { return m_requests; }
     QList<FakeHttpRequest> requestsTo(const QByteArray &method, const QString &path) const;
-    int count(const QByteArray &method, const QString &path) const { return requestsTo(method, path).size(); }
+    int count(const QByteArray &method, const QString &path) const
+    {
+        return requestsTo(method, path).size();
+    }
     QList<FakeLiveConnection *> liveConnections() const;
     FakeLiveConnection *lastLiveConnection() const;
     // Request identifiers cancelled with DELETE /v1/assist/<id>.
@@ -115,7 +117,8 @@ private:
     void readFrom(QTcpSocket *socket);
     void dispatch(QTcpSocket *socket, FakeHttpRequest request);
     void respond(QTcpSocket *socket, FakeReply reply, const QString &answerRequestID);
-    void writeChunks(QPointer<QTcpSocket> socket, std::shared_ptr<FakeReply> reply, std::size_t next);
+    void writeChunks(QPointer<QTcpSocket> socket, std::shared_ptr<FakeReply> reply,
+                     std::size_t next);
     void finishResponse(QTcpSocket *socket);
     FakeReply route(const FakeHttpRequest &request);
     void installDefaults();

@@ -20,13 +20,16 @@ QString randomToken(int bytes)
 {
     QByteArray data(bytes, Qt::Uninitialized);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(data.data()), bytes / 4);
-    return QString::fromLatin1(data.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    return QString::fromLatin1(
+        data.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
 QString s256(const QString &verifier)
 {
-    const QByteArray digest = QCryptographicHash::hash(verifier.toUtf8(), QCryptographicHash::Sha256);
-    return QString::fromLatin1(digest.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    const QByteArray digest
+        = QCryptographicHash::hash(verifier.toUtf8(), QCryptographicHash::Sha256);
+    return QString::fromLatin1(
+        digest.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
 bool isUpperUuid(const QString &text)
@@ -44,9 +47,9 @@ QJsonObject ok(const QString &key)
     return QJsonObject { { key, true } };
 }
 
-const QString answerText = QStringLiteral(
-        "Start with the situation in one sentence. Then say what you did yourself, "
-        "and finish with the result and what you learned.");
+const QString answerText
+    = QStringLiteral("Start with the situation in one sentence. Then say what you did yourself, "
+                     "and finish with the result and what you learned.");
 
 } // namespace
 
@@ -98,69 +101,82 @@ std::optional<FakeReply> FakeBackend::unauthorized(const FakeHttpRequest &reques
 {
     if (m_accessTokens.contains(request.bearer()))
         return std::nullopt;
-    return FakeReply::error(401, QStringLiteral("Your session has expired. Sign in again."), QStringLiteral("unauthorized"));
+    return FakeReply::error(401, QStringLiteral("Your session has expired. Sign in again."),
+                            QStringLiteral("unauthorized"));
 }
 
 void FakeBackend::installDefaults()
 {
-    setHandler("POST", QStringLiteral("/v1/auth/desktop/start"), [this](const FakeHttpRequest &request) {
-        const QJsonObject body = request.json();
-        SignIn signIn;
-        signIn.transaction = upperUuid();
-        signIn.challenge = body.value(QStringLiteral("challenge")).toString();
-        signIn.state = body.value(QStringLiteral("state")).toString();
-        signIn.installation = body.value(QStringLiteral("installation")).toString();
-        signIn.redirect = body.value(QStringLiteral("redirect")).toString();
-        signIn.provider = body.value(QStringLiteral("provider")).toString();
-        signIn.email = body.value(QStringLiteral("email")).toString();
-        for (const char *key : { "challenge", "state", "installation", "redirect", "provider", "email" }) {
-            if (!body.value(QLatin1String(key)).isString())
-                return badRequest(QStringLiteral("The sign-in request is incomplete."));
-        }
-        if (signIn.challenge.size() != 43 || signIn.state.isEmpty() || signIn.redirect.isEmpty())
-            return badRequest(QStringLiteral("The sign-in request is incomplete."));
-        m_signIns.insert(signIn.transaction, signIn);
-        m_lastTransaction = signIn.transaction;
-        return FakeReply::json(QJsonObject {
-                { QStringLiteral("transaction"), signIn.transaction },
-                { QStringLiteral("browserURL"), origin() + QStringLiteral("/signin?transaction=") + signIn.transaction },
-        });
-    });
+    setHandler("POST", QStringLiteral("/v1/auth/desktop/start"),
+               [this](const FakeHttpRequest &request) {
+                   const QJsonObject body = request.json();
+                   SignIn signIn;
+                   signIn.transaction = upperUuid();
+                   signIn.challenge = body.value(QStringLiteral("challenge")).toString();
+                   signIn.state = body.value(QStringLiteral("state")).toString();
+                   signIn.installation = body.value(QStringLiteral("installation")).toString();
+                   signIn.redirect = body.value(QStringLiteral("redirect")).toString();
+                   signIn.provider = body.value(QStringLiteral("provider")).toString();
+                   signIn.email = body.value(QStringLiteral("email")).toString();
+                   for (const char *key :
+                        { "challenge", "state", "installation", "redirect", "provider", "email" }) {
+                       if (!body.value(QLatin1String(key)).isString())
+                           return badRequest(QStringLiteral("The sign-in request is incomplete."));
+                   }
+                   if (signIn.challenge.size() != 43 || signIn.state.isEmpty()
+                       || signIn.redirect.isEmpty())
+                       return badRequest(QStringLiteral("The sign-in request is incomplete."));
+                   m_signIns.insert(signIn.transaction, signIn);
+                   m_lastTransaction = signIn.transaction;
+                   return FakeReply::json(QJsonObject {
+                       { QStringLiteral("transaction"), signIn.transaction },
+                       { QStringLiteral("browserURL"),
+                         origin() + QStringLiteral("/signin?transaction=") + signIn.transaction },
+                   });
+               });
 
     // The sign-in page: signs the user in at once and sends the browser back
     // to the app, as a provider page would after the user agreed.
     setHandler("GET", QStringLiteral("/signin"), [this](const FakeHttpRequest &request) {
-        const auto callback = approveSignIn(request.query.queryItemValue(QStringLiteral("transaction")));
+        const auto callback
+            = approveSignIn(request.query.queryItemValue(QStringLiteral("transaction")));
         if (!callback)
             return FakeReply::raw(404, "<html><body>Unknown sign-in.</body></html>");
-        FakeReply reply = FakeReply::raw(302, "<html><body>Signed in. You can return to Tesrano.</body></html>");
+        FakeReply reply = FakeReply::raw(
+            302, "<html><body>Signed in. You can return to Tesrano.</body></html>");
         reply.headers.append({ "Location", callback->toEncoded() });
         return reply;
     });
 
-    setHandler("POST", QStringLiteral("/v1/auth/desktop/exchange"), [this](const FakeHttpRequest &request) {
-        const QJsonObject body = request.json();
-        const auto found = m_signIns.find(body.value(QStringLiteral("transaction")).toString());
-        const auto refused = FakeReply::error(400, QStringLiteral("Sign-in could not be verified."), QStringLiteral("invalid_grant"));
-        if (found == m_signIns.end() || found->code.isEmpty())
-            return refused;
-        const QString verifier = body.value(QStringLiteral("verifier")).toString();
-        const bool valid = body.value(QStringLiteral("code")).toString() == found->code
+    setHandler(
+        "POST", QStringLiteral("/v1/auth/desktop/exchange"),
+        [this](const FakeHttpRequest &request) {
+            const QJsonObject body = request.json();
+            const auto found = m_signIns.find(body.value(QStringLiteral("transaction")).toString());
+            const auto refused
+                = FakeReply::error(400, QStringLiteral("Sign-in could not be verified."),
+                                   QStringLiteral("invalid_grant"));
+            if (found == m_signIns.end() || found->code.isEmpty())
+                return refused;
+            const QString verifier = body.value(QStringLiteral("verifier")).toString();
+            const bool valid = body.value(QStringLiteral("code")).toString() == found->code
                 && body.value(QStringLiteral("state")).toString() == found->state
                 && body.value(QStringLiteral("redirect")).toString() == found->redirect
                 && body.value(QStringLiteral("installation")).toString() == found->installation
-                && verifier.size() >= 43 && verifier.size() <= 128 && s256(verifier) == found->challenge;
-        if (!valid)
-            return refused;
-        // A code is good for one exchange only.
-        m_signIns.erase(found);
-        return FakeReply::json(issueCredentials());
-    });
+                && verifier.size() >= 43 && verifier.size() <= 128
+                && s256(verifier) == found->challenge;
+            if (!valid)
+                return refused;
+            // A code is good for one exchange only.
+            m_signIns.erase(found);
+            return FakeReply::json(issueCredentials());
+        });
 
     setHandler("POST", QStringLiteral("/v1/auth/refresh"), [this](const FakeHttpRequest &request) {
         const QString token = request.json().value(QStringLiteral("refreshToken")).toString();
         if (!m_refreshTokens.remove(token))
-            return FakeReply::error(401, QStringLiteral("Your session has ended. Sign in again."), QStringLiteral("invalid_refresh_token"));
+            return FakeReply::error(401, QStringLiteral("Your session has ended. Sign in again."),
+                                    QStringLiteral("invalid_refresh_token"));
         return FakeReply::json(issueCredentials());
     });
 
@@ -199,11 +215,11 @@ void FakeBackend::installDefaults()
         const QString ticket = randomToken(24);
         m_tickets.insert(ticket, sessionID);
         return FakeReply::json(QJsonObject {
-                { QStringLiteral("ticket"), ticket },
-                { QStringLiteral("expiresIn"), 60 },
-                { QStringLiteral("sampleRate"), 24000 },
-                { QStringLiteral("format"), QStringLiteral("pcm_s16le") },
-                { QStringLiteral("channels"), 1 },
+            { QStringLiteral("ticket"), ticket },
+            { QStringLiteral("expiresIn"), 60 },
+            { QStringLiteral("sampleRate"), 24000 },
+            { QStringLiteral("format"), QStringLiteral("pcm_s16le") },
+            { QStringLiteral("channels"), 1 },
         });
     });
 
@@ -213,11 +229,12 @@ void FakeBackend::installDefaults()
         return answerStream(request);
     });
 
-    setHandler("POST", QStringLiteral("/v1/assist/automatic"), [this](const FakeHttpRequest &request) {
-        if (auto refused = unauthorized(request))
-            return *refused;
-        return automaticStream(request);
-    });
+    setHandler("POST", QStringLiteral("/v1/assist/automatic"),
+               [this](const FakeHttpRequest &request) {
+                   if (auto refused = unauthorized(request))
+                       return *refused;
+                   return automaticStream(request);
+               });
 
     setHandler("DELETE", QStringLiteral("/v1/assist/*"), [this](const FakeHttpRequest &request) {
         if (auto refused = unauthorized(request))
@@ -243,11 +260,13 @@ FakeReply FakeBackend::answerStream(const FakeHttpRequest &request)
         return badRequest(QStringLiteral("The answer request is incomplete."));
     std::vector<QJsonObject> events;
     for (const QString &word : answerText.split(QLatin1Char(' '))) {
-        events.push_back(QJsonObject { { QStringLiteral("type"), QStringLiteral("delta") },
-                                       { QStringLiteral("requestID"), id },
-                                       { QStringLiteral("text"), events.empty() ? word : QLatin1Char(' ') + word } });
+        events.push_back(QJsonObject {
+            { QStringLiteral("type"), QStringLiteral("delta") },
+            { QStringLiteral("requestID"), id },
+            { QStringLiteral("text"), events.empty() ? word : QLatin1Char(' ') + word } });
     }
-    events.push_back(QJsonObject { { QStringLiteral("type"), QStringLiteral("completed") }, { QStringLiteral("requestID"), id } });
+    events.push_back(QJsonObject { { QStringLiteral("type"), QStringLiteral("completed") },
+                                   { QStringLiteral("requestID"), id } });
     return FakeReply::events(events, m_streamGap);
 }
 
@@ -256,15 +275,20 @@ FakeReply FakeBackend::automaticStream(const FakeHttpRequest &request)
     const QJsonObject body = request.json();
     const QString id = body.value(QStringLiteral("requestID")).toString();
     const QString candidate = body.value(QStringLiteral("candidateID")).toString();
-    if (!isUpperUuid(id) || !isUpperUuid(body.value(QStringLiteral("sessionID")).toString()) || !isUpperUuid(candidate)
-        || !body.value(QStringLiteral("requested")).isBool() || !body.value(QStringLiteral("context")).isObject())
+    if (!isUpperUuid(id) || !isUpperUuid(body.value(QStringLiteral("sessionID")).toString())
+        || !isUpperUuid(candidate) || !body.value(QStringLiteral("requested")).isBool()
+        || !body.value(QStringLiteral("context")).isObject())
         return badRequest(QStringLiteral("The automatic request is incomplete."));
     QString question = QStringLiteral("Could you tell me about a project you led?");
-    const QJsonArray segments = body.value(QStringLiteral("context")).toObject().value(QStringLiteral("segments")).toArray();
+    const QJsonArray segments = body.value(QStringLiteral("context"))
+                                    .toObject()
+                                    .value(QStringLiteral("segments"))
+                                    .toArray();
     for (const auto &segment : segments) {
         const QJsonObject object = segment.toObject();
         if (object.value(QStringLiteral("id")).toString() == candidate)
-            question = object.value(QStringLiteral("correctedText")).toString(object.value(QStringLiteral("text")).toString());
+            question = object.value(QStringLiteral("correctedText"))
+                           .toString(object.value(QStringLiteral("text")).toString());
     }
     auto result = [&](const QString &answer) {
         return QJsonObject { { QStringLiteral("decision"), QStringLiteral("suggest") },
@@ -273,10 +297,16 @@ FakeReply FakeBackend::automaticStream(const FakeHttpRequest &request)
                              { QStringLiteral("sourceIDs"), QJsonArray { candidate } } };
     };
     const QString firstHalf = answerText.left(answerText.indexOf(QLatin1Char('.')) + 1);
-    return FakeReply::events({
-            QJsonObject { { QStringLiteral("type"), QStringLiteral("preview") }, { QStringLiteral("requestID"), id }, { QStringLiteral("result"), result(firstHalf) } },
-            QJsonObject { { QStringLiteral("type"), QStringLiteral("completed") }, { QStringLiteral("requestID"), id }, { QStringLiteral("result"), result(answerText) } },
-    }, m_streamGap);
+    return FakeReply::events(
+        {
+            QJsonObject { { QStringLiteral("type"), QStringLiteral("preview") },
+                          { QStringLiteral("requestID"), id },
+                          { QStringLiteral("result"), result(firstHalf) } },
+            QJsonObject { { QStringLiteral("type"), QStringLiteral("completed") },
+                          { QStringLiteral("requestID"), id },
+                          { QStringLiteral("result"), result(answerText) } },
+        },
+        m_streamGap);
 }
 
 FakeReply FakeBackend::notes(const FakeHttpRequest &request)
@@ -288,18 +318,26 @@ FakeReply FakeBackend::notes(const FakeHttpRequest &request)
         return badRequest(QStringLiteral("The notes request is incomplete."));
     const QJsonArray segments = body.value(QStringLiteral("segments")).toArray();
     if (segments.isEmpty())
-        return FakeReply::json(QJsonObject { { QStringLiteral("status"), QStringLiteral("empty") } });
+        return FakeReply::json(
+            QJsonObject { { QStringLiteral("status"), QStringLiteral("empty") } });
     const QJsonObject first = segments.first().toObject();
     const QJsonObject last = segments.last().toObject();
     const QJsonObject notes {
-        { QStringLiteral("summary"), QStringLiteral("The conversation covered %1 remarks.").arg(segments.size()) },
-        { QStringLiteral("points"), QJsonArray { QJsonObject { { QStringLiteral("text"), first.value(QStringLiteral("text")).toString() },
-                                                               { QStringLiteral("sourceIDs"), QJsonArray { first.value(QStringLiteral("id")) } } } } },
-        { QStringLiteral("actions"), QJsonArray { QJsonObject { { QStringLiteral("text"), QStringLiteral("Send a thank-you note.") },
-                                                                { QStringLiteral("sourceIDs"), QJsonArray { last.value(QStringLiteral("id")) } },
-                                                                { QStringLiteral("owner"), QStringLiteral("candidate") } } } },
+        { QStringLiteral("summary"),
+          QStringLiteral("The conversation covered %1 remarks.").arg(segments.size()) },
+        { QStringLiteral("points"),
+          QJsonArray { QJsonObject {
+              { QStringLiteral("text"), first.value(QStringLiteral("text")).toString() },
+              { QStringLiteral("sourceIDs"),
+                QJsonArray { first.value(QStringLiteral("id")) } } } } },
+        { QStringLiteral("actions"),
+          QJsonArray { QJsonObject {
+              { QStringLiteral("text"), QStringLiteral("Send a thank-you note.") },
+              { QStringLiteral("sourceIDs"), QJsonArray { last.value(QStringLiteral("id")) } },
+              { QStringLiteral("owner"), QStringLiteral("candidate") } } } },
         { QStringLiteral("transcriptRevision"), revision },
         { QStringLiteral("promptVersion"), QStringLiteral("fake-1") },
     };
-    return FakeReply::json(QJsonObject { { QStringLiteral("status"), QStringLiteral("ok") }, { QStringLiteral("notes"), notes } });
+    return FakeReply::json(QJsonObject { { QStringLiteral("status"), QStringLiteral("ok") },
+                                         { QStringLiteral("notes"), notes } });
 }

@@ -12,11 +12,14 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tesrano-fake-backend"));
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("A loopback stand-in for the Tesrano backend."));
+    parser.setApplicationDescription(
+        QStringLiteral("A loopback stand-in for the Tesrano backend."));
     parser.addHelpOption();
-    const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port to listen on (0: any free port)."),
+    const QCommandLineOption portOption(QStringLiteral("port"),
+                                        QStringLiteral("Port to listen on (0: any free port)."),
                                         QStringLiteral("N"), QStringLiteral("8787"));
-    const QCommandLineOption fixtureOption(QStringLiteral("fixture"), QStringLiteral("Issue synthetic test accounts."));
+    const QCommandLineOption fixtureOption(QStringLiteral("fixture"),
+                                           QStringLiteral("Issue synthetic test accounts."));
     parser.addOption(portOption);
     parser.addOption(fixtureOption);
     parser.process(app);

@@ -6,10 +6,10 @@
 // Tests change it before the client connects; every connection copies it.
 struct FakeLiveBehaviour {
     enum class OnStart {
-        ready,   // answer a valid "start" with "ready"
-        error,   // answer it with an "error" event (errorCode, errorMessage)
-        silent,  // never answer
-        close,   // close the connection (code 1011)
+        ready, // answer a valid "start" with "ready"
+        error, // answer it with an "error" event (errorCode, errorMessage)
+        silent, // never answer
+        close, // close the connection (code 1011)
     };
     OnStart onStart = OnStart::ready;
     double readyDelay = 0;

@@ -15,7 +15,8 @@ bool validSources(const QJsonValue &value)
     QStringList seen;
     for (const auto &source : sources) {
         const QString track = source.toString();
-        if ((track != QLatin1String("microphone") && track != QLatin1String("system")) || seen.contains(track))
+        if ((track != QLatin1String("microphone") && track != QLatin1String("system"))
+            || seen.contains(track))
             return false;
         seen << track;
     }
@@ -25,15 +26,16 @@ bool validSources(const QJsonValue &value)
 } // namespace
 
 FakeLiveConnection::FakeLiveConnection(QWebSocket *socket, FakeLiveBehaviour behaviour,
-                                       std::function<QString(const QString &)> ticketSession, QObject *parent)
-    : QObject(parent)
-    , m_socket(socket)
-    , m_behaviour(std::move(behaviour))
-    , m_ticketSession(std::move(ticketSession))
+                                       std::function<QString(const QString &)> ticketSession,
+                                       QObject *parent)
+    : QObject(parent), m_socket(socket), m_behaviour(std::move(behaviour)),
+      m_ticketSession(std::move(ticketSession))
 {
     socket->setParent(this);
-    connect(socket, &QWebSocket::binaryMessageReceived, this, [this](const QByteArray &bytes) { receive(bytes, true); });
-    connect(socket, &QWebSocket::textMessageReceived, this, [this](const QString &text) { receive(text.toUtf8(), false); });
+    connect(socket, &QWebSocket::binaryMessageReceived, this,
+            [this](const QByteArray &bytes) { receive(bytes, true); });
+    connect(socket, &QWebSocket::textMessageReceived, this,
+            [this](const QString &text) { receive(text.toUtf8(), false); });
     connect(socket, &QWebSocket::disconnected, this, [this] {
         if (m_socket)
             m_closeCode = m_socket->closeCode();
@@ -110,7 +112,8 @@ void FakeLiveConnection::sendGap(const QString &message, const QString &reason)
 
 void FakeLiveConnection::sendTranscript(const QJsonObject &segment)
 {
-    sendEvent(QJsonObject { { QStringLiteral("type"), QStringLiteral("transcript") }, { QStringLiteral("segment"), segment } });
+    sendEvent(QJsonObject { { QStringLiteral("type"), QStringLiteral("transcript") },
+                            { QStringLiteral("segment"), segment } });
 }
 
 void FakeLiveConnection::close(QWebSocketProtocol::CloseCode code)
@@ -129,7 +132,8 @@ void FakeLiveConnection::receive(const QByteArray &bytes, bool binary)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    Received message { document.object(), binary, error.error == QJsonParseError::NoError && document.isObject() };
+    Received message { document.object(), binary,
+                       error.error == QJsonParseError::NoError && document.isObject() };
     m_received.append(message);
     Q_EMIT messageReceived(message);
     if (message.valid)
@@ -143,11 +147,13 @@ void FakeLiveConnection::answer(const QJsonObject &message)
         const QString ticket = message.value(QStringLiteral("ticket")).toString();
         const QString sessionID = message.value(QStringLiteral("sessionID")).toString();
         if (m_ticketSession(ticket).isEmpty() || m_ticketSession(ticket) != sessionID) {
-            sendError(QStringLiteral("session_revoked"), QStringLiteral("The stream ticket is not valid for this session."));
+            sendError(QStringLiteral("session_revoked"),
+                      QStringLiteral("The stream ticket is not valid for this session."));
             return;
         }
         if (!validSources(message.value(QStringLiteral("sources")))) {
-            sendError(QStringLiteral("invalid_request"), QStringLiteral("The start message names no valid sources."));
+            sendError(QStringLiteral("invalid_request"),
+                      QStringLiteral("The start message names no valid sources."));
             return;
         }
         switch (m_behaviour.onStart) {
@@ -155,12 +161,14 @@ void FakeLiveConnection::answer(const QJsonObject &message)
             later(m_behaviour.readyDelay, [this] { sendReady(); });
             break;
         case FakeLiveBehaviour::OnStart::error:
-            later(m_behaviour.readyDelay, [this] { sendError(m_behaviour.errorCode, m_behaviour.errorMessage); });
+            later(m_behaviour.readyDelay,
+                  [this] { sendError(m_behaviour.errorCode, m_behaviour.errorMessage); });
             break;
         case FakeLiveBehaviour::OnStart::silent:
             break;
         case FakeLiveBehaviour::OnStart::close:
-            later(m_behaviour.readyDelay, [this] { close(QWebSocketProtocol::CloseCodeAbnormalDisconnection); });
+            later(m_behaviour.readyDelay,
+                  [this] { close(QWebSocketProtocol::CloseCodeAbnormalDisconnection); });
             break;
         }
     } else if (type == QLatin1String("resume") && m_behaviour.readyOnResume) {
@@ -195,7 +203,8 @@ void FakeLiveConnection::countAudio(const QJsonObject &message)
     const QString track = message.value(QStringLiteral("track")).toString();
     Pending &pending = m_pending[track];
     const double timestamp = message.value(QStringLiteral("timestamp")).toDouble();
-    const auto sequence = static_cast<quint64>(message.value(QStringLiteral("sequence")).toDouble());
+    const auto sequence
+        = static_cast<quint64>(message.value(QStringLiteral("sequence")).toDouble());
     if (pending.frames == 0) {
         pending.firstTimestamp = timestamp;
         pending.firstSequence = sequence;
@@ -205,15 +214,15 @@ void FakeLiveConnection::countAudio(const QJsonObject &message)
     const QStringList &lines = track == QLatin1String("system") ? systemLines : microphoneLines;
     const QString text = lines.at(m_demoLine++ % lines.size());
     sendTranscript(QJsonObject {
-            { QStringLiteral("id"), QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() },
-            { QStringLiteral("track"), track },
-            { QStringLiteral("startMS"), qRound64(pending.firstTimestamp * 1000) },
-            { QStringLiteral("endMS"), qRound64(timestamp * 1000) },
-            { QStringLiteral("revision"), 1 },
-            { QStringLiteral("text"), text },
-            { QStringLiteral("final"), true },
-            { QStringLiteral("sequenceStart"), static_cast<qint64>(pending.firstSequence) },
-            { QStringLiteral("sequenceEnd"), static_cast<qint64>(sequence) },
+        { QStringLiteral("id"), QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() },
+        { QStringLiteral("track"), track },
+        { QStringLiteral("startMS"), qRound64(pending.firstTimestamp * 1000) },
+        { QStringLiteral("endMS"), qRound64(timestamp * 1000) },
+        { QStringLiteral("revision"), 1 },
+        { QStringLiteral("text"), text },
+        { QStringLiteral("final"), true },
+        { QStringLiteral("sequenceStart"), static_cast<qint64>(pending.firstSequence) },
+        { QStringLiteral("sequenceEnd"), static_cast<qint64>(sequence) },
     });
     pending = Pending {};
 }

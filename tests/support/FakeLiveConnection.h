@@ -15,8 +15,7 @@
 // One live speech WebSocket of the fake backend: answers the client's
 // messages as its behaviour says, keeps every message it received, and lets a
 // test send events, close or drop the connection at any moment.
-class FakeLiveConnection : public QObject
-{
+class FakeLiveConnection : public QObject {
     Q_OBJECT
 
 public:
@@ -29,7 +28,8 @@ public:
     // `ticketSession` tells the session a ticket was issued for, or "" when
     // the ticket is unknown.
     FakeLiveConnection(QWebSocket *socket, FakeLiveBehaviour behaviour,
-                       std::function<QString(const QString &)> ticketSession, QObject *parent = nullptr);
+                       std::function<QString(const QString &)> ticketSession,
+                       QObject *parent = nullptr);
     ~FakeLiveConnection() override;
 
     const QList<Received> &received() const { return m_received; }

@@ -32,7 +32,8 @@ FakeReply FakeReply::dropped(double delay)
     FakeReply reply;
     reply.drop = true;
     reply.delay = delay;
-    reply.body = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 64\r\n\r\n{\"id\":";
+    reply.body
+        = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 64\r\n\r\n{\"id\":";
     return reply;
 }
 

@@ -30,7 +30,8 @@ struct FakeReply {
 
     static FakeReply json(const QJsonObject &object, int status = 200);
     static FakeReply error(int status, const QString &message, const QString &code = {});
-    static FakeReply raw(int status, const QByteArray &body, const QByteArray &contentType = "text/html");
+    static FakeReply raw(int status, const QByteArray &body,
+                         const QByteArray &contentType = "text/html");
     // The connection breaks in the middle of the reply. (A connection closed
     // before any byte is retried by the client's network library on a fresh
     // connection, so the break comes after the head.)

@@ -22,7 +22,8 @@ int main(int argc, char **argv)
     Application app(argc, argv);
     Application::setOrganizationName(QStringLiteral("TesranoTests"));
     // ctest runs test processes side by side: each gets settings of its own.
-    Application::setApplicationName(QStringLiteral("TesranoTests-%1").arg(Application::applicationPid()));
+    Application::setApplicationName(
+        QStringLiteral("TesranoTests-%1").arg(Application::applicationPid()));
     testing::InitGoogleTest(&argc, argv);
     const int status = RUN_ALL_TESTS();
     QFile::remove(QSettings().fileName());

@@ -26,7 +26,8 @@ ProbeRun runWithoutSessionBus(const QString &probeVariable, const QString &gtest
                 { QStringLiteral("--gtest_filter=") + gtestFilter });
     run.finished = child.waitForFinished(60'000);
     run.output = QString::fromLocal8Bit(child.readAll());
-    run.passed = run.finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+    run.passed
+        = run.finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
 
     QDirIterator files(home.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (files.hasNext())

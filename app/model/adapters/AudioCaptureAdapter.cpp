@@ -8,7 +8,8 @@
 
 namespace {
 
-std::expected<void, ServiceFailure> converted(const std::expected<void, AudioCaptureFailure> &result)
+std::expected<void, ServiceFailure>
+converted(const std::expected<void, AudioCaptureFailure> &result)
 {
     if (!result)
         return std::unexpected(serviceFailure(result.error()));
@@ -83,7 +84,8 @@ AudioCaptureAdapter::start(TrackSet sources, std::optional<SourceFilter> filter)
         if (!content)
             co_return std::unexpected(serviceFailure(CaptureFailure(CaptureError::selectSource)));
     }
-    auto starting = m_service.start(QSet<Track>(sources.begin(), sources.end()), std::move(content));
+    auto starting
+        = m_service.start(QSet<Track>(sources.begin(), sources.end()), std::move(content));
     const auto started = co_await std::move(starting);
     co_return converted(started);
 }
@@ -94,7 +96,8 @@ QCoro::Task<> AudioCaptureAdapter::stop()
     co_await std::move(stopping);
 }
 
-QCoro::Task<std::expected<void, ServiceFailure>> AudioCaptureAdapter::restartComputerAudio(SourceFilter filter)
+QCoro::Task<std::expected<void, ServiceFailure>>
+AudioCaptureAdapter::restartComputerAudio(SourceFilter filter)
 {
     auto content = contentOf(filter);
     if (!content)
@@ -104,7 +107,8 @@ QCoro::Task<std::expected<void, ServiceFailure>> AudioCaptureAdapter::restartCom
     co_return converted(restarted);
 }
 
-QCoro::Task<std::expected<void, ServiceFailure>> AudioCaptureAdapter::verifySetup(SourceFilter filter)
+QCoro::Task<std::expected<void, ServiceFailure>>
+AudioCaptureAdapter::verifySetup(SourceFilter filter)
 {
     auto content = contentOf(filter);
     if (!content)
@@ -122,7 +126,8 @@ bool AudioCaptureAdapter::openSoundSettings(Track track)
     const std::vector<std::pair<QString, QStringList>> programs {
         { QStringLiteral("gnome-control-center"), { QStringLiteral("sound") } },
         { QStringLiteral("systemsettings"), { QStringLiteral("kcm_pulseaudio") } },
-        { QStringLiteral("pavucontrol"), { input ? QStringLiteral("--tab=4") : QStringLiteral("--tab=3") } },
+        { QStringLiteral("pavucontrol"),
+          { input ? QStringLiteral("--tab=4") : QStringLiteral("--tab=3") } },
     };
     for (const auto &[program, arguments] : programs) {
         const QString path = QStandardPaths::findExecutable(program);

@@ -21,11 +21,12 @@ public:
     bool microphoneAuthorized() const override { return m_service.microphoneAuthorized(); }
     QCoro::Task<bool> requestMicrophoneForSetup() override;
     QCoro::Task<std::optional<AudioFrame>> nextFrame() override;
-    QCoro::Task<std::expected<void, ServiceFailure>> start(TrackSet sources,
-                                                           std::optional<SourceFilter> filter) override;
+    QCoro::Task<std::expected<void, ServiceFailure>>
+    start(TrackSet sources, std::optional<SourceFilter> filter) override;
     void stopDelivery() override { m_service.pipeline().stop(); }
     QCoro::Task<> stop() override;
-    QCoro::Task<std::expected<void, ServiceFailure>> restartComputerAudio(SourceFilter filter) override;
+    QCoro::Task<std::expected<void, ServiceFailure>>
+    restartComputerAudio(SourceFilter filter) override;
     QCoro::Task<std::expected<void, ServiceFailure>> verifySetup(SourceFilter filter) override;
     bool openSoundSettings(Track track) override;
 

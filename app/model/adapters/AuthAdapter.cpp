@@ -80,7 +80,8 @@ QCoro::Task<std::expected<void, ServiceFailure>> AuthAdapter::registerSession(QU
     body.insert(QStringLiteral("id"), uuidText(sessionID));
     body.insert(QStringLiteral("consent"), true);
     body.insert(QStringLiteral("consentVersion"), QStringLiteral("1"));
-    auto requesting = m_service->request(QStringLiteral("/v1/sessions"), body, QByteArrayLiteral("POST"));
+    auto requesting
+        = m_service->request(QStringLiteral("/v1/sessions"), body, QByteArrayLiteral("POST"));
     const auto reply = co_await std::move(requesting);
     if (!reply)
         co_return std::unexpected(serviceFailure(reply.error()));
@@ -94,7 +95,8 @@ QCoro::Task<std::expected<LiveTicket, ServiceFailure>> AuthAdapter::streamTicket
 {
     QJsonObject body;
     body.insert(QStringLiteral("sessionID"), uuidText(sessionID));
-    auto requesting = m_service->request(QStringLiteral("/v1/live/ticket"), body, QByteArrayLiteral("POST"));
+    auto requesting
+        = m_service->request(QStringLiteral("/v1/live/ticket"), body, QByteArrayLiteral("POST"));
     const auto reply = co_await std::move(requesting);
     if (!reply)
         co_return std::unexpected(serviceFailure(reply.error()));
@@ -138,12 +140,13 @@ AuthAdapter::checkAnswer(QUuid requestID, QUuid sessionID, QUuid candidateID, bo
                          std::shared_ptr<RequestCancellation> cancellation)
 {
     const auto stream = linked(cancellation);
-    GatewayAssistant::Preview interim = [preview = std::move(preview)](const AutomaticAnswer &answer) {
-        if (preview)
-            preview(resultOf(answer));
-    };
-    auto call = GatewayAssistant::automatic(QPointer<AuthService>(m_service.get()), requestID, sessionID,
-                                            candidateID, requested, std::move(context),
+    GatewayAssistant::Preview interim
+        = [preview = std::move(preview)](const AutomaticAnswer &answer) {
+              if (preview)
+                  preview(resultOf(answer));
+          };
+    auto call = GatewayAssistant::automatic(QPointer<AuthService>(m_service.get()), requestID,
+                                            sessionID, candidateID, requested, std::move(context),
                                             std::move(interim), stream);
     const auto result = co_await std::move(call);
     if (!result)

@@ -20,17 +20,18 @@ SpeechEvent speechEvent(const GatewayEvent &event)
 LiveSpeechAdapter::LiveSpeechAdapter(const QUrl &base, Clock &clock, EventHandler event,
                                      FailureHandler failure)
     : m_gateway(LiveGateway::create(
-          base, clock,
-          [event = std::move(event)](const GatewayEvent &received) { event(speechEvent(received)); },
-          std::move(failure)))
+        base, clock,
+        [event = std::move(event)](const GatewayEvent &received) { event(speechEvent(received)); },
+        std::move(failure)))
 {
 }
 
-QCoro::Task<std::expected<void, ServiceFailure>> LiveSpeechAdapter::connect(QString ticket, QUuid sessionID,
-                                                                            TrackSet sources)
+QCoro::Task<std::expected<void, ServiceFailure>>
+LiveSpeechAdapter::connect(QString ticket, QUuid sessionID, TrackSet sources)
 {
     const auto gateway = m_gateway;
-    auto connecting = gateway->connect(std::move(ticket), sessionID, QSet<Track>(sources.begin(), sources.end()));
+    auto connecting = gateway->connect(std::move(ticket), sessionID,
+                                       QSet<Track>(sources.begin(), sources.end()));
     const auto connected = co_await std::move(connecting);
     if (!connected)
         co_return std::unexpected(serviceFailure(connected.error()));

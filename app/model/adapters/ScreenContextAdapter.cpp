@@ -11,8 +11,8 @@ std::expected<void, ServiceFailure> converted(const std::expected<void, CaptureF
     return {};
 }
 
-std::expected<SourceFilter, ServiceFailure> converted(const std::expected<ContentFilter, CaptureError> &made,
-                                                      const QString &name)
+std::expected<SourceFilter, ServiceFailure>
+converted(const std::expected<ContentFilter, CaptureError> &made, const QString &name)
 {
     if (!made)
         return std::unexpected(serviceFailure(CaptureFailure(made.error())));
@@ -21,7 +21,8 @@ std::expected<SourceFilter, ServiceFailure> converted(const std::expected<Conten
 
 } // namespace
 
-QCoro::Task<std::expected<void, ServiceFailure>> ScreenContextAdapter::loadSources(bool requestPermission)
+QCoro::Task<std::expected<void, ServiceFailure>>
+ScreenContextAdapter::loadSources(bool requestPermission)
 {
     auto loading = m_service.loadSources(requestPermission);
     const auto loaded = co_await std::move(loading);

@@ -14,7 +14,8 @@ public:
 
     bool captureAuthorized() const override { return m_service.captureAuthorized(); }
     QCoro::Task<std::expected<void, ServiceFailure>> loadSources(bool requestPermission) override;
-    QCoro::Task<std::expected<void, ServiceFailure>> prepareComputerAudio(bool requestPermission) override;
+    QCoro::Task<std::expected<void, ServiceFailure>>
+    prepareComputerAudio(bool requestPermission) override;
     std::expected<SourceFilter, ServiceFailure> computerAudioFilter() const override;
     std::expected<SourceFilter, ServiceFailure> filter() const override;
     QCoro::Task<std::expected<void, ServiceFailure>> capture() override;

@@ -10,8 +10,8 @@ QCoro::Task<std::expected<void, QString>> SessionStoreAdapter::save(SessionRecor
     co_return {};
 }
 
-QCoro::Task<std::expected<QList<SessionRecord>, QString>> SessionStoreAdapter::list(QDateTime now,
-                                                                                    int retentionDays)
+QCoro::Task<std::expected<QList<SessionRecord>, QString>>
+SessionStoreAdapter::list(QDateTime now, int retentionDays)
 {
     const auto repository = m_repository;
     auto listing = repository->list(std::move(now), retentionDays);

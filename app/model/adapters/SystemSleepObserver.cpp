@@ -21,28 +21,30 @@ SystemSleepObserver::SystemSleepObserver(QDBusConnection system, QDBusConnection
                    QStringLiteral("PrepareForSleep"), this, SLOT(prepareForSleep(bool)));
     // The session's signals come from its own object, which logind names.
     QDBusMessage lookup = QDBusMessage::createMethodCall(
-        login, manager, QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("GetSessionByPID"));
+        login, manager, QStringLiteral("org.freedesktop.login1.Manager"),
+        QStringLiteral("GetSessionByPID"));
     lookup << quint32(QCoreApplication::applicationPid());
     auto *watcher = new QDBusPendingCallWatcher(system.asyncCall(lookup), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, system](QDBusPendingCallWatcher *call) {
-        call->deleteLater();
-        const QDBusPendingReply<QDBusObjectPath> reply = *call;
-        if (!reply.isError())
-            watchSession(system, reply.value().path());
-    });
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, system](QDBusPendingCallWatcher *call) {
+                call->deleteLater();
+                const QDBusPendingReply<QDBusObjectPath> reply = *call;
+                if (!reply.isError())
+                    watchSession(system, reply.value().path());
+            });
     // Desktops name their screen saver after themselves or after freedesktop.
     for (const QString &name : { QStringLiteral("org.freedesktop.ScreenSaver"),
                                  QStringLiteral("org.gnome.ScreenSaver") }) {
-        session.connect(QString(), QLatin1Char('/') + QString(name).replace(QLatin1Char('.'), QLatin1Char('/')),
-                        name, QStringLiteral("ActiveChanged"), this,
-                        SLOT(screenSaverActiveChanged(bool)));
+        session.connect(
+            QString(), QLatin1Char('/') + QString(name).replace(QLatin1Char('.'), QLatin1Char('/')),
+            name, QStringLiteral("ActiveChanged"), this, SLOT(screenSaverActiveChanged(bool)));
     }
 }
 
 void SystemSleepObserver::watchSession(QDBusConnection system, const QString &path)
 {
-    system.connect(login, path, QStringLiteral("org.freedesktop.login1.Session"), QStringLiteral("Lock"),
-                   this, SLOT(sessionLocked()));
+    system.connect(login, path, QStringLiteral("org.freedesktop.login1.Session"),
+                   QStringLiteral("Lock"), this, SLOT(sessionLocked()));
     system.connect(login, path, QStringLiteral("org.freedesktop.DBus.Properties"),
                    QStringLiteral("PropertiesChanged"), this,
                    SLOT(sessionPropertiesChanged(QString, QVariantMap, QStringList)));
@@ -59,12 +61,12 @@ void SystemSleepObserver::sessionLocked()
     report();
 }
 
-void SystemSleepObserver::sessionPropertiesChanged(const QString &interface, const QVariantMap &changed,
-                                                   const QStringList &)
+void SystemSleepObserver::sessionPropertiesChanged(const QString &interface,
+                                                   const QVariantMap &changed, const QStringList &)
 {
     const auto active = changed.constFind(QStringLiteral("Active"));
-    if (interface == QStringLiteral("org.freedesktop.login1.Session") && active != changed.constEnd()
-        && !active->toBool())
+    if (interface == QStringLiteral("org.freedesktop.login1.Session")
+        && active != changed.constEnd() && !active->toBool())
         report();
 }
 

@@ -40,7 +40,8 @@ bool settle(const std::function<bool()> &done, int timeoutMs = 10000)
 // and a store folder of this test's own.
 class RealServices final : public AppServiceFactory {
 public:
-    RealServices(Clock &clock, Clock &liveClock, FakeBackend &backend, Keychain keychain, QString root)
+    RealServices(Clock &clock, Clock &liveClock, FakeBackend &backend, Keychain keychain,
+                 QString root)
         : clock(clock), liveClock(liveClock), backend(backend), keychain(std::move(keychain)),
           root(std::move(root))
     {
@@ -54,11 +55,14 @@ public:
     {
         return std::make_unique<AudioCaptureAdapter>(clock);
     }
-    std::unique_ptr<ShortcutPort> makeShortcuts() override { return std::make_unique<FakeShortcuts>(); }
+    std::unique_ptr<ShortcutPort> makeShortcuts() override
+    {
+        return std::make_unique<FakeShortcuts>();
+    }
     std::unique_ptr<AuthPort> makeAuth(bool) override
     {
-        auto service = std::make_unique<AuthService>(keychain, false,
-                                                     [] { return QDateTime::currentDateTimeUtc(); });
+        auto service = std::make_unique<AuthService>(
+            keychain, false, [] { return QDateTime::currentDateTimeUtc(); });
         service->setBaseURL(backend.origin());
         auto adapter = std::make_unique<AuthAdapter>(std::move(service));
         auth = adapter.get();
@@ -67,7 +71,8 @@ public:
     std::shared_ptr<LiveSpeechPort> makeLiveSpeech(QUrl base, LiveSpeechPort::EventHandler event,
                                                    LiveSpeechPort::FailureHandler failure) override
     {
-        return std::make_shared<LiveSpeechAdapter>(base, liveClock, std::move(event), std::move(failure));
+        return std::make_shared<LiveSpeechAdapter>(base, liveClock, std::move(event),
+                                                   std::move(failure));
     }
     QCoro::Task<std::expected<OpenedStore, QString>> openStore(QString owner) override
     {
@@ -99,14 +104,17 @@ TEST(LiveSessionEndToEnd, SpeakerAudioReachesTheBackendAndTheTranscriptIsSealedW
     settings.setValue(QStringLiteral("audioSetup.v1.complete"), true);
     settings.setValue(QStringLiteral("quickListeningConsent.v1"), true);
     settings.setValue(QStringLiteral("onboarding.v2.complete"), true);
-    Keychain keychain(QStringLiteral("com.tesrano.tests.") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    Keychain keychain(QStringLiteral("com.tesrano.tests.")
+                      + QUuid::createUuid().toString(QUuid::WithoutBraces));
     SystemClock clock;
     VirtualClock liveClock;
-    RealServices services(clock, liveClock, backend, keychain, directory.filePath(QStringLiteral("store")));
+    RealServices services(clock, liveClock, backend, keychain,
+                          directory.filePath(QStringLiteral("store")));
     FakeTaskbar taskbar;
 
     // Signed in before the model opens its store, as after a sign-in.
-    auto model = std::make_unique<AppModel>(AppModelEnvironment { clock, settings, services, taskbar });
+    auto model
+        = std::make_unique<AppModel>(AppModelEnvironment { clock, settings, services, taskbar });
     const auto credentials = DeviceCredentials::fromJson(backend.issueCredentials());
     ASSERT_TRUE(credentials);
     const auto saved = QCoro::waitFor(services.auth->service().save(*credentials));
@@ -122,7 +130,8 @@ TEST(LiveSessionEndToEnd, SpeakerAudioReachesTheBackendAndTheTranscriptIsSealedW
     FakeLiveConnection *connection = backend.lastLiveConnection();
     ASSERT_NE(connection, nullptr);
 
-    auto player = SignalPlayer::playSamples(QStringLiteral("tesrano_speakers"), sine(440, 0.5, 1.0, 48000), 48000);
+    auto player = SignalPlayer::playSamples(QStringLiteral("tesrano_speakers"),
+                                            sine(440, 0.5, 1.0, 48000), 48000);
     const auto systemFrames = [&] {
         int count = 0;
         for (const QJsonObject &audio : connection->receivedOfType(QStringLiteral("audio")))
@@ -143,7 +152,8 @@ TEST(LiveSessionEndToEnd, SpeakerAudioReachesTheBackendAndTheTranscriptIsSealedW
 
     model->stop();
     ASSERT_TRUE(settle([&] { return model->phase() == SessionPhase::completed; }, 20000));
-    EXPECT_EQ(model->notice(), QStringLiteral("Transcript saved. You can generate notes from the library."));
+    EXPECT_EQ(model->notice(),
+              QStringLiteral("Transcript saved. You can generate notes from the library."));
     EXPECT_FALSE(connection->receivedOfType(QStringLiteral("stop")).isEmpty());
     ASSERT_EQ(model->records().size(), 1);
     EXPECT_EQ(model->records()[0].id, sessionID);

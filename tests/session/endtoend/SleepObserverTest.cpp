@@ -54,8 +54,8 @@ class SleepObserverTest : public testing::TestWithParam<SignalRow> { };
 TEST_P(SleepObserverTest, ReportsSleepLockAndScreenSaverOnly)
 {
     const SignalRow &row = GetParam();
-    QDBusConnection logind = QDBusConnection::connectToBus(QDBusConnection::SessionBus,
-                                                           QStringLiteral("fake-logind"));
+    QDBusConnection logind
+        = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-logind"));
     ASSERT_TRUE(logind.isConnected()) << "needs the private bus of scripts/with-services";
     ASSERT_TRUE(logind.registerService(QStringLiteral("org.freedesktop.login1")));
     FakeLoginManager manager;
@@ -82,44 +82,50 @@ const QString properties = QStringLiteral("org.freedesktop.DBus.Properties");
 
 QVariantList activeChanged(bool active)
 {
-    return { sessionInterface, QVariantMap { { QStringLiteral("Active"), active } }, QStringList() };
+    return { sessionInterface, QVariantMap { { QStringLiteral("Active"), active } },
+             QStringList() };
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Session, SleepObserverTest,
-    testing::Values(
-        SignalRow { "going to sleep is reported",
-                    signal(QStringLiteral("/org/freedesktop/login1"), managerInterface,
-                           QStringLiteral("PrepareForSleep"), { true }),
-                    true },
-        SignalRow { "waking up is not",
-                    signal(QStringLiteral("/org/freedesktop/login1"), managerInterface,
-                           QStringLiteral("PrepareForSleep"), { false }),
-                    false },
-        SignalRow { "session lock is reported", signal(sessionPath, sessionInterface, QStringLiteral("Lock"), {}),
-                    true },
-        SignalRow { "another session's lock is not",
-                    signal(QStringLiteral("/org/freedesktop/login1/session/_38"), sessionInterface,
-                           QStringLiteral("Lock"), {}),
-                    false },
-        SignalRow { "session turning inactive is reported",
-                    signal(sessionPath, properties, QStringLiteral("PropertiesChanged"), activeChanged(false)),
-                    true },
-        SignalRow { "session turning active is not",
-                    signal(sessionPath, properties, QStringLiteral("PropertiesChanged"), activeChanged(true)),
-                    false },
-        SignalRow { "screen saver starting is reported",
-                    signal(QStringLiteral("/org/freedesktop/ScreenSaver"), QStringLiteral("org.freedesktop.ScreenSaver"),
-                           QStringLiteral("ActiveChanged"), { true }),
-                    true },
-        SignalRow { "desktop screen saver starting is reported",
-                    signal(QStringLiteral("/org/gnome/ScreenSaver"), QStringLiteral("org.gnome.ScreenSaver"),
-                           QStringLiteral("ActiveChanged"), { true }),
-                    true },
-        SignalRow { "screen saver ending is not",
-                    signal(QStringLiteral("/org/freedesktop/ScreenSaver"), QStringLiteral("org.freedesktop.ScreenSaver"),
-                           QStringLiteral("ActiveChanged"), { false }),
-                    false }),
+    testing::Values(SignalRow { "going to sleep is reported",
+                                signal(QStringLiteral("/org/freedesktop/login1"), managerInterface,
+                                       QStringLiteral("PrepareForSleep"), { true }),
+                                true },
+                    SignalRow { "waking up is not",
+                                signal(QStringLiteral("/org/freedesktop/login1"), managerInterface,
+                                       QStringLiteral("PrepareForSleep"), { false }),
+                                false },
+                    SignalRow { "session lock is reported",
+                                signal(sessionPath, sessionInterface, QStringLiteral("Lock"), {}),
+                                true },
+                    SignalRow { "another session's lock is not",
+                                signal(QStringLiteral("/org/freedesktop/login1/session/_38"),
+                                       sessionInterface, QStringLiteral("Lock"), {}),
+                                false },
+                    SignalRow { "session turning inactive is reported",
+                                signal(sessionPath, properties, QStringLiteral("PropertiesChanged"),
+                                       activeChanged(false)),
+                                true },
+                    SignalRow { "session turning active is not",
+                                signal(sessionPath, properties, QStringLiteral("PropertiesChanged"),
+                                       activeChanged(true)),
+                                false },
+                    SignalRow { "screen saver starting is reported",
+                                signal(QStringLiteral("/org/freedesktop/ScreenSaver"),
+                                       QStringLiteral("org.freedesktop.ScreenSaver"),
+                                       QStringLiteral("ActiveChanged"), { true }),
+                                true },
+                    SignalRow { "desktop screen saver starting is reported",
+                                signal(QStringLiteral("/org/gnome/ScreenSaver"),
+                                       QStringLiteral("org.gnome.ScreenSaver"),
+                                       QStringLiteral("ActiveChanged"), { true }),
+                                true },
+                    SignalRow { "screen saver ending is not",
+                                signal(QStringLiteral("/org/freedesktop/ScreenSaver"),
+                                       QStringLiteral("org.freedesktop.ScreenSaver"),
+                                       QStringLiteral("ActiveChanged"), { false }),
+                                false }),
     [](const testing::TestParamInfo<SignalRow> &info) {
         std::string name = info.param.name;
         for (char &c : name)
