@@ -65,7 +65,10 @@ std::expected<void, StoreError> create(const QString &path)
 std::expected<void, StoreError> writeAtomically(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, so every failed write is seen here: a buffered one that
+    // fails only when commit flushes it still gets moved into place, empty,
+    // over the good file.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return failure(QStringLiteral("The file %1 could not be written"), path,
                        file.errorString());
     // Set on the file written aside, so the new file is never readable by
