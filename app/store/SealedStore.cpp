@@ -160,6 +160,12 @@ std::expected<SessionListing, StoreError> SealedStore::list(const QDateTime &now
     // reached the disk, yet its segments did.
     for (const QUuid &id : std::as_const(journals)) {
         const auto contents = m_journal.read(id);
+        if (contents && !contents->header && contents->segments.isEmpty()) {
+            // Nothing but a first append cut off by a crash: no segment of it
+            // ever returned, so there is nothing to recover.
+            listing.skippedEntries += contents->skipped;
+            continue;
+        }
         if (!contents || !contents->header || contents->header->id != id) {
             ++listing.skipped;
             continue;

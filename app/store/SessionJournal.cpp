@@ -137,9 +137,10 @@ SessionJournal::SessionJournal(QString owner, QString directory, ContentKey key)
 std::expected<void, StoreError> SessionJournal::append(const SessionRecord &record,
                                                        const TranscriptSegment &segment)
 {
-    auto tail = tailOf(record.id, record);
-    if (!tail)
-        return std::unexpected(tail.error());
+    const auto found = tailOf(record.id, record);
+    if (!found)
+        return std::unexpected(found.error());
+    Tail *const tail = *found;
     const QString name = fileName(record.id);
     const JournalSegment entry { segment, record.duration };
 
@@ -169,7 +170,6 @@ std::expected<void, StoreError> SessionJournal::append(const SessionRecord &reco
     tail->size += framed.size();
     tail->entries = number;
     tail->segments.append(entry);
-    m_tails.insert(record.id, std::move(*tail));
     return {};
 }
 
@@ -253,21 +253,27 @@ SessionJournal::sealEntry(const QJsonObject &entry, qint64 number, const QString
 // disk is read first; if any of it cannot be used (a crash cut its last entry
 // off, or it was altered), it is written again with what can be used, so new
 // entries never land behind damage.
-std::expected<SessionJournal::Tail, StoreError> SessionJournal::tailOf(const QUuid &id,
-                                                                       const SessionRecord &record)
+std::expected<SessionJournal::Tail *, StoreError>
+SessionJournal::tailOf(const QUuid &id, const SessionRecord &record)
 {
-    const auto known = m_tails.constFind(id);
-    if (known != m_tails.cend())
-        return *known;
-    if (!QFileInfo::exists(pathOf(id)))
-        return Tail {};
-    const auto reading = readFile(id);
-    if (!reading)
-        return std::unexpected(reading.error());
-    const JournalContents &contents = reading->contents;
-    if (contents.skipped == 0)
-        return Tail { reading->wholeSize, reading->entries, contents.segments };
-    return rewrite(contents.header.value_or(record), contents.segments);
+    if (const auto known = m_tails.find(id); known != m_tails.end())
+        return &*known;
+    Tail tail;
+    if (QFileInfo::exists(pathOf(id))) {
+        const auto reading = readFile(id);
+        if (!reading)
+            return std::unexpected(reading.error());
+        const JournalContents &contents = reading->contents;
+        if (contents.skipped == 0) {
+            tail = Tail { reading->wholeSize, reading->entries, contents.segments };
+        } else {
+            auto rewritten = rewrite(contents.header.value_or(record), contents.segments);
+            if (!rewritten)
+                return std::unexpected(rewritten.error());
+            tail = std::move(*rewritten);
+        }
+    }
+    return &*m_tails.insert(id, std::move(tail));
 }
 
 std::expected<SessionJournal::Tail, StoreError>

@@ -92,7 +92,9 @@ private:
     std::expected<Reading, StoreError> readFile(const QUuid &id) const;
     std::expected<QByteArray, StoreError> sealEntry(const QJsonObject &entry, qint64 number,
                                                     const QString &name) const;
-    std::expected<Tail, StoreError> tailOf(const QUuid &id, const SessionRecord &record);
+    // The journal's tail, read from disk when this run has not written to it
+    // yet. The pointer stays valid until the tails change.
+    std::expected<Tail *, StoreError> tailOf(const QUuid &id, const SessionRecord &record);
     std::expected<Tail, StoreError> rewrite(const SessionRecord &header,
                                             const QList<JournalSegment> &segments);
     QString pathOf(const QUuid &id) const;

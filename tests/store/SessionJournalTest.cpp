@@ -266,6 +266,19 @@ TEST_F(SessionJournalTest, aJournalWithoutItsRecordIsListedAsAnInterruptedRecord
     EXPECT_EQ(after.records[0].toJson(), recovered.toJson());
 }
 
+TEST_F(SessionJournalTest, aJournalCutOffInItsFirstAppendIsNoRecordButASkippedEntry)
+{
+    hear(0, 1);
+    const QString path = journalPath(folder(), running.id);
+    // Cut inside the record that begins the journal.
+    ASSERT_TRUE(writeBytes(path, fileBytes(path).left(40)));
+
+    const SessionListing listing = list();
+    EXPECT_TRUE(listing.records.isEmpty());
+    EXPECT_EQ(listing.skipped, 0);
+    EXPECT_EQ(listing.skippedEntries, 1);
+}
+
 TEST_F(SessionJournalTest, aRecordFileThatCannotBeReadIsNotReplacedByItsJournal)
 {
     save(*repository, running);
