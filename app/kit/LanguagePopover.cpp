@@ -112,9 +112,3 @@ void LanguagePopover::choose(const QString &code)
     m_model.setLocale(code);
     hide();
 }
-
-void LanguagePopover::hideEvent(QHideEvent *event)
-{
-    QFrame::hideEvent(event);
-    emit closed();
-}

@@ -28,16 +28,9 @@ public:
 
     QLineEdit *searchField() const { return m_search; }
     QListView *list() const { return m_list; }
-    LanguageFilterModel *rows() const { return m_filter; }
 
     static constexpr int popoverWidth = 320;
     static constexpr int listHeight = 240;
-
-signals:
-    void closed();
-
-protected:
-    void hideEvent(QHideEvent *event) override;
 
 private:
     void retranslate();

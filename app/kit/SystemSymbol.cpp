@@ -432,13 +432,6 @@ bool isKnown(const QString &name)
     return drawings().contains(name);
 }
 
-QStringList knownNames()
-{
-    QStringList names = drawings().keys();
-    names.sort();
-    return names;
-}
-
 void paint(QPainter &painter, const QString &name, const QRectF &box, const QColor &color,
            Qt::LayoutDirection direction)
 {

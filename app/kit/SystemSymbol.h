@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
 class QPainter;
 class QRectF;
@@ -14,7 +13,6 @@ class QColor;
 namespace SystemSymbol {
 
 bool isKnown(const QString &name);
-QStringList knownNames();
 
 // Draws the symbol fitted and centred in `box`. "forward" and "backward"
 // symbols point the way the layout direction reads. An unknown name draws

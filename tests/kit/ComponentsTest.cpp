@@ -132,6 +132,32 @@ INSTANTIATE_TEST_SUITE_P(
                     ButtonCase { "arabic", QStringLiteral("بدء"), ActionButton::Look::secondary }),
     CaseName());
 
+TEST(ActionButton, symbolStandsBeforeTheTextOnTheLeadingSide)
+{
+    ActionButton plain(QStringLiteral("Resume"), ActionButton::Look::secondary);
+    ActionButton withSymbol(QStringLiteral("Resume"), ActionButton::Look::secondary);
+    withSymbol.setSymbol(QStringLiteral("play.fill"));
+    const int symbolSide = withSymbol.fontMetrics().height();
+    EXPECT_EQ(withSymbol.sizeHint().width(), plain.sizeHint().width() + symbolSide + 6);
+    EXPECT_EQ(withSymbol.sizeHint().height(), 38);
+
+    const Theme dark = Theme::forScheme(ColorScheme::dark);
+    for (const auto direction : { Qt::LeftToRight, Qt::RightToLeft }) {
+        withSymbol.setLayoutDirection(direction);
+        Theme::apply(&withSymbol, ColorScheme::dark);
+        withSymbol.resize(withSymbol.sizeHint());
+        const QImage image = KitImages::render(&withSymbol, Qt::black);
+        // The filled triangle's middle, just inside the padding.
+        const int x = direction == Qt::LeftToRight ? 16 + symbolSide / 2
+                                                   : withSymbol.width() - 17 - symbolSide / 2;
+        EXPECT_EQ(image.pixelColor(x, withSymbol.height() / 2), dark.text)
+            << (direction == Qt::LeftToRight ? "ltr" : "rtl");
+        KitImages::saveArtifact(image,
+                                direction == Qt::LeftToRight ? QStringLiteral("button-symbol-ltr")
+                                                             : QStringLiteral("button-symbol-rtl"));
+    }
+}
+
 QColor over(const QColor &top, double opacity, const QColor &bottom)
 {
     return QColor::fromRgbF(top.redF() * opacity + bottom.redF() * (1 - opacity),
