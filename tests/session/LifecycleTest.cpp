@@ -555,3 +555,25 @@ INSTANTIATE_TEST_SUITE_P(
                                         return std::function<void()>([] {});
                                     } }),
     CaseName());
+
+TEST(SessionStop, RecordOfASessionStoppingAcrossAnAccountChangeGoesToNoOtherAccount)
+{
+    for (const std::optional<QString> &next :
+         { std::optional<QString>(), std::optional<QString>(QStringLiteral("http://x:other")) }) {
+        SessionFixture fixture;
+        fixture.services.accountOwner = QStringLiteral("http://x:first");
+        auto model = fixture.makeSession();
+        model->start();
+        fixture.live(0).event(transcriptEvent(QStringLiteral("Tell me about yourself."), true));
+        fixture.live(0).drainSeconds = 11;
+        model->stop();
+        fixture.services.auth->owner = next;
+        fixture.services.auth->onAccountChange(next);
+        fixture.clock.advance(12);
+        SessionFixture::settle();
+        const QString nextOwner = next.value_or(QStringLiteral("local-device"));
+        ASSERT_EQ(fixture.services.store->owner, nextOwner);
+        EXPECT_TRUE(fixture.services.store->saved.empty()) << nextOwner.toStdString();
+        EXPECT_EQ(AppModelTestPeer::keptRecords(*model), 0);
+    }
+}
