@@ -8,6 +8,14 @@ namespace {
 
 // The last five minutes of final speech, by end time.
 constexpr qint64 manualWindowMS = 300'000;
+// The longest answer kept: a stream that goes past it ends incomplete, as
+// one whose line is too long does.
+constexpr qsizetype answerLimit = 1'000'000;
+
+QString responseIncomplete()
+{
+    return QStringLiteral("Response incomplete.");
+}
 
 bool isBlank(const QString &text)
 {
@@ -163,14 +171,26 @@ QCoro::Task<> AppModel::runAnswerRequest(std::weak_ptr<AppModel *> weak,
         auth = (*self)->m_auth.get();
     std::expected<void, QString> outcome = std::unexpected(QString());
     if (auth) {
-        AuthPort::Delta delta = [weak, requestID](const QString &piece) {
+        const auto overflowed = std::make_shared<bool>(false);
+        // Pieces are appended in place: the answer is never copied whole.
+        AuthPort::Delta delta = [weak, requestID, cancellation, overflowed](const QString &piece) {
             const auto model = weak.lock();
-            if (model && (*model)->m_requestID == requestID)
-                (*model)->setAnswer((*model)->m_answer + piece);
+            if (!model || (*model)->m_requestID != requestID || *overflowed)
+                return;
+            AppModel &owner = **model;
+            if (owner.m_answer.size() + piece.size() > answerLimit) {
+                *overflowed = true;
+                cancellation->cancel();
+                return;
+            }
+            owner.m_answer.append(piece);
+            emit owner.answerChanged();
         };
         auto stream
             = auth->streamAnswer(requestID, std::move(context), std::move(delta), cancellation);
         outcome = co_await std::move(stream);
+        if (*overflowed)
+            outcome = std::unexpected(responseIncomplete());
     }
 
     const auto self = weak.lock();
