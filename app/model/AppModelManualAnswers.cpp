@@ -8,6 +8,14 @@ namespace {
 
 // The last five minutes of final speech, by end time.
 constexpr qint64 manualWindowMS = 300'000;
+// The longest answer kept: a stream that goes past it ends incomplete, as
+// one whose line is too long does.
+constexpr qsizetype answerLimit = 1'000'000;
+
+QString responseIncomplete()
+{
+    return QStringLiteral("Response incomplete.");
+}
 
 bool isBlank(const QString &text)
 {
@@ -159,13 +167,22 @@ QCoro::Task<> AppModel::runAnswerRequest(OwnerGuard<AppModel> owner,
         co_await std::move(*automaticDrop);
 
     std::optional<QCoro::Task<std::expected<void, QString>>> stream;
+    const auto overflowed = std::make_shared<bool>(false);
     owner.with([&](AppModel &self) {
         if (cancellation->cancelled())
             return;
-        AuthPort::Delta delta = [owner, requestID](const QString &piece) {
+        // Pieces are appended in place: the answer is never copied whole.
+        AuthPort::Delta delta = [owner, requestID, cancellation, overflowed](const QString &piece) {
             owner.with([&](AppModel &model) {
-                if (model.m_requestID == requestID)
-                    model.setAnswer(model.m_answer + piece);
+                if (model.m_requestID != requestID || *overflowed)
+                    return;
+                if (model.m_answer.size() + piece.size() > answerLimit) {
+                    *overflowed = true;
+                    cancellation->cancel();
+                    return;
+                }
+                model.m_answer.append(piece);
+                emit model.answerChanged();
             });
         };
         stream.emplace(self.m_auth->streamAnswer(requestID, std::move(context), std::move(delta),
@@ -174,6 +191,8 @@ QCoro::Task<> AppModel::runAnswerRequest(OwnerGuard<AppModel> owner,
     std::expected<void, QString> outcome = std::unexpected(QString());
     if (stream)
         outcome = co_await std::move(*stream);
+    if (*overflowed)
+        outcome = std::unexpected(responseIncomplete());
     owner.with([&](AppModel &model) { model.finishAnswerRequest(requestID, outcome); });
 }
 
