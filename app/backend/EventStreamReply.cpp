@@ -10,7 +10,7 @@ namespace {
 constexpr qsizetype errorBodyBytes = 16'000;
 constexpr qint64 readBufferBytes = 64 * 1024;
 
-RequestError cancelledError()
+[[nodiscard]] RequestError cancelledError()
 {
     return RequestError::of(RequestErrorKind::cancelled,
                             QStringLiteral("The request was cancelled."));
@@ -25,10 +25,10 @@ void deleteLater(QNetworkAccessManager *network)
 
 EventStreamReply::EventStreamReply(BackendRequest request, int timeoutMs, qsizetype maxLineBytes,
                                    GatewayFailure tooLong,
-                                   std::shared_ptr<StreamCancellation> cancellation)
+                                   std::shared_ptr<CancellationToken> cancellation)
     : m_request(std::move(request)), m_tooLong(std::move(tooLong)),
       m_cancellation(cancellation ? std::move(cancellation)
-                                  : std::make_shared<StreamCancellation>()),
+                                  : std::make_shared<CancellationToken>()),
       m_network(new QNetworkAccessManager(), &deleteLater), m_lines(maxLineBytes)
 {
     m_network->setCache(nullptr);
@@ -54,11 +54,14 @@ QCoro::Task<std::expected<void, RequestError>> EventStreamReply::begin()
     m_reply = built.body ? m_network->sendCustomRequest(built.request, built.method, *built.body)
                          : m_network->sendCustomRequest(built.request, built.method);
     m_reply->setReadBufferSize(readBufferBytes);
-    const auto wake = [this] { m_changed.wake(); };
+    const auto wake = [this] { m_changed.pulse(); };
     QObject::connect(m_reply, &QNetworkReply::metaDataChanged, m_reply, wake);
     QObject::connect(m_reply, &QNetworkReply::readyRead, m_reply, wake);
     QObject::connect(m_reply, &QNetworkReply::finished, m_reply, wake);
-    m_cancellation->watch(m_reply);
+    m_cancellation->onCancel([reply = m_reply] {
+        if (reply)
+            reply->abort();
+    });
     while (!m_cancellation->cancelled() && !m_reply->isFinished() && !headArrived())
         co_await m_changed.wait();
     if (m_cancellation->cancelled())

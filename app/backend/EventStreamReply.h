@@ -4,8 +4,9 @@
 #include "backend/GatewayFailure.h"
 #include "backend/RequestError.h"
 #include "backend/SseLineReader.h"
-#include "backend/StreamCancellation.h"
-#include "backend/Wakeup.h"
+
+#include "async/CancellationToken.h"
+#include "async/Gate.h"
 
 #include <QByteArrayView>
 #include <QNetworkAccessManager>
@@ -33,7 +34,7 @@ public:
     // `timeoutMs`: the longest wait for the reply to begin or for more data.
     // A line longer than `maxLineBytes` fails with `tooLong`.
     EventStreamReply(BackendRequest request, int timeoutMs, qsizetype maxLineBytes,
-                     GatewayFailure tooLong, std::shared_ptr<StreamCancellation> cancellation);
+                     GatewayFailure tooLong, std::shared_ptr<CancellationToken> cancellation);
     ~EventStreamReply();
     EventStreamReply(const EventStreamReply &) = delete;
     EventStreamReply &operator=(const EventStreamReply &) = delete;
@@ -41,22 +42,22 @@ public:
     // Sends the request and waits for the reply head. Any status but exactly
     // 200 fails with the gateway's error read from the body's first 16000
     // bytes.
-    QCoro::Task<std::expected<void, RequestError>> begin();
+    [[nodiscard]] QCoro::Task<std::expected<void, RequestError>> begin();
     // The next line of the body, valid until the next call; no value at the
     // end of the body.
-    QCoro::Task<std::expected<std::optional<StreamLine>, RequestError>> nextLine();
+    [[nodiscard]] QCoro::Task<std::expected<std::optional<StreamLine>, RequestError>> nextLine();
 
 private:
     QCoro::Task<QByteArray> readErrorBody();
-    std::optional<RequestError> endError() const;
+    [[nodiscard]] std::optional<RequestError> endError() const;
     bool headArrived() const;
 
     BackendRequest m_request;
     GatewayFailure m_tooLong;
-    std::shared_ptr<StreamCancellation> m_cancellation;
+    std::shared_ptr<CancellationToken> m_cancellation;
     std::unique_ptr<QNetworkAccessManager, void (*)(QNetworkAccessManager *)> m_network;
     QPointer<QNetworkReply> m_reply;
     SseLineReader m_lines;
     bool m_bodyEnded = false;
-    Wakeup m_changed;
+    Gate m_changed { Gate::Resumption::queued };
 };

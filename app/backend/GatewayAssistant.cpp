@@ -15,12 +15,12 @@ constexpr int automaticTimeoutMs = 45'000;
 
 // Texts, paths and bodies are built outside the coroutines: this compiler
 // cannot expand QStringLiteral inside a coroutine body.
-GatewayFailure failureOf(const QString &message)
+[[nodiscard]] GatewayFailure failureOf(const QString &message)
 {
     return GatewayFailure { message, std::nullopt };
 }
 
-RequestError gatewayError(const QString &message)
+[[nodiscard]] RequestError gatewayError(const QString &message)
 {
     return RequestError::gateway(failureOf(message));
 }
@@ -35,19 +35,19 @@ QString answerInterrupted()
     return QStringLiteral("Answer interrupted. Please retry.");
 }
 
-RequestError notReadable(const QString &problem)
+[[nodiscard]] RequestError notReadable(const QString &problem)
 {
     return RequestError::of(RequestErrorKind::decoding,
                             QStringLiteral("The answer stream could not be read: %1").arg(problem));
 }
 
-RequestError cancelledError()
+[[nodiscard]] RequestError cancelledError()
 {
     return RequestError::of(RequestErrorKind::cancelled,
                             QStringLiteral("The request was cancelled."));
 }
 
-RequestError noService()
+[[nodiscard]] RequestError noService()
 {
     return gatewayError(QStringLiteral("Gateway unavailable. Check your connection and setup."));
 }
@@ -69,7 +69,8 @@ struct ManualStep {
     QString text;
 };
 
-std::expected<ManualStep, RequestError> manualStep(QByteArrayView line, const QString &requestID)
+[[nodiscard]] std::expected<ManualStep, RequestError> manualStep(QByteArrayView line,
+                                                                 const QString &requestID)
 {
     const auto data = dataOf(line);
     if (!data)
@@ -128,8 +129,8 @@ struct AutomaticEvent {
 
 // The event of a data line for this request; nothing for other lines and
 // for well-formed events of other requests.
-std::expected<std::optional<AutomaticEvent>, RequestError> automaticEvent(QByteArrayView line,
-                                                                          const QUuid &requestID)
+[[nodiscard]] std::expected<std::optional<AutomaticEvent>, RequestError>
+automaticEvent(QByteArrayView line, const QUuid &requestID)
 {
     const auto data = dataOf(line);
     if (!data)
@@ -184,12 +185,12 @@ namespace GatewayAssistant {
 
 QCoro::Task<std::expected<void, RequestError>>
 stream(QPointer<AuthService> auth, QUuid requestID, QJsonObject context, Delta delta,
-       std::shared_ptr<StreamCancellation> cancellation)
+       std::shared_ptr<CancellationToken> cancellation)
 {
     if (!auth)
         co_return std::unexpected(noService());
     if (!cancellation)
-        cancellation = std::make_shared<StreamCancellation>();
+        cancellation = std::make_shared<CancellationToken>();
     auto built = co_await auth->makeRequest(manualPath(), manualBody(requestID, context));
     if (!built)
         co_return std::unexpected(built.error());
@@ -224,12 +225,12 @@ stream(QPointer<AuthService> auth, QUuid requestID, QJsonObject context, Delta d
 QCoro::Task<std::expected<AutomaticAnswer, RequestError>>
 automatic(QPointer<AuthService> auth, QUuid requestID, QUuid sessionID, QUuid candidateID,
           bool requested, QJsonObject context, Preview preview,
-          std::shared_ptr<StreamCancellation> cancellation)
+          std::shared_ptr<CancellationToken> cancellation)
 {
     if (!auth)
         co_return std::unexpected(noService());
     if (!cancellation)
-        cancellation = std::make_shared<StreamCancellation>();
+        cancellation = std::make_shared<CancellationToken>();
     auto built = co_await auth->makeRequest(
         automaticPath(), automaticBody(requestID, sessionID, candidateID, requested, context));
     if (!built)

@@ -16,7 +16,7 @@
 #include <memory>
 
 class SealedStore;
-class StoreWorker;
+class SerialWorker;
 
 // The sealed session records and preparation profile of one account, in a
 // folder of its own under the user's data folder, opened with a content key
@@ -33,7 +33,7 @@ public:
 
     // Reuses the owner's content key, or makes one for an owner who has no
     // sealed files yet; creates the owner's folder.
-    static QCoro::Task<std::expected<SessionRepository, StoreError>>
+    [[nodiscard]] static QCoro::Task<std::expected<SessionRepository, StoreError>>
     open(QString owner, Keychain keychain = Keychain(), QString root = defaultRoot());
 
     // Waits for the work already handed in; touches no file of its own.
@@ -48,27 +48,28 @@ public:
 
     const QString &directory() const { return m_directory; }
 
-    QCoro::Task<std::expected<void, StoreError>> save(SessionRecord record);
-    QCoro::Task<std::expected<SessionListing, StoreError>>
+    [[nodiscard]] QCoro::Task<std::expected<void, StoreError>> save(SessionRecord record);
+    [[nodiscard]] QCoro::Task<std::expected<SessionListing, StoreError>>
     list(QDateTime now = QDateTime::currentDateTimeUtc(), int retentionDays = 30);
-    QCoro::Task<std::expected<void, StoreError>> deleteRecord(QUuid id);
+    [[nodiscard]] QCoro::Task<std::expected<void, StoreError>> deleteRecord(QUuid id);
 
-    QCoro::Task<std::expected<void, StoreError>> saveProfile(CandidateProfile profile);
-    QCoro::Task<std::expected<CandidateProfile, StoreError>> loadProfile();
-    QCoro::Task<std::expected<void, StoreError>> deleteProfile();
+    [[nodiscard]] QCoro::Task<std::expected<void, StoreError>>
+    saveProfile(CandidateProfile profile);
+    [[nodiscard]] QCoro::Task<std::expected<CandidateProfile, StoreError>> loadProfile();
+    [[nodiscard]] QCoro::Task<std::expected<void, StoreError>> deleteProfile();
 
     // Removes the folder and then the content key. From the moment it runs,
     // every later save fails; the repository is spent.
-    QCoro::Task<std::expected<void, StoreError>> deleteAll();
+    [[nodiscard]] QCoro::Task<std::expected<void, StoreError>> deleteAll();
 
 private:
     SessionRepository(QString owner, QString directory, Keychain keychain,
-                      std::unique_ptr<StoreWorker> worker, std::shared_ptr<SealedStore> store);
+                      std::unique_ptr<SerialWorker> worker, std::shared_ptr<SealedStore> store);
 
     QString m_owner;
     QString m_directory;
     Keychain m_keychain;
-    std::unique_ptr<StoreWorker> m_worker;
+    std::unique_ptr<SerialWorker> m_worker;
     // Used on the worker thread only.
     std::shared_ptr<SealedStore> m_store;
 };
