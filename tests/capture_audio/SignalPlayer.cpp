@@ -36,6 +36,12 @@ bool SignalPlayer::finish(int timeoutMs)
         && m_process.exitCode() == 0;
 }
 
+void SignalPlayer::end()
+{
+    m_process.kill();
+    m_process.waitForFinished();
+}
+
 QByteArray sine(double frequency, double level, double seconds, int sampleRate)
 {
     const auto count = qsizetype(std::lround(seconds * sampleRate));

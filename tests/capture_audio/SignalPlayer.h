@@ -18,6 +18,10 @@ public:
 
     // Waits until everything was played; false when playing failed.
     bool finish(int timeoutMs = 30000);
+    // Ends the playing at once.
+    void end();
+
+    qint64 processID() const { return m_process.processId(); }
 
 private:
     QProcess m_process;
