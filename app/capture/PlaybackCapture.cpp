@@ -152,10 +152,13 @@ private:
     {
         close(playback);
         const std::uint64_t serial = ++m_serial;
+        // Not pinned: a pinned recording of a stream that has begun to play
+        // gets nothing at all from the server. The server ends the recording
+        // with its stream either way.
         auto stream = std::make_unique<PulseRecordStream>(
             m_connection,
             PulseRecordStream::Options { device.monitorSource, m_mix.sampleRate(), device.channels,
-                                         fragmentFrames, true, playback });
+                                         fragmentFrames, false, playback });
         PulseRecordStream *recording = stream.get();
         m_recordings[playback] = Recording { std::move(stream), sink, serial };
         m_mix.add(playback, device.channels);
@@ -325,8 +328,9 @@ PlaybackCapture::start(std::function<void()> serverChanged)
     if (!playing)
         co_return std::unexpected(playing.error());
     PulseLock lock(m_connection->mainloop());
-    for (const PulsePlaybackInfo &each : *playing)
+    for (const PulsePlaybackInfo &each : *playing) {
         follower->check(each.index);
+    }
     co_return {};
 }
 

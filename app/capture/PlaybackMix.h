@@ -17,10 +17,10 @@
 // server's) drives it.
 class PlaybackMix {
 public:
-    static constexpr double stallSeconds = 0.06;
+    static constexpr double stallSeconds = 0.5;
     // A stream that got this far ahead of the others (its sink's clock runs
     // faster) loses its oldest samples.
-    static constexpr double longestLeadSeconds = 0.2;
+    static constexpr double longestLeadSeconds = 1.0;
 
     PlaybackMix(int sampleRate, double now);
 
