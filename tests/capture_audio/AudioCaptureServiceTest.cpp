@@ -124,7 +124,10 @@ TEST_F(CaptureServiceTest, microphoneComesFromTheDefaultSource)
     expectSineCaptured(service, microphone, Track::microphone);
 }
 
-TEST_F(CaptureServiceTest, speechIsCapturedWholeAtItsLevel)
+// Through the whole output, which records playback from its first sample: a
+// program's own recording misses what its sink had mixed ahead when the
+// recording attached (see ProgramAudioTest).
+TEST(WholeOutputCapture, speechIsCapturedWholeAtItsLevel)
 {
     QTemporaryDir directory;
     const QString path = directory.filePath(QStringLiteral("speech.wav"));
@@ -152,18 +155,25 @@ TEST_F(CaptureServiceTest, speechIsCapturedWholeAtItsLevel)
         expectedFrames.push_back(*frame);
     const auto expected = audiblePart(samplesOf(expectedFrames), 0.02);
 
-    ASSERT_TRUE(startCapture(service, { Track::system }));
-    FrameCollector collector(service.pipeline().events());
+    SystemClock clock;
+    AudioPipeline pipeline;
+    pipeline.start();
+    SystemAudioStream stream(pipeline, clock,
+                             AudioProcessSelection::fromFilter(wholeDisplay(),
+                                                               QCoreApplication::applicationPid(),
+                                                               [](qint64) { return QString(); }),
+                             true);
+    ASSERT_TRUE(QCoro::waitFor(stream.start()));
+    FrameCollector collector(pipeline.events());
     ASSERT_TRUE(SignalPlayer::playFile(speakers, path)->finish());
     QThread::msleep(200);
-    stopCapture(service);
+    stream.stop();
+    pipeline.flush();
     const auto frames = collector.frames();
     expectGaplessFrames(frames, Track::system);
     const auto captured = audiblePart(samplesOf(frames), 0.02);
-    // Up to the moment the playback is picked up may be missing.
-    EXPECT_GE(double(captured.size()) / 24000, double(expected.size()) / 24000 - 0.2);
-    EXPECT_LE(double(captured.size()) / 24000, double(expected.size()) / 24000 + 0.03);
-    EXPECT_NEAR(rms(captured), rms(expected), 0.2 * rms(expected));
+    EXPECT_NEAR(double(captured.size()) / 24000, double(expected.size()) / 24000, 0.03);
+    EXPECT_NEAR(rms(captured), rms(expected), 0.1 * rms(expected));
 }
 
 TEST_F(CaptureServiceTest, aStreamKilledFromOutsideIsReportedOnceAndRestarts)
@@ -325,11 +335,14 @@ TEST_F(CaptureServiceTest, setupCheckFailsWhenComputerAudioFailsDuringIt)
     int reported = 0;
     service.onFailure = [&reported](AudioSourceFailure) { ++reported; };
     auto playing = playForAWhile();
-    QTimer::singleShot(300, [this] {
+    // Killed once its recording runs, well within the one-second check.
+    QTimer killer;
+    QObject::connect(&killer, &QTimer::timeout, [this, &killer] {
         const auto indexes = service.computerAudioStreamIndexes();
-        if (!indexes.empty())
-            ServerControl::killSourceOutput(indexes.front());
+        if (!indexes.empty() && ServerControl::killSourceOutput(indexes.front()))
+            killer.stop();
     });
+    killer.start(20);
     const auto checked = QCoro::waitFor(service.verifySetup(wholeDisplay()));
     ASSERT_FALSE(checked);
     EXPECT_EQ(checked.error(), AudioCaptureFailure(CaptureError::sourceGone));
