@@ -38,13 +38,14 @@ public:
     // Keeps one final segment of a running record in the record's journal,
     // at a cost that follows the segment rather than the transcript.
     [[nodiscard]] std::expected<void, StoreError> appendSegment(const SessionRecord &record,
-                                                  const TranscriptSegment &segment);
+                                                                const TranscriptSegment &segment);
     // Reads every record and replays its journal over it; a journal whose
     // record file is missing becomes an interrupted record of its own.
     // Removes records older than the retention period with their journals,
     // and skips (and counts) files and journal entries that cannot be read;
     // an interrupted record's title is marked in the listed copy.
-    [[nodiscard]] std::expected<SessionListing, StoreError> list(const QDateTime &now, int retentionDays);
+    [[nodiscard]] std::expected<SessionListing, StoreError> list(const QDateTime &now,
+                                                                 int retentionDays);
     // Removes the record and its journal.
     [[nodiscard]] std::expected<void, StoreError> deleteRecord(const QUuid &id);
 
@@ -57,7 +58,8 @@ public:
     [[nodiscard]] std::expected<void, StoreError> deleteFolder();
 
 private:
-    [[nodiscard]] std::expected<void, StoreError> seal(const QJsonObject &value, const QString &name);
+    [[nodiscard]] std::expected<void, StoreError> seal(const QJsonObject &value,
+                                                       const QString &name);
     [[nodiscard]] std::expected<QJsonObject, StoreError> read(const QString &name) const;
     [[nodiscard]] std::expected<SessionRecord, StoreError> readRecord(const QString &name) const;
     [[nodiscard]] std::expected<void, StoreError> refuseWhenDeleted() const;

@@ -56,8 +56,8 @@ public:
     // entry appended to the record's journal. `record` gives its id and its
     // listening time; its transcript is not read. Loading and listing replay
     // the journal over the last full save.
-    [[nodiscard]] QCoro::Task<std::expected<void, StoreError>> appendSegment(SessionRecord record,
-                                                               TranscriptSegment segment);
+    [[nodiscard]] QCoro::Task<std::expected<void, StoreError>>
+    appendSegment(SessionRecord record, TranscriptSegment segment);
     [[nodiscard]] QCoro::Task<std::expected<SessionListing, StoreError>>
     list(QDateTime now = QDateTime::currentDateTimeUtc(), int retentionDays = 30);
     [[nodiscard]] QCoro::Task<std::expected<void, StoreError>> deleteRecord(QUuid id);
