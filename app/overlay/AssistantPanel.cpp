@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 
@@ -155,7 +156,7 @@ bool AssistantPanel::event(QEvent *event)
         PanelX11::showOnAllDesktops(winId(), false);
         break;
     case QEvent::Show:
-        PanelX11::showOnAllDesktops(winId(), true);
+        windowHandle()->installEventFilter(this);
         break;
     case QEvent::Move:
         if (events.moved)
@@ -169,6 +170,18 @@ bool AssistantPanel::event(QEvent *event)
         break;
     }
     return handled;
+}
+
+bool AssistantPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    // The window manager takes requests for the window only once it manages
+    // it, which the first exposure after showing tells.
+    if (watched == windowHandle() && event->type() == QEvent::Expose
+        && windowHandle()->isExposed()) {
+        windowHandle()->removeEventFilter(this);
+        PanelX11::showOnAllDesktops(winId(), true);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void AssistantPanel::watchScreen(QScreen *screen)
