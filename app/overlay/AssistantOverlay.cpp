@@ -13,9 +13,9 @@ AssistantOverlay installAssistantOverlay(AppModel &model, QSettings &settings, b
     auto window = std::make_unique<AssistantPanel>(model);
     AssistantPanel &panel = *window;
     panel.view().setReduceTransparency(
-            settings.value(QStringLiteral("overlay.reduceTransparency"), false).toBool());
+        settings.value(QStringLiteral("overlay.reduceTransparency"), false).toBool());
     auto controller
-            = std::make_unique<OverlayController>(std::move(window), settings, &model, preview);
+        = std::make_unique<OverlayController>(std::move(window), settings, &model, preview);
     OverlayController &installed = *controller;
     panel.view().resizeToContent = [&installed] { installed.resizeToContent(); };
     model.installOverlay(std::move(controller));

@@ -23,7 +23,7 @@ OverlayScreen overlayScreen(const QScreen &screen)
 AssistantPanel::AssistantPanel(AppModel &model)
     : QWidget(nullptr,
               Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
-                      | Qt::NoDropShadowWindowHint),
+                  | Qt::NoDropShadowWindowHint),
       m_view(new OverlayView(model, this))
 {
     setObjectName(QStringLiteral("overlay.panel"));
@@ -193,10 +193,10 @@ void AssistantPanel::screensChanged()
 {
     // Removed screens are still listed while their signal runs.
     QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (events.screensChanged)
-                    events.screensChanged();
-            },
-            Qt::QueuedConnection);
+        this,
+        [this] {
+            if (events.screensChanged)
+                events.screensChanged();
+        },
+        Qt::QueuedConnection);
 }

@@ -11,7 +11,7 @@ double OverlayControlStyle::fillOpacity(bool pressed, bool hovered)
 }
 
 void OverlayControlStyle::paintFill(QPainter &painter, const QRectF &rect, const QColor &text,
-                                   bool pressed, bool hovered)
+                                    bool pressed, bool hovered)
 {
     const double opacity = fillOpacity(pressed, hovered);
     if (opacity == 0)

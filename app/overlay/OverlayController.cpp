@@ -14,8 +14,8 @@ constexpr int defaultInset = 24;
 
 } // namespace
 
-OverlayController::OverlayController(std::unique_ptr<OverlayWindowPort> window,
-                                     QSettings &settings, AppModel *model, bool preview)
+OverlayController::OverlayController(std::unique_ptr<OverlayWindowPort> window, QSettings &settings,
+                                     AppModel *model, bool preview)
     : m_window(std::move(window)), m_settings(settings), m_model(model), m_preview(preview)
 {
     m_window->setFrame({ 0, 0, int(OverlayLayout::width), int(OverlayLayout::compactHeight) });
@@ -53,8 +53,8 @@ void OverlayController::show(bool focus)
 
 void OverlayController::move(double dx, double dy)
 {
-    const ScreenRect frame = OverlayLayout::moved(PanelGeometry::toLayout(m_window->frame()), dx,
-                                                  dy, layoutScreens());
+    const ScreenRect frame
+        = OverlayLayout::moved(PanelGeometry::toLayout(m_window->frame()), dx, dy, layoutScreens());
     setOwnFrame(PanelGeometry::fromLayout(frame));
     persist();
     report(QStringLiteral("move"));
@@ -98,9 +98,9 @@ void OverlayController::placeAtDefaultOrSaved(bool useSaved)
         // clamp below turns into the smallest panel on the nearest screen.
         frame = PanelGeometry::fromText(saved).value_or(QRect(0, 0, 0, 0));
     } else {
-        frame.moveTopLeft({ main->available.x() + main->available.width() - frame.width()
-                                    - defaultInset,
-                            main->available.y() + defaultInset });
+        frame.moveTopLeft(
+            { main->available.x() + main->available.width() - frame.width() - defaultInset,
+              main->available.y() + defaultInset });
     }
     setOwnFrame(frame);
     clamp();
@@ -114,8 +114,8 @@ void OverlayController::resizeToContent()
 {
     if (m_adjustingFrame)
         return;
-    adjustFrame(OverlayLayout::resized(PanelGeometry::toLayout(m_window->frame()),
-                                       contentHeight(), layoutScreens()));
+    adjustFrame(OverlayLayout::resized(PanelGeometry::toLayout(m_window->frame()), contentHeight(),
+                                       layoutScreens()));
 }
 
 void OverlayController::clamp()
@@ -140,7 +140,7 @@ void OverlayController::resetDefault()
 QString OverlayController::positionKey(const OverlayScreen &screen)
 {
     return QStringLiteral("overlay.v2.frame.")
-            + (screen.name.isEmpty() ? QStringLiteral("default") : screen.name);
+        + (screen.name.isEmpty() ? QStringLiteral("default") : screen.name);
 }
 
 void OverlayController::windowDidMove()

@@ -66,8 +66,8 @@ void OverlayView::sync()
         m_rows.at(row)->setVisible(m_state.rows.contains(row));
     setLayoutDirection(m_state.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
     QPalette colours = palette();
-    for (const QPalette::ColorRole role : { QPalette::WindowText, QPalette::Text,
-                                            QPalette::ButtonText })
+    for (const QPalette::ColorRole role :
+         { QPalette::WindowText, QPalette::Text, QPalette::ButtonText })
         colours.setColor(role, OverlayPalette::text(m_state.light));
     colours.setColor(QPalette::Highlight, OverlayPalette::accent(m_state.light));
     colours.setColor(QPalette::Link, OverlayPalette::accent(m_state.light));
@@ -129,9 +129,9 @@ void OverlayView::paintEvent(QPaintEvent *)
     shape.addRoundedRect(rect(), cornerRadius, cornerRadius);
     painter.setClipPath(shape);
     for (const OverlayRowPlacement &placement : m_state.placements(height())) {
-        painter.fillRect(QRect(0, placement.top, width(), placement.height),
-                         OverlayGlass::tint(overlayRowBand(placement.row), m_state.light,
-                                            m_reduceTransparency));
+        painter.fillRect(
+            QRect(0, placement.top, width(), placement.height),
+            OverlayGlass::tint(overlayRowBand(placement.row), m_state.light, m_reduceTransparency));
     }
 }
 

@@ -8,8 +8,8 @@ OverlayViewState OverlayViewState::from(const OverlayViewInputs &inputs)
     state.expanded = (!inputs.answer.isEmpty() || inputs.busy) && !inputs.answerCollapsed;
     state.light = inputs.appearance == QStringLiteral("light");
     state.rightToLeft = inputs.rightToLeft;
-    const bool statusShown = inputs.sessionActive || inputs.preparingListening
-            || !inputs.listeningMessage.isEmpty();
+    const bool statusShown
+        = inputs.sessionActive || inputs.preparingListening || !inputs.listeningMessage.isEmpty();
     for (const OverlayRow row : allOverlayRows) {
         const bool shown = [&] {
             switch (row) {

@@ -26,10 +26,10 @@ QRect PanelGeometry::fromLayout(const ScreenRect &rect)
 QString PanelGeometry::toText(const QRect &frame)
 {
     return QStringLiteral("%1,%2,%3,%4")
-            .arg(frame.x())
-            .arg(frame.y())
-            .arg(frame.width())
-            .arg(frame.height());
+        .arg(frame.x())
+        .arg(frame.y())
+        .arg(frame.width())
+        .arg(frame.height());
 }
 
 std::optional<QRect> PanelGeometry::fromText(const QString &text)

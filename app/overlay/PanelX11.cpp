@@ -29,8 +29,8 @@ xcb_window_t rootWindow(xcb_connection_t *c)
 xcb_atom_t atom(xcb_connection_t *c, const char *name)
 {
     const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr),
-            &std::free);
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr),
+        &std::free);
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
@@ -65,8 +65,8 @@ void PanelX11::showOnAllDesktops(WId window, bool mapped)
     const xcb_atom_t desktop = atom(c, "_NET_WM_DESKTOP");
     // Before mapping the window manager reads the property; afterwards it
     // takes requests only.
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(window), desktop,
-                        XCB_ATOM_CARDINAL, 32, 1, &allDesktops);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(window), desktop, XCB_ATOM_CARDINAL,
+                        32, 1, &allDesktops);
     if (mapped) {
         sendToRoot(c, xcb_window_t(window), desktop, { allDesktops, sourcePager });
         sendToRoot(c, xcb_window_t(window), atom(c, "_NET_WM_STATE"),
@@ -81,9 +81,9 @@ std::optional<WId> PanelX11::activeWindow()
     if (!c)
         return std::nullopt;
     const xcb_get_property_cookie_t cookie = xcb_get_property(
-            c, 0, rootWindow(c), atom(c, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1);
+        c, 0, rootWindow(c), atom(c, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1);
     const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-            xcb_get_property_reply(c, cookie, nullptr), &std::free);
+        xcb_get_property_reply(c, cookie, nullptr), &std::free);
     if (!reply || xcb_get_property_value_length(reply.get()) < int(sizeof(xcb_window_t)))
         return std::nullopt;
     const xcb_window_t window = *static_cast<xcb_window_t *>(xcb_get_property_value(reply.get()));

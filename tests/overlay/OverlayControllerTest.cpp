@@ -40,7 +40,10 @@ protected:
         return fixture.settings->value(key(screen)).toString();
     }
 
-    QStringList frameKeys() const { return fixture.settings->allKeys().filter(QStringLiteral("overlay.")); }
+    QStringList frameKeys() const
+    {
+        return fixture.settings->allKeys().filter(QStringLiteral("overlay."));
+    }
 
     ModelFixture fixture;
     std::unique_ptr<SpyAppModel> model = fixture.makeModel(true);
@@ -76,25 +79,24 @@ TEST_P(SavedFrame, IsRestoredInsideTheMainScreen)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-        Frames, SavedFrame,
-        testing::Values(
-                SavedFrameCase { "frame inside the screen is kept", "100,200,640,112",
-                                 QRect(100, 200, 640, 112) },
-                SavedFrameCase { "frame hanging off the corner is pulled back",
-                                 "1200,800,600,112", QRect(840, 788, 600, 112) },
-                SavedFrameCase { "frame under the top panel is pushed below it", "100,0,600,112",
-                                 QRect(100, 25, 600, 112) },
-                SavedFrameCase { "too small frame grows upwards to the smallest panel",
-                                 "100,200,300,50", QRect(100, 138, 480, 112) },
-                SavedFrameCase { "too wide frame shrinks to the widest panel", "0,100,1000,112",
-                                 QRect(0, 100, 760, 112) },
-                SavedFrameCase { "unparsable text gives the smallest panel by the origin",
-                                 "garbage", QRect(0, 25, 480, 112) },
-                SavedFrameCase { "negative size counts as unparsable", "10,10,-5,20",
-                                 QRect(0, 25, 480, 112) },
-                SavedFrameCase { "frame off every screen comes onto the nearest",
-                                 "-3000,-3000,600,112", QRect(0, 25, 600, 112) }),
-        CaseName());
+    Frames, SavedFrame,
+    testing::Values(SavedFrameCase { "frame inside the screen is kept", "100,200,640,112",
+                                     QRect(100, 200, 640, 112) },
+                    SavedFrameCase { "frame hanging off the corner is pulled back",
+                                     "1200,800,600,112", QRect(840, 788, 600, 112) },
+                    SavedFrameCase { "frame under the top panel is pushed below it",
+                                     "100,0,600,112", QRect(100, 25, 600, 112) },
+                    SavedFrameCase { "too small frame grows upwards to the smallest panel",
+                                     "100,200,300,50", QRect(100, 138, 480, 112) },
+                    SavedFrameCase { "too wide frame shrinks to the widest panel", "0,100,1000,112",
+                                     QRect(0, 100, 760, 112) },
+                    SavedFrameCase { "unparsable text gives the smallest panel by the origin",
+                                     "garbage", QRect(0, 25, 480, 112) },
+                    SavedFrameCase { "negative size counts as unparsable", "10,10,-5,20",
+                                     QRect(0, 25, 480, 112) },
+                    SavedFrameCase { "frame off every screen comes onto the nearest",
+                                     "-3000,-3000,600,112", QRect(0, 25, 600, 112) }),
+    CaseName());
 
 struct MoveCase {
     std::string name;
@@ -110,8 +112,9 @@ class KeyboardMove : public OverlayControllerTest, public testing::WithParamInte
 TEST_P(KeyboardMove, AcrossTwoScreensIsSavedAndReportedOnce)
 {
     const MoveCase &row = GetParam();
-    fixture.settings->setValue(key(QStringLiteral("L")),
-                               QStringLiteral("%1,%2,600,112").arg(row.start.x()).arg(row.start.y()));
+    fixture.settings->setValue(
+        key(QStringLiteral("L")),
+        QStringLiteral("%1,%2,600,112").arg(row.start.x()).arg(row.start.y()));
     make({ left, right });
     ASSERT_EQ(window->frame().topLeft(), row.start);
 
@@ -124,26 +127,37 @@ TEST_P(KeyboardMove, AcrossTwoScreensIsSavedAndReportedOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-        Moves, KeyboardMove,
-        testing::Values(
-                MoveCase { "step right within the left screen", { 100, 100 }, 24, 0, { 124, 100 }, "L" },
-                MoveCase { "shift step right", { 100, 100 }, 96, 0, { 196, 100 }, "L" },
-                MoveCase { "positive dy moves up", { 100, 100 }, 0, 24, { 100, 76 }, "L" },
-                MoveCase { "shift step down", { 100, 100 }, 0, -96, { 100, 196 }, "L" },
-                MoveCase { "up stops under the top panel", { 100, 40 }, 0, 24, { 100, 25 }, "L" },
-                MoveCase { "right over the edge continues flush on the right screen",
-                           { 840, 400 }, 24, 0, { 1440, 400 }, "R" },
-                MoveCase { "shift step over the edge lands flush too", { 800, 400 }, 96, 0,
-                           { 1440, 400 }, "R" },
-                MoveCase { "left from the right screen lands flush on the left one",
-                           { 1440, 400 }, -24, 0, { 840, 400 }, "L" },
-                MoveCase { "left at the desktop's left edge stays", { 0, 400 }, -24, 0,
-                           { 0, 400 }, "L" },
-                MoveCase { "right at the desktop's right edge stays", { 2760, 400 }, 24, 0,
-                           { 2760, 400 }, "R" },
-                MoveCase { "down on the right screen below the left one's bottom",
-                           { 2000, 900 }, 0, -96, { 2000, 968 }, "R" }),
-        CaseName());
+    Moves, KeyboardMove,
+    testing::Values(
+        MoveCase { "step right within the left screen", { 100, 100 }, 24, 0, { 124, 100 }, "L" },
+        MoveCase { "shift step right", { 100, 100 }, 96, 0, { 196, 100 }, "L" },
+        MoveCase { "positive dy moves up", { 100, 100 }, 0, 24, { 100, 76 }, "L" },
+        MoveCase { "shift step down", { 100, 100 }, 0, -96, { 100, 196 }, "L" },
+        MoveCase { "up stops under the top panel", { 100, 40 }, 0, 24, { 100, 25 }, "L" },
+        MoveCase { "right over the edge continues flush on the right screen",
+                   { 840, 400 },
+                   24,
+                   0,
+                   { 1440, 400 },
+                   "R" },
+        MoveCase {
+            "shift step over the edge lands flush too", { 800, 400 }, 96, 0, { 1440, 400 }, "R" },
+        MoveCase { "left from the right screen lands flush on the left one",
+                   { 1440, 400 },
+                   -24,
+                   0,
+                   { 840, 400 },
+                   "L" },
+        MoveCase { "left at the desktop's left edge stays", { 0, 400 }, -24, 0, { 0, 400 }, "L" },
+        MoveCase {
+            "right at the desktop's right edge stays", { 2760, 400 }, 24, 0, { 2760, 400 }, "R" },
+        MoveCase { "down on the right screen below the left one's bottom",
+                   { 2000, 900 },
+                   0,
+                   -96,
+                   { 2000, 968 },
+                   "R" }),
+    CaseName());
 
 TEST_F(OverlayControllerTest, RemovedScreenBringsThePanelOntoTheRemainingOne)
 {
@@ -287,34 +301,34 @@ TEST_P(Show, AppliesExclusionSizesBringsForwardThenReports)
     EXPECT_TRUE(controller->panelVisible());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-        Order, Show,
-        testing::Values(
-                ShowCase { "without focus takes none",
-                           false,
-                           false,
-                           false,
-                           { "share", "orderFront", "report show" },
-                           112 },
-                ShowCase { "with focus activates then focuses the composer",
-                           true,
-                           false,
-                           false,
-                           { "share", "orderFront", "activate", "focusComposer", "report show" },
-                           112 },
-                ShowCase { "requested exclusion is applied",
-                           false,
-                           true,
-                           false,
-                           { "exclude", "orderFront", "report show" },
-                           112 },
-                ShowCase { "a streaming answer sizes the panel",
-                           false,
-                           false,
-                           true,
-                           { "share", "orderFront", "report show" },
-                           432 }),
-        CaseName());
+INSTANTIATE_TEST_SUITE_P(Order, Show,
+                         testing::Values(ShowCase { "without focus takes none",
+                                                    false,
+                                                    false,
+                                                    false,
+                                                    { "share", "orderFront", "report show" },
+                                                    112 },
+                                         ShowCase {
+                                             "with focus activates then focuses the composer",
+                                             true,
+                                             false,
+                                             false,
+                                             { "share", "orderFront", "activate", "focusComposer",
+                                               "report show" },
+                                             112 },
+                                         ShowCase { "requested exclusion is applied",
+                                                    false,
+                                                    true,
+                                                    false,
+                                                    { "exclude", "orderFront", "report show" },
+                                                    112 },
+                                         ShowCase { "a streaming answer sizes the panel",
+                                                    false,
+                                                    false,
+                                                    true,
+                                                    { "share", "orderFront", "report show" },
+                                                    432 }),
+                         CaseName());
 
 TEST_F(OverlayControllerTest, WithoutModelShowsCompactAndShared)
 {

@@ -52,9 +52,8 @@ protected:
         fixture.settings->setValue(QStringLiteral("overlay.reduceTransparency"),
                                    reduceTransparency);
         overlay.emplace(installAssistantOverlay(*model, *fixture.settings, false));
-        overlay->controller.onInteraction = [this](const QString &interaction) {
-            interactions.append(interaction);
-        };
+        overlay->controller.onInteraction
+            = [this](const QString &interaction) { interactions.append(interaction); };
     }
 
     AssistantPanel &panel() const { return overlay->panel; }
@@ -117,11 +116,11 @@ TEST_F(PanelTest, HeightIsTheSumOfItsVisibleRowsForEveryCombination)
         const bool message = combination & 4;
         const bool live = combination & 8;
         SCOPED_TRACE(QStringLiteral("answer %1, details %2, message %3, live %4")
-                             .arg(answer)
-                             .arg(details)
-                             .arg(message)
-                             .arg(live)
-                             .toStdString());
+                         .arg(answer)
+                         .arg(details)
+                         .arg(message)
+                         .arg(live)
+                         .toStdString());
         model->setBusy(answer);
         model->setOverlayDetails(details ? QStringLiteral("sharing") : QString());
         model->setListeningMessage(message ? QStringLiteral("Microphone unavailable") : QString());
@@ -138,7 +137,7 @@ TEST_F(PanelTest, HeightIsTheSumOfItsVisibleRowsForEveryCombination)
             if (!visible)
                 continue;
             EXPECT_EQ(row(shown)->geometry(), QRect(0, top, 600, overlayRowHeight(shown)))
-                    << toString(shown).toStdString();
+                << toString(shown).toStdString();
             top += overlayRowHeight(shown);
         }
         EXPECT_EQ(top, panel().height());
@@ -236,12 +235,12 @@ TEST_P(Glass, BandsAreTintedByPixel)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-        Schemes, Glass,
-        testing::Values(GlassCase { "dark", QStringLiteral("dark"), false },
-                        GlassCase { "light", QStringLiteral("light"), false },
-                        GlassCase { "dark_reduced_transparency", QStringLiteral("dark"), true },
-                        GlassCase { "light_reduced_transparency", QStringLiteral("light"), true }),
-        [](const testing::TestParamInfo<GlassCase> &info) { return std::string(info.param.name); });
+    Schemes, Glass,
+    testing::Values(GlassCase { "dark", QStringLiteral("dark"), false },
+                    GlassCase { "light", QStringLiteral("light"), false },
+                    GlassCase { "dark_reduced_transparency", QStringLiteral("dark"), true },
+                    GlassCase { "light_reduced_transparency", QStringLiteral("light"), true }),
+    [](const testing::TestParamInfo<GlassCase> &info) { return std::string(info.param.name); });
 
 TEST_F(PanelTest, FocusGoesToTheComposerAndEscapeGivesItUp)
 {

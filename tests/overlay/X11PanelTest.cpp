@@ -50,8 +50,9 @@ QString property(const QString &window, const QString &name)
 
 QPoint position(const QString &window)
 {
-    const QString shell = output(QStringLiteral("xdotool"),
-                                 { QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window });
+    const QString shell
+        = output(QStringLiteral("xdotool"),
+                 { QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window });
     const auto value = [&](const char *key) {
         const QRegularExpression pattern(QStringLiteral("^%1=(-?\\d+)$").arg(QLatin1String(key)),
                                          QRegularExpression::MultilineOption);
@@ -72,13 +73,13 @@ protected:
         // The root window may still name the check window of a window manager
         // gone before: only a live one answers with its name.
         ASSERT_TRUE(eventually([] {
-            const QString check = output(QStringLiteral("xprop"),
-                                         { QStringLiteral("-root"),
-                                           QStringLiteral("_NET_SUPPORTING_WM_CHECK") })
-                                          .section(QLatin1Char(' '), -1);
+            const QString check
+                = output(QStringLiteral("xprop"),
+                         { QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK") })
+                      .section(QLatin1Char(' '), -1);
             return check.startsWith(QStringLiteral("0x"))
-                    && property(check, QStringLiteral("_NET_WM_NAME"))
-                               .contains(QStringLiteral("Openbox"));
+                && property(check, QStringLiteral("_NET_WM_NAME"))
+                       .contains(QStringLiteral("Openbox"));
         }));
 
         other.start(QStringLiteral("xmessage"),
@@ -89,11 +90,14 @@ protected:
             otherWindow = output(QStringLiteral("xdotool"),
                                  { QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                                    QStringLiteral("--class"), QStringLiteral("Xmessage") })
-                                  .section(QLatin1Char('\n'), 0, 0);
+                              .section(QLatin1Char('\n'), 0, 0);
             return !otherWindow.isEmpty();
         }));
-        xdotool({ QStringLiteral("windowactivate"), QStringLiteral("--sync"), otherWindow });
-        ASSERT_TRUE(eventually([this] { return activeWindow() == otherWindow; }));
+        // Asked again until the window manager has taken the window in.
+        ASSERT_TRUE(eventually([this] {
+            xdotool({ QStringLiteral("windowactivate"), otherWindow });
+            return activeWindow() == otherWindow;
+        }));
 
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
@@ -174,7 +178,7 @@ TEST_F(X11PanelTest, ShowingWithoutFocusLeavesTheOtherWindowActive)
 bool viewable(const QString &window)
 {
     return output(QStringLiteral("xwininfo"), { QStringLiteral("-id"), window })
-            .contains(QStringLiteral("Map State: IsViewable"));
+        .contains(QStringLiteral("Map State: IsViewable"));
 }
 
 // Openbox keeps a window on every desktop through _NET_WM_DESKTOP alone; it
@@ -186,11 +190,11 @@ TEST_F(X11PanelTest, PanelIsAboveOthersAndOnEveryDesktop)
 
     EXPECT_TRUE(eventually([this] {
         return property(panelWindow, QStringLiteral("_NET_WM_STATE"))
-                .contains(QStringLiteral("_NET_WM_STATE_ABOVE"));
+            .contains(QStringLiteral("_NET_WM_STATE_ABOVE"));
     })) << property(panelWindow, QStringLiteral("_NET_WM_STATE")).toStdString();
     EXPECT_TRUE(eventually([this] {
         return property(panelWindow, QStringLiteral("_NET_WM_DESKTOP"))
-                .endsWith(QStringLiteral("= 4294967295"));
+            .endsWith(QStringLiteral("= 4294967295"));
     })) << property(panelWindow, QStringLiteral("_NET_WM_DESKTOP")).toStdString();
 
     xdotool({ QStringLiteral("set_desktop"), QStringLiteral("1") });
@@ -221,8 +225,8 @@ TEST_F(X11PanelTest, DraggingTheBackgroundMovesThePanel)
     const QPoint grip = start + QPoint(300, 85);
 
     const auto pointer = [](QPoint point) {
-        xdotool({ QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                  QString::number(point.x()), QString::number(point.y()) });
+        xdotool({ QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(point.x()),
+                  QString::number(point.y()) });
     };
     pointer(grip);
     xdotool({ QStringLiteral("mousedown"), QStringLiteral("1") });
@@ -233,11 +237,13 @@ TEST_F(X11PanelTest, DraggingTheBackgroundMovesThePanel)
     xdotool({ QStringLiteral("mouseup"), QStringLiteral("1") });
 
     EXPECT_TRUE(eventually([&] { return position(panelWindow) == start + QPoint(-200, 120); }))
-            << position(panelWindow).x() << ',' << position(panelWindow).y();
+        << position(panelWindow).x() << ',' << position(panelWindow).y();
     probe.write("frame\n");
     const QString frame = readLine(QStringLiteral("frame "));
-    EXPECT_EQ(frame, QStringLiteral("frame %1 %2 600 112").arg(start.x() - 200).arg(start.y() + 120));
-    EXPECT_TRUE(seen.contains(QStringLiteral("interaction move"))) << seen.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(frame,
+              QStringLiteral("frame %1 %2 600 112").arg(start.x() - 200).arg(start.y() + 120));
+    EXPECT_TRUE(seen.contains(QStringLiteral("interaction move")))
+        << seen.join(QLatin1Char('|')).toStdString();
     screenshot(QStringLiteral("dragged"));
 }
 
