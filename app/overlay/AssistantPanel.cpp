@@ -163,7 +163,8 @@ bool AssistantPanel::event(QEvent *event)
             events.moved();
         break;
     case QEvent::Resize:
-        if (size() != m_requested.size())
+        // Sizes the controller did not ask for come from the user's resizing.
+        if (QWidget::isVisible() && size() != m_requested.size())
             m_liveResize.start();
         break;
     default:

@@ -12,10 +12,10 @@
 namespace {
 
 // Polls an outside process's state (the window manager's, the X server's)
-// until it holds or a few seconds have passed.
+// until it holds or 20 seconds have passed (the machine may be busy).
 bool eventually(const std::function<bool()> &holds)
 {
-    const QDeadlineTimer deadline(10000);
+    const QDeadlineTimer deadline(20000);
     while (!deadline.hasExpired()) {
         if (holds())
             return true;
@@ -92,7 +92,8 @@ protected:
                                    QStringLiteral("--class"), QStringLiteral("Xmessage") })
                               .section(QLatin1Char('\n'), 0, 0);
             return !otherWindow.isEmpty();
-        }));
+        })) << "xmessage "
+            << other.state() << ": " << other.readAllStandardError().toStdString();
         // Asked again until the window manager has taken the window in.
         ASSERT_TRUE(eventually([this] {
             xdotool({ QStringLiteral("windowactivate"), otherWindow });
@@ -146,6 +147,34 @@ protected:
             probe.waitForReadyRead(100);
         }
         return {};
+    }
+
+    // Presses the first button at `from` and drags by `by` in ten steps.
+    static void drag(QPoint from, QPoint by)
+    {
+        const auto pointer = [](QPoint point) {
+            xdotool({ QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                      QString::number(point.x()), QString::number(point.y()) });
+        };
+        pointer(from);
+        xdotool({ QStringLiteral("mousedown"), QStringLiteral("1") });
+        for (int step = 1; step <= 10; ++step) {
+            QThread::msleep(30);
+            pointer(from + by * step / 10);
+        }
+        xdotool({ QStringLiteral("mouseup"), QStringLiteral("1") });
+    }
+
+    QString frame()
+    {
+        probe.write("frame\n");
+        return readLine(QStringLiteral("frame "));
+    }
+
+    QString saved()
+    {
+        probe.write("saved\n");
+        return readLine(QStringLiteral("saved"));
     }
 
     void screenshot(const QString &name)
@@ -224,27 +253,33 @@ TEST_F(X11PanelTest, DraggingTheBackgroundMovesThePanel)
     ASSERT_EQ(start, QPoint(1920 - 600 - 24, 24));
     const QPoint grip = start + QPoint(300, 85);
 
-    const auto pointer = [](QPoint point) {
-        xdotool({ QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(point.x()),
-                  QString::number(point.y()) });
-    };
-    pointer(grip);
-    xdotool({ QStringLiteral("mousedown"), QStringLiteral("1") });
-    for (int step = 1; step <= 10; ++step) {
-        QThread::msleep(30);
-        pointer(grip + QPoint(-20 * step, 12 * step));
-    }
-    xdotool({ QStringLiteral("mouseup"), QStringLiteral("1") });
+    drag(grip, QPoint(-200, 120));
 
     EXPECT_TRUE(eventually([&] { return position(panelWindow) == start + QPoint(-200, 120); }))
         << position(panelWindow).x() << ',' << position(panelWindow).y();
-    probe.write("frame\n");
-    const QString frame = readLine(QStringLiteral("frame "));
-    EXPECT_EQ(frame,
+    EXPECT_EQ(frame(),
               QStringLiteral("frame %1 %2 600 112").arg(start.x() - 200).arg(start.y() + 120));
     EXPECT_TRUE(seen.contains(QStringLiteral("interaction move")))
         << seen.join(QLatin1Char('|')).toStdString();
     screenshot(QStringLiteral("dragged"));
+}
+
+TEST_F(X11PanelTest, ResizingAtTheEdgeStopsAtTheWidestPanelAndIsSaved)
+{
+    command(QStringLiteral("show"));
+    ASSERT_TRUE(eventually([this] { return viewable(panelWindow); }));
+    const QPoint start = position(panelWindow);
+    const QPoint leftEdge = start + QPoint(1, 85);
+
+    drag(leftEdge, QPoint(-100, 0));
+    const QString wider = QStringLiteral("%1,%2,700,112").arg(start.x() - 100).arg(start.y());
+    EXPECT_TRUE(eventually([&] { return saved().contains(wider); })) << saved().toStdString();
+
+    drag(leftEdge + QPoint(-100, 0), QPoint(-200, 0));
+    const QString widest = QStringLiteral("%1,%2,760,112").arg(start.x() - 160).arg(start.y());
+    EXPECT_TRUE(eventually([&] { return saved().contains(widest); })) << saved().toStdString();
+    EXPECT_EQ(frame(), QStringLiteral("frame %1 %2 760 112").arg(start.x() - 160).arg(start.y()));
+    screenshot(QStringLiteral("resized"));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // input and answers on its standard output:
 //   show | focus     shows the panel without or with focus, then "done"
 //   frame            "frame X Y W H"
+//   saved            "saved KEY=VALUE …" for every saved frame
 //   grab PATH        saves a screenshot of the whole screen, then "done"
 //   quit
 // It starts with "ready WINDOW-ID" and reports "interaction NAME" as the
@@ -50,6 +51,15 @@ int main(int argc, char **argv)
             const QRect frame = overlay.panel.frame();
             std::cout << "frame " << frame.x() << ' ' << frame.y() << ' ' << frame.width() << ' '
                       << frame.height() << std::endl;
+            return;
+        } else if (command == QStringLiteral("saved")) {
+            std::cout << "saved";
+            for (const QString &key : fixture.settings->allKeys()) {
+                if (key.startsWith(QStringLiteral("overlay.v2.frame.")))
+                    std::cout << ' ' << key.toStdString() << '='
+                              << fixture.settings->value(key).toString().toStdString();
+            }
+            std::cout << std::endl;
             return;
         } else if (command.startsWith(QStringLiteral("grab "))) {
             QGuiApplication::primaryScreen()->grabWindow(0).save(command.mid(5));
