@@ -61,6 +61,12 @@ QPoint position(const QString &window)
     return { value("X"), value("Y") };
 }
 
+bool viewable(const QString &window)
+{
+    return output(QStringLiteral("xwininfo"), { QStringLiteral("-id"), window })
+        .contains(QStringLiteral("Map State: IsViewable"));
+}
+
 // The panel's probe under Openbox on the X server of scripts/with-services,
 // beside another application's window that holds the focus.
 class X11PanelTest : public testing::Test {
@@ -70,16 +76,13 @@ protected:
         ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "run under scripts/with-services";
         windowManager.start(QStringLiteral("openbox"), { QStringLiteral("--sm-disable") });
         ASSERT_TRUE(windowManager.waitForStarted()) << "openbox is missing: scripts/install-deps";
-        // The root window may still name the check window of a window manager
-        // gone before: only a live one answers with its name.
-        ASSERT_TRUE(eventually([] {
-            const QString check
-                = output(QStringLiteral("xprop"),
-                         { QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK") })
-                      .section(QLatin1Char(' '), -1);
-            return check.startsWith(QStringLiteral("0x"))
-                && property(check, QStringLiteral("_NET_WM_NAME"))
-                       .contains(QStringLiteral("Openbox"));
+        // The root window may still name a window manager gone before: wait
+        // for this one to announce itself.
+        const QString pid = QString::number(windowManager.processId());
+        ASSERT_TRUE(eventually([&] {
+            return output(QStringLiteral("xprop"),
+                          { QStringLiteral("-root"), QStringLiteral("_OPENBOX_PID") })
+                .endsWith(QStringLiteral("= ") + pid);
         }));
 
         other.start(QStringLiteral("xmessage"),
@@ -88,12 +91,18 @@ protected:
         ASSERT_TRUE(other.waitForStarted());
         ASSERT_TRUE(eventually([this] {
             otherWindow = output(QStringLiteral("xdotool"),
-                                 { QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                   QStringLiteral("--class"), QStringLiteral("Xmessage") })
-                              .section(QLatin1Char('\n'), 0, 0);
-            return !otherWindow.isEmpty();
+                                 { QStringLiteral("search"), QStringLiteral("--class"),
+                                   QStringLiteral("Xmessage") })
+                              .section(QLatin1Char('\n'), -1);
+            if (otherWindow.isEmpty())
+                return false;
+            // A map request that reaches a window manager still starting can
+            // be lost: ask again.
+            if (!viewable(otherWindow))
+                xdotool({ QStringLiteral("windowmap"), otherWindow });
+            return viewable(otherWindow);
         })) << "xmessage "
-            << other.state() << ": " << other.readAllStandardError().toStdString();
+            << other.state() << ", window " << otherWindow.toStdString();
         // Asked again until the window manager has taken the window in.
         ASSERT_TRUE(eventually([this] {
             xdotool({ QStringLiteral("windowactivate"), otherWindow });
@@ -149,7 +158,8 @@ protected:
         return {};
     }
 
-    // Presses the first button at `from` and drags by `by` in ten steps.
+    // Presses the first button at `from` and drags by `by` in twenty steps,
+    // slowly enough for a busy window manager to take the drag over first.
     static void drag(QPoint from, QPoint by)
     {
         const auto pointer = [](QPoint point) {
@@ -158,10 +168,12 @@ protected:
         };
         pointer(from);
         xdotool({ QStringLiteral("mousedown"), QStringLiteral("1") });
-        for (int step = 1; step <= 10; ++step) {
-            QThread::msleep(30);
-            pointer(from + by * step / 10);
+        QThread::msleep(200);
+        for (int step = 1; step <= 20; ++step) {
+            QThread::msleep(50);
+            pointer(from + by * step / 20);
         }
+        QThread::msleep(200);
         xdotool({ QStringLiteral("mouseup"), QStringLiteral("1") });
     }
 
@@ -202,12 +214,6 @@ TEST_F(X11PanelTest, ShowingWithoutFocusLeavesTheOtherWindowActive)
     QThread::msleep(300);
     EXPECT_EQ(activeWindow(), otherWindow);
     screenshot(QStringLiteral("shown-without-focus"));
-}
-
-bool viewable(const QString &window)
-{
-    return output(QStringLiteral("xwininfo"), { QStringLiteral("-id"), window })
-        .contains(QStringLiteral("Map State: IsViewable"));
 }
 
 // Openbox keeps a window on every desktop through _NET_WM_DESKTOP alone; it
