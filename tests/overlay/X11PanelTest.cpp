@@ -163,10 +163,12 @@ protected:
     static void drag(QPoint from, QPoint by)
     {
         const auto pointer = [](QPoint point) {
-            xdotool({ QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                      QString::number(point.x()), QString::number(point.y()) });
+            xdotool({ QStringLiteral("mousemove"), QString::number(point.x()),
+                      QString::number(point.y()) });
         };
+        // Without waiting for the pointer to arrive: it may be there already.
         pointer(from);
+        QThread::msleep(100);
         xdotool({ QStringLiteral("mousedown"), QStringLiteral("1") });
         QThread::msleep(200);
         for (int step = 1; step <= 20; ++step) {
