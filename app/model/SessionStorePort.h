@@ -2,6 +2,7 @@
 
 #include "CandidateProfile.h"
 #include "SessionRecord.h"
+#include "TranscriptSegment.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -20,6 +21,17 @@ public:
     // Seals the record and replaces its earlier file; fails with a
     // description the user can read.
     virtual QCoro::Task<std::expected<void, QString>> save(SessionRecord record) = 0;
+
+    // Keeps one final segment of the running record, already merged into
+    // `record`, on disk before it returns. A store with a journal appends just
+    // the segment; this default writes the whole record, which is as safe and
+    // only costlier.
+    virtual QCoro::Task<std::expected<void, QString>> appendSegment(SessionRecord record,
+                                                                    TranscriptSegment segment)
+    {
+        Q_UNUSED(segment);
+        return save(std::move(record));
+    }
 
     // ---- library, account and profile
     // The records kept within `retentionDays` of `now`, newest first; older

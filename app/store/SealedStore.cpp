@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QSet>
 
 #include <algorithm>
 #include <utility>
@@ -56,12 +57,14 @@ std::expected<bool, StoreError> SealedStore::holdsSealedFiles(const QString &dir
     if (!names)
         return std::unexpected(names.error());
     return std::ranges::any_of(*names, [](const QString &name) {
-        return isRecordFileName(name) || name == profileFileName();
+        return isRecordFileName(name) || SessionJournal::isFileName(name)
+            || name == profileFileName();
     });
 }
 
 SealedStore::SealedStore(QString owner, QString directory, ContentKey key)
-    : m_owner(std::move(owner)), m_directory(std::move(directory)), m_key(std::move(key))
+    : m_owner(owner), m_directory(directory), m_key(key),
+      m_journal(std::move(owner), std::move(directory), std::move(key))
 {
 }
 
@@ -73,7 +76,23 @@ std::expected<void, StoreError> SealedStore::save(const SessionRecord &record)
                                             QStringLiteral("The record could not be written: ")
                                                 + object.error().message() });
     }
-    return seal(*object, recordFileName(record.id));
+    const auto sealed = seal(*object, recordFileName(record.id));
+    if (!sealed)
+        return sealed;
+    // The record is safely written whatever happens to the journal: entries
+    // left behind are ones it holds, which replay merges as no change, and
+    // the next save tries to drop them again.
+    (void)m_journal.compact(record);
+    return {};
+}
+
+std::expected<void, StoreError> SealedStore::appendSegment(const SessionRecord &record,
+                                                           const TranscriptSegment &segment)
+{
+    const auto allowed = refuseWhenDeleted();
+    if (!allowed)
+        return allowed;
+    return m_journal.append(record, segment);
 }
 
 std::expected<SessionListing, StoreError> SealedStore::list(const QDateTime &now, int retentionDays)
@@ -82,7 +101,36 @@ std::expected<SessionListing, StoreError> SealedStore::list(const QDateTime &now
     if (!names)
         return std::unexpected(names.error());
 
+    QSet<QUuid> journals;
+    for (const QString &name : *names) {
+        if (const auto id = SessionJournal::recordOf(name))
+            journals.insert(*id);
+    }
+
     SessionListing listing;
+    const auto replayJournal = [&](const QUuid &id, SessionRecord &record) {
+        const auto contents = m_journal.read(id);
+        if (!contents) {
+            ++listing.skippedEntries;
+            return;
+        }
+        listing.skippedEntries += contents->skipped;
+        contents->replayInto(record);
+    };
+    const auto keep = [&](SessionRecord record) -> std::expected<void, StoreError> {
+        if (isPastRetention(record.startedAt, now, retentionDays)) {
+            const auto removed
+                = StoreFolder::removeFileIfPresent(pathOf(recordFileName(record.id)));
+            if (!removed)
+                return removed;
+            return m_journal.remove(record.id);
+        }
+        if (record.interrupted && !record.title.endsWith(interruptedSuffix))
+            record.title += interruptedSuffix;
+        listing.records.append(std::move(record));
+        return {};
+    };
+
     for (const QString &name : *names) {
         if (!isRecordFileName(name))
             continue;
@@ -93,26 +141,44 @@ std::expected<SessionListing, StoreError> SealedStore::list(const QDateTime &now
             ++listing.skipped;
             continue;
         }
-        const auto object = read(name);
-        if (!object) {
-            ++listing.skipped;
-            continue;
-        }
-        auto record = SessionRecord::fromJson(*object);
+        // A journal never stands in for a record file that failed to load:
+        // whatever is later saved under that id would replace the file.
+        const bool journaled = journals.remove(*id);
+        auto record = readRecord(name);
         if (!record) {
             ++listing.skipped;
             continue;
         }
-        if (isPastRetention(record->startedAt, now, retentionDays)) {
-            const auto removed = StoreFolder::removeFileIfPresent(pathOf(name));
-            if (!removed)
-                return std::unexpected(removed.error());
+        if (journaled)
+            replayJournal(*id, *record);
+        const auto kept = keep(std::move(*record));
+        if (!kept)
+            return std::unexpected(kept.error());
+    }
+
+    // A journal without its record: the session's first full save never
+    // reached the disk, yet its segments did.
+    for (const QUuid &id : std::as_const(journals)) {
+        const auto contents = m_journal.read(id);
+        if (contents && !contents->header && contents->segments.isEmpty()) {
+            // Nothing but a first append cut off by a crash: no segment of it
+            // ever returned, so there is nothing to recover.
+            listing.skippedEntries += contents->skipped;
             continue;
         }
-        if (record->interrupted && !record->title.endsWith(interruptedSuffix))
-            record->title += interruptedSuffix;
-        listing.records.append(std::move(*record));
+        if (!contents || !contents->header || contents->header->id != id) {
+            ++listing.skipped;
+            continue;
+        }
+        SessionRecord record = *contents->header;
+        record.interrupted = true;
+        listing.skippedEntries += contents->skipped;
+        contents->replayInto(record);
+        const auto kept = keep(std::move(record));
+        if (!kept)
+            return std::unexpected(kept.error());
     }
+
     std::ranges::stable_sort(listing.records, [](const SessionRecord &a, const SessionRecord &b) {
         return a.startedAt > b.startedAt;
     });
@@ -121,7 +187,10 @@ std::expected<SessionListing, StoreError> SealedStore::list(const QDateTime &now
 
 std::expected<void, StoreError> SealedStore::deleteRecord(const QUuid &id)
 {
-    return StoreFolder::removeFileIfPresent(pathOf(recordFileName(id)));
+    const auto removed = StoreFolder::removeFileIfPresent(pathOf(recordFileName(id)));
+    if (!removed)
+        return removed;
+    return m_journal.remove(id);
 }
 
 std::expected<void, StoreError> SealedStore::saveProfile(const CandidateProfile &profile)
@@ -150,10 +219,11 @@ std::expected<void, StoreError> SealedStore::deleteProfile()
 std::expected<void, StoreError> SealedStore::deleteFolder()
 {
     m_deleted = true;
+    m_journal.forgetAll();
     return StoreFolder::removeTree(m_directory);
 }
 
-std::expected<void, StoreError> SealedStore::seal(const QJsonObject &value, const QString &name)
+std::expected<void, StoreError> SealedStore::refuseWhenDeleted() const
 {
     if (m_deleted) {
         return std::unexpected(StoreError {
@@ -161,11 +231,30 @@ std::expected<void, StoreError> SealedStore::seal(const QJsonObject &value, cons
             QStringLiteral(
                 "The local store of this account was deleted; nothing more is saved in it.") });
     }
+    return {};
+}
+
+std::expected<void, StoreError> SealedStore::seal(const QJsonObject &value, const QString &name)
+{
+    const auto allowed = refuseWhenDeleted();
+    if (!allowed)
+        return allowed;
     const QByteArray plaintext = QJsonDocument(value).toJson(QJsonDocument::Compact);
     const auto sealed = SealedBox::seal(m_key, plaintext, (m_owner + u':' + name).toUtf8());
     if (!sealed)
         return std::unexpected(sealed.error());
     return StoreFolder::writeAtomically(pathOf(name), *sealed);
+}
+
+std::expected<SessionRecord, StoreError> SealedStore::readRecord(const QString &name) const
+{
+    const auto object = read(name);
+    if (!object)
+        return std::unexpected(object.error());
+    auto record = SessionRecord::fromJson(*object);
+    if (!record)
+        return std::unexpected(jsonFailure(record.error().message()));
+    return std::move(*record);
 }
 
 std::expected<QJsonObject, StoreError> SealedStore::read(const QString &name) const

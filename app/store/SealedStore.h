@@ -1,11 +1,13 @@
 #pragma once
 
 #include "store/ContentKey.h"
+#include "store/SessionJournal.h"
 #include "store/SessionListing.h"
 #include "store/StoreError.h"
 
 #include "CandidateProfile.h"
 #include "SessionRecord.h"
+#include "TranscriptSegment.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -31,11 +33,19 @@ public:
 
     SealedStore(QString owner, QString directory, ContentKey key);
 
+    // Writes the whole record, then drops the journal entries it now holds.
     std::expected<void, StoreError> save(const SessionRecord &record);
-    // Removes records older than the retention period and skips (and counts)
-    // files that cannot be read; an interrupted record's title is marked in
-    // the listed copy.
+    // Keeps one final segment of a running record in the record's journal,
+    // at a cost that follows the segment rather than the transcript.
+    std::expected<void, StoreError> appendSegment(const SessionRecord &record,
+                                                  const TranscriptSegment &segment);
+    // Reads every record and replays its journal over it; a journal whose
+    // record file is missing becomes an interrupted record of its own.
+    // Removes records older than the retention period with their journals,
+    // and skips (and counts) files and journal entries that cannot be read;
+    // an interrupted record's title is marked in the listed copy.
     std::expected<SessionListing, StoreError> list(const QDateTime &now, int retentionDays);
+    // Removes the record and its journal.
     std::expected<void, StoreError> deleteRecord(const QUuid &id);
 
     std::expected<void, StoreError> saveProfile(const CandidateProfile &profile);
@@ -49,10 +59,13 @@ public:
 private:
     std::expected<void, StoreError> seal(const QJsonObject &value, const QString &name);
     std::expected<QJsonObject, StoreError> read(const QString &name) const;
+    std::expected<SessionRecord, StoreError> readRecord(const QString &name) const;
+    std::expected<void, StoreError> refuseWhenDeleted() const;
     QString pathOf(const QString &name) const;
 
     QString m_owner;
     QString m_directory;
     ContentKey m_key;
+    SessionJournal m_journal;
     bool m_deleted = false;
 };

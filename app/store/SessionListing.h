@@ -10,4 +10,7 @@
 struct SessionListing {
     QList<SessionRecord> records;
     int skipped = 0;
+    // Journal entries left out of the records they belong to: cut off by a
+    // crash while being written, or altered.
+    int skippedEntries = 0;
 };

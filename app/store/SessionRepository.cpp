@@ -111,6 +111,17 @@ QCoro::Task<std::expected<void, StoreError>> SessionRepository::save(SessionReco
     co_return co_await saving;
 }
 
+QCoro::Task<std::expected<void, StoreError>>
+SessionRepository::appendSegment(SessionRecord record, TranscriptSegment segment)
+{
+    // Dropped here, so the caller's transcript is never shared with the
+    // worker and its next merge copies nothing.
+    record.transcript = Transcript();
+    const auto appending = m_worker->run(
+        [store = m_store, record, segment] { return store->appendSegment(record, segment); });
+    co_return co_await appending;
+}
+
 QCoro::Task<std::expected<SessionListing, StoreError>> SessionRepository::list(QDateTime now,
                                                                                int retentionDays)
 {

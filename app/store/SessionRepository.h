@@ -6,6 +6,7 @@
 
 #include "CandidateProfile.h"
 #include "SessionRecord.h"
+#include "TranscriptSegment.h"
 
 #include <QDateTime>
 #include <QString>
@@ -48,7 +49,15 @@ public:
 
     const QString &directory() const { return m_directory; }
 
+    // Writes the whole record; the journal entries it now holds are dropped.
     QCoro::Task<std::expected<void, StoreError>> save(SessionRecord record);
+    // Keeps one final segment of the running record on disk before it
+    // returns, at a cost that does not grow with the transcript: a sealed
+    // entry appended to the record's journal. `record` gives its id and its
+    // listening time; its transcript is not read. Loading and listing replay
+    // the journal over the last full save.
+    QCoro::Task<std::expected<void, StoreError>> appendSegment(SessionRecord record,
+                                                               TranscriptSegment segment);
     QCoro::Task<std::expected<SessionListing, StoreError>>
     list(QDateTime now = QDateTime::currentDateTimeUtc(), int retentionDays = 30);
     QCoro::Task<std::expected<void, StoreError>> deleteRecord(QUuid id);

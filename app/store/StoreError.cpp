@@ -9,6 +9,7 @@ constexpr std::array kinds {
     std::pair { StoreErrorKind::noSuchFile, "noSuchFile" },
     std::pair { StoreErrorKind::writeUnknown, "writeUnknown" },
     std::pair { StoreErrorKind::fileSystem, "fileSystem" },
+    std::pair { StoreErrorKind::diskFull, "diskFull" },
     std::pair { StoreErrorKind::keychain, "keychain" },
     std::pair { StoreErrorKind::cipher, "cipher" },
     std::pair { StoreErrorKind::json, "json" },

@@ -13,6 +13,8 @@ enum class StoreErrorKind {
     writeUnknown,
     // Reading, writing, listing or removing a file or folder failed.
     fileSystem,
+    // A write found no space left on the disk (or the user's quota used up).
+    diskFull,
     // The keyring refused or failed a read, write or delete.
     keychain,
     // A sealed file is too short, altered, or sealed under another key, owner

@@ -6,6 +6,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 constexpr auto ownerFolder
@@ -21,9 +24,23 @@ std::unexpected<StoreError> failure(const QString &what, const QString &path,
     return std::unexpected(StoreError { StoreErrorKind::fileSystem, text });
 }
 
+StoreError diskFull(const QString &path)
+{
+    return { StoreErrorKind::diskFull,
+             QStringLiteral("The disk is full: %1 could not be written.")
+                 .arg(QDir::toNativeSeparators(path)) };
+}
+
 } // namespace
 
 namespace StoreFolder {
+
+StoreError writeFailure(const QString &what, const QString &path, int error)
+{
+    if (error == ENOSPC || error == EDQUOT)
+        return diskFull(path);
+    return failure(what, path, QString::fromLocal8Bit(std::strerror(error))).error();
+}
 
 std::expected<void, StoreError> create(const QString &path)
 {
@@ -48,7 +65,10 @@ std::expected<void, StoreError> create(const QString &path)
 std::expected<void, StoreError> writeAtomically(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, so every failed write is seen here: a buffered one that
+    // fails only when commit flushes it still gets moved into place, empty,
+    // over the good file.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return failure(QStringLiteral("The file %1 could not be written"), path,
                        file.errorString());
     // Set on the file written aside, so the new file is never readable by
@@ -58,14 +78,27 @@ std::expected<void, StoreError> writeAtomically(const QString &path, const QByte
         return failure(QStringLiteral("The permissions of %1 could not be set"), path,
                        file.errorString());
     }
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
+    // A write can stop short without an error when the disk fills up; the
+    // next one then reports why.
+    for (qsizetype written = 0; written < bytes.size();) {
+        const qint64 count = file.write(bytes.constData() + written, bytes.size() - written);
+        if (count <= 0) {
+            // Read before cancelWriting, which puts its own text in their place.
+            const bool full = file.error() == QFileDevice::ResourceError;
+            const QString reason = file.errorString();
+            file.cancelWriting();
+            if (full)
+                return std::unexpected(diskFull(path));
+            return failure(QStringLiteral("The file %1 could not be written"), path, reason);
+        }
+        written += count;
+    }
+    if (!file.commit()) {
+        if (file.error() == QFileDevice::ResourceError)
+            return std::unexpected(diskFull(path));
         return failure(QStringLiteral("The file %1 could not be written"), path,
                        file.errorString());
     }
-    if (!file.commit())
-        return failure(QStringLiteral("The file %1 could not be written"), path,
-                       file.errorString());
     return {};
 }
 

@@ -17,6 +17,10 @@ namespace StoreFolder {
 // a folder that already exists is accepted as it is.
 std::expected<void, StoreError> create(const QString &path);
 
+// The error of a failed write of `path`: a full disk (or a used-up quota) is
+// named as such, since the user can act on it; `what` holds %1 for the path.
+StoreError writeFailure(const QString &what, const QString &path, int error);
+
 // Writes aside and moves into place, so a reader sees the whole old file or
 // the whole new one; the file is owner-only before it appears.
 std::expected<void, StoreError> writeAtomically(const QString &path, const QByteArray &bytes);

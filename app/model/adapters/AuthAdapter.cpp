@@ -55,6 +55,12 @@ std::optional<QString> AuthAdapter::accountOwner() const
     return m_service->baseURL() + QLatin1Char(':') + credentials->userID;
 }
 
+QCoro::Task<> AuthAdapter::credentialsLoaded()
+{
+    auto loading = m_service->loaded();
+    co_await std::move(loading);
+}
+
 bool AuthAdapter::signedIn() const
 {
     return m_service->credentials().has_value();

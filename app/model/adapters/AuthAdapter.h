@@ -18,6 +18,7 @@ public:
     std::function<void(std::optional<QString>, std::optional<QString>)> startSignIn;
 
     std::optional<QString> accountOwner() const override;
+    QCoro::Task<> credentialsLoaded() override;
     bool hasRealAccount() const override;
     std::expected<QUrl, ServiceFailure> validBase() const override;
     QCoro::Task<std::expected<void, ServiceFailure>> registerSession(QUuid sessionID) override;

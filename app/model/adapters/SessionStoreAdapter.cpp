@@ -10,6 +10,17 @@ QCoro::Task<std::expected<void, QString>> SessionStoreAdapter::save(SessionRecor
     co_return {};
 }
 
+QCoro::Task<std::expected<void, QString>>
+SessionStoreAdapter::appendSegment(SessionRecord record, TranscriptSegment segment)
+{
+    const auto repository = m_repository;
+    auto appending = repository->appendSegment(std::move(record), std::move(segment));
+    const auto appended = co_await std::move(appending);
+    if (!appended)
+        co_return std::unexpected(appended.error().description);
+    co_return {};
+}
+
 QCoro::Task<std::expected<QList<SessionRecord>, QString>>
 SessionStoreAdapter::list(QDateTime now, int retentionDays)
 {

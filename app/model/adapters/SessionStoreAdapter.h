@@ -18,6 +18,8 @@ public:
     SessionRepository &repository() { return *m_repository; }
 
     QCoro::Task<std::expected<void, QString>> save(SessionRecord record) override;
+    QCoro::Task<std::expected<void, QString>> appendSegment(SessionRecord record,
+                                                            TranscriptSegment segment) override;
     QCoro::Task<std::expected<QList<SessionRecord>, QString>> list(QDateTime now,
                                                                    int retentionDays) override;
     QCoro::Task<std::expected<void, QString>> deleteRecord(QUuid id) override;

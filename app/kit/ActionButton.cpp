@@ -1,0 +1,95 @@
+#include "ActionButton.h"
+
+#include "HexColor.h"
+#include "Palette.h"
+#include "SystemSymbol.h"
+#include "Theme.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+constexpr int symbolSpacing = 6;
+
+} // namespace
+
+ActionButton::ActionButton(const QString &text, Look look, QWidget *parent)
+    : QAbstractButton(parent), m_look(look)
+{
+    setText(text);
+    QFont labelFont = font();
+    labelFont.setPixelSize(14);
+    labelFont.setWeight(QFont::DemiBold);
+    setFont(labelFont);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Minimum);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void ActionButton::setLook(Look look)
+{
+    m_look = look;
+    update();
+}
+
+void ActionButton::setSymbol(QString symbol)
+{
+    m_symbol = std::move(symbol);
+    updateGeometry();
+    update();
+}
+
+int ActionButton::labelWidth() const
+{
+    int width = fontMetrics().horizontalAdvance(text());
+    if (!m_symbol.isEmpty())
+        width += fontMetrics().height() + (text().isEmpty() ? 0 : symbolSpacing);
+    return width;
+}
+
+QSize ActionButton::sizeHint() const
+{
+    return { labelWidth() + 2 * horizontalPadding,
+             std::max(minimumHeight, fontMetrics().height()) };
+}
+
+void ActionButton::paintEvent(QPaintEvent *)
+{
+    const Theme theme = Theme::of(this);
+    const bool primary = m_look == Look::primary;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    double opacity = isDown() ? pressedOpacity : 1.0;
+    if (!isEnabled())
+        opacity *= disabledOpacity;
+    painter.setOpacity(opacity);
+
+    QPainterPath background;
+    background.addRoundedRect(QRectF(rect()), 10, 10);
+    painter.fillPath(background, primary ? colorFromHex(Palette::primaryButtonHex) : theme.raised);
+
+    const QColor labelColor = primary ? QColor(Qt::white) : theme.text;
+    QRect label((width() - labelWidth()) / 2, 0, labelWidth(), height());
+    if (!m_symbol.isEmpty()) {
+        const int side = fontMetrics().height();
+        QRect box(0, (height() - side) / 2, side, side);
+        const bool leftToRight = layoutDirection() == Qt::LeftToRight;
+        box.moveLeft(leftToRight ? label.left() : label.right() - side + 1);
+        SystemSymbol::paint(painter, m_symbol, box, labelColor, layoutDirection());
+        if (leftToRight)
+            label.setLeft(box.right() + 1 + symbolSpacing);
+        else
+            label.setRight(box.left() - 1 - symbolSpacing);
+    }
+    painter.setPen(labelColor);
+    painter.drawText(label, Qt::AlignCenter | Qt::TextSingleLine, text());
+}
+
+QString toString(ActionButton::Look look)
+{
+    return look == ActionButton::Look::primary ? QStringLiteral("primary")
+                                               : QStringLiteral("secondary");
+}

@@ -1,0 +1,196 @@
+// What keeping a long session saved costs the store: a simulated two-hour
+// session (7,200 final segments at one a second, a full save every ten
+// seconds, a few answer requests, the stop) through the store's own code in
+// a temporary folder, against the same session saved only at the autosaves
+// and the stop.
+// Goals: bytes written and store CPU for the whole session at most 1.5 times
+// those of the autosave-only session; one final's persistence at the end of
+// the session at most twice its cost at the start.
+//
+// The store's calls run here on the benchmark's thread, as they run on the
+// store's worker thread in the app, so that thread's CPU clock and write
+// counter measure exactly the store's work. The keyring is not involved: the
+// content key is only read when the store is opened.
+
+#include "store/ContentKey.h"
+#include "store/SealedStore.h"
+
+#include "SessionRecord.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+const QString owner = QStringLiteral("https://api.tesrano.com:bench-user");
+constexpr int sessionSeconds = 2 * 60 * 60;
+constexpr int autosaveSeconds = 10;
+// An answer request every twenty minutes, away from the autosaves.
+constexpr int answerRequestSeconds = 20 * 60;
+constexpr int answerRequestOffset = 5 * 60 + 5;
+// Finals compared at the start and at the end of the session.
+constexpr int sampledFinals = 300;
+
+double threadCpuSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// Bytes this thread has handed to write calls so far.
+qint64 threadBytesWritten()
+{
+    QFile io(QStringLiteral("/proc/thread-self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    // A proc file has no size, so it is read whole rather than to its end.
+    const QList<QByteArray> lines = io.readAll().split('\n');
+    for (const QByteArray &line : lines) {
+        if (line.startsWith("wchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return -1;
+}
+
+TranscriptSegment finalAt(int second)
+{
+    TranscriptSegment segment;
+    segment.track = second % 2 == 0 ? Track::microphone : Track::system;
+    segment.startMS = qint64(second) * 1000;
+    segment.endMS = segment.startMS + 950;
+    segment.revision = 3;
+    segment.text = QStringLiteral("So in my last role I led the migration of our billing "
+                                  "service, segment %1.")
+                       .arg(second);
+    segment.sequenceStart = quint64(second) * 10;
+    segment.sequenceEnd = segment.sequenceStart + 9;
+    return segment;
+}
+
+double median(std::vector<double> values)
+{
+    std::ranges::sort(values);
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+struct SessionCost {
+    qint64 bytes = 0;
+    double cpuSeconds = 0;
+    std::vector<double> finalCpuSeconds;
+};
+
+// One session, the store's CPU counted call by call. The session's own work
+// (merging each segment into its record) is not the store's and is left out.
+SessionCost runSession(bool journaled)
+{
+    QTemporaryDir folder;
+    SealedStore store(owner, folder.path(),
+                      ContentKey::fromBytes(QByteArray(ContentKey::size, '\x5a')).value());
+    SessionRecord record(QStringLiteral("Two-hour interview"), QStringLiteral("live"),
+                         QDateTime::currentDateTimeUtc());
+    record.interrupted = true;
+    SessionCost cost;
+    bool failed = false;
+    const auto timed = [&](auto &&work) {
+        const double before = threadCpuSeconds();
+        failed = !work() || failed;
+        const double spent = threadCpuSeconds() - before;
+        cost.cpuSeconds += spent;
+        return spent;
+    };
+    const auto save = [&] { return timed([&] { return store.save(record).has_value(); }); };
+
+    const qint64 bytesBefore = threadBytesWritten();
+    if (journaled)
+        save();
+    for (int second = 1; second <= sessionSeconds; ++second) {
+        const TranscriptSegment segment = finalAt(second);
+        (void)record.transcript.merge(segment);
+        record.duration = second;
+        if (journaled) {
+            cost.finalCpuSeconds.push_back(
+                timed([&] { return store.appendSegment(record, segment).has_value(); }));
+        }
+        if (second % autosaveSeconds == 0)
+            save();
+        if (journaled && second % answerRequestSeconds == answerRequestOffset)
+            save();
+    }
+    record.interrupted = false;
+    save();
+    cost.bytes = threadBytesWritten() - bytesBefore;
+    if (failed)
+        cost.bytes = -1;
+    return cost;
+}
+
+std::map<std::string, SessionCost> costs;
+
+void journaledSession(benchmark::State &state)
+{
+    for (auto _ : state)
+        costs["journaled"] = runSession(true);
+    if (costs["journaled"].bytes < 0)
+        state.SkipWithError("a store call failed");
+}
+
+void autosaveOnlySession(benchmark::State &state)
+{
+    for (auto _ : state)
+        costs["autosaveOnly"] = runSession(false);
+    if (costs["autosaveOnly"].bytes < 0)
+        state.SkipWithError("a store call failed");
+}
+
+// One run each: a session takes tens of seconds, and its figures are sums
+// over thousands of calls.
+BENCHMARK(journaledSession)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(autosaveOnlySession)->Iterations(1)->Unit(benchmark::kSecond);
+
+void printFigures()
+{
+    const auto journaled = costs.find("journaled");
+    const auto baseline = costs.find("autosaveOnly");
+    if (journaled == costs.end() || baseline == costs.end() || baseline->second.bytes <= 0
+        || journaled->second.finalCpuSeconds.size() < 2 * sampledFinals)
+        return;
+    const SessionCost &j = journaled->second;
+    const SessionCost &b = baseline->second;
+    std::printf("two-hour session, %d finals:\n", sessionSeconds);
+    std::printf("  journaled:     %8.1f MB written, %7.2f s store CPU\n", double(j.bytes) / 1e6,
+                j.cpuSeconds);
+    std::printf("  autosave only: %8.1f MB written, %7.2f s store CPU\n", double(b.bytes) / 1e6,
+                b.cpuSeconds);
+    std::printf("bytes written, journaled / autosave only = %.3f (goal at most 1.5)\n",
+                double(j.bytes) / double(b.bytes));
+    std::printf("store CPU, journaled / autosave only = %.3f (goal at most 1.5)\n",
+                j.cpuSeconds / b.cpuSeconds);
+    const std::vector<double> &finals = j.finalCpuSeconds;
+    const double first
+        = median(std::vector<double>(finals.begin(), finals.begin() + sampledFinals));
+    const double last = median(std::vector<double>(finals.end() - sampledFinals, finals.end()));
+    std::printf("one final's store CPU (median of %d): first %.1f us, last %.1f us\n",
+                sampledFinals, first * 1e6, last * 1e6);
+    std::printf("one final, end / start = %.3f (goal at most 2)\n", last / first);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    printFigures();
+    benchmark::Shutdown();
+    return 0;
+}

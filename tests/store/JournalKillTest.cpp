@@ -1,0 +1,88 @@
+// The crash test: a child process runs a session that appends final segments
+// and reports each append that returned; it is killed with SIGKILL at a
+// random point, and every reported segment must then be in the store.
+
+#include "JournalTestSupport.h"
+
+#include "UuidText.h"
+
+#include <QProcess>
+#include <QSet>
+#include <QThread>
+
+#include <random>
+
+namespace {
+
+const QString owner = QStringLiteral("local-device");
+constexpr int runs = 10;
+// Bounds every wait for the child, so a hung child fails the test instead of
+// stalling it.
+constexpr int waitMilliseconds = 20'000;
+
+class JournalKillTest : public StoreTest { };
+
+// Reads whole lines the child has written so far.
+void takeLines(QProcess &child, QList<QUuid> &reported)
+{
+    while (child.canReadLine()) {
+        const QString line = QString::fromLatin1(child.readLine()).trimmed();
+        const auto id = uuidFromText(line);
+        ASSERT_TRUE(id.has_value()) << "unexpected line from the child: " << line.toStdString();
+        reported.append(*id);
+    }
+}
+
+TEST_F(JournalKillTest, noSegmentWhoseAppendReturnedIsLostWhenTheProcessIsKilled)
+{
+    // The key exists before the child looks for it; the test removes it after.
+    ASSERT_TRUE(openOrFail(owner));
+    std::random_device device;
+    for (int run = 0; run < runs; ++run) {
+        const unsigned seed = device();
+        SCOPED_TRACE(testing::Message() << "run " << run << ", seed " << seed);
+        std::mt19937 random(seed);
+        const int killAfter = std::uniform_int_distribution(1, 120)(random);
+        const int extraMicroseconds = std::uniform_int_distribution(0, 4000)(random);
+        const QUuid id = QUuid::createUuid();
+
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(
+            QStringLiteral(TESRANO_JOURNAL_WRITER),
+            { root.filePath(QStringLiteral("Tesrano")), keychain.service(), owner, uuidText(id) });
+        ASSERT_TRUE(child.waitForStarted(waitMilliseconds));
+        QList<QUuid> reported;
+        while (reported.size() < killAfter && child.state() == QProcess::Running) {
+            if (!child.canReadLine() && !child.waitForReadyRead(waitMilliseconds))
+                break;
+            takeLines(child, reported);
+        }
+        ASSERT_GE(reported.size(), killAfter) << "the child stopped reporting early";
+        QThread::usleep(extraMicroseconds);
+        child.kill();
+        ASSERT_TRUE(child.waitForFinished(waitMilliseconds));
+        ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
+        // Lines written before the kill are still in the pipe.
+        child.setReadChannel(QProcess::StandardOutput);
+        takeLines(child, reported);
+
+        auto repository = openOrFail(owner);
+        ASSERT_TRUE(repository);
+        const auto listing = QCoro::waitFor(repository->list(QDateTime::currentDateTimeUtc(), 30));
+        ASSERT_TRUE(listing.has_value()) << listing.error().description.toStdString();
+        const auto record = std::ranges::find_if(
+            listing->records, [&](const SessionRecord &stored) { return stored.id == id; });
+        ASSERT_NE(record, listing->records.end()) << "the killed session's record is gone";
+        const QList<QUuid> stored = segmentIds(*record);
+        const QSet<QUuid> kept(stored.cbegin(), stored.cend());
+        int lost = 0;
+        for (const QUuid &segment : std::as_const(reported))
+            lost += kept.contains(segment) ? 0 : 1;
+        EXPECT_EQ(lost, 0) << "of " << reported.size() << " reported segments";
+        EXPECT_LE(listing->skippedEntries, 1) << "more than the one entry a kill can tear";
+        EXPECT_EQ(listing->skipped, 0);
+    }
+}
+
+} // namespace
