@@ -1,7 +1,8 @@
 #include "OverlayControlButton.h"
 
 #include "OverlayControlStyle.h"
-#include "OverlayPalette.h"
+
+#include "kit/Theme.h"
 
 #include <QEnterEvent>
 #include <QPainter>
@@ -12,12 +13,6 @@ OverlayControlButton::OverlayControlButton(QWidget *parent) : QAbstractButton(pa
     labelFont.setPointSize(OverlayControlStyle::labelPointSize);
     setFont(labelFont);
     setMinimumSize(OverlayControlStyle::minimumSide, OverlayControlStyle::minimumSide);
-}
-
-void OverlayControlButton::setLightScheme(bool light)
-{
-    m_light = light;
-    update();
 }
 
 QSize OverlayControlButton::sizeHint() const
@@ -34,8 +29,7 @@ QSize OverlayControlButton::minimumSizeHint() const
 void OverlayControlButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    OverlayControlStyle::paintFill(painter, rect(), OverlayPalette::text(m_light), isDown(),
-                                   m_hovered);
+    OverlayControlStyle::paintFill(painter, rect(), Theme::of(this).text, isDown(), m_hovered);
     if (!icon().isNull()) {
         QRect iconRect({}, iconSize());
         iconRect.moveCenter(rect().center());

@@ -3,15 +3,14 @@
 #include <QAbstractButton>
 
 // A square icon button of the panel drawn in the overlay control style. The
-// label keeps the colour of the widget's palette text; the button's own
-// fill follows the panel's scheme.
+// label keeps the colour of the widget's palette text; the fill is the
+// theme's text colour of the panel it sits in.
 class OverlayControlButton : public QAbstractButton {
     Q_OBJECT
 
 public:
     explicit OverlayControlButton(QWidget *parent = nullptr);
 
-    void setLightScheme(bool light);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -22,5 +21,4 @@ protected:
 
 private:
     bool m_hovered = false;
-    bool m_light = false;
 };

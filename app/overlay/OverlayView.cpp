@@ -1,8 +1,8 @@
 #include "OverlayView.h"
 
 #include "OverlayGlass.h"
-#include "OverlayPalette.h"
 
+#include "kit/Theme.h"
 #include "model/AppModel.h"
 
 #include <QKeyEvent>
@@ -65,13 +65,7 @@ void OverlayView::sync()
     for (const OverlayRow row : allOverlayRows)
         m_rows.at(row)->setVisible(m_state.rows.contains(row));
     setLayoutDirection(m_state.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
-    QPalette colours = palette();
-    for (const QPalette::ColorRole role :
-         { QPalette::WindowText, QPalette::Text, QPalette::ButtonText })
-        colours.setColor(role, OverlayPalette::text(m_state.light));
-    colours.setColor(QPalette::Highlight, OverlayPalette::accent(m_state.light));
-    colours.setColor(QPalette::Link, OverlayPalette::accent(m_state.light));
-    setPalette(colours);
+    Theme::apply(this, m_state.light ? ColorScheme::light : ColorScheme::dark);
     placeRows();
     update();
 

@@ -1,6 +1,7 @@
 #include "GeometryPrinters.h"
 #include "ModelFixture.h"
 
+#include "kit/Theme.h"
 #include "overlay/AssistantOverlay.h"
 #include "overlay/AssistantPanel.h"
 #include "overlay/OverlayControlButton.h"
@@ -229,6 +230,9 @@ TEST_P(Glass, BandsAreTintedByPixel)
         EXPECT_NEAR(pixel.green(), expected.green(), 2);
         EXPECT_NEAR(pixel.blue(), expected.blue(), 2);
     }
+    // Stock controls in the rows follow the scheme.
+    EXPECT_EQ(view().palette().color(QPalette::WindowText),
+              Theme::forScheme(light ? ColorScheme::light : ColorScheme::dark).text);
     // The panel's corners are rounded off.
     EXPECT_EQ(image.pixelColor(1, 1).alpha(), 0);
     EXPECT_EQ(image.pixelColor(598, 454).alpha(), 0);
