@@ -10,6 +10,7 @@
 #include "model/adapters/SystemSleepObserver.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QSystemTrayIcon>
 
 namespace {
@@ -24,7 +25,10 @@ QString mainTitle(bool onboardingPreview)
 // be drawn, which leaves the platform's default icon.
 QIcon brandIcon()
 {
-    const QIcon icon(QStringLiteral(":/brand/com.tesrano.desktop.svg"));
+    const QString path = QStringLiteral(":/brand/com.tesrano.desktop.svg");
+    if (!QFile::exists(path))
+        return {};
+    const QIcon icon(path);
     return icon.pixmap(64).isNull() ? QIcon() : icon;
 }
 

@@ -38,7 +38,7 @@ int main(int argc, char **argv)
     QApplication::setDesktopFileName(QStringLiteral("com.tesrano.desktop"));
     QApplication::setQuitOnLastWindowClosed(false);
 
-    const QStringList urls = LaunchArguments::urls(QApplication::arguments());
+    const QStringList urls = LaunchArguments::links(QApplication::arguments());
     InstanceChannel channel;
     const auto role = channel.claim(urls);
     if (role && *role == InstanceRole::handedOff)

@@ -1,5 +1,6 @@
 // The preview inputs of a start and where a finished launch leaves the user.
 
+#include "shell/LaunchArguments.h"
 #include "shell/LaunchInputs.h"
 
 #include <gtest/gtest.h>
@@ -129,5 +130,28 @@ TEST(LaunchFaceTest, mainWindowStaysWhileTheGuideOrTheAudioSetupMustShow)
         EXPECT_EQ(launchFace(row.tutorialVisible, row.permissionSetupVisible), row.face)
             << row.tutorialVisible << row.permissionSetupVisible;
         EXPECT_EQ(launchFaceFromString(toString(row.face)), row.face);
+    }
+}
+
+TEST(LaunchLinksTest, linksAreWhatFollowsTheSeparatorOrWhatIsWrittenInTheAppsScheme)
+{
+    const QString start = QStringLiteral("com.tesrano.desktop:/auth/start?provider=google");
+    const QString other = QStringLiteral("https://example.com/");
+    struct Row {
+        const char *name;
+        QStringList arguments;
+        QStringList links;
+    };
+    for (const Row &row : {
+             Row { "separator_passes_everything_after_it",
+                   { program(), QStringLiteral("--"), other, start },
+                   { other, start } },
+             Row { "link_typed_without_separator", { program(), start }, { start } },
+             Row { "options_and_other_arguments_are_no_links",
+                   { program(), renderFlag(), QStringLiteral("/tmp/out"), other },
+                   {} },
+             Row { "plain_start_has_no_links", { program() }, {} },
+         }) {
+        EXPECT_EQ(LaunchArguments::links(row.arguments), row.links) << row.name;
     }
 }
