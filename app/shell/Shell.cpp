@@ -76,7 +76,13 @@ void Shell::launch()
     m_taskbar.attach(m_window.get());
     installMenus();
     m_window->placeAtStart();
-    m_window->bringForward();
+    // A window that is put away at the end of the launch is never shown
+    // first: without a tray it must start minimised, which only a window not
+    // yet on screen can do reliably.
+    const LaunchFace face
+        = launchFace(m_model->tutorialVisible(), m_model->permissionSetupVisible());
+    if (face == LaunchFace::workspace)
+        m_window->bringForward();
 
     // The panel's controller goes here when it lands.
     m_model->installOverlay(std::make_unique<StandInOverlay>());
@@ -89,8 +95,7 @@ void Shell::launch()
     m_model->updateDockPresence();
     watchSystem();
 
-    if (launchFace(m_model->tutorialVisible(), m_model->permissionSetupVisible())
-        == LaunchFace::panel) {
+    if (face == LaunchFace::panel) {
         m_window->orderOut();
         m_model->overlay()->show(false);
     }

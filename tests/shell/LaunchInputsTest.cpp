@@ -1,7 +1,7 @@
 // The preview inputs of a start and where a finished launch leaves the user.
 
-#include "shell/LaunchArguments.h"
 #include "shell/LaunchInputs.h"
+#include "shell/LaunchArguments.h"
 
 #include <gtest/gtest.h>
 
