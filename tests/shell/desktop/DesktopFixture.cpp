@@ -56,6 +56,11 @@ void DesktopFixture::TearDown()
 QProcessEnvironment DesktopFixture::environment() const
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // The sound server's socket stays where the services put it.
+    const QString runtime = env.value(QStringLiteral("XDG_RUNTIME_DIR"));
+    if (!env.contains(QStringLiteral("PULSE_SERVER")) && !runtime.isEmpty())
+        env.insert(QStringLiteral("PULSE_SERVER"),
+                   QStringLiteral("unix:") + runtime + QStringLiteral("/pulse/native"));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
     env.insert(QStringLiteral("XDG_DATA_HOME"), path(QStringLiteral("data")));
     env.insert(QStringLiteral("XDG_CACHE_HOME"), path(QStringLiteral("cache")));
