@@ -97,6 +97,43 @@ protected:
         return files;
     }
 
+    // Signs in, starts the app after the guide and starts listening from the
+    // status item; returns the item's bus name.
+    QString startListening()
+    {
+        signIn();
+        finishGuideAndAudioSetup();
+        app = startApp();
+        if (!settle([&] { return !host->items().isEmpty(); })) {
+            ADD_FAILURE() << "no status item";
+            return {};
+        }
+        const QString item = host->items().first();
+        EXPECT_TRUE(itemProperty(item, QStringLiteral("ToolTip"))
+                        .contains(QStringLiteral("Ready when you are")));
+        EXPECT_TRUE(settle([&] { return click(item, QStringLiteral("Start listening")); }))
+            << layout.toStdString();
+        EXPECT_TRUE(settle(
+            [&] {
+                FakeLiveConnection *live = backend.lastLiveConnection();
+                return live && !live->receivedOfType(QStringLiteral("audio")).isEmpty();
+            },
+            30000))
+            << "no audio reached the backend; requests: " << requestList().toStdString();
+        EXPECT_TRUE(settle([&] { return tooltip(item).contains(QStringLiteral("Listening")); }));
+        return item;
+    }
+
+    QString tooltip(const QString &item) { return itemProperty(item, QStringLiteral("ToolTip")); }
+
+    void pactl(const QStringList &arguments)
+    {
+        int exitCode = -1;
+        run(QStringLiteral("pactl"), arguments, &exitCode);
+        EXPECT_EQ(exitCode, 0) << arguments.join(QLatin1Char(' ')).toStdString();
+    }
+
+    QProcess *app = nullptr;
     QString layout;
     QObject hostOwner;
     StatusNotifierHost *host = new StatusNotifierHost(&hostOwner);
@@ -106,27 +143,8 @@ protected:
 
 TEST_F(ListeningTest, sigtermWhileListeningStopsOnceSavesTheRecordAndExits)
 {
-    signIn();
-    finishGuideAndAudioSetup();
-    QProcess *app = startApp();
-    ASSERT_TRUE(settle([&] { return !host->items().isEmpty(); })) << "no status item";
-    const QString item = host->items().first();
-    EXPECT_TRUE(itemProperty(item, QStringLiteral("ToolTip"))
-                    .contains(QStringLiteral("Ready when you are")));
-
-    ASSERT_TRUE(settle([&] { return click(item, QStringLiteral("Start listening")); }))
-        << layout.toStdString();
-    ASSERT_TRUE(settle(
-        [&] {
-            FakeLiveConnection *live = backend.lastLiveConnection();
-            return live && !live->receivedOfType(QStringLiteral("audio")).isEmpty();
-        },
-        30000))
-        << "no audio reached the backend; requests: " << requestList().toStdString() << " tooltip "
-        << itemProperty(item, QStringLiteral("ToolTip")).toStdString();
-    EXPECT_TRUE(settle([&] {
-        return itemProperty(item, QStringLiteral("ToolTip")).contains(QStringLiteral("Listening"));
-    }));
+    const QString item = startListening();
+    ASSERT_FALSE(HasFailure());
     FakeLiveConnection *live = backend.lastLiveConnection();
     ASSERT_EQ(backend.registeredSessions().size(), 1);
 
@@ -140,4 +158,27 @@ TEST_F(ListeningTest, sigtermWhileListeningStopsOnceSavesTheRecordAndExits)
     EXPECT_TRUE(std::any_of(files.begin(), files.end(), [&](const QString &file) {
         return file.contains(session, Qt::CaseInsensitive);
     })) << files.join(QLatin1Char(' ')).toStdString();
+}
+
+TEST_F(ListeningTest, changeOfTheDefaultSourcePausesButAVolumeChangeDoesNot)
+{
+    const QString item = startListening();
+    ASSERT_FALSE(HasFailure());
+
+    pactl({ QStringLiteral("set-sink-volume"), QStringLiteral("tesrano_speakers"),
+            QStringLiteral("50%") });
+    pactl({ QStringLiteral("set-source-mute"), QStringLiteral("tesrano_microphone.monitor"),
+            QStringLiteral("toggle") });
+    pactl({ QStringLiteral("set-source-mute"), QStringLiteral("tesrano_microphone.monitor"),
+            QStringLiteral("toggle") });
+    settle([] { return false; }, 1500);
+    EXPECT_TRUE(tooltip(item).contains(QStringLiteral("Listening"))) << tooltip(item).toStdString();
+
+    pactl({ QStringLiteral("set-default-source"), QStringLiteral("tesrano_speakers.monitor") });
+    const bool paused = settle([&] { return tooltip(item).contains(QStringLiteral("Paused")); });
+    pactl({ QStringLiteral("set-default-source"), QStringLiteral("tesrano_microphone.monitor") });
+    pactl({ QStringLiteral("set-sink-volume"), QStringLiteral("tesrano_speakers"),
+            QStringLiteral("100%") });
+    EXPECT_TRUE(paused) << tooltip(item).toStdString();
+    EXPECT_EQ(backend.lastLiveConnection()->receivedOfType(QStringLiteral("pause")).size(), 1);
 }
