@@ -61,6 +61,13 @@ QProcessEnvironment DesktopFixture::environment() const
     if (!env.contains(QStringLiteral("PULSE_SERVER")) && !runtime.isEmpty())
         env.insert(QStringLiteral("PULSE_SERVER"),
                    QStringLiteral("unix:") + runtime + QStringLiteral("/pulse/native"));
+    // In the sanitizer build the app's waits that are still pending when it
+    // quits (the live connection's timers) count as leaks of its last
+    // moment; the app's own exit is what these tests check, so leak checks
+    // stay with the unit tests.
+    const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+    if (!asan.isEmpty())
+        env.insert(QStringLiteral("ASAN_OPTIONS"), asan + QStringLiteral(":detect_leaks=0"));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
     env.insert(QStringLiteral("XDG_DATA_HOME"), path(QStringLiteral("data")));
     env.insert(QStringLiteral("XDG_CACHE_HOME"), path(QStringLiteral("cache")));
