@@ -69,6 +69,8 @@ public:
     void setHandler(const QByteArray &method, const QString &path, Handler handler);
     Account &account() { return m_account; }
     FakeLiveBehaviour &liveBehaviour() { return m_liveBehaviour; }
+    // The text of the default answers.
+    void setAnswerText(QString text) { m_answerText = std::move(text); }
     // Seconds between the events of the default answer streams.
     void setStreamGap(double seconds) { m_streamGap = seconds; }
 
@@ -134,6 +136,7 @@ private:
     Account m_account;
     FakeLiveBehaviour m_liveBehaviour;
     double m_streamGap = 0.01;
+    QString m_answerText;
     QSet<QString> m_accessTokens;
     QSet<QString> m_refreshTokens;
     int m_issued = 0;
