@@ -1,8 +1,9 @@
 #include "shell/Shell.h"
 
+#include "overlay/AssistantOverlay.h"
+#include "overlay/OverlayController.h"
 #include "shell/MainWindow.h"
 #include "shell/ProductionServices.h"
-#include "shell/StandInOverlay.h"
 #include "shell/StatusTray.h"
 
 #include "capture/PulseDeviceObserver.h"
@@ -84,8 +85,12 @@ void Shell::launch()
     if (face == LaunchFace::workspace)
         m_window->bringForward();
 
-    // The panel's controller goes here when it lands.
-    m_model->installOverlay(std::make_unique<StandInOverlay>());
+    AssistantOverlay overlay = installAssistantOverlay(*m_model, m_settings, m_inputs.preview);
+    const QPointer<AppModel> model(m_model.get());
+    overlay.controller.onInteraction = [model](const QString &interaction) {
+        if (model)
+            model->insertTutorialInteraction(interaction);
+    };
     installHooks();
 
     if (QSystemTrayIcon::isSystemTrayAvailable())
