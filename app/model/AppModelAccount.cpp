@@ -23,11 +23,6 @@ QString clearFailure(const QString &description)
     return QStringLiteral("Previous local account storage could not be cleared. ") + description;
 }
 
-QString localOwner()
-{
-    return QStringLiteral("local-device");
-}
-
 } // namespace
 
 QCoro::Task<> AppModel::initializeStore()

@@ -374,9 +374,15 @@ QString signedOut()
 QCoro::Task<std::expected<BackendReply, QString>>
 FakeAuth::request(QString path, std::optional<QJsonObject> body, QByteArray method)
 {
-    if (!backend)
+    // Taken before the wait: the model may end, and this fake with it, while
+    // the request is held.
+    AuthPort *const client = backend;
+    const FakeGate gate = requestGate;
+    auto passing = pass(gate);
+    co_await std::move(passing);
+    if (!client)
         co_return std::unexpected(signedOut());
-    auto call = backend->request(std::move(path), std::move(body), std::move(method));
+    auto call = client->request(std::move(path), std::move(body), std::move(method));
     co_return co_await std::move(call);
 }
 

@@ -169,6 +169,8 @@ public:
     // empty.
     std::deque<std::expected<LiveTicket, ServiceFailure>> tickets;
     FakeGate registerGate;
+    // Backend requests wait here while it is set.
+    FakeGate requestGate;
 
     std::optional<QString> accountOwner() const override { return owner; }
     QCoro::Task<> credentialsLoaded() override;

@@ -359,6 +359,101 @@ TEST(SessionStop, RecordKeptForOneAccountIsNotSavedIntoAnothersStore)
     EXPECT_EQ(AppModelTestPeer::keptRecords(*model), 1);
 }
 
+// A store that failed to open at launch is tried again when a session
+// starts and when it ends; the end of the session says what became of its
+// transcript.
+struct StoreRetryRow {
+    std::string name;
+    // Set before the start and before the stop.
+    std::function<void(SessionFixture &)> beforeStart;
+    std::function<void(SessionFixture &)> beforeStop;
+    QString notice;
+    // Whether the sealed record has reached the store once everything settled.
+    bool saved;
+};
+
+class StoreRetryTest : public testing::TestWithParam<StoreRetryRow> { };
+
+TEST_P(StoreRetryTest, SavesTheRecordOrSaysItWasNotSaved)
+{
+    const StoreRetryRow &row = GetParam();
+    SessionFixture fixture;
+    fixture.services.storeFailure = QStringLiteral("The keyring is locked.");
+    auto model = fixture.makeSession();
+    ASSERT_EQ(model->error(),
+              QStringLiteral("Local storage could not be opened. The keyring is locked."));
+    ASSERT_EQ(fixture.services.store, nullptr);
+
+    row.beforeStart(fixture);
+    model->start();
+    ASSERT_EQ(model->phase(), SessionPhase::listening);
+    const QUuid id = model->current()->id;
+    fixture.live(0).event(transcriptEvent(QStringLiteral("Tell me about yourself."), true));
+    row.beforeStop(fixture);
+    model->stop();
+    ASSERT_EQ(model->phase(), SessionPhase::completed);
+    EXPECT_EQ(model->notice(), row.notice);
+    ASSERT_EQ(model->records().size(), 1);
+    EXPECT_EQ(model->records()[0].id, id);
+
+    if (fixture.services.storeGate)
+        fixture.services.storeGate->finish();
+    SessionFixture::settle();
+    const bool saved = fixture.services.store
+        && std::ranges::any_of(fixture.services.store->saved, [&](const SessionRecord &record) {
+                           return record.id == id && !record.interrupted
+                               && record.transcript.finals().size() == 1;
+                       });
+    EXPECT_EQ(saved, row.saved);
+    // What was not saved is still kept for its account, never dropped.
+    EXPECT_EQ(AppModelTestPeer::keptRecords(*model), row.saved ? 0 : 1);
+}
+
+const QString savedNotice
+    = QStringLiteral("Transcript saved. You can generate notes from the library.");
+const QString pendingNotice
+    = QStringLiteral("Local storage is not open yet. The transcript will be saved when it opens.");
+const QString unsavedNotice
+    = QStringLiteral("Local storage could not be opened, so the transcript was not saved.");
+
+const std::function<void(SessionFixture &)> storeHeals
+    = [](SessionFixture &f) { f.services.storeFailure.reset(); };
+const std::function<void(SessionFixture &)> storeHealsSlowly = [](SessionFixture &f) {
+    f.services.storeFailure.reset();
+    f.services.storeGate = std::make_shared<Completion>();
+};
+const std::function<void(SessionFixture &)> nothing = [](SessionFixture &) {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Session, StoreRetryTest,
+    testing::Values(StoreRetryRow { "store opened again at the start takes the record", storeHeals,
+                                    nothing, savedNotice, true },
+                    StoreRetryRow { "store opened again at the stop takes the record", nothing,
+                                    storeHeals, savedNotice, true },
+                    StoreRetryRow {
+                        "store still opening at the stop saves the record once it opens", nothing,
+                        storeHealsSlowly, pendingNotice, true },
+                    StoreRetryRow { "store that cannot be opened says the transcript was not saved",
+                                    nothing, nothing, unsavedNotice, false }),
+    CaseName());
+
+TEST(SessionStop, StoreThatCannotBeOpenedIsTriedAtTheStartAndTheStopWithTheFailureShown)
+{
+    SessionFixture fixture;
+    fixture.services.storeFailure = QStringLiteral("The keyring is locked.");
+    auto model = fixture.makeSession();
+    model->setError(std::nullopt);
+    model->start();
+    EXPECT_EQ(fixture.services.storesOpened.size(), 2u);
+    EXPECT_EQ(model->error(),
+              QStringLiteral("Local storage could not be opened. The keyring is locked."));
+    model->setError(std::nullopt);
+    model->stop();
+    EXPECT_EQ(fixture.services.storesOpened.size(), 3u);
+    EXPECT_EQ(model->error(),
+              QStringLiteral("Local storage could not be opened. The keyring is locked."));
+}
+
 TEST(SessionPauseResume, PauseKeepsThePausedConnectionAndResumeReusesIt)
 {
     SessionFixture fixture;
@@ -520,48 +615,66 @@ TEST_P(ModelDestroyed, whileItsWorkWaitsEndsQuietly)
 
 INSTANTIATE_TEST_SUITE_P(
     Lifetime, ModelDestroyed,
-    testing::Values(DestroyedCase { "the_store_opens",
-                                    [](SessionFixture &fixture, SessionModel &) {
-                                        SessionFixture::settle();
-                                        return finishing(fixture.services.storeGate);
-                                    } },
-                    DestroyedCase { "answer_now_waits",
-                                    [](SessionFixture &fixture, SessionModel &model) {
-                                        SessionFixture::settle();
-                                        fixture.services.storeGate->finish();
-                                        model.start();
-                                        model.pause();
-                                        model.AppModel::answerNow();
-                                        return std::function<void()>([] {});
-                                    } },
-                    DestroyedCase { "an_account_switch_reopens_the_store",
-                                    [](SessionFixture &fixture, SessionModel &model) {
-                                        SessionFixture::settle();
-                                        fixture.services.storeGate->finish();
-                                        fixture.services.storeGate = std::make_shared<Completion>();
-                                        (void)model;
-                                        fixture.services.auth->onAccountChange(std::nullopt);
-                                        fixture.clock.advance(1);
-                                        return finishing(fixture.services.storeGate);
-                                    } },
-                    DestroyedCase { "a_live_connection_attempt_waits",
-                                    [](SessionFixture &fixture, SessionModel &model) {
-                                        SessionFixture::settle();
-                                        fixture.services.storeGate->finish();
-                                        fixture.services.connectFailures
-                                            = { ServiceFailure::withMessage(
-                                                QStringLiteral("refused")) };
-                                        model.start();
-                                        return std::function<void()>([] {});
-                                    } }),
+    testing::Values(
+        DestroyedCase { "the_store_opens",
+                        [](SessionFixture &fixture, SessionModel &) {
+                            SessionFixture::settle();
+                            return finishing(fixture.services.storeGate);
+                        } },
+        DestroyedCase { "answer_now_waits",
+                        [](SessionFixture &fixture, SessionModel &model) {
+                            SessionFixture::settle();
+                            fixture.services.storeGate->finish();
+                            model.start();
+                            model.pause();
+                            model.AppModel::answerNow();
+                            return std::function<void()>([] {});
+                        } },
+        DestroyedCase { "an_account_switch_reopens_the_store",
+                        [](SessionFixture &fixture, SessionModel &model) {
+                            SessionFixture::settle();
+                            fixture.services.storeGate->finish();
+                            fixture.services.storeGate = std::make_shared<Completion>();
+                            (void)model;
+                            fixture.services.auth->onAccountChange(std::nullopt);
+                            fixture.clock.advance(1);
+                            return finishing(fixture.services.storeGate);
+                        } },
+        DestroyedCase { "a_live_connection_attempt_waits",
+                        [](SessionFixture &fixture, SessionModel &model) {
+                            SessionFixture::settle();
+                            fixture.services.storeGate->finish();
+                            fixture.services.connectFailures
+                                = { ServiceFailure::withMessage(QStringLiteral("refused")) };
+                            model.start();
+                            return std::function<void()>([] {});
+                        } },
+        DestroyedCase { "a_notes_request_is_in_flight",
+                        [](SessionFixture &fixture, SessionModel &model) {
+                            SessionFixture::settle();
+                            fixture.services.storeGate->finish();
+                            fixture.services.auth->requestGate = std::make_shared<Completion>();
+                            SessionRecord record(QStringLiteral("Interview"),
+                                                 QStringLiteral("live"),
+                                                 QDateTime::currentDateTimeUtc());
+                            (void)record.transcript.merge(
+                                *transcriptEvent(QStringLiteral("Why this team?"), true).segment);
+                            model.generateNotes(record);
+                            return finishing(fixture.services.auth->requestGate);
+                        } }),
     CaseName());
 
 TEST(SessionStop, RecordOfASessionStoppingAcrossAnAccountChangeGoesToNoOtherAccount)
 {
-    for (const std::optional<QString> &next :
-         { std::optional<QString>(), std::optional<QString>(QStringLiteral("http://x:other")) }) {
+    using Owner = std::optional<QString>;
+    const std::vector<std::pair<Owner, Owner>> switches {
+        { QStringLiteral("http://x:first"), std::nullopt }, // sign-out
+        { std::nullopt, QStringLiteral("http://x:first") }, // sign-in
+        { QStringLiteral("http://x:first"), QStringLiteral("http://x:other") },
+    };
+    for (const auto &[first, next] : switches) {
         SessionFixture fixture;
-        fixture.services.accountOwner = QStringLiteral("http://x:first");
+        fixture.services.accountOwner = first;
         auto model = fixture.makeSession();
         model->start();
         fixture.live(0).event(transcriptEvent(QStringLiteral("Tell me about yourself."), true));
@@ -575,5 +688,8 @@ TEST(SessionStop, RecordOfASessionStoppingAcrossAnAccountChangeGoesToNoOtherAcco
         ASSERT_EQ(fixture.services.store->owner, nextOwner);
         EXPECT_TRUE(fixture.services.store->saved.empty()) << nextOwner.toStdString();
         EXPECT_EQ(AppModelTestPeer::keptRecords(*model), 0);
+        EXPECT_EQ(model->notice(),
+                  QStringLiteral("The account changed before the transcript was saved, so it "
+                                 "was not saved."));
     }
 }

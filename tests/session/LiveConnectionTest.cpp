@@ -159,6 +159,46 @@ TEST(SpeechConnection, PauseWhileAFailedAttemptIsStoppedLeavesNoReconnectingMess
     EXPECT_EQ(model->phase(), SessionPhase::paused);
 }
 
+TEST(SpeechConnection, StartPausedDuringRegistrationStampsFramesFromTheRegistration)
+{
+    SessionFixture fixture;
+    auto model = fixture.makeSession();
+    fixture.services.auth->registerGate = std::make_shared<Completion>();
+    model->start();
+    // A sleep while the backend registers the session pauses the start.
+    fixture.clock.advance(100);
+    model->pause();
+    fixture.services.auth->registerGate->finish();
+    fixture.clock.advance(20);
+    model->resume();
+    ASSERT_EQ(model->phase(), SessionPhase::listening);
+    ASSERT_EQ(fixture.services.lives.size(), 1u);
+
+    fixture.services.capture->deliver(
+        AudioFrame(Track::microphone, 1, fixture.clock.uptime(), QByteArray(960, '\0')));
+    ASSERT_EQ(fixture.live(0).sent.size(), 1u);
+    EXPECT_DOUBLE_EQ(fixture.live(0).sent[0].timestamp, 20);
+}
+
+TEST(SpeechConnection, FailedStartClosesItsConnectionBeforeTheSessionFails)
+{
+    SessionFixture fixture;
+    auto model = fixture.makeSession();
+    fixture.services.liveDrainSeconds = 2;
+    fixture.services.capture->startFailure = ServiceFailure::withMessage(
+        QStringLiteral("The selected source is no longer available. Choose it again."));
+    model->start();
+    ASSERT_EQ(fixture.services.lives.size(), 1u);
+    EXPECT_EQ(fixture.live(0).stops, 1);
+    EXPECT_EQ(model->phase(), SessionPhase::starting);
+    EXPECT_FALSE(AppModelTestPeer::live(*model));
+
+    fixture.clock.advance(2);
+    EXPECT_EQ(model->phase(), SessionPhase::failed);
+    EXPECT_EQ(model->error(),
+              QStringLiteral("The selected source is no longer available. Choose it again."));
+}
+
 TEST(SpeechConnection, SuccessOnTheSecondAttemptKeepsTheMessageUntilSpeechArrives)
 {
     SessionFixture fixture;

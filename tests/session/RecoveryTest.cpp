@@ -108,6 +108,22 @@ TEST(ComputerAudioRecovery, PauseDuringTheWaitEndsTheRecoverySilently)
     EXPECT_EQ(model->phase(), SessionPhase::paused);
 }
 
+TEST(ComputerAudioRecovery, RestartCancelledBecauseItsRunEndedEndsTheRecoverySilently)
+{
+    SessionFixture fixture;
+    auto model = fixture.makeSession();
+    model->start();
+    fixture.services.capture->restartResults = { std::unexpected(ServiceFailure::cancellation()) };
+    model->failComputerAudio(PulseAudioError::connectionTerminated);
+    fixture.clock.advance(1);
+    EXPECT_EQ(fixture.services.capture->restarts.size(), 1u);
+    EXPECT_FALSE(model->recoveringComputerAudio());
+    EXPECT_FALSE(AppModelTestPeer::recovering(*model));
+    EXPECT_EQ(model->phase(), SessionPhase::listening);
+    EXPECT_FALSE(model->error());
+    EXPECT_EQ(fixture.live(0).pauses, 0);
+}
+
 TEST(ComputerAudioRecovery, FailuresOutsideListeningOrDuringARecoveryAreIgnored)
 {
     SessionFixture fixture;

@@ -59,10 +59,11 @@ public:
     {
         return std::make_unique<FakeShortcuts>();
     }
-    std::unique_ptr<AuthPort> makeAuth(bool) override
+    std::unique_ptr<AuthPort> makeAuth(bool loadStoredCredentials) override
     {
         auto service = std::make_unique<AuthService>(
-            keychain, false, [] { return QDateTime::currentDateTimeUtc(); });
+            keychain, loadStoredCredentials && readStoredCredentials,
+            [] { return QDateTime::currentDateTimeUtc(); });
         service->setBaseURL(backend.origin());
         auto adapter = std::make_unique<AuthAdapter>(std::move(service), clock);
         auth = adapter.get();
@@ -76,6 +77,7 @@ public:
     }
     QCoro::Task<std::expected<OpenedStore, QString>> openStore(QString owner) override
     {
+        openedOwners.append(owner);
         auto opening = SessionRepository::open(owner, keychain, root);
         auto opened = co_await std::move(opening);
         if (!opened)
@@ -91,9 +93,24 @@ public:
     FakeBackend &backend;
     Keychain keychain;
     QString root;
+    // Whether the client reads the credentials an earlier run stored.
+    bool readStoredCredentials = false;
+    // The owner of every store opening, oldest first.
+    QStringList openedOwners;
     AuthAdapter *auth = nullptr;
     SessionStoreAdapter *store = nullptr;
 };
+
+// What a sign-in of an earlier run left in the keyring.
+void storeCredentials(const Keychain &keychain, FakeBackend &backend)
+{
+    AuthService earlier(keychain, false, [] { return QDateTime::currentDateTimeUtc(); });
+    earlier.setBaseURL(backend.origin());
+    const auto credentials = DeviceCredentials::fromJson(backend.issueCredentials());
+    ASSERT_TRUE(credentials);
+    const auto saved = QCoro::waitFor(earlier.save(*credentials));
+    ASSERT_TRUE(saved) << saved.error().description().toStdString();
+}
 
 TEST(LiveSessionEndToEnd, SpeakerAudioReachesTheBackendAndTheTranscriptIsSealedWithTheRecord)
 {
@@ -112,14 +129,18 @@ TEST(LiveSessionEndToEnd, SpeakerAudioReachesTheBackendAndTheTranscriptIsSealedW
                           directory.filePath(QStringLiteral("store")));
     FakeTaskbar taskbar;
 
-    // Signed in before the model opens its store, as after a sign-in.
+    // Signed in by an earlier run: the launch reads the stored credentials
+    // and opens the store of their account, no other.
+    ASSERT_NO_FATAL_FAILURE(storeCredentials(keychain, backend));
+    services.readStoredCredentials = true;
     auto model
         = std::make_unique<AppModel>(AppModelEnvironment { clock, settings, services, taskbar });
-    const auto credentials = DeviceCredentials::fromJson(backend.issueCredentials());
-    ASSERT_TRUE(credentials);
-    const auto saved = QCoro::waitFor(services.auth->service().save(*credentials));
-    ASSERT_TRUE(saved) << saved.error().description().toStdString();
-    ASSERT_TRUE(settle([&] { return services.store != nullptr; })) << model->error()->toStdString();
+    ASSERT_TRUE(settle([&] { return services.store != nullptr; }))
+        << (model->error() ? model->error()->toStdString() : std::string("no error"));
+    const std::optional<QString> owner = services.auth->accountOwner();
+    ASSERT_TRUE(owner);
+    EXPECT_NE(*owner, QStringLiteral("local-device"));
+    EXPECT_EQ(services.openedOwners, QStringList { *owner });
 
     model->toggleListening();
     ASSERT_TRUE(settle([&] { return model->phase() == SessionPhase::listening; }))
