@@ -2,6 +2,7 @@
 
 #include "PreparePageState.h"
 #include "ProfileEditor.h"
+#include "SegmentButton.h"
 #include "SymbolTitle.h"
 #include "TextButton.h"
 
@@ -16,7 +17,6 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -70,6 +70,8 @@ PreparePage::PreparePage(AppModel &model, QWidget *parent) : QWidget(parent), m_
     page->addWidget(buildHero());
     page->addWidget(buildSceneCard());
     page->addWidget(buildSessionCard());
+    // Height the column offers beyond the cards' own stays below them.
+    page->addStretch(1);
 
     connect(&m_model, &AppModel::localeChanged, this, &PreparePage::syncTexts);
     for (const auto signal :
@@ -168,14 +170,12 @@ QWidget *PreparePage::buildSessionCard()
     segments->setObjectName(QStringLiteral("prepare.mode"));
     auto *segmentRow = new QHBoxLayout(segments);
     segmentRow->setContentsMargins(0, 0, 0, 0);
-    segmentRow->setSpacing(0);
+    segmentRow->setSpacing(4);
     m_modes = new QButtonGroup(segments);
     m_modes->setExclusive(true);
     for (const auto &entry : modeEntries) {
-        auto *segment = new QPushButton(segments);
+        auto *segment = new SegmentButton(segments);
         segment->setObjectName(QStringLiteral("prepare.mode.") + QString::fromLatin1(entry.value));
-        segment->setCheckable(true);
-        segment->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         segmentRow->addWidget(segment);
         m_modes->addButton(segment);
         connect(segment, &QAbstractButton::clicked, this,

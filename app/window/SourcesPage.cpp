@@ -70,6 +70,8 @@ SourcesPage::SourcesPage(AppModel &model, QWidget *parent) : QWidget(parent), m_
     page->addWidget(buildScreenCard());
     page->addWidget(buildHelpCard());
     page->addWidget(buildSharingCard());
+    // Height the column offers beyond the cards' own stays below them.
+    page->addStretch(1);
 
     connect(&m_model, &AppModel::localeChanged, this, &SourcesPage::syncTexts);
     for (const auto signal :

@@ -7,7 +7,6 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -87,8 +86,8 @@ TEST(PreparePage, aSessionLocksModeAndSourcesButNotThePreparation)
 TEST(PreparePage, modeSegmentsAndSourceButtonFollowTheModel)
 {
     WindowFixture window;
-    auto *live = window.find<QPushButton>(QStringLiteral("prepare.mode.live"));
-    auto *check = window.find<QPushButton>(QStringLiteral("prepare.mode.capture-check"));
+    auto *live = window.find<QAbstractButton>(QStringLiteral("prepare.mode.live"));
+    auto *check = window.find<QAbstractButton>(QStringLiteral("prepare.mode.capture-check"));
     EXPECT_TRUE(check->isChecked());
     QTest::mouseClick(live, Qt::LeftButton);
     EXPECT_EQ(window.model->mode(), QStringLiteral("live"));

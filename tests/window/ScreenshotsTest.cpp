@@ -2,6 +2,9 @@
 
 #include "kit/Theme.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -36,6 +39,17 @@ TEST(Screenshots, workspaceInBothSchemesLanguagesAndSizes)
                         image.pixelColor(size.width() / 2, 80),
                         Theme::forScheme(colorSchemeForAppearance(QString::fromLatin1(appearance)))
                             .background);
+                    // And scrolled to its end, where the session controls and
+                    // the sharing card are.
+                    auto *bar = window.find<QScrollArea>(QStringLiteral("window.scroll"))
+                                    ->verticalScrollBar();
+                    bar->setValue(bar->maximum());
+                    window.picture(QStringLiteral("%1-%2-%3-%4x%5-end")
+                                       .arg(QString::fromLatin1(page),
+                                            QString::fromLatin1(appearance),
+                                            QString::fromLatin1(locale))
+                                       .arg(size.width())
+                                       .arg(size.height()));
                 }
 }
 
