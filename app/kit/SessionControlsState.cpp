@@ -1,5 +1,6 @@
 #include "SessionControlsState.h"
 
+#include <algorithm>
 #include <cmath>
 
 SessionControlsState SessionControlsState::forPhase(SessionPhase phase)
