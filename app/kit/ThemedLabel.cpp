@@ -8,6 +8,7 @@ ThemedLabel::ThemedLabel(Role role, QWidget *parent) : QLabel(parent), m_role(ro
 {
     setTextFormat(Qt::PlainText);
     follow();
+    alignToLeadingEdge();
 }
 
 void ThemedLabel::setRole(Role role)
@@ -34,7 +35,18 @@ void ThemedLabel::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange)
         follow();
+    if (event->type() == QEvent::LayoutDirectionChange)
+        alignToLeadingEdge();
     QLabel::changeEvent(event);
+}
+
+void ThemedLabel::alignToLeadingEdge()
+{
+    // An English status line in a right-to-left window still starts at the
+    // leading (right) edge, whatever direction its own text reads.
+    const Qt::Alignment edge
+        = layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+    setAlignment(edge | Qt::AlignAbsolute | (alignment() & Qt::AlignVertical_Mask));
 }
 
 void ThemedLabel::follow()

@@ -24,6 +24,7 @@ protected:
 
 private:
     void follow();
+    void alignToLeadingEdge();
 
     Role m_role;
 };
