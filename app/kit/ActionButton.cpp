@@ -4,6 +4,8 @@
 #include "Palette.h"
 #include "SystemSymbol.h"
 #include "Theme.h"
+#include "ToolbarGlyph.h"
+#include "UntitledIcon.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -78,7 +80,11 @@ void ActionButton::paintEvent(QPaintEvent *)
         QRect box(0, (height() - side) / 2, side, side);
         const bool leftToRight = layoutDirection() == Qt::LeftToRight;
         box.moveLeft(leftToRight ? label.left() : label.right() - side + 1);
-        SystemSymbol::paint(painter, m_symbol, box, labelColor, layoutDirection());
+        // "waveform" and the other toolbar names are the kit's own outlines.
+        if (const auto outline = ToolbarGlyph::iconFor(m_symbol))
+            UntitledIcon::paint(painter, *outline, box, labelColor);
+        else
+            SystemSymbol::paint(painter, m_symbol, box, labelColor, layoutDirection());
         if (leftToRight)
             label.setLeft(box.right() + 1 + symbolSpacing);
         else

@@ -21,6 +21,9 @@ public:
 
     // Whether microphone access is granted; never prompts.
     virtual bool microphoneAuthorized() const = 0;
+    // The microphone's access state in the service's own words, for the
+    // Sources page.
+    virtual QString microphoneState() const = 0;
     // Asks for microphone access where the desktop asks; whether granted.
     virtual QCoro::Task<bool> requestMicrophoneForSetup() = 0;
 

@@ -6,7 +6,12 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
 #include <expected>
+#include <functional>
 #include <optional>
 
 // What the model needs of the screen-context service.
@@ -44,4 +49,25 @@ public:
     // all there.
     virtual std::optional<HeldScreenshot> completeSnapshot() const = 0;
     // ---- end of answers
+
+    // ---- what the main window shows of the service
+    // A source the user can choose, as the picker lists it.
+    struct Source {
+        QString id;
+        QString name;
+        bool operator==(const Source &) const = default;
+    };
+    virtual QList<Source> sources() const = 0;
+    virtual QString selectedID() const = 0;
+    virtual void setSelectedID(const QString &id) = 0;
+    // How far screen capture was checked, in the service's own words.
+    virtual QString permission() const = 0;
+    // The held screenshot as PNG and the name of its source; empty while none
+    // is held.
+    virtual QByteArray snapshotPng() const = 0;
+    virtual QString snapshotSource() const = 0;
+    // Set by the main window; called on the main thread after any of the
+    // values above changed.
+    std::function<void()> onPublishedChange;
+    // ---- end of what the main window shows
 };

@@ -51,9 +51,31 @@ public:
         ++clears;
         snapshot = false;
         image.reset();
+        publish();
     }
     bool snapshotHeld() const override { return snapshot; }
     std::optional<HeldScreenshot> completeSnapshot() const override { return image; }
+
+    // What the main window shows; publish() tells it of a change.
+    QList<Source> listed;
+    QString chosenID;
+    QString permissionText = QStringLiteral("Not requested");
+    QString imageSource;
+    void publish()
+    {
+        if (onPublishedChange)
+            onPublishedChange();
+    }
+    QList<Source> sources() const override { return listed; }
+    QString selectedID() const override { return chosenID; }
+    void setSelectedID(const QString &id) override
+    {
+        chosenID = id;
+        publish();
+    }
+    QString permission() const override { return permissionText; }
+    QByteArray snapshotPng() const override { return image ? image->png : QByteArray(); }
+    QString snapshotSource() const override { return image ? imageSource : QString(); }
 };
 
 // Its frame stream hands each delivered frame to the waiting reader at once,
@@ -69,6 +91,7 @@ public:
 
     bool authorized = false;
     bool microphoneGranted = true;
+    QString microphoneStateText = QStringLiteral("Not requested");
     bool running = false;
     int deliveryStops = 0;
     int stops = 0;
@@ -85,6 +108,7 @@ public:
     FakeGate stopGate;
 
     bool microphoneAuthorized() const override { return authorized; }
+    QString microphoneState() const override { return microphoneStateText; }
     QCoro::Task<bool> requestMicrophoneForSetup() override;
     QCoro::Task<std::optional<AudioFrame>> nextFrame() override;
     QCoro::Task<std::expected<void, ServiceFailure>>

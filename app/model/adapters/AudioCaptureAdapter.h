@@ -19,6 +19,7 @@ public:
     AudioCaptureService &service() { return m_service; }
 
     bool microphoneAuthorized() const override { return m_service.microphoneAuthorized(); }
+    QString microphoneState() const override { return m_service.microphoneState(); }
     QCoro::Task<bool> requestMicrophoneForSetup() override;
     QCoro::Task<std::optional<AudioFrame>> nextFrame() override;
     QCoro::Task<std::expected<void, ServiceFailure>>

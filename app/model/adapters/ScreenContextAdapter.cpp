@@ -21,6 +21,27 @@ converted(const std::expected<ContentFilter, CaptureError> &made, const QString 
 
 } // namespace
 
+ScreenContextAdapter::ScreenContextAdapter(Clock &clock) : m_service(clock)
+{
+    const auto published = [this] {
+        if (onPublishedChange)
+            onPublishedChange();
+    };
+    for (const auto signal :
+         { &ScreenContextService::sourcesChanged, &ScreenContextService::selectedIDChanged,
+           &ScreenContextService::snapshotChanged, &ScreenContextService::snapshotSourceChanged,
+           &ScreenContextService::permissionChanged })
+        QObject::connect(&m_service, signal, &m_service, published);
+}
+
+QList<ScreenContextPort::Source> ScreenContextAdapter::sources() const
+{
+    QList<Source> listed;
+    for (const auto &source : m_service.sources())
+        listed.append({ source.id, source.name });
+    return listed;
+}
+
 QCoro::Task<std::expected<void, ServiceFailure>>
 ScreenContextAdapter::loadSources(bool requestPermission)
 {

@@ -8,7 +8,7 @@
 // service's ContentFilter.
 class ScreenContextAdapter final : public ScreenContextPort {
 public:
-    explicit ScreenContextAdapter(Clock &clock) : m_service(clock) { }
+    explicit ScreenContextAdapter(Clock &clock);
 
     ScreenContextService &service() { return m_service; }
 
@@ -22,6 +22,12 @@ public:
     void clear() override { m_service.clear(); }
     bool snapshotHeld() const override;
     std::optional<HeldScreenshot> completeSnapshot() const override;
+    QList<Source> sources() const override;
+    QString selectedID() const override { return m_service.selectedID(); }
+    void setSelectedID(const QString &id) override { m_service.setSelectedID(id); }
+    QString permission() const override { return m_service.permission(); }
+    QByteArray snapshotPng() const override { return m_service.imageData().value_or(QByteArray()); }
+    QString snapshotSource() const override { return m_service.snapshotSource(); }
 
 private:
     ScreenContextService m_service;

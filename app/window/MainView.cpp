@@ -1,0 +1,255 @@
+#include "MainView.h"
+
+#include "Banner.h"
+#include "PageButton.h"
+#include "PreparePage.h"
+#include "SourcesPage.h"
+#include "SymbolButton.h"
+
+#include "kit/Brand.h"
+#include "kit/Theme.h"
+#include "kit/ThemedLabel.h"
+
+#include "model/AppModel.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QScrollArea>
+#include <QStackedLayout>
+
+namespace {
+
+struct PageEntry {
+    WorkspacePage page;
+    const char *symbol;
+    const char *english;
+    const char *arabic;
+};
+
+const std::array<PageEntry, 5> pageEntries { {
+    { WorkspacePage::prepare, "sparkles", "Prepare", "التحضير" },
+    { WorkspacePage::sessions, "rectangle.stack", "Library", "المكتبة" },
+    { WorkspacePage::sources, "waveform", "Sources", "المصادر" },
+    { WorkspacePage::shortcuts, "keyboard", "Shortcuts", "الاختصارات" },
+    { WorkspacePage::account, "person.crop.circle", "Account", "الحساب" },
+} };
+
+// The thin line under the header: `border` at half opacity.
+class Divider : public QWidget {
+public:
+    explicit Divider(QWidget *parent) : QWidget(parent)
+    {
+        setFixedHeight(1);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QColor line = Theme::of(this).border;
+        line.setAlphaF(0.5);
+        QPainter(this).fillRect(rect(), line);
+    }
+};
+
+// Stands in for the pages and the guide that other parts of the window
+// bring; named so the shell and tests find them.
+QWidget *placeholder(const QString &name, QWidget *parent)
+{
+    auto *widget = new QWidget(parent);
+    widget->setObjectName(name);
+    widget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    return widget;
+}
+
+} // namespace
+
+MainView::MainView(AppModel &model, QWidget *parent)
+    : QWidget(parent), m_model(model), m_faces(new QStackedLayout(this)),
+      m_guide(placeholder(QStringLiteral("window.guide"), this))
+{
+    m_workspace = buildWorkspace();
+    setObjectName(QStringLiteral("window.main"));
+    setAutoFillBackground(true);
+    m_faces->addWidget(m_guide);
+    m_faces->addWidget(m_workspace);
+
+    connect(&m_model, &AppModel::tutorialVisibleChanged, this, &MainView::syncFace);
+    connect(&m_model, &AppModel::permissionSetupVisibleChanged, this, &MainView::syncFace);
+    connect(&m_model, &AppModel::appearanceChanged, this, &MainView::syncFace);
+    connect(&m_model, &AppModel::localeChanged, this, &MainView::syncFace);
+    connect(&m_model, &AppModel::localeChanged, this, &MainView::syncTexts);
+    connect(&m_model, &AppModel::pageChanged, this, &MainView::syncPage);
+    connect(&m_model, &AppModel::errorChanged, this, &MainView::syncBanners);
+    connect(&m_model, &AppModel::noticeChanged, this, &MainView::syncBanners);
+    m_model.screen().onPublishedChange = [this] { emit screenChanged(); };
+    syncFace();
+    syncTexts();
+    syncPage();
+    syncBanners();
+}
+
+MainView::~MainView()
+{
+    m_model.screen().onPublishedChange = nullptr;
+}
+
+QWidget *MainView::buildWorkspace()
+{
+    auto *workspace = new QWidget(this);
+    workspace->setObjectName(QStringLiteral("window.workspace"));
+    auto *stack = new QVBoxLayout(workspace);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    stack->addWidget(buildHeader());
+    stack->addWidget(new Divider(workspace));
+
+    auto *scroll = new QScrollArea(workspace);
+    scroll->setObjectName(QStringLiteral("window.scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget(scroll);
+    content->setAutoFillBackground(false);
+    auto *centring = new QHBoxLayout(content);
+    centring->setContentsMargins(0, 0, 0, 0);
+    centring->setSpacing(0);
+    auto *column = new QWidget(content);
+    column->setObjectName(QStringLiteral("window.column"));
+    column->setMaximumWidth(columnWidth);
+    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_column = new QVBoxLayout(column);
+    m_column->setContentsMargins(columnPadding, columnPadding, columnPadding, columnPadding);
+    m_column->setSpacing(columnSpacing);
+    m_error = new Banner(true, column);
+    m_error->setObjectName(QStringLiteral("window.error"));
+    m_notice = new Banner(false, column);
+    m_notice->setObjectName(QStringLiteral("window.notice"));
+    m_column->addWidget(m_error);
+    m_column->addWidget(m_notice);
+    m_column->addStretch(1);
+    centring->addStretch(0);
+    centring->addWidget(column, 1);
+    centring->addStretch(0);
+    scroll->setWidget(content);
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    stack->addWidget(scroll, 1);
+
+    connect(m_error, &Banner::closeRequested, this, [this] { m_model.setError(std::nullopt); });
+    connect(m_notice, &Banner::closeRequested, this, [this] { m_model.setNotice(std::nullopt); });
+    return workspace;
+}
+
+QWidget *MainView::buildHeader()
+{
+    auto *header = new QWidget(this);
+    header->setObjectName(QStringLiteral("window.header"));
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(24, 14, 24, 14);
+    row->setSpacing(14);
+    row->addWidget(new Brand(true, header), 0, Qt::AlignVCenter);
+    row->addStretch(1);
+    for (const auto &entry : pageEntries) {
+        auto *button = new PageButton(entry.page, QString::fromLatin1(entry.symbol), header);
+        connect(button, &QAbstractButton::clicked, this, [this, page = entry.page] {
+            m_model.setPage(toString(page));
+            m_model.setTutorialVisible(false);
+        });
+        row->addWidget(button, 0, Qt::AlignVCenter);
+        m_pageButtons.push_back(button);
+    }
+    m_assistant = new SymbolButton(QStringLiteral("rectangle.inset.filled"), 30,
+                                   ThemedLabel::Role::text, header);
+    m_assistant->setObjectName(QStringLiteral("window.showAssistant"));
+    connect(m_assistant, &QAbstractButton::clicked, this, &MainView::showAssistant);
+    row->addWidget(m_assistant, 0, Qt::AlignVCenter);
+    return header;
+}
+
+void MainView::syncFace()
+{
+    const auto scheme = colorSchemeForAppearance(m_model.appearance());
+    Theme::apply(this, scheme);
+    const auto direction = m_model.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+    if (layoutDirection() != direction)
+        setLayoutDirection(direction);
+    const bool guide = m_model.tutorialVisible() || m_model.permissionSetupVisible();
+    m_faces->setCurrentWidget(guide ? m_guide : m_workspace);
+}
+
+void MainView::syncTexts()
+{
+    for (auto *button : m_pageButtons) {
+        const auto &entry = pageEntries.at(static_cast<std::size_t>(button->page()));
+        button->setText(
+            m_model.t(QString::fromUtf8(entry.english), QString::fromUtf8(entry.arabic)));
+        button->updateGeometry();
+    }
+    m_assistant->setToolTip(
+        m_model.t(QStringLiteral("Show assistant"), QStringLiteral("إظهار المساعد")));
+    const QString dismiss = m_model.t(QStringLiteral("Dismiss"), QStringLiteral("إغلاق"));
+    m_error->setCloseName(dismiss);
+    m_notice->setCloseName(dismiss);
+}
+
+void MainView::syncPage()
+{
+    const auto exact = workspacePageFromString(m_model.page());
+    for (auto *button : m_pageButtons)
+        button->setSelected(exact == button->page());
+    const WorkspacePage wanted = shownPage(m_model.page());
+    if (m_shown == wanted)
+        return;
+    if (m_page) {
+        m_column->removeWidget(m_page);
+        delete m_page;
+    }
+    m_page = makePage(wanted);
+    m_shown = wanted;
+    // Above the trailing stretch, below the two banners.
+    m_column->insertWidget(2, m_page);
+    m_page->show();
+}
+
+QWidget *MainView::makePage(WorkspacePage page)
+{
+    auto *parent = m_column->parentWidget();
+    switch (page) {
+    case WorkspacePage::prepare: {
+        auto *prepare = new PreparePage(m_model, parent);
+        connect(this, &MainView::screenChanged, prepare, &PreparePage::sync);
+        return prepare;
+    }
+    case WorkspacePage::sources: {
+        auto *sources = new SourcesPage(m_model, parent);
+        connect(this, &MainView::screenChanged, sources, &SourcesPage::sync);
+        return sources;
+    }
+    case WorkspacePage::sessions:
+    case WorkspacePage::shortcuts:
+    case WorkspacePage::account:
+        break;
+    }
+    return placeholder(QStringLiteral("window.page.") + toString(page), parent);
+}
+
+void MainView::syncBanners()
+{
+    const auto error = m_model.error();
+    m_error->setVisible(error.has_value());
+    if (error)
+        m_error->setText(*error);
+    const auto notice = m_model.notice();
+    m_notice->setVisible(notice.has_value());
+    if (notice)
+        m_notice->setText(*notice);
+}
+
+void MainView::showAssistant()
+{
+    if (auto *overlay = m_model.overlay())
+        overlay->show(false);
+    if (m_model.closeWorkspace)
+        m_model.closeWorkspace();
+}

@@ -1,0 +1,52 @@
+#include "ProfileEditor.h"
+
+#include "kit/Theme.h"
+
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+ProfileEditor::ProfileEditor(int textHeight, QWidget *parent)
+    : QWidget(parent), m_edit(new QPlainTextEdit(this))
+{
+    QFont f = m_edit->font();
+    f.setPixelSize(14);
+    m_edit->setFont(f);
+    m_edit->setFrameShape(QFrame::NoFrame);
+    // The editor's own background stays hidden: the box behind it shows.
+    m_edit->viewport()->setAutoFillBackground(false);
+    m_edit->setAutoFillBackground(false);
+    m_edit->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(padding, padding, padding, padding);
+    layout->addWidget(m_edit);
+    setFixedHeight(textHeight + 2 * padding);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(m_edit, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_showing)
+            emit edited(m_edit->toPlainText());
+    });
+}
+
+QString ProfileEditor::text() const
+{
+    return m_edit->toPlainText();
+}
+
+void ProfileEditor::showText(const QString &text)
+{
+    if (m_edit->toPlainText() == text)
+        return;
+    m_showing = true;
+    m_edit->setPlainText(text);
+    m_showing = false;
+}
+
+void ProfileEditor::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Theme::of(this).background);
+    painter.drawRoundedRect(QRectF(rect()), radius, radius);
+}

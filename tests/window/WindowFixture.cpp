@@ -1,0 +1,39 @@
+#include "WindowFixture.h"
+
+#include <QApplication>
+#include <QDir>
+
+WindowFixture::WindowFixture(QSize size) : model(fixture.makeModel(true))
+{
+    model->setTutorialVisible(false);
+    view = std::make_unique<MainView>(*model);
+    view->resize(size);
+    view->show();
+    settle();
+}
+
+FakeScreenContext &WindowFixture::screen() const
+{
+    return dynamic_cast<FakeScreenContext &>(model->screen());
+}
+
+FakeAudioCapture &WindowFixture::capture() const
+{
+    return dynamic_cast<FakeAudioCapture &>(model->capture());
+}
+
+void WindowFixture::settle() const
+{
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+}
+
+QImage WindowFixture::picture(const QString &name) const
+{
+    settle();
+    const QImage image = view->grab().toImage();
+    const QString folder = QStringLiteral(TESRANO_ARTIFACTS_DIR "/window");
+    QDir().mkpath(folder);
+    image.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+    return image;
+}
