@@ -5,6 +5,8 @@
 #include "shell/MainWindow.h"
 #include "shell/ProductionServices.h"
 #include "shell/StatusTray.h"
+#include "window/MainView.h"
+#include "window/QtFileDialogs.h"
 
 #include "capture/PulseDeviceObserver.h"
 #include "model/AppModel.h"
@@ -74,6 +76,9 @@ void Shell::launch()
     }
 
     m_window = std::make_unique<MainWindow>(mainTitle(m_inputs.onboardingPreview));
+    // The window goes before the model, which the view reads to its end.
+    m_window->setCentralWidget(new MainView(*m_model, m_window.get()));
+    m_model->installFileDialogs(std::make_unique<QtFileDialogs>(m_window.get()));
     m_taskbar.attach(m_window.get());
     installMenus();
     m_window->placeAtStart();
