@@ -27,9 +27,12 @@ constexpr int badValue = 2;
 
 xcb_window_t rootOf(xcb_connection_t *connection)
 {
+    char *host = nullptr;
+    int display = 0;
     int screen = 0;
-    if (xcb_parse_display(nullptr, nullptr, nullptr, &screen) == 0)
+    if (xcb_parse_display(nullptr, &host, &display, &screen) == 0)
         screen = 0;
+    std::free(host);
     auto roots = xcb_setup_roots_iterator(xcb_get_setup(connection));
     for (; roots.rem > 0 && screen > 0; --screen)
         xcb_screen_next(&roots);
@@ -60,8 +63,8 @@ void X11HotKeyBackend::releaseAll()
 {
     for (const Grab &grab : m_grabs)
         ungrab(grab.key, grab.modifiers);
+    // Held keys stay held: a layout change can re-register while one is down.
     m_grabs.clear();
-    m_held.clear();
     if (m_connection)
         xcb_flush(m_connection);
 }
@@ -120,11 +123,19 @@ bool X11HotKeyBackend::nativeEventFilter(const QByteArray &eventType, void *mess
     if (type == XCB_KEY_RELEASE) {
         // The release may come with the modifiers already let go.
         const bool ours = m_held.erase(key->detail) > 0;
+        if (ours)
+            m_releasedAt[key->detail] = key->time;
         return ours || match != m_grabs.end();
     }
     if (match == m_grabs.end())
         return false;
-    if (m_held.insert(key->detail).second && pressed)
+    // The server's key repeat sends either presses alone, or each press right
+    // after a release with the very same time.
+    const auto released = m_releasedAt.find(key->detail);
+    const bool repeat = m_held.contains(key->detail)
+        || (released != m_releasedAt.end() && released->second == key->time);
+    m_held.insert(key->detail);
+    if (!repeat && pressed)
         pressed(match->id);
     return true;
 }

@@ -6,6 +6,7 @@
 
 #include <xcb/xcb.h>
 
+#include <map>
 #include <set>
 #include <vector>
 
@@ -43,4 +44,5 @@ private:
     std::vector<Grab> m_grabs;
     // Keys pressed and not yet released: a repeat of a held key is no press.
     std::set<xcb_keycode_t> m_held;
+    std::map<xcb_keycode_t, xcb_timestamp_t> m_releasedAt;
 };
