@@ -30,30 +30,24 @@ inline const Pair requestedTag { QStringLiteral("Visible to sharing"),
                                  QStringLiteral("ظاهر للمشاركة") };
 inline const Pair offTag { QStringLiteral("Off"), QStringLiteral("غير مفعّل") };
 inline const Pair requestedExplanation {
-    QStringLiteral("Capture exclusion is requested, but this desktop cannot keep Tesrano out of "
-                   "other programs' "
-                   "capture: other sharing tools can still see the panel. Only Tesrano's own "
-                   "screenshots leave it out."),
-    QStringLiteral("تم طلب الاستثناء من الالتقاط، لكن سطح المكتب هذا لا يستطيع إبقاء Tesrano خارج "
-                   "التقاط البرامج "
-                   "الأخرى: ما زال بإمكان أدوات المشاركة الأخرى رؤية اللوحة. لقطات Tesrano نفسها "
-                   "فقط تستثنيها."),
+    QStringLiteral(
+        "Exclusion is requested, but other sharing tools can still see Tesrano on this desktop. "
+        "Only Tesrano's own screenshots leave it out."),
+    QStringLiteral("تم طلب الاستثناء، لكن ما زال بإمكان أدوات المشاركة الأخرى رؤية Tesrano على سطح "
+                   "المكتب هذا. "
+                   "لقطات Tesrano نفسها فقط تستثنيه."),
 };
 inline const Pair offExplanation {
-    QStringLiteral("Turn on the eye control to request capture exclusion. On this desktop other "
-                   "sharing tools can "
-                   "still see the panel; it never hides the panel from you."),
-    QStringLiteral("فعّل زر العين لطلب الاستثناء من الالتقاط. على سطح المكتب هذا ما زال بإمكان "
-                   "أدوات المشاركة الأخرى "
-                   "رؤية اللوحة؛ ولا يُخفي هذا الزر اللوحة عنك أبدًا."),
+    QStringLiteral(
+        "Turn on the eye control to request capture exclusion. Other sharing tools can still see "
+        "the panel on this desktop."),
+    QStringLiteral(
+        "فعّل زر العين لطلب الاستثناء من الالتقاط. ما زال بإمكان أدوات المشاركة الأخرى رؤية اللوحة "
+        "على سطح المكتب هذا."),
 };
 inline const Pair note {
-    QStringLiteral("Sharing tools on this desktop ignore this request. Keep the panel outside what "
-                   "you share in "
-                   "Google Meet, Zoom and Teams, and ask the receiving participant to check."),
-    QStringLiteral("تتجاهل أدوات المشاركة على سطح المكتب هذا هذا الطلب. أبقِ اللوحة خارج ما تشاركه "
-                   "في Google Meet "
-                   "وZoom وTeams، واطلب من الطرف المستقبِل التحقق."),
+    QStringLiteral("Keep the panel outside what you share in Google Meet, Zoom and Teams."),
+    QStringLiteral("أبقِ اللوحة خارج ما تشاركه في Google Meet وZoom وTeams."),
 };
 inline const Pair gotIt { QStringLiteral("Got it"), QStringLiteral("فهمت") };
 

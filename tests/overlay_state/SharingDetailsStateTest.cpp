@@ -29,10 +29,9 @@ TEST(SharingDetailsState, TagAndExplanationFollowTheRequestHonestly)
             const SharingDetailsState state
                 = sharingDetailsState(QStringLiteral("sharing"), requested, *t);
             const QString all = state.tag + state.explanation + state.note;
-            const bool saysVisible = all.contains(QStringLiteral("can still see"))
-                || all.contains(QStringLiteral("ما زال بإمكان أدوات المشاركة الأخرى رؤية"))
-                || all.contains(QStringLiteral("ignore this request"))
-                || all.contains(QStringLiteral("تتجاهل أدوات المشاركة"));
+            const bool saysVisible = state.explanation.contains(QStringLiteral("can still see"))
+                || state.explanation.contains(
+                    QStringLiteral("ما زال بإمكان أدوات المشاركة الأخرى رؤية"));
             EXPECT_TRUE(saysVisible) << all.toStdString();
             for (const QString &claim : { QStringLiteral("Unverified"), QStringLiteral("غير متحقق"),
                                           QStringLiteral("Mac"), QStringLiteral("hidden") })
