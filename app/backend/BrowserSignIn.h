@@ -46,6 +46,8 @@ public:
     // Finishes a sign-in with the URL the browser was sent to, checked against
     // the pending record, also one that an earlier run started. The URL is
     // untrusted: a stray or forged one never disturbs a sign-in under way.
+    // While the code of a record is being exchanged, another callback for
+    // that record is ignored: the first exchange's outcome stands.
     QCoro::Task<> callback(QString url);
     void cancelSignIn();
 
@@ -68,4 +70,6 @@ private:
     OpenURL m_openURL;
     std::optional<QUuid> m_attempt;
     bool m_browserOpen = false;
+    // The state of the pending record whose code is being exchanged.
+    std::optional<QString> m_exchanging;
 };

@@ -89,6 +89,12 @@ QCoro::Task<> BrowserSignIn::callback(QString url)
             end(notCompletedMessage());
         co_return;
     }
+    // A browser or the desktop may deliver the same redirect twice; the
+    // second exchange would only fail on the used code and overwrite the
+    // first one's outcome.
+    if (m_exchanging == checked->record.state)
+        co_return;
+    m_exchanging = checked->record.state;
     const auto reply
         = co_await m_auth->request(exchangePath(), exchangeBody(*checked), std::nullopt, false);
     if (!self || !m_auth)
@@ -97,6 +103,7 @@ QCoro::Task<> BrowserSignIn::callback(QString url)
         ? DeviceCredentials::fromJson(reply->value)
         : std::expected<DeviceCredentials, QString>(std::unexpected(QString()));
     if (!credentials) {
+        m_exchanging.reset();
         end(notCompletedMessage());
         co_return;
     }
@@ -104,6 +111,7 @@ QCoro::Task<> BrowserSignIn::callback(QString url)
     if (!self || !m_auth)
         co_return;
     if (!saved) {
+        m_exchanging.reset();
         end(notCompletedMessage());
         co_return;
     }
@@ -114,6 +122,7 @@ QCoro::Task<> BrowserSignIn::callback(QString url)
     Q_UNUSED(removed);
     if (!self || !m_auth)
         co_return;
+    m_exchanging.reset();
     end(signedInMessage(credentials->fixture));
     if (m_auth->onAccountChange)
         m_auth->onAccountChange(credentials->userID);

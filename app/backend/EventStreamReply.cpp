@@ -1,12 +1,13 @@
 #include "backend/EventStreamReply.h"
 
+#include "async/Clock.h"
 #include "backend/AuthService.h"
 
 #include <QNetworkReply>
 
 namespace {
 
-// The most of an error body that is kept; the rest is read and dropped.
+// The most of an error body that is kept; the rest is not read.
 constexpr qsizetype errorBodyBytes = 16'000;
 constexpr qint64 readBufferBytes = 64 * 1024;
 
@@ -16,6 +17,11 @@ RequestError cancelledError()
                             QStringLiteral("The request was cancelled."));
 }
 
+RequestError timedOut()
+{
+    return RequestError::of(RequestErrorKind::transport, QStringLiteral("The request timed out."));
+}
+
 void deleteLater(QNetworkAccessManager *network)
 {
     network->deleteLater();
@@ -23,22 +29,26 @@ void deleteLater(QNetworkAccessManager *network)
 
 } // namespace
 
-EventStreamReply::EventStreamReply(BackendRequest request, int timeoutMs, qsizetype maxLineBytes,
-                                   GatewayFailure tooLong,
+EventStreamReply::EventStreamReply(BackendRequest request, Clock &clock, double timeoutSeconds,
+                                   qsizetype maxLineBytes, GatewayFailure tooLong,
                                    std::shared_ptr<StreamCancellation> cancellation)
-    : m_request(std::move(request)), m_tooLong(std::move(tooLong)),
+    : m_request(std::move(request)), m_clock(clock), m_timeoutSeconds(timeoutSeconds),
+      m_tooLong(std::move(tooLong)),
       m_cancellation(cancellation ? std::move(cancellation)
                                   : std::make_shared<StreamCancellation>()),
-      m_network(new QNetworkAccessManager(), &deleteLater), m_lines(maxLineBytes)
+      m_network(new QNetworkAccessManager(), &deleteLater), m_lines(maxLineBytes),
+      m_waits(std::make_shared<Waits>())
 {
+    // The deadlines on the clock bound every wait; the network library's own
+    // timeout would restart with each byte.
     m_network->setCache(nullptr);
-    m_network->setTransferTimeout(timeoutMs);
     m_network->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
-    m_request.request.setTransferTimeout(timeoutMs);
+    m_request.request.setTransferTimeout(0);
 }
 
 EventStreamReply::~EventStreamReply()
 {
+    m_waits->ended = true;
     if (!m_reply)
         return;
     QObject::disconnect(m_reply, nullptr, nullptr, nullptr);
@@ -54,47 +64,53 @@ QCoro::Task<std::expected<void, RequestError>> EventStreamReply::begin()
     m_reply = built.body ? m_network->sendCustomRequest(built.request, built.method, *built.body)
                          : m_network->sendCustomRequest(built.request, built.method);
     m_reply->setReadBufferSize(readBufferBytes);
-    const auto wake = [this] { m_changed.wake(); };
+    const auto wake = [waits = m_waits.get()] { waits->changed.wake(); };
     QObject::connect(m_reply, &QNetworkReply::metaDataChanged, m_reply, wake);
     QObject::connect(m_reply, &QNetworkReply::readyRead, m_reply, wake);
     QObject::connect(m_reply, &QNetworkReply::finished, m_reply, wake);
     m_cancellation->watch(m_reply);
-    while (!m_cancellation->cancelled() && !m_reply->isFinished() && !headArrived())
-        co_await m_changed.wait();
+    restartDeadline();
+    while (!waitOver() && !m_reply->isFinished() && !headArrived())
+        co_await m_waits->changed.wait();
     if (m_cancellation->cancelled())
         co_return std::unexpected(cancelledError());
     if (!headArrived())
-        co_return std::unexpected(*endError());
+        co_return std::unexpected(m_waits->expired ? timedOut() : *endError());
     if (m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) {
-        const QByteArray body = co_await readErrorBody();
-        if (m_cancellation->cancelled())
-            co_return std::unexpected(cancelledError());
-        if (const auto failed = endError(); failed && failed->kind == RequestErrorKind::transport)
-            co_return std::unexpected(*failed);
-        co_return std::unexpected(RequestError::gateway(AuthService::failure(body)));
+        const RequestError failed = co_await failedReply();
+        co_return std::unexpected(failed);
     }
     co_return {};
 }
 
-QCoro::Task<QByteArray> EventStreamReply::readErrorBody()
+QCoro::Task<RequestError> EventStreamReply::failedReply()
 {
+    restartDeadline();
     QByteArray kept;
     for (;;) {
         if (m_cancellation->cancelled())
-            co_return kept;
+            co_return cancelledError();
         if (m_reply->bytesAvailable() > 0) {
-            const QByteArray bytes = m_reply->read(readBufferBytes);
-            kept.append(bytes.left(errorBodyBytes - kept.size()));
+            kept.append(m_reply->read(errorBodyBytes - kept.size()));
+            // The rest of an endless or slow body is never waited for.
+            if (kept.size() >= errorBodyBytes)
+                co_return RequestError::gateway(AuthService::failure(kept));
             continue;
         }
-        if (m_reply->isFinished())
-            co_return kept;
-        co_await m_changed.wait();
+        if (m_reply->isFinished()) {
+            if (const auto failed = endError())
+                co_return *failed;
+            co_return RequestError::gateway(AuthService::failure(kept));
+        }
+        if (m_waits->expired)
+            co_return timedOut();
+        co_await m_waits->changed.wait();
     }
 }
 
 QCoro::Task<std::expected<std::optional<StreamLine>, RequestError>> EventStreamReply::nextLine()
 {
+    restartDeadline();
     for (;;) {
         if (m_cancellation->cancelled())
             co_return std::unexpected(cancelledError());
@@ -116,13 +132,48 @@ QCoro::Task<std::expected<std::optional<StreamLine>, RequestError>> EventStreamR
             m_bodyEnded = true;
             continue;
         }
-        co_await m_changed.wait();
+        if (m_waits->expired)
+            co_return std::unexpected(timedOut());
+        co_await m_waits->changed.wait();
     }
 }
 
 bool EventStreamReply::headArrived() const
 {
     return m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+}
+
+bool EventStreamReply::waitOver() const
+{
+    return m_cancellation->cancelled() || m_waits->expired;
+}
+
+void EventStreamReply::restartDeadline()
+{
+    m_waits->due = m_clock.continuousTime() + m_timeoutSeconds;
+    m_waits->expired = false;
+    if (m_waits->watching)
+        return;
+    m_waits->watching = true;
+    watchDeadline(m_clock, m_waits);
+}
+
+QCoro::Task<> EventStreamReply::watchDeadline(Clock &clock, std::shared_ptr<Waits> waits)
+{
+    // One watch per reply: a deadline moved later sends it back to sleep
+    // for the difference.
+    for (;;) {
+        if (waits->ended)
+            break;
+        const double left = waits->due - clock.continuousTime();
+        if (left <= 0) {
+            waits->expired = true;
+            waits->changed.wake();
+            break;
+        }
+        co_await clock.sleep(left);
+    }
+    waits->watching = false;
 }
 
 std::optional<RequestError> EventStreamReply::endError() const

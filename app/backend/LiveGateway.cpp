@@ -135,11 +135,14 @@ LiveGateway::connect(QString ticket, QUuid sessionID, QSet<Track> sources)
         m_receiving = true;
         receive();
     }
+    // The ready limit also bounds the opening handshake: a server that
+    // accepts and never answers must not hold the start for ever.
+    startReadyTimer();
     const auto sent = co_await control(startMessage(ticket, sessionID, sources));
-    if (!sent)
-        co_return std::unexpected(sent.error());
     if (m_closing)
         co_return std::unexpected(listeningStopped());
+    if (!sent)
+        co_return std::unexpected(m_connectionError.value_or(sent.error()));
     co_return co_await awaitReady();
 }
 
@@ -153,8 +156,6 @@ QCoro::Task<std::expected<void, GatewayFailure>> LiveGateway::awaitReady()
     }
     const auto wait = std::make_shared<ReadyWait>();
     m_ready = wait;
-    cancelReadyTimer();
-    runReadyTimer(m_readyTimer);
     while (!wait->resumed)
         co_await m_changed.wait();
     if (wait->failure)
@@ -175,9 +176,15 @@ QCoro::Task<> LiveGateway::runReadyTimer(std::uint64_t timer)
         readyTimeout();
 }
 
+void LiveGateway::startReadyTimer()
+{
+    cancelReadyTimer();
+    runReadyTimer(m_readyTimer);
+}
+
 void LiveGateway::readyTimeout()
 {
-    if (!m_ready)
+    if (m_connectionError || m_closing)
         return;
     rejectReady(timedOut());
     m_socket.cancel(QWebSocketProtocol::CloseCodeGoingAway);
@@ -277,6 +284,7 @@ QCoro::Task<std::expected<void, GatewayFailure>> LiveGateway::resume()
         co_return std::unexpected(closed());
     m_accepting = false;
     m_readyReceived = false;
+    startReadyTimer();
     const auto sent = co_await control(resumeMessage());
     if (!sent)
         co_return std::unexpected(sent.error());
@@ -294,10 +302,12 @@ QCoro::Task<> LiveGateway::stop()
     resumeReady(listeningStopped());
     // A socket that was never opened has nobody to finish the stream.
     if (m_socket.opened() && !m_connectionError && !m_completed) {
-        (void)co_await control(stopMessage());
+        // The limit runs from here whatever the socket's state, so a
+        // handshake that never finishes cannot hold the stop either.
         const auto drained = std::make_shared<bool>(false);
-        wakeAfter(stopDrainSeconds, drained);
-        while (!m_completed && !m_connectionError && !*drained)
+        endDrainAfter(stopDrainSeconds, drained);
+        const auto sent = co_await control(stopMessage());
+        while (sent && !m_completed && !m_connectionError && !*drained)
             co_await m_changed.wait();
     }
     m_completed = true;
@@ -305,11 +315,14 @@ QCoro::Task<> LiveGateway::stop()
     m_socket.cancel(QWebSocketProtocol::CloseCodeNormal);
 }
 
-QCoro::Task<> LiveGateway::wakeAfter(double seconds, std::shared_ptr<bool> due)
+QCoro::Task<> LiveGateway::endDrainAfter(double seconds, std::shared_ptr<bool> due)
 {
     const auto self = shared_from_this();
     co_await m_clock.sleep(seconds);
     *due = true;
+    // Ends a send still waiting for the connection to open.
+    if (!m_completed)
+        m_socket.cancel(QWebSocketProtocol::CloseCodeNormal);
     m_changed.wake();
 }
 

@@ -76,13 +76,16 @@ private:
     LiveGateway(const QUrl &base, Clock &clock, EventHandler event, FailureHandler failure);
 
     QCoro::Task<std::expected<void, GatewayFailure>> awaitReady();
+    // Starts the limit of the ready wait, from before the message that
+    // asks for it.
+    void startReadyTimer();
     void readyTimeout();
     void rejectReady(const GatewayFailure &failure);
     void resumeReady(std::optional<GatewayFailure> failure);
     void cancelReadyTimer() { ++m_readyTimer; }
     QCoro::Task<> receive();
     QCoro::Task<> runReadyTimer(std::uint64_t timer);
-    QCoro::Task<> wakeAfter(double seconds, std::shared_ptr<bool> due);
+    QCoro::Task<> endDrainAfter(double seconds, std::shared_ptr<bool> due);
     void handle(const GatewayEvent &event);
     void endReceiving();
     QCoro::Task<std::expected<void, GatewayFailure>> control(QByteArray message);

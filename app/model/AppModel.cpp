@@ -12,9 +12,8 @@
 
 AppModel::AppModel(AppModelEnvironment environment, bool preview, QObject *parent)
     : QObject(parent), m_clock(environment.clock), m_settings(environment.settings),
-      m_services(environment.services), m_taskbar(environment.taskbar),
-      m_lifetime(std::make_shared<AppModel *>(this)), m_captureOrigin(environment.clock.uptime()),
-      m_preview(preview)
+      m_services(environment.services), m_taskbar(environment.taskbar), m_lifetime(*this),
+      m_captureOrigin(environment.clock.uptime()), m_preview(preview)
 {
     // Initial values are stored directly: no on-change action runs and
     // nothing is written back.
@@ -24,19 +23,16 @@ AppModel::AppModel(AppModelEnvironment environment, bool preview, QObject *paren
     m_shortcuts = m_services.makeShortcuts();
     m_auth = m_services.makeAuth(!m_preview);
 
-    const std::weak_ptr<AppModel *> weak = m_lifetime;
-    m_capture->onFailure = [weak](AudioSourceFailure failure) {
-        if (const auto self = weak.lock())
-            (*self)->handleCaptureFailure(std::move(failure));
+    const OwnerGuard<AppModel> owner = m_lifetime.guard();
+    m_capture->onFailure = [owner](AudioSourceFailure failure) {
+        owner.with([&](AppModel &self) { self.handleCaptureFailure(std::move(failure)); });
     };
-    m_consumer.emplace(consumeFrames(weak, m_capture.get()));
-    m_shortcuts->action = [weak](ShortcutAction action, bool fast) {
-        if (const auto self = weak.lock())
-            (*self)->handle(action, fast);
+    m_consumer.emplace(consumeFrames(owner, m_capture.get()));
+    m_shortcuts->action = [owner](ShortcutAction action, bool fast) {
+        owner.with([&](AppModel &self) { self.handle(action, fast); });
     };
-    m_auth->onAccountChange = [weak](std::optional<QString>) {
-        if (const auto self = weak.lock())
-            (*self)->switchAccount();
+    m_auth->onAccountChange = [owner](std::optional<QString>) {
+        owner.with([](AppModel &self) { self.switchAccount(); });
     };
 
     if (m_preview) {
@@ -51,7 +47,7 @@ AppModel::~AppModel()
 {
     // Callbacks and background work that outlive this point find the model
     // gone and do nothing.
-    m_lifetime.reset();
+    m_lifetime.end();
 }
 
 void AppModel::installOverlay(std::unique_ptr<OverlayPort> overlay)
@@ -86,9 +82,24 @@ void AppModel::settleAudioReadiness()
 
 QCoro::Task<> AppModel::openStoreLater()
 {
-    const std::weak_ptr<AppModel *> weak = m_lifetime;
+    const OwnerGuard<AppModel> guard = m_lifetime.guard();
+    // The opening counts as under way from construction on.
+    const auto launch = std::make_shared<Completion>();
+    m_storeOpening = launch;
     // Let the shell finish its own start-up first.
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-    if (const auto self = weak.lock())
-        co_await (*self)->initializeStore();
+    if (!guard.alive())
+        co_return;
+    // The store to open is the one of the account the stored credentials
+    // name.
+    auto loading = m_auth->credentialsLoaded();
+    co_await std::move(loading);
+    if (!guard.alive())
+        co_return;
+    // An account change meanwhile opens the next store itself.
+    if (m_storeOpening == launch) {
+        auto opening = initializeStore();
+        co_await std::move(opening);
+    }
+    launch->finish();
 }

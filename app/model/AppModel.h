@@ -24,6 +24,8 @@
 #include "SessionRecord.h"
 #include "Track.h"
 
+#include "async/OwnerLifetime.h"
+
 #include <qcoro/qcorotask.h>
 
 #include <QJsonObject>
@@ -333,10 +335,11 @@ private:
 
     // ---- Answers
     void requestAnswer(const QString &action);
-    static QCoro::Task<> runAnswerRequest(std::weak_ptr<AppModel *> weak,
+    static QCoro::Task<> runAnswerRequest(OwnerGuard<AppModel> owner,
                                           std::optional<QCoro::Task<>> automaticDrop,
                                           QUuid requestID, QJsonObject context,
                                           std::shared_ptr<RequestCancellation> cancellation);
+    void finishAnswerRequest(QUuid requestID, const std::expected<void, QString> &outcome);
     void failAnswerRequest(const QString &description);
     // Tells the backend to drop an answer request; its outcome is ignored.
     static QCoro::Task<> dropAnswerRequest(AuthPort *auth, QUuid requestID);
@@ -350,7 +353,7 @@ private:
         bool requested = false;
         QList<TranscriptSegment> sent;
     };
-    static QCoro::Task<> runAutomaticCheck(std::weak_ptr<AppModel *> weak, AutomaticCheck check,
+    static QCoro::Task<> runAutomaticCheck(OwnerGuard<AppModel> owner, AutomaticCheck check,
                                            QJsonObject context,
                                            std::shared_ptr<RequestCancellation> cancellation);
     void showPreview(const AutomaticCheck &check, const AnswerCheckResult &preview,
@@ -360,7 +363,7 @@ private:
     void failAutomaticCheck(const AutomaticCheck &check, const QString &description,
                             bool cancelled);
     void endAutomaticCheck(const QUuid &requestID);
-    static QCoro::Task<> waitForAnswerNow(std::weak_ptr<AppModel *> weak,
+    static QCoro::Task<> waitForAnswerNow(OwnerGuard<AppModel> owner,
                                           std::shared_ptr<RequestCancellation> cancellation);
     // One retry of a pending answer-now while paused; false once it gave up.
     bool retryAnswerNow();
@@ -370,23 +373,30 @@ private:
     // ---- end of answers
 
     // ---- Session library
-    static QCoro::Task<> runNotes(std::weak_ptr<AppModel *> weak, SessionRecord copy);
+    static QCoro::Task<> runNotes(OwnerGuard<AppModel> owner, SessionRecord copy);
     void applyNotes(const SessionRecord &sent,
                     const std::expected<std::optional<InterviewNotes>, QString> &notes);
-    static QCoro::Task<> saveRecordLater(std::weak_ptr<AppModel *> weak, SessionRecord record);
-    static QCoro::Task<> deleteRecordLater(std::weak_ptr<AppModel *> weak, QUuid id);
+    static QCoro::Task<> saveRecordLater(OwnerGuard<AppModel> owner, SessionRecord record);
+    static QCoro::Task<> deleteRecordLater(OwnerGuard<AppModel> owner, QUuid id);
     std::unique_ptr<FileDialogPort> m_fileDialogs;
     // ---- end of session library
 
     // ---- Store, account and preparation profile
-    static QCoro::Task<> finishAccountSwitch(std::weak_ptr<AppModel *> weak,
+    static QCoro::Task<> finishAccountSwitch(OwnerGuard<AppModel> owner,
                                              std::shared_ptr<SessionStorePort> previous);
-    static QCoro::Task<> saveProfileLater(std::weak_ptr<AppModel *> weak,
+    static QCoro::Task<> saveProfileLater(OwnerGuard<AppModel> owner,
                                           std::shared_ptr<SessionStorePort> store);
-    static QCoro::Task<> deleteProfileLater(std::weak_ptr<AppModel *> weak);
-    static QCoro::Task<> refreshWelcomeToken(std::weak_ptr<AppModel *> weak);
+    static QCoro::Task<> deleteProfileLater(OwnerGuard<AppModel> owner);
+    static QCoro::Task<> refreshWelcomeToken(OwnerGuard<AppModel> owner);
     static QCoro::Task<> logoutLater(AuthPort *auth);
+    // Opens the store of the current account; a retry keeps the records in
+    // view and a preparation typed meanwhile.
+    QCoro::Task<> openStore(bool retry);
+    // Retries a failed opening in the background; false when none is under
+    // way or an account change will open the next store.
+    bool reopenStore();
     void resetAccountState();
+    bool profileEmpty() const;
     bool profileSavable();
     void profileSaved(const std::expected<void, QString> &saved);
     void welcomeTokenChecked(bool usable);
@@ -414,7 +424,7 @@ private:
         AudioFrame frame;
     };
 
-    static QCoro::Task<> consumeFrames(std::weak_ptr<AppModel *> weak, AudioCapturePort *capture);
+    static QCoro::Task<> consumeFrames(OwnerGuard<AppModel> owner, AudioCapturePort *capture);
     std::optional<Outgoing> takeIn(const AudioFrame &frame);
     void receive(const AudioFrame &frame);
     void uploadFailed();
@@ -430,6 +440,7 @@ private:
     // opened for `owner`; records of another account stay kept.
     void savePendingRecords(const QString &owner);
     QString storeOwner() const;
+    QString unsavedNotice() const;
     QCoro::Task<> prepareListening(std::shared_ptr<bool> cancelled);
     QCoro::Task<> shutDownCapture(std::shared_ptr<Completion> previous,
                                   std::shared_ptr<LiveSpeechPort> live,
@@ -438,7 +449,9 @@ private:
     QCoro::Task<> finalize();
     QCoro::Task<> save(SessionRecord record);
     bool stillCurrent(std::uint64_t operation) const;
-    void failCurrent(std::uint64_t operation, const ServiceFailure &failure);
+    // Fails the session the operation started, after closing its live
+    // connection; false when it was no longer current.
+    QCoro::Task<bool> failCurrent(std::uint64_t operation, ServiceFailure failure);
     std::expected<std::optional<SourceFilter>, ServiceFailure>
     sessionFilter(bool computerAudio) const;
 
@@ -476,9 +489,9 @@ private:
     QSettings &m_settings;
     AppServiceFactory &m_services;
     TaskbarPresencePort &m_taskbar;
-    // Callbacks and tasks hold this weakly: it expires when the model starts
-    // to go away.
-    std::shared_ptr<AppModel *> m_lifetime;
+    // Callbacks and tasks reach the model through its guards: they find it
+    // gone once it starts to go away.
+    OwnerLifetime<AppModel> m_lifetime;
 
     QString m_locale = QStringLiteral("en");
     QString m_page = QStringLiteral("prepare");
@@ -550,6 +563,10 @@ private:
     // Shared with store work in flight, which finishes on the store it began
     // with.
     std::shared_ptr<SessionStorePort> m_repository;
+    // The account `m_repository` belongs to.
+    QString m_repositoryOwner;
+    // Finished when the store opening under way has an outcome.
+    std::shared_ptr<Completion> m_storeOpening;
     // Shared with a send in flight, which finishes on the connection it began
     // on.
     std::shared_ptr<LiveSpeechPort> m_live;
@@ -574,6 +591,9 @@ private:
     // The cancellation flag of the running computer-audio recovery.
     std::shared_ptr<bool> m_captureRecoveryTask;
     std::optional<QCoro::Task<>> m_permissionTask;
+    // The account the current record belongs to, fixed when it became
+    // current.
+    QString m_sessionOwner;
     // Finished sessions that no open store has taken yet, with the store
     // owner they belong to.
     QList<std::pair<QString, SessionRecord>> m_pendingRecords;

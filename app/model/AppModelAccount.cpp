@@ -32,41 +32,75 @@ QString localOwner()
 
 QCoro::Task<> AppModel::initializeStore()
 {
-    const std::weak_ptr<AppModel *> weak = m_lifetime;
-    const QString owner = m_auth->accountOwner().value_or(localOwner());
-    AppServiceFactory &services = m_services;
-    auto opening = services.openStore(owner);
-    auto opened = co_await std::move(opening);
-    if (weak.expired())
+    auto opening = openStore(false);
+    co_await std::move(opening);
+}
+
+QCoro::Task<> AppModel::openStore(bool retry)
+{
+    const OwnerGuard<AppModel> guard = m_lifetime.guard();
+    const QString owner = storeOwner();
+    const auto opening = std::make_shared<Completion>();
+    m_storeOpening = opening;
+    auto requested = m_services.openStore(owner);
+    auto opened = co_await std::move(requested);
+    opening->finish();
+    if (!guard.alive() || m_storeOpening != opening)
         co_return;
+    m_storeOpening.reset();
     if (!opened) {
         setError(storeFailure(opened.error()));
+        // Nothing is going to save what was kept for this account.
+        if (std::any_of(m_pendingRecords.cbegin(), m_pendingRecords.cend(),
+                        [&](const auto &kept) { return kept.first == owner; }))
+            setNotice(unsavedNotice());
         co_return;
     }
     m_repository = std::move(opened->store);
+    m_repositoryOwner = owner;
     savePendingRecords(owner);
     const std::shared_ptr<SessionStorePort> store = m_repository;
 
     auto listing = store->list(QDateTime::currentDateTimeUtc(), retentionDays);
     const auto listed = co_await std::move(listing);
-    if (weak.expired())
+    if (!guard.alive())
         co_return;
     if (!listed) {
         setError(storeFailure(listed.error()));
         co_return;
     }
-    setRecords(*listed);
+    QList<SessionRecord> records = *listed;
+    if (retry) {
+        // Records that ended while the store was closed are kept in view.
+        for (const SessionRecord &shown : std::as_const(m_records)) {
+            if (std::none_of(records.cbegin(), records.cend(),
+                             [&](const SessionRecord &record) { return record.id == shown.id; }))
+                records.prepend(shown);
+        }
+    }
+    setRecords(std::move(records));
 
     auto loading = store->loadProfile();
     const auto loaded = co_await std::move(loading);
-    if (weak.expired())
+    if (!guard.alive())
         co_return;
     m_profileUnreadable = !loaded;
     if (!loaded) {
         setError(storeFailure(loaded.error()));
         co_return;
     }
-    setProfile(*loaded);
+    // A preparation typed while the store was closed is not replaced.
+    if (!retry || profileEmpty())
+        setProfile(*loaded);
+}
+
+bool AppModel::reopenStore()
+{
+    if (m_changingAccount)
+        return false;
+    if (!m_repository && !m_storeOpening)
+        openStore(true);
+    return m_storeOpening != nullptr;
 }
 
 void AppModel::switchAccount()
@@ -75,46 +109,49 @@ void AppModel::switchAccount()
         *m_listeningSetup = true;
     setPreparingListening(false);
     m_changingAccount = true;
+    // An opening still under way belongs to the previous account.
+    m_storeOpening.reset();
     stop();
     cancelAnswer();
     m_screen->clear();
-    finishAccountSwitch(m_lifetime, std::move(m_repository));
+    finishAccountSwitch(m_lifetime.guard(), std::move(m_repository));
 }
 
-QCoro::Task<> AppModel::finishAccountSwitch(std::weak_ptr<AppModel *> weak,
+QCoro::Task<> AppModel::finishAccountSwitch(OwnerGuard<AppModel> owner,
                                             std::shared_ptr<SessionStorePort> previous)
 {
     while (true) {
-        Clock *clock = nullptr;
-        if (const auto self = weak.lock(); self && isActive((*self)->m_phase))
-            clock = &(*self)->m_clock;
-        else
+        const auto clock = owner.with([](AppModel &self) -> Clock * {
+            return isActive(self.m_phase) ? &self.m_clock : nullptr;
+        });
+        if (!clock || !*clock)
             break;
-        auto wait = clock->sleep(phasePoll);
+        auto wait = (*clock)->sleep(phasePoll);
         co_await std::move(wait);
     }
-    if (const auto self = weak.lock())
-        (*self)->resetAccountState();
-    else
+    // The previous account's store goes, and with it what was kept for it.
+    if (!owner.with([](AppModel &self) {
+            self.resetAccountState();
+            const QString current = self.storeOwner();
+            self.m_pendingRecords.removeIf([&](const auto &kept) { return kept.first != current; });
+        }))
         co_return;
 
     if (previous) {
         auto deleting = previous->deleteAll();
         const auto deleted = co_await std::move(deleting);
-        const auto self = weak.lock();
-        if (!self)
+        if (!deleted
+            && !owner.with([&](AppModel &self) { self.setError(clearFailure(deleted.error())); }))
             co_return;
-        if (!deleted)
-            (*self)->setError(clearFailure(deleted.error()));
     }
     previous.reset();
 
-    if (const auto self = weak.lock()) {
-        auto opening = (*self)->initializeStore();
-        co_await std::move(opening);
-    }
-    if (const auto self = weak.lock())
-        (*self)->m_changingAccount = false;
+    std::optional<QCoro::Task<>> opening;
+    owner.with([&](AppModel &self) { opening.emplace(self.initializeStore()); });
+    if (!opening)
+        co_return;
+    co_await std::move(*opening);
+    owner.with([](AppModel &self) { self.m_changingAccount = false; });
 }
 
 void AppModel::resetAccountState()
@@ -137,35 +174,37 @@ void AppModel::saveProfile()
                    QStringLiteral("التخزين الآمن غير متاح.")));
         return;
     }
-    saveProfileLater(m_lifetime, m_repository);
+    saveProfileLater(m_lifetime.guard(), m_repository);
 }
 
-QCoro::Task<> AppModel::saveProfileLater(std::weak_ptr<AppModel *> weak,
+QCoro::Task<> AppModel::saveProfileLater(OwnerGuard<AppModel> owner,
                                          std::shared_ptr<SessionStorePort> store)
 {
     // Let the caller return first: the profile is taken as it is when this
     // runs.
     auto yield = QCoro::sleepFor(std::chrono::milliseconds(0));
     co_await std::move(yield);
-    CandidateProfile profile;
-    if (const auto self = weak.lock()) {
-        if (!(*self)->profileSavable())
-            co_return;
-        profile = (*self)->m_profile;
-    } else {
+    const auto profile = owner.with([](AppModel &self) -> std::optional<CandidateProfile> {
+        if (!self.profileSavable())
+            return std::nullopt;
+        return self.m_profile;
+    });
+    if (!profile || !*profile)
         co_return;
-    }
-    auto saving = store->saveProfile(std::move(profile));
+    auto saving = store->saveProfile(std::move(**profile));
     const auto saved = co_await std::move(saving);
-    if (const auto self = weak.lock())
-        (*self)->profileSaved(saved);
+    owner.with([&](AppModel &self) { self.profileSaved(saved); });
+}
+
+bool AppModel::profileEmpty() const
+{
+    return m_profile.role.isEmpty() && m_profile.jobDescription.isEmpty()
+        && m_profile.experience.isEmpty();
 }
 
 bool AppModel::profileSavable()
 {
-    const bool empty = m_profile.role.isEmpty() && m_profile.jobDescription.isEmpty()
-        && m_profile.experience.isEmpty();
-    if (m_profileUnreadable && empty) {
+    if (m_profileUnreadable && profileEmpty()) {
         setError(
             t(QStringLiteral("The stored preparation could not be read, so it was not replaced "
                              "by an empty one."),
@@ -189,24 +228,23 @@ void AppModel::profileSaved(const std::expected<void, QString> &saved)
 void AppModel::deleteProfile()
 {
     setProfile(CandidateProfile());
-    deleteProfileLater(m_lifetime);
+    deleteProfileLater(m_lifetime.guard());
 }
 
-QCoro::Task<> AppModel::deleteProfileLater(std::weak_ptr<AppModel *> weak)
+QCoro::Task<> AppModel::deleteProfileLater(OwnerGuard<AppModel> owner)
 {
-    std::shared_ptr<SessionStorePort> store;
-    if (const auto self = weak.lock())
-        store = (*self)->m_repository;
+    const auto store
+        = owner.with([](AppModel &self) { return self.m_repository; }).value_or(nullptr);
     if (!store)
         co_return;
     auto deleting = store->deleteProfile();
     const auto deleted = co_await std::move(deleting);
-    if (const auto self = weak.lock()) {
+    owner.with([&](AppModel &self) {
         if (deleted)
-            (*self)->m_profileUnreadable = false;
+            self.m_profileUnreadable = false;
         else
-            (*self)->setError(deleted.error());
-    }
+            self.setError(deleted.error());
+    });
 }
 
 void AppModel::importExperience()
@@ -235,23 +273,20 @@ void AppModel::beginWelcomeSignIn(std::optional<QString> provider, std::optional
         return;
     }
     if (m_auth->signedIn()) {
-        refreshWelcomeToken(m_lifetime);
+        refreshWelcomeToken(m_lifetime.guard());
         return;
     }
     m_auth->signIn(std::move(provider), std::move(email));
 }
 
-QCoro::Task<> AppModel::refreshWelcomeToken(std::weak_ptr<AppModel *> weak)
+QCoro::Task<> AppModel::refreshWelcomeToken(OwnerGuard<AppModel> owner)
 {
-    AuthPort *auth = nullptr;
-    if (const auto self = weak.lock())
-        auth = (*self)->m_auth.get();
-    if (!auth)
+    std::optional<QCoro::Task<std::expected<void, QString>>> refreshing;
+    owner.with([&](AppModel &self) { refreshing.emplace(self.m_auth->token()); });
+    if (!refreshing)
         co_return;
-    auto refreshing = auth->token();
-    const auto token = co_await std::move(refreshing);
-    if (const auto self = weak.lock())
-        (*self)->welcomeTokenChecked(static_cast<bool>(token));
+    const auto token = co_await std::move(*refreshing);
+    owner.with([&](AppModel &self) { self.welcomeTokenChecked(static_cast<bool>(token)); });
 }
 
 void AppModel::welcomeTokenChecked(bool usable)

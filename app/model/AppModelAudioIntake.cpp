@@ -16,27 +16,25 @@ constexpr double speechThreshold = 0.012;
 
 } // namespace
 
-QCoro::Task<> AppModel::consumeFrames(std::weak_ptr<AppModel *> weak, AudioCapturePort *capture)
+QCoro::Task<> AppModel::consumeFrames(OwnerGuard<AppModel> owner, AudioCapturePort *capture)
 {
     // The capture service belongs to the model: once the model is gone the
     // stream is gone with it, so the loop ends before asking it again.
-    while (!weak.expired()) {
+    while (owner.alive()) {
         std::optional<AudioFrame> frame = co_await capture->nextFrame();
         if (!frame)
             co_return;
-        std::optional<Outgoing> outgoing;
-        if (const auto self = weak.lock())
-            outgoing = (*self)->takeIn(*frame);
-        else
+        const auto taken = owner.with([&](AppModel &self) { return self.takeIn(*frame); });
+        if (!taken)
             co_return;
+        std::optional<Outgoing> outgoing = std::move(*taken);
         if (!outgoing)
             continue;
         // Waiting for each send keeps frames in stream order on the socket.
         const auto sent = co_await outgoing->live->send(std::move(outgoing->frame));
         if (sent)
             continue;
-        if (const auto self = weak.lock())
-            (*self)->uploadFailed();
+        owner.with([](AppModel &self) { self.uploadFailed(); });
     }
 }
 

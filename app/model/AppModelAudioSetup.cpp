@@ -28,11 +28,11 @@ QCoro::Task<> AppModel::refreshAudioSetupAccess()
 {
     if (m_preview || m_setupBusy || isActive(m_phase))
         co_return;
-    const std::weak_ptr<AppModel *> guard = m_lifetime;
+    const OwnerGuard<AppModel> guard = m_lifetime.guard();
     if (m_screen->captureAuthorized()) {
         auto preparing = m_screen->prepareComputerAudio(true);
         co_await std::move(preparing);
-        if (guard.expired())
+        if (!guard.alive())
             co_return;
     }
     recheckAudioPermissions();
@@ -78,7 +78,7 @@ void AppModel::prepareAudioPermissions(AudioSetupAction action)
 
 QCoro::Task<> AppModel::runAudioSetup(AudioSetupAction action)
 {
-    const std::weak_ptr<AppModel *> guard = m_lifetime;
+    const OwnerGuard<AppModel> guard = m_lifetime.guard();
     const bool all = action == AudioSetupAction::all;
     std::optional<AudioSetupAction> step;
     std::optional<ServiceFailure> failure;
@@ -89,7 +89,7 @@ QCoro::Task<> AppModel::runAudioSetup(AudioSetupAction action)
                           QStringLiteral("اسمح بالوصول إلى الميكروفون إذا طلب سطح المكتب ذلك.")));
         auto requesting = m_capture->requestMicrophoneForSetup();
         const bool granted = co_await std::move(requesting);
-        if (guard.expired())
+        if (!guard.alive())
             co_return;
         if (!granted) {
             failure = ServiceFailure::withMessage(
@@ -109,7 +109,7 @@ QCoro::Task<> AppModel::runAudioSetup(AudioSetupAction action)
               QStringLiteral("اسمح بتسجيل الشاشة وصوت النظام إذا طلب سطح المكتب ذلك.")));
         auto preparing = m_screen->prepareComputerAudio(true);
         const auto prepared = co_await std::move(preparing);
-        if (guard.expired())
+        if (!guard.alive())
             co_return;
         if (!prepared) {
             failure = prepared.error();
@@ -135,7 +135,7 @@ QCoro::Task<> AppModel::runAudioSetup(AudioSetupAction action)
                               QStringLiteral("جارٍ فحص المصدرين محليًا. لا يُحفظ الصوت ولا يُرفع.")));
             auto preparing = m_screen->prepareComputerAudio(true);
             const auto prepared = co_await std::move(preparing);
-            if (guard.expired())
+            if (!guard.alive())
                 co_return;
             auto filter = prepared
                 ? m_screen->computerAudioFilter()
@@ -145,7 +145,7 @@ QCoro::Task<> AppModel::runAudioSetup(AudioSetupAction action)
             } else {
                 auto verifying = m_capture->verifySetup(std::move(*filter));
                 const auto verified = co_await std::move(verifying);
-                if (guard.expired())
+                if (!guard.alive())
                     co_return;
                 if (!verified)
                     failure = verified.error();

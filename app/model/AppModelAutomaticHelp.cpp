@@ -112,33 +112,32 @@ void AppModel::checkAutomaticHelp(bool requested)
                                                m_profile, check.sent, std::nullopt);
     auto cancellation = std::make_shared<RequestCancellation>();
     m_automaticTask = cancellation;
-    runAutomaticCheck(m_lifetime, std::move(check), std::move(context), std::move(cancellation));
+    runAutomaticCheck(m_lifetime.guard(), std::move(check), std::move(context),
+                      std::move(cancellation));
 }
 
-QCoro::Task<> AppModel::runAutomaticCheck(std::weak_ptr<AppModel *> weak, AutomaticCheck check,
+QCoro::Task<> AppModel::runAutomaticCheck(OwnerGuard<AppModel> owner, AutomaticCheck check,
                                           QJsonObject context,
                                           std::shared_ptr<RequestCancellation> cancellation)
 {
-    AuthPort *auth = nullptr;
-    if (const auto self = weak.lock())
-        auth = (*self)->m_auth.get();
-    if (!auth)
-        co_return;
-    AuthPort::Preview preview = [weak, check, cancellation](const AnswerCheckResult &interim) {
-        if (const auto model = weak.lock())
-            (*model)->showPreview(check, interim, *cancellation);
+    AuthPort::Preview preview = [owner, check, cancellation](const AnswerCheckResult &interim) {
+        owner.with([&](AppModel &self) { self.showPreview(check, interim, *cancellation); });
     };
-    auto stream
-        = auth->checkAnswer(check.requestID, check.recordID, check.candidate.id, check.requested,
-                            std::move(context), std::move(preview), cancellation);
-    const std::expected<AnswerCheckResult, QString> result = co_await std::move(stream);
-    const auto self = weak.lock();
-    if (!self)
+    std::optional<QCoro::Task<std::expected<AnswerCheckResult, QString>>> stream;
+    owner.with([&](AppModel &self) {
+        stream.emplace(self.m_auth->checkAnswer(check.requestID, check.recordID, check.candidate.id,
+                                                check.requested, std::move(context),
+                                                std::move(preview), cancellation));
+    });
+    if (!stream)
         co_return;
-    if (result)
-        (*self)->finishAutomaticCheck(check, *result, cancellation->cancelled());
-    else
-        (*self)->failAutomaticCheck(check, result.error(), cancellation->cancelled());
+    const std::expected<AnswerCheckResult, QString> result = co_await std::move(*stream);
+    owner.with([&](AppModel &self) {
+        if (result)
+            self.finishAutomaticCheck(check, *result, cancellation->cancelled());
+        else
+            self.failAutomaticCheck(check, result.error(), cancellation->cancelled());
+    });
 }
 
 void AppModel::showPreview(const AutomaticCheck &check, const AnswerCheckResult &preview,
@@ -283,25 +282,28 @@ void AppModel::answerNow()
         m_pendingAnswerTask->cancel();
     if (m_phase == SessionPhase::paused) {
         m_pendingAnswerTask = std::make_shared<RequestCancellation>();
-        waitForAnswerNow(m_lifetime, m_pendingAnswerTask);
+        waitForAnswerNow(m_lifetime.guard(), m_pendingAnswerTask);
     }
 }
 
-QCoro::Task<> AppModel::waitForAnswerNow(std::weak_ptr<AppModel *> weak,
+QCoro::Task<> AppModel::waitForAnswerNow(OwnerGuard<AppModel> owner,
                                          std::shared_ptr<RequestCancellation> cancellation)
 {
     while (true) {
-        const auto self = weak.lock();
-        if (!self || cancellation->cancelled() || !(*self)->m_pendingAnswerNow
-            || (*self)->m_phase != SessionPhase::paused)
+        const auto clock = owner.with([&](AppModel &self) -> Clock * {
+            if (cancellation->cancelled() || !self.m_pendingAnswerNow
+                || self.m_phase != SessionPhase::paused)
+                return nullptr;
+            return &self.m_clock;
+        });
+        if (!clock || !*clock)
             co_return;
-        Clock &clock = (*self)->m_clock;
-        auto sleep = clock.sleep(answerNowRetry);
+        auto sleep = (*clock)->sleep(answerNowRetry);
         co_await std::move(sleep);
-        const auto after = weak.lock();
-        if (!after || cancellation->cancelled())
+        if (cancellation->cancelled())
             co_return;
-        if (!(*after)->retryAnswerNow())
+        const auto retried = owner.with([](AppModel &self) { return self.retryAnswerNow(); });
+        if (!retried || !*retried)
             co_return;
     }
 }

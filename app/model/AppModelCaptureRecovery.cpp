@@ -44,21 +44,23 @@ void AppModel::endRecovery()
 QCoro::Task<> AppModel::recoverComputerAudio(AudioSourceFailure failure, QUuid recovery,
                                              std::shared_ptr<bool> cancelled, bool answerRequested)
 {
-    const std::weak_ptr<AppModel *> guard = m_lifetime;
+    const OwnerGuard<AppModel> guard = m_lifetime.guard();
     bool restarted = false;
+    // The run this recovery meant to repair has ended or been replaced.
+    bool superseded = false;
     while (recoveryRunning(recovery, cancelled)) {
         const bool permission = m_screen->captureAuthorized() && m_capture->microphoneAuthorized();
         if (!m_recoveryBudget.claim(failure, m_clock.uptime(), acceptsAudio(m_phase), permission))
             break;
         auto waiting = m_clock.sleep(restartDelay);
         co_await std::move(waiting);
-        if (guard.expired())
+        if (!guard.alive())
             co_return;
         if (*cancelled)
             break;
         auto preparing = m_screen->prepareComputerAudio(true);
         const auto prepared = co_await std::move(preparing);
-        if (guard.expired())
+        if (!guard.alive())
             co_return;
         if (!recoveryRunning(recovery, cancelled))
             break;
@@ -69,17 +71,19 @@ QCoro::Task<> AppModel::recoverComputerAudio(AudioSourceFailure failure, QUuid r
             continue;
         auto restarting = m_capture->restartComputerAudio(std::move(*filter));
         const auto result = co_await std::move(restarting);
-        if (guard.expired())
+        if (!guard.alive())
             co_return;
-        if (!result && result.error().cancelled)
+        if (!result && result.error().cancelled) {
+            superseded = true;
             break;
+        }
         if (!result)
             continue;
         restarted = true;
         break;
     }
 
-    if (recoveryRunning(recovery, cancelled)) {
+    if (!superseded && recoveryRunning(recovery, cancelled)) {
         if (restarted) {
             setListeningMessage(QString());
             setRecoveringComputerAudio(false);

@@ -108,31 +108,32 @@ void AppModel::generateNotes(SessionRecord record)
 {
     if (record.transcript.finals().isEmpty() || record.isExample)
         return;
-    runNotes(m_lifetime, std::move(record));
+    runNotes(m_lifetime.guard(), std::move(record));
 }
 
-QCoro::Task<> AppModel::runNotes(std::weak_ptr<AppModel *> weak, SessionRecord copy)
+QCoro::Task<> AppModel::runNotes(OwnerGuard<AppModel> owner, SessionRecord copy)
 {
-    AuthPort *auth = nullptr;
-    if (const auto self = weak.lock())
-        auth = (*self)->m_auth.get();
-    if (!auth)
+    using Reply = QCoro::Task<std::expected<BackendReply, QString>>;
+    std::optional<Reply> registering;
+    owner.with([&](AppModel &self) {
+        registering.emplace(self.m_auth->request(sessionsPath(), registration(copy), postMethod()));
+    });
+    if (!registering)
         co_return;
-    auto registering = auth->request(sessionsPath(), registration(copy), postMethod());
-    const auto registered = co_await std::move(registering);
-    if (weak.expired())
+    const auto registered = co_await std::move(*registering);
+    std::optional<Reply> asking;
+    owner.with([&](AppModel &self) {
+        if (!registered || !isCreated(registered->value))
+            self.setError(registered ? unreadableReply() : registered.error());
+        else
+            asking.emplace(self.m_auth->request(notesPath(), notesRequest(copy), postMethod()));
+    });
+    if (!asking)
         co_return;
-    if (!registered || !isCreated(registered->value)) {
-        const auto self = weak.lock();
-        (*self)->setError(registered ? unreadableReply() : registered.error());
-        co_return;
-    }
-    auto asking = auth->request(notesPath(), notesRequest(copy), postMethod());
-    const auto replied = co_await std::move(asking);
-    const auto self = weak.lock();
-    if (!self)
-        co_return;
-    (*self)->applyNotes(copy, replied ? notesOf(replied->value) : std::unexpected(replied.error()));
+    const auto replied = co_await std::move(*asking);
+    owner.with([&](AppModel &self) {
+        self.applyNotes(copy, replied ? notesOf(replied->value) : std::unexpected(replied.error()));
+    });
 }
 
 void AppModel::applyNotes(const SessionRecord &sent,
@@ -169,20 +170,19 @@ void AppModel::updateRecord(SessionRecord record)
         }
     }
     if (!record.isExample)
-        saveRecordLater(m_lifetime, std::move(record));
+        saveRecordLater(m_lifetime.guard(), std::move(record));
 }
 
-QCoro::Task<> AppModel::saveRecordLater(std::weak_ptr<AppModel *> weak, SessionRecord record)
+QCoro::Task<> AppModel::saveRecordLater(OwnerGuard<AppModel> owner, SessionRecord record)
 {
-    std::shared_ptr<SessionStorePort> store;
-    if (const auto self = weak.lock())
-        store = (*self)->m_repository;
+    const auto store
+        = owner.with([](AppModel &self) { return self.m_repository; }).value_or(nullptr);
     if (!store)
         co_return;
     auto saving = store->save(std::move(record));
     const auto saved = co_await std::move(saving);
-    if (const auto self = weak.lock(); self && !saved)
-        (*self)->setError(saved.error());
+    if (!saved)
+        owner.with([&](AppModel &self) { self.setError(saved.error()); });
 }
 
 void AppModel::deleteRecord(QUuid id)
@@ -200,27 +200,26 @@ void AppModel::deleteRecord(QUuid id)
     setRecords(std::move(records));
     if (m_selectedRecord == id)
         setSelectedRecord(std::nullopt);
-    deleteRecordLater(m_lifetime, id);
+    deleteRecordLater(m_lifetime.guard(), id);
 }
 
-QCoro::Task<> AppModel::deleteRecordLater(std::weak_ptr<AppModel *> weak, QUuid id)
+QCoro::Task<> AppModel::deleteRecordLater(OwnerGuard<AppModel> owner, QUuid id)
 {
-    std::shared_ptr<SessionStorePort> store;
-    if (const auto self = weak.lock())
-        store = (*self)->m_repository;
+    const auto store
+        = owner.with([](AppModel &self) { return self.m_repository; }).value_or(nullptr);
     if (store) {
         auto deleting = store->deleteRecord(id);
         const auto deleted = co_await std::move(deleting);
-        if (const auto self = weak.lock(); self && !deleted)
-            (*self)->setError(deleted.error());
+        if (!deleted)
+            owner.with([&](AppModel &self) { self.setError(deleted.error()); });
     }
-    AuthPort *auth = nullptr;
-    if (const auto self = weak.lock(); self && (*self)->m_auth->signedIn())
-        auth = (*self)->m_auth.get();
-    if (!auth)
-        co_return;
-    auto request = auth->request(sessionPath(id), std::nullopt, deleteMethod());
-    co_await std::move(request);
+    std::optional<QCoro::Task<std::expected<BackendReply, QString>>> request;
+    owner.with([&](AppModel &self) {
+        if (self.m_auth->signedIn())
+            request.emplace(self.m_auth->request(sessionPath(id), std::nullopt, deleteMethod()));
+    });
+    if (request)
+        co_await std::move(*request);
 }
 
 void AppModel::installFileDialogs(std::unique_ptr<FileDialogPort> dialogs)

@@ -59,6 +59,8 @@ void AppModel::start(bool computerAudio)
     SessionRecord record(title, m_mode, QDateTime::currentDateTimeUtc());
     record.interrupted = true;
     setCurrent(std::move(record));
+    // Autosaves need the store: a failed opening is tried again now.
+    reopenStore();
     m_autosavedMark = 0;
     persistCurrent();
 
@@ -114,10 +116,10 @@ void AppModel::toggleListening()
 
 QCoro::Task<> AppModel::prepareListening(std::shared_ptr<bool> cancelled)
 {
-    const std::weak_ptr<AppModel *> guard = m_lifetime;
+    const OwnerGuard<AppModel> guard = m_lifetime.guard();
     auto preparing = m_screen->prepareComputerAudio(true);
     const auto prepared = co_await std::move(preparing);
-    if (guard.expired() || *cancelled)
+    if (!guard.alive() || *cancelled)
         co_return;
     if (!prepared) {
         setPreparingListening(false);
@@ -159,14 +161,14 @@ QCoro::Task<> AppModel::shutDownCapture(std::shared_ptr<Completion> previous,
                                         std::shared_ptr<LiveSpeechPort> live,
                                         std::shared_ptr<Completion> done)
 {
-    const std::weak_ptr<AppModel *> guard = m_lifetime;
+    const OwnerGuard<AppModel> guard = m_lifetime.guard();
     // One shutdown after the other, so a resume that waits for the last one
     // finds capture fully stopped.
     if (previous) {
         auto waiting = previous->wait();
         co_await waiting;
     }
-    if (!guard.expired()) {
+    if (!!guard.alive()) {
         auto stopping = m_capture->stop();
         co_await std::move(stopping);
     }
@@ -205,11 +207,11 @@ void AppModel::resume()
 
 QCoro::Task<> AppModel::runResume(std::uint64_t operation, std::optional<SourceFilter> filter)
 {
-    const std::weak_ptr<AppModel *> guard = m_lifetime;
+    const OwnerGuard<AppModel> guard = m_lifetime.guard();
     if (const auto shutdown = m_captureShutdown) {
         auto waiting = shutdown->wait();
         co_await waiting;
-        if (guard.expired())
+        if (!guard.alive())
             co_return;
     }
     if (!stillCurrent(operation))
@@ -219,7 +221,7 @@ QCoro::Task<> AppModel::runResume(std::uint64_t operation, std::optional<SourceF
     if (const auto live = m_live) {
         auto resuming = live->resume();
         const auto resumed = co_await std::move(resuming);
-        if (guard.expired())
+        if (!guard.alive())
             co_return;
         if (!resumed) {
             // Retire the connection first, so its late callbacks do nothing.
@@ -228,7 +230,7 @@ QCoro::Task<> AppModel::runResume(std::uint64_t operation, std::optional<SourceF
                 m_live.reset();
             auto stopping = live->stop();
             co_await std::move(stopping);
-            if (guard.expired() || !stillCurrent(operation))
+            if (!guard.alive() || !stillCurrent(operation))
                 co_return;
             if (!m_current) {
                 connected = std::unexpected(resumed.error());
@@ -241,7 +243,7 @@ QCoro::Task<> AppModel::runResume(std::uint64_t operation, std::optional<SourceF
         auto connecting = connectSpeech(m_current->id, operation);
         connected = co_await std::move(connecting);
     }
-    if (guard.expired())
+    if (!guard.alive())
         co_return;
 
     if (connected) {
@@ -249,7 +251,7 @@ QCoro::Task<> AppModel::runResume(std::uint64_t operation, std::optional<SourceF
             co_return;
         auto starting = m_capture->start(sourceSet(), std::move(filter));
         const auto started = co_await std::move(starting);
-        if (guard.expired())
+        if (!guard.alive())
             co_return;
         if (!stillCurrent(operation)) {
             if (started)
@@ -263,20 +265,27 @@ QCoro::Task<> AppModel::runResume(std::uint64_t operation, std::optional<SourceF
         }
         connected = std::unexpected(started.error());
     }
-    failCurrent(operation, connected.error());
+    auto failing = failCurrent(operation, connected.error());
+    co_await std::move(failing);
 }
 
-void AppModel::failCurrent(std::uint64_t operation, const ServiceFailure &failure)
+QCoro::Task<bool> AppModel::failCurrent(std::uint64_t operation, ServiceFailure failure)
 {
+    const OwnerGuard<AppModel> guard = m_lifetime.guard();
     if (failure.cancelled || !stillCurrent(operation))
-        return;
-    // A failed resume leaves no connection open behind it.
+        co_return false;
+    // A failed start or resume leaves no connection open behind it, and the
+    // session fails only once that connection has closed.
     if (const auto live = std::exchange(m_live, nullptr)) {
         m_liveGeneration = QUuid::createUuid();
-        live->stop();
+        auto stopping = live->stop();
+        co_await std::move(stopping);
+        if (!guard.alive() || !stillCurrent(operation))
+            co_return false;
     }
     (void)transition(SessionEvent::fail);
     setError(failure.description());
+    co_return true;
 }
 
 void AppModel::stop()
@@ -298,11 +307,11 @@ void AppModel::stop()
 
 QCoro::Task<> AppModel::finalize()
 {
-    const std::weak_ptr<AppModel *> guard = m_lifetime;
+    const OwnerGuard<AppModel> guard = m_lifetime.guard();
     const auto shutdown = m_captureShutdown;
     auto stopping = m_capture->stop();
     co_await std::move(stopping);
-    if (guard.expired())
+    if (!guard.alive())
         co_return;
     (void)transition(SessionEvent::inputsClosed);
     // Transcript events that arrive while the connection drains are still
@@ -310,31 +319,42 @@ QCoro::Task<> AppModel::finalize()
     if (const auto live = m_live) {
         auto draining = live->stop();
         co_await std::move(draining);
-        if (guard.expired())
+        if (!guard.alive())
             co_return;
     }
     m_live.reset();
 
-    bool saved = false;
-    bool kept = false;
+    // Which notice the end of the session gives when it has speech.
+    enum class Kept { saved, failed, pending, accountChanged, unsaved };
+    Kept kept = Kept::failed;
     if (m_current) {
         SessionRecord record = *m_current;
         record.duration = m_elapsed;
         record.interrupted = false;
         setCurrent(record);
-        if (m_repository) {
+        // The record goes only into the store of the account it was made
+        // under; an account change meanwhile deletes that account's data.
+        const QString owner = m_sessionOwner;
+        const bool accountChanged = m_changingAccount || owner != storeOwner();
+        // A store that failed to open is tried again now.
+        if (!accountChanged && !m_repository)
+            reopenStore();
+        if (!accountChanged && m_repository && m_repositoryOwner == owner) {
             auto saving = m_repository->save(record);
             const auto result = co_await std::move(saving);
-            if (guard.expired())
+            if (!guard.alive())
                 co_return;
             if (result)
-                saved = true;
+                kept = Kept::saved;
             else
                 setError(result.error());
         } else {
-            // Saved as soon as a store opens.
-            m_pendingRecords.append({ storeOwner(), record });
-            kept = true;
+            // Saved when a store of its account opens; an account change
+            // drops it.
+            m_pendingRecords.append({ owner, record });
+            kept = accountChanged ? Kept::accountChanged
+                : m_storeOpening  ? Kept::pending
+                                  : Kept::unsaved;
         }
         QList<SessionRecord> records = m_records;
         records.removeIf([&](const SessionRecord &other) { return other.id == record.id; });
@@ -348,15 +368,36 @@ QCoro::Task<> AppModel::finalize()
         setNotice(
             t(QStringLiteral("No speech transcribed. Your session contains no retained audio."),
               QStringLiteral("لم يتم تفريغ كلام. لا تحتوي الجلسة على صوت محفوظ.")));
-    } else if (saved) {
+        co_return;
+    }
+    switch (kept) {
+    case Kept::saved:
         setNotice(t(QStringLiteral("Transcript saved. You can generate notes from the library."),
                     QStringLiteral("تم حفظ التفريغ. يمكنك إنشاء الملاحظات من المكتبة.")));
-    } else if (kept) {
+        break;
+    case Kept::pending:
         setNotice(
             t(QStringLiteral("Local storage is not open yet. The transcript will be saved when "
                              "it opens."),
               QStringLiteral("التخزين المحلي غير مفتوح بعد. سيُحفظ التفريغ عند فتحه.")));
+        break;
+    case Kept::accountChanged:
+        setNotice(t(QStringLiteral("The account changed before the transcript was saved, so it "
+                                   "was not saved."),
+                    QStringLiteral("تغيّر الحساب قبل حفظ التفريغ، لذلك لم يُحفظ.")));
+        break;
+    case Kept::unsaved:
+        setNotice(unsavedNotice());
+        break;
+    case Kept::failed:
+        break;
     }
+}
+
+QString AppModel::unsavedNotice() const
+{
+    return t(QStringLiteral("Local storage could not be opened, so the transcript was not saved."),
+             QStringLiteral("تعذّر فتح التخزين المحلي، لذلك لم يُحفظ التفريغ."));
 }
 
 std::expected<SessionPhase, DomainError> AppModel::transition(SessionEvent event, bool consent)
@@ -382,7 +423,7 @@ std::expected<SessionPhase, DomainError> AppModel::transition(SessionEvent event
 
 void AppModel::persistCurrent()
 {
-    if (!m_current || !m_repository)
+    if (!m_current || !m_repository || m_repositoryOwner != m_sessionOwner)
         return;
     SessionRecord copy = *m_current;
     copy.duration = m_elapsed;
@@ -391,12 +432,12 @@ void AppModel::persistCurrent()
 
 QCoro::Task<> AppModel::save(SessionRecord record)
 {
-    const std::weak_ptr<AppModel *> guard = m_lifetime;
+    const OwnerGuard<AppModel> guard = m_lifetime.guard();
     // The store takes the copy before this first wait, so saves reach it in
     // the order they were asked for.
     auto saving = m_repository->save(std::move(record));
     const auto saved = co_await std::move(saving);
-    if (!guard.expired() && !saved)
+    if (!!guard.alive() && !saved)
         setError(saved.error());
 }
 

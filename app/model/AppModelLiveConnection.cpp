@@ -22,22 +22,25 @@ bool endsRetries(const ServiceFailure &failure)
 QCoro::Task<> AppModel::runStart(std::uint64_t operation, std::optional<SourceFilter> filter,
                                  bool computerAudio)
 {
-    const std::weak_ptr<AppModel *> guard = m_lifetime;
+    const OwnerGuard<AppModel> guard = m_lifetime.guard();
     std::optional<ServiceFailure> failure;
     if (m_mode == QStringLiteral("live") && m_current) {
         const QUuid sessionID = m_current->id;
         auto registering = m_auth->registerSession(sessionID);
         const auto registered = co_await std::move(registering);
-        if (guard.expired())
+        if (!guard.alive())
             co_return;
+        if (registered) {
+            // Frame times on the connection count from here, also when a
+            // pause meanwhile leaves the connecting to the resume.
+            m_captureOrigin = m_clock.uptime();
+        }
         if (!registered) {
             failure = registered.error();
         } else if (stillCurrent(operation)) {
-            // Frame times on the connection count from here.
-            m_captureOrigin = m_clock.uptime();
             auto connecting = connectSpeech(sessionID, operation);
             const auto connected = co_await std::move(connecting);
-            if (guard.expired())
+            if (!guard.alive())
                 co_return;
             if (!connected)
                 failure = connected.error();
@@ -49,7 +52,7 @@ QCoro::Task<> AppModel::runStart(std::uint64_t operation, std::optional<SourceFi
             co_return;
         auto starting = m_capture->start(sourceSet(), std::move(filter));
         const auto started = co_await std::move(starting);
-        if (guard.expired())
+        if (!guard.alive())
             co_return;
         if (!stillCurrent(operation)) {
             if (started)
@@ -77,17 +80,16 @@ QCoro::Task<> AppModel::runStart(std::uint64_t operation, std::optional<SourceFi
         }
     }
 
-    if (failure->cancelled || !stillCurrent(operation))
-        co_return;
-    failCurrent(operation, *failure);
-    if (computerAudio)
+    auto failing = failCurrent(operation, *failure);
+    const bool failed = co_await std::move(failing);
+    if (guard.alive() && failed && computerAudio)
         setListeningMessage(failure->description());
 }
 
 QCoro::Task<std::expected<void, ServiceFailure>> AppModel::connectSpeech(QUuid sessionID,
                                                                          std::uint64_t operation)
 {
-    const std::weak_ptr<AppModel *> guard = m_lifetime;
+    const OwnerGuard<AppModel> guard = m_lifetime.guard();
     for (int attempt = 0; attempt < speechAttempts; ++attempt) {
         if (!stillCurrent(operation))
             co_return std::unexpected(ServiceFailure::cancellation());
@@ -99,28 +101,31 @@ QCoro::Task<std::expected<void, ServiceFailure>> AppModel::connectSpeech(QUuid s
 
         // Both callbacks answer only while their attempt is the newest one.
         auto event = [guard, identity](const SpeechEvent &received) {
-            const auto self = guard.lock();
-            if (!self || (*self)->m_liveGeneration != identity)
-                return;
-            // Before ready the connection turns an error into its own failure.
-            if (received.type == QStringLiteral("error")
-                && (*self)->m_phase == SessionPhase::starting)
-                return;
-            (*self)->receiveGateway(received);
+            guard.with([&](AppModel &self) {
+                if (self.m_liveGeneration != identity)
+                    return;
+                // Before ready the connection turns an error into its own
+                // failure.
+                if (received.type == QStringLiteral("error")
+                    && self.m_phase == SessionPhase::starting)
+                    return;
+                self.receiveGateway(received);
+            });
         };
         auto failed = [guard, identity](const QString &message) {
-            const auto self = guard.lock();
-            if (!self || (*self)->m_liveGeneration != identity || !acceptsAudio((*self)->m_phase))
-                return;
-            (*self)->setError(message);
-            (*self)->pause();
+            guard.with([&](AppModel &self) {
+                if (self.m_liveGeneration != identity || !acceptsAudio(self.m_phase))
+                    return;
+                self.setError(message);
+                self.pause();
+            });
         };
         const auto live = m_services.makeLiveSpeech(*base, std::move(event), std::move(failed));
         m_live = live;
 
         auto attempting = attemptSpeech(sessionID, operation, live);
         const auto result = co_await std::move(attempting);
-        if (guard.expired())
+        if (!guard.alive())
             co_return std::unexpected(ServiceFailure::cancellation());
         if (result)
             co_return result;
@@ -131,7 +136,7 @@ QCoro::Task<std::expected<void, ServiceFailure>> AppModel::connectSpeech(QUuid s
         }
         auto stopping = live->stop();
         co_await std::move(stopping);
-        if (guard.expired())
+        if (!guard.alive())
             co_return std::unexpected(ServiceFailure::cancellation());
         if (result.error().cancelled || attempt == speechAttempts - 1
             || endsRetries(result.error()))
@@ -143,7 +148,7 @@ QCoro::Task<std::expected<void, ServiceFailure>> AppModel::connectSpeech(QUuid s
             t(QStringLiteral("Reconnecting speech…"), QStringLiteral("جارٍ إعادة الاتصال بالصوت…")));
         auto waiting = m_clock.sleep(attempt == 0 ? 1 : 3);
         co_await std::move(waiting);
-        if (guard.expired())
+        if (!guard.alive())
             co_return std::unexpected(ServiceFailure::cancellation());
     }
     co_return std::unexpected(ServiceFailure::cancellation());
@@ -153,10 +158,10 @@ QCoro::Task<std::expected<void, ServiceFailure>>
 AppModel::attemptSpeech(QUuid sessionID, std::uint64_t operation,
                         std::shared_ptr<LiveSpeechPort> live)
 {
-    const std::weak_ptr<AppModel *> guard = m_lifetime;
+    const OwnerGuard<AppModel> guard = m_lifetime.guard();
     auto requesting = m_auth->streamTicket(sessionID);
     const auto ticket = co_await std::move(requesting);
-    if (guard.expired())
+    if (!guard.alive())
         co_return std::unexpected(ServiceFailure::cancellation());
     if (!ticket)
         co_return std::unexpected(ticket.error());
@@ -167,7 +172,7 @@ AppModel::attemptSpeech(QUuid sessionID, std::uint64_t operation,
 
     auto connecting = live->connect(ticket->ticket, sessionID, sourceSet());
     const auto connected = co_await std::move(connecting);
-    if (guard.expired())
+    if (!guard.alive())
         co_return std::unexpected(ServiceFailure::cancellation());
     if (!connected)
         co_return connected;

@@ -8,6 +8,14 @@ namespace {
 
 // The last five minutes of final speech, by end time.
 constexpr qint64 manualWindowMS = 300'000;
+// The longest answer kept: a stream that goes past it ends incomplete, as
+// one whose line is too long does.
+constexpr qsizetype answerLimit = 1'000'000;
+
+QString responseIncomplete()
+{
+    return QStringLiteral("Response incomplete.");
+}
 
 bool isBlank(const QString &text)
 {
@@ -142,14 +150,14 @@ void AppModel::requestAnswer(const QString &action)
 
     auto cancellation = std::make_shared<RequestCancellation>();
     m_requestTask = cancellation;
-    runAnswerRequest(m_lifetime, std::move(automaticDrop), requestID, std::move(context),
+    runAnswerRequest(m_lifetime.guard(), std::move(automaticDrop), requestID, std::move(context),
                      std::move(cancellation));
 
     if (m_overlay)
         m_overlay->show(false);
 }
 
-QCoro::Task<> AppModel::runAnswerRequest(std::weak_ptr<AppModel *> weak,
+QCoro::Task<> AppModel::runAnswerRequest(OwnerGuard<AppModel> owner,
                                          std::optional<QCoro::Task<>> automaticDrop,
                                          QUuid requestID, QJsonObject context,
                                          std::shared_ptr<RequestCancellation> cancellation)
@@ -158,43 +166,56 @@ QCoro::Task<> AppModel::runAnswerRequest(std::weak_ptr<AppModel *> weak,
     if (automaticDrop)
         co_await std::move(*automaticDrop);
 
-    AuthPort *auth = nullptr;
-    if (const auto self = weak.lock(); self && !cancellation->cancelled())
-        auth = (*self)->m_auth.get();
-    std::expected<void, QString> outcome = std::unexpected(QString());
-    if (auth) {
-        AuthPort::Delta delta = [weak, requestID](const QString &piece) {
-            const auto model = weak.lock();
-            if (model && (*model)->m_requestID == requestID)
-                (*model)->setAnswer((*model)->m_answer + piece);
+    std::optional<QCoro::Task<std::expected<void, QString>>> stream;
+    const auto overflowed = std::make_shared<bool>(false);
+    owner.with([&](AppModel &self) {
+        if (cancellation->cancelled())
+            return;
+        // Pieces are appended in place: the answer is never copied whole.
+        AuthPort::Delta delta = [owner, requestID, cancellation, overflowed](const QString &piece) {
+            owner.with([&](AppModel &model) {
+                if (model.m_requestID != requestID || *overflowed)
+                    return;
+                if (model.m_answer.size() + piece.size() > answerLimit) {
+                    *overflowed = true;
+                    cancellation->cancel();
+                    return;
+                }
+                model.m_answer.append(piece);
+                emit model.answerChanged();
+            });
         };
-        auto stream
-            = auth->streamAnswer(requestID, std::move(context), std::move(delta), cancellation);
-        outcome = co_await std::move(stream);
-    }
+        stream.emplace(self.m_auth->streamAnswer(requestID, std::move(context), std::move(delta),
+                                                 cancellation));
+    });
+    std::expected<void, QString> outcome = std::unexpected(QString());
+    if (stream)
+        outcome = co_await std::move(*stream);
+    if (*overflowed)
+        outcome = std::unexpected(responseIncomplete());
+    owner.with([&](AppModel &model) { model.finishAnswerRequest(requestID, outcome); });
+}
 
-    const auto self = weak.lock();
-    if (!self)
-        co_return;
-    AppModel &model = **self;
-    if (model.m_requestID != requestID)
-        co_return;
+void AppModel::finishAnswerRequest(QUuid requestID, const std::expected<void, QString> &outcome)
+{
+    if (m_requestID != requestID)
+        return;
     if (outcome) {
-        if (model.m_current) {
-            SessionRecord record = *model.m_current;
+        if (m_current) {
+            SessionRecord record = *m_current;
             QStringList saved = record.savedSuggestions.value_or(QStringList());
-            saved.append(model.m_answer);
+            saved.append(m_answer);
             record.savedSuggestions = saved;
-            model.setCurrent(std::move(record));
+            setCurrent(std::move(record));
         }
-        model.persistCurrent();
+        persistCurrent();
     } else {
-        model.failAnswerRequest(outcome.error());
+        failAnswerRequest(outcome.error());
     }
-    model.setBusy(false);
-    model.m_requestID.reset();
-    model.m_requestTask.reset();
-    model.m_screen->clear();
+    setBusy(false);
+    m_requestID.reset();
+    m_requestTask.reset();
+    m_screen->clear();
 }
 
 QCoro::Task<> AppModel::dropAnswerRequest(AuthPort *auth, QUuid requestID)

@@ -23,10 +23,10 @@ void AppModel::chooseSources()
 
 QCoro::Task<> AppModel::loadSourcesForPage()
 {
-    const std::weak_ptr<AppModel *> guard = m_lifetime;
+    const OwnerGuard<AppModel> guard = m_lifetime.guard();
     auto loading = m_screen->loadSources(false);
     const auto loaded = co_await std::move(loading);
-    if (guard.expired())
+    if (!guard.alive())
         co_return;
     if (!loaded) {
         setError(loaded.error().description());
@@ -44,10 +44,10 @@ void AppModel::snapshot()
 
 QCoro::Task<> AppModel::takeSnapshot()
 {
-    const std::weak_ptr<AppModel *> guard = m_lifetime;
+    const OwnerGuard<AppModel> guard = m_lifetime.guard();
     auto capturing = m_screen->capture();
     const auto captured = co_await std::move(capturing);
-    if (guard.expired())
+    if (!guard.alive())
         co_return;
     if (!captured) {
         setError(captured.error().description());

@@ -30,12 +30,12 @@ void AppModel::cancelTimer()
 
 QCoro::Task<> AppModel::runTicker(std::uint64_t run)
 {
-    const std::weak_ptr<AppModel *> guard = m_lifetime;
+    const OwnerGuard<AppModel> guard = m_lifetime.guard();
     Clock &clock = m_clock;
     while (m_tickerRun == run) {
         auto sleeping = clock.sleep(1);
         co_await std::move(sleeping);
-        if (guard.expired() || m_tickerRun != run)
+        if (!guard.alive() || m_tickerRun != run)
             co_return;
         tick();
     }

@@ -36,6 +36,10 @@ public:
     // user identifier; absent while signed out.
     virtual std::optional<QString> accountOwner() const = 0;
 
+    // Finishes once the credentials stored at launch are loaded or failed to
+    // load; at once when none were to be loaded.
+    virtual QCoro::Task<> credentialsLoaded() = 0;
+
     // Signed in with an account that is not a synthetic test account.
     virtual bool hasRealAccount() const = 0;
 

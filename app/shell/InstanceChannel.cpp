@@ -1,10 +1,10 @@
 #include "shell/InstanceChannel.h"
 
+#include "shell/InstanceMessage.h"
 #include "shell/PeerCredentials.h"
 
 #include <QDir>
 #include <QLocalSocket>
-#include <QStringDecoder>
 #include <QTimer>
 
 namespace {
@@ -15,31 +15,6 @@ constexpr int receiptTimeoutMs = 5000;
 constexpr int idleTimeoutMs = 5000;
 
 const char *const bufferProperty = "tesranoChannelBuffer";
-
-// One URL per line, an empty line at the end; the receiver answers "ok".
-QByteArray encode(const QStringList &urls)
-{
-    QByteArray message;
-    for (const QString &url : urls)
-        message += url.toUtf8() + '\n';
-    return message + '\n';
-}
-
-std::optional<QStringList> decode(const QByteArray &message)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(message.left(message.size() - 2));
-    if (decoder.hasError())
-        return std::nullopt;
-    if (text.isEmpty())
-        return QStringList();
-    return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-bool sendable(const QString &url)
-{
-    return !url.isEmpty() && !url.contains(QLatin1Char('\n')) && !url.contains(QLatin1Char('\r'));
-}
 
 } // namespace
 
@@ -108,12 +83,7 @@ std::expected<void, QString> InstanceChannel::send(const QString &path, const QS
 std::expected<void, QString> InstanceChannel::handOver(QLocalSocket &socket,
                                                        const QStringList &urls)
 {
-    QStringList kept;
-    for (const QString &url : urls) {
-        if (sendable(url))
-            kept.append(url);
-    }
-    const QByteArray message = encode(kept);
+    const QByteArray message = InstanceMessage::encode(urls);
     if (message.size() > maximumMessageBytes)
         return std::unexpected(QStringLiteral("The URLs are too long to hand over."));
     socket.write(message);
@@ -150,20 +120,17 @@ void InstanceChannel::read(QLocalSocket *socket)
 {
     if (socket->state() != QLocalSocket::ConnectedState)
         return;
-    QByteArray buffer = socket->property(bufferProperty).toByteArray() + socket->readAll();
+    const QByteArray buffer = socket->property(bufferProperty).toByteArray() + socket->readAll();
     if (buffer.size() > maximumMessageBytes) {
         socket->abort();
         return;
     }
-    const bool complete = buffer == "\n" || buffer.endsWith("\n\n");
     socket->setProperty(bufferProperty, buffer);
-    if (!complete)
+    if (!InstanceMessage::complete(buffer))
         return;
     // One message per connection: whatever follows is not read.
     disconnect(socket, nullptr, this, nullptr);
-    if (buffer == "\n")
-        buffer.prepend('\n');
-    const auto urls = decode(buffer);
+    const auto urls = InstanceMessage::decode(buffer);
     if (!urls) {
         socket->abort();
         return;

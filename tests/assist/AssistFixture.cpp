@@ -13,7 +13,7 @@ void AssistTest::SetUp()
     ASSERT_TRUE(credentials);
     const auto saved = QCoro::waitFor(service->save(*credentials));
     ASSERT_TRUE(saved) << saved.error().description().toStdString();
-    port = std::make_unique<AuthAdapter>(std::move(service));
+    port = std::make_unique<AuthAdapter>(std::move(service), fixture->clock);
     fixture->services.backend = port.get();
     fixture->services.realAccount = true;
 }

@@ -212,3 +212,24 @@ TEST_F(AssistTest, AskWithoutContextOpensTheSourcesPage)
     EXPECT_EQ(model.notice(), QStringLiteral("Choose context or type a question."));
     EXPECT_EQ(backend.count("POST", QStringLiteral("/v1/assist")), 0);
 }
+
+// An answer may not grow without bound: past 1,000,000 characters the stream
+// ends as an incomplete one, with the marker once and nothing saved.
+TEST_F(AssistTest, AnswerPastItsLimitEndsIncomplete)
+{
+    AppModel &model = makeModel();
+    model.setCurrent(recordWith({ segment(Track::system, 0, 1000, QStringLiteral("Question")) }));
+    const QString piece(100'000, QLatin1Char('x'));
+    backend.setHandler("POST", QStringLiteral("/v1/assist"), [&](const FakeHttpRequest &request) {
+        const QString id = request.json().value(QStringLiteral("requestID")).toString();
+        return deltas(id, QStringList(12, piece), 0);
+    });
+    model.ask();
+    ASSERT_TRUE(settle([&] { return !model.busy(); }, 20'000));
+    const QString marker = QStringLiteral("\n\n[Incomplete response]");
+    EXPECT_EQ(model.answer().size(), 1'000'000 + marker.size());
+    EXPECT_TRUE(model.answer().endsWith(marker));
+    EXPECT_EQ(model.answer().count(QStringLiteral("[Incomplete response]")), 1);
+    EXPECT_EQ(model.error(), QStringLiteral("Response incomplete."));
+    EXPECT_FALSE(model.current()->savedSuggestions.has_value());
+}

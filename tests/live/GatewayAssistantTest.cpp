@@ -96,7 +96,7 @@ protected:
     {
         Outcome outcome;
         const auto call = Running(GatewayAssistant::stream(
-            auth.get(), requestID, QJsonObject { { "language", "en" } },
+            auth.get(), clock, requestID, QJsonObject { { "language", "en" } },
             [&](const QString &text) { outcome.received.append(text); }, cancellation));
         EXPECT_TRUE(call.finish(10'000));
         if (call.done() && !call.result())
@@ -109,7 +109,7 @@ protected:
         Outcome outcome;
         std::optional<AutomaticAnswer> result;
         const auto call = Running(GatewayAssistant::automatic(
-            auth.get(), requestID, sessionID, candidateID, requested,
+            auth.get(), clock, requestID, sessionID, candidateID, requested,
             QJsonObject { { "language", "en" } },
             [&](const AutomaticAnswer &preview) { outcome.received.append(preview.answer); }));
         EXPECT_TRUE(call.finish(10'000));
@@ -529,7 +529,7 @@ TEST_F(AnswerStreamTest, cancellingAbortsTheReplyAndNothingLateArrives)
     const auto cancellation = std::make_shared<StreamCancellation>();
     QStringList received;
     const auto call = Running(GatewayAssistant::stream(
-        auth.get(), requestID, {}, [&](const QString &text) { received.append(text); },
+        auth.get(), clock, requestID, {}, [&](const QString &text) { received.append(text); },
         cancellation));
     ASSERT_TRUE(settle([&] { return !received.isEmpty(); }));
     cancellation->cancel();
@@ -569,7 +569,7 @@ TEST_F(AnswerStreamTest, cancellingClosesTheConnectionToTheBackend)
     const auto cancellation = std::make_shared<StreamCancellation>();
     QStringList received;
     const auto call = Running(GatewayAssistant::stream(
-        auth.get(), requestID, {}, [&](const QString &text) { received.append(text); },
+        auth.get(), clock, requestID, {}, [&](const QString &text) { received.append(text); },
         cancellation));
     ASSERT_TRUE(settle([&] { return !received.isEmpty(); }));
     cancellation->cancel();
@@ -586,7 +586,7 @@ TEST_F(AnswerStreamTest, cancellingBeforeTheReplyBeginsEndsTheCall)
     const auto cancellation = std::make_shared<StreamCancellation>();
     QStringList previews;
     const auto call = Running(GatewayAssistant::automatic(
-        auth.get(), requestID, sessionID, candidateID, false, {},
+        auth.get(), clock, requestID, sessionID, candidateID, false, {},
         [&](const AutomaticAnswer &preview) { previews.append(preview.answer); }, cancellation));
     ASSERT_TRUE(settle([&] { return backend.count("POST", "/v1/assist/automatic") == 1; }));
     cancellation->cancel();
@@ -601,7 +601,7 @@ TEST_F(AnswerStreamTest, alreadyCancelledRequestIsNotSent)
     const auto cancellation = std::make_shared<StreamCancellation>();
     cancellation->cancel();
     const auto call
-        = Running(GatewayAssistant::stream(auth.get(), requestID, {}, {}, cancellation));
+        = Running(GatewayAssistant::stream(auth.get(), clock, requestID, {}, {}, cancellation));
     ASSERT_TRUE(call.finish());
     EXPECT_EQ(call.result().error().kind, RequestErrorKind::cancelled);
     EXPECT_EQ(backend.count("POST", "/v1/assist"), 0);

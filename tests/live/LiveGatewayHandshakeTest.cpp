@@ -244,3 +244,58 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
+
+// A server that accepts the TCP connection and never answers the upgrade.
+class MuteServer : public LiveGatewayTest {
+protected:
+    void SetUp() override
+    {
+        LiveGatewayTest::SetUp();
+        ASSERT_TRUE(mute.listen(QHostAddress::LocalHost));
+        QObject::connect(&mute, &QTcpServer::newConnection, &mute, [this] {
+            while (QTcpSocket *socket = mute.nextPendingConnection())
+                accepted.append(socket);
+        });
+        gateway = LiveGateway::create(
+            QUrl(QStringLiteral("http://127.0.0.1:%1").arg(mute.serverPort())), clock, {}, {});
+        gateways.append(gateway);
+    }
+
+    QTcpServer mute;
+    QList<QTcpSocket *> accepted;
+    std::shared_ptr<LiveGateway> gateway;
+};
+
+TEST_F(MuteServer, unansweredHandshakeTimesOutWithTheReadyLimit)
+{
+    const auto connecting
+        = Running(gateway->connect(QStringLiteral("ticket"), sessionID, { Track::microphone }));
+    ASSERT_TRUE(settle([&] { return !accepted.isEmpty(); }));
+    clock.advance(LiveGateway::readyTimeoutSeconds - 1);
+    idle(20);
+    EXPECT_FALSE(connecting.done());
+
+    clock.advance(1);
+    ASSERT_TRUE(connecting.finish());
+    ASSERT_FALSE(connecting.result().has_value());
+    EXPECT_EQ(connecting.result().error().message,
+              QStringLiteral("Speech connection timed out. Please try again."));
+    EXPECT_FALSE(gateway->accepting());
+}
+
+TEST_F(MuteServer, stopDuringAnUnansweredHandshakeEndsWithinTheDrainLimit)
+{
+    const auto connecting
+        = Running(gateway->connect(QStringLiteral("ticket"), sessionID, { Track::microphone }));
+    ASSERT_TRUE(settle([&] { return !accepted.isEmpty(); }));
+    const auto stopping = Running<void>(gateway->stop());
+    clock.advance(LiveGateway::stopDrainSeconds - 1);
+    idle(20);
+    EXPECT_FALSE(stopping.done());
+
+    clock.advance(1);
+    EXPECT_TRUE(stopping.finish());
+    ASSERT_TRUE(connecting.finish());
+    ASSERT_FALSE(connecting.result().has_value());
+    EXPECT_EQ(connecting.result().error().message, QStringLiteral("Listening stopped."));
+}

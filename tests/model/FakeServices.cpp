@@ -64,6 +64,9 @@ std::unique_ptr<AuthPort> FakeServiceFactory::makeAuth(bool loadStoredCredential
 QCoro::Task<std::expected<OpenedStore, QString>> FakeServiceFactory::openStore(QString owner)
 {
     storesOpened.push_back(owner);
+    const FakeGate gate = storeGate;
+    auto passing = pass(gate);
+    co_await std::move(passing);
     if (storeFailure)
         co_return std::unexpected(*storeFailure);
     auto &contents = stores[owner];
@@ -406,6 +409,11 @@ QCoro::Task<std::expected<void, QString>> FakeAuth::token()
     if (tokenFailure)
         co_return std::unexpected(*tokenFailure);
     co_return {};
+}
+
+QCoro::Task<> FakeAuth::credentialsLoaded()
+{
+    co_return;
 }
 
 QCoro::Task<> FakeAuth::logout()

@@ -171,6 +171,7 @@ public:
     FakeGate registerGate;
 
     std::optional<QString> accountOwner() const override { return owner; }
+    QCoro::Task<> credentialsLoaded() override;
 
     // Backend calls go to `backend` when set (a client of the fake backend);
     // without it the account is signed out and every call fails.
@@ -249,6 +250,8 @@ public:
     bool captureAuthorized = false;
     std::optional<QString> accountOwner;
     std::optional<QString> storeFailure;
+    // Every store opening waits here while it is set.
+    FakeGate storeGate;
 
     FakeScreenContext *screen = nullptr;
     FakeAudioCapture *capture = nullptr;

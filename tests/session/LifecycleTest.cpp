@@ -488,3 +488,92 @@ TEST(SessionListenControl, WithoutRealAccountOpensTheAccountPage)
 }
 
 } // namespace
+
+namespace {
+
+struct DestroyedCase {
+    const char *name;
+    // Leaves background work of the model waiting; returns what lets it go on.
+    std::function<std::function<void()>(SessionFixture &, SessionModel &)> suspend;
+};
+
+class ModelDestroyed : public ::testing::TestWithParam<DestroyedCase> { };
+
+std::function<void()> finishing(const FakeGate &gate)
+{
+    return [gate] { gate->finish(); };
+}
+
+} // namespace
+
+TEST_P(ModelDestroyed, whileItsWorkWaitsEndsQuietly)
+{
+    SessionFixture fixture;
+    fixture.services.storeGate = std::make_shared<Completion>();
+    auto model = fixture.makeSession(QStringLiteral("live"), false);
+    auto release = GetParam().suspend(fixture, *model);
+    model.reset();
+    release();
+    fixture.clock.advance(60);
+    SessionFixture::settle();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lifetime, ModelDestroyed,
+    testing::Values(DestroyedCase { "the_store_opens",
+                                    [](SessionFixture &fixture, SessionModel &) {
+                                        SessionFixture::settle();
+                                        return finishing(fixture.services.storeGate);
+                                    } },
+                    DestroyedCase { "answer_now_waits",
+                                    [](SessionFixture &fixture, SessionModel &model) {
+                                        SessionFixture::settle();
+                                        fixture.services.storeGate->finish();
+                                        model.start();
+                                        model.pause();
+                                        model.AppModel::answerNow();
+                                        return std::function<void()>([] {});
+                                    } },
+                    DestroyedCase { "an_account_switch_reopens_the_store",
+                                    [](SessionFixture &fixture, SessionModel &model) {
+                                        SessionFixture::settle();
+                                        fixture.services.storeGate->finish();
+                                        fixture.services.storeGate = std::make_shared<Completion>();
+                                        (void)model;
+                                        fixture.services.auth->onAccountChange(std::nullopt);
+                                        fixture.clock.advance(1);
+                                        return finishing(fixture.services.storeGate);
+                                    } },
+                    DestroyedCase { "a_live_connection_attempt_waits",
+                                    [](SessionFixture &fixture, SessionModel &model) {
+                                        SessionFixture::settle();
+                                        fixture.services.storeGate->finish();
+                                        fixture.services.connectFailures
+                                            = { ServiceFailure::withMessage(
+                                                QStringLiteral("refused")) };
+                                        model.start();
+                                        return std::function<void()>([] {});
+                                    } }),
+    CaseName());
+
+TEST(SessionStop, RecordOfASessionStoppingAcrossAnAccountChangeGoesToNoOtherAccount)
+{
+    for (const std::optional<QString> &next :
+         { std::optional<QString>(), std::optional<QString>(QStringLiteral("http://x:other")) }) {
+        SessionFixture fixture;
+        fixture.services.accountOwner = QStringLiteral("http://x:first");
+        auto model = fixture.makeSession();
+        model->start();
+        fixture.live(0).event(transcriptEvent(QStringLiteral("Tell me about yourself."), true));
+        fixture.live(0).drainSeconds = 11;
+        model->stop();
+        fixture.services.auth->owner = next;
+        fixture.services.auth->onAccountChange(next);
+        fixture.clock.advance(12);
+        SessionFixture::settle();
+        const QString nextOwner = next.value_or(QStringLiteral("local-device"));
+        ASSERT_EQ(fixture.services.store->owner, nextOwner);
+        EXPECT_TRUE(fixture.services.store->saved.empty()) << nextOwner.toStdString();
+        EXPECT_EQ(AppModelTestPeer::keptRecords(*model), 0);
+    }
+}

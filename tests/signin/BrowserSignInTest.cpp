@@ -22,6 +22,13 @@ void PrintTo(const CompletionCase &row, std::ostream *out)
     *out << row.name;
 }
 
+// Runs a callback as the URL handler does, without waiting for it.
+QCoro::Task<> callbackThenMark(BrowserSignIn *signIn, QString url, bool *done)
+{
+    co_await signIn->callback(std::move(url));
+    *done = true;
+}
+
 } // namespace
 
 TEST_F(SignInTest, startKeepsTheAttemptInTheKeychainAndOpensThePage)
@@ -107,6 +114,24 @@ TEST_F(SignInTest, secondCallbackAfterCompletionReplacesTheSuccessMessage)
     EXPECT_EQ(auth->message(), std::optional(notCompleted()));
     EXPECT_EQ(exchanges(), 1);
     EXPECT_EQ(accountChanges.size(), 1);
+}
+
+TEST_F(SignInTest, duplicateCallbackDuringTheExchangeIsIgnored)
+{
+    startAndOpen();
+    const QString callback = approvedCallback();
+    bool firstDone = false;
+    bool secondDone = false;
+    callbackThenMark(signIn.get(), callback, &firstDone);
+    callbackThenMark(signIn.get(), callback, &secondDone);
+    ASSERT_TRUE(waitUntil([&] { return firstDone && secondDone; }));
+    settle(100);
+
+    EXPECT_EQ(exchanges(), 1);
+    EXPECT_EQ(auth->message(), std::optional(signedIn()));
+    EXPECT_FALSE(auth->busy());
+    EXPECT_TRUE(auth->credentials());
+    EXPECT_EQ(accountChanges, QList<std::optional<QString>> { QStringLiteral("fake-user") });
 }
 
 TEST_F(SignInTest, callbackFinishesASignInThatAnEarlierRunStarted)

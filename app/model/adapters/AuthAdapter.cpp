@@ -39,7 +39,8 @@ AnswerCheckResult resultOf(const AutomaticAnswer &answer)
 
 } // namespace
 
-AuthAdapter::AuthAdapter(std::unique_ptr<AuthService> service) : m_service(std::move(service))
+AuthAdapter::AuthAdapter(std::unique_ptr<AuthService> service, Clock &clock)
+    : m_service(std::move(service)), m_clock(clock)
 {
     m_service->onAccountChange = [this](std::optional<QString> user) {
         if (onAccountChange)
@@ -53,6 +54,12 @@ std::optional<QString> AuthAdapter::accountOwner() const
     if (!credentials)
         return std::nullopt;
     return m_service->baseURL() + QLatin1Char(':') + credentials->userID;
+}
+
+QCoro::Task<> AuthAdapter::credentialsLoaded()
+{
+    auto loading = m_service->loaded();
+    co_await std::move(loading);
 }
 
 bool AuthAdapter::signedIn() const
@@ -126,7 +133,7 @@ AuthAdapter::streamAnswer(QUuid requestID, QJsonObject context, Delta delta,
                           std::shared_ptr<RequestCancellation> cancellation)
 {
     const auto stream = linked(cancellation);
-    auto call = GatewayAssistant::stream(QPointer<AuthService>(m_service.get()), requestID,
+    auto call = GatewayAssistant::stream(QPointer<AuthService>(m_service.get()), m_clock, requestID,
                                          std::move(context), std::move(delta), stream);
     const auto result = co_await std::move(call);
     if (!result)
@@ -145,9 +152,9 @@ AuthAdapter::checkAnswer(QUuid requestID, QUuid sessionID, QUuid candidateID, bo
               if (preview)
                   preview(resultOf(answer));
           };
-    auto call = GatewayAssistant::automatic(QPointer<AuthService>(m_service.get()), requestID,
-                                            sessionID, candidateID, requested, std::move(context),
-                                            std::move(interim), stream);
+    auto call = GatewayAssistant::automatic(QPointer<AuthService>(m_service.get()), m_clock,
+                                            requestID, sessionID, candidateID, requested,
+                                            std::move(context), std::move(interim), stream);
     const auto result = co_await std::move(call);
     if (!result)
         co_return std::unexpected(result.error().description());

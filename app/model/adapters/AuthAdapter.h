@@ -6,11 +6,14 @@
 
 #include <functional>
 
+class Clock;
+
 // The model's backend port on the auth service, which it owns: the account,
-// the live session's requests, answers and checks.
+// the live session's requests, answers and checks. The answer streams bound
+// their waits on `clock`.
 class AuthAdapter final : public AuthPort {
 public:
-    explicit AuthAdapter(std::unique_ptr<AuthService> service);
+    AuthAdapter(std::unique_ptr<AuthService> service, Clock &clock);
 
     AuthService &service() { return *m_service; }
 
@@ -18,6 +21,7 @@ public:
     std::function<void(std::optional<QString>, std::optional<QString>)> startSignIn;
 
     std::optional<QString> accountOwner() const override;
+    QCoro::Task<> credentialsLoaded() override;
     bool hasRealAccount() const override;
     std::expected<QUrl, ServiceFailure> validBase() const override;
     QCoro::Task<std::expected<void, ServiceFailure>> registerSession(QUuid sessionID) override;
@@ -40,4 +44,5 @@ public:
 
 private:
     std::unique_ptr<AuthService> m_service;
+    Clock &m_clock;
 };

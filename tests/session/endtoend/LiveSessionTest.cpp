@@ -64,7 +64,7 @@ public:
         auto service = std::make_unique<AuthService>(
             keychain, false, [] { return QDateTime::currentDateTimeUtc(); });
         service->setBaseURL(backend.origin());
-        auto adapter = std::make_unique<AuthAdapter>(std::move(service));
+        auto adapter = std::make_unique<AuthAdapter>(std::move(service), clock);
         auth = adapter.get();
         return adapter;
     }

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The one message a later start sends to the running instance: one URL per
+// line and an empty line at the end; no URL at all is a lone line break.
+namespace InstanceMessage {
+
+// Whether a URL can travel in a message: not empty, no line break in it.
+bool sendable(const QString &url);
+// The message of the sendable URLs among `urls`.
+QByteArray encode(const QStringList &urls);
+// Whether `buffer` holds a whole message.
+bool complete(const QByteArray &buffer);
+// The URLs of a whole message; no value when it is not valid UTF-8.
+std::optional<QStringList> decode(const QByteArray &message);
+
+} // namespace InstanceMessage
