@@ -44,8 +44,10 @@ QCoro::Task<> readFrames(AudioFrameStream &stream, const Clock &clock,
                          std::vector<double> &latencies, const bool &done)
 {
     while (!done) {
-        const AudioFrame frame = co_await stream.next();
-        latencies.push_back(clock.uptime() - frame.timestamp);
+        const std::optional<AudioFrame> frame = co_await stream.next();
+        if (!frame)
+            co_return;
+        latencies.push_back(clock.uptime() - frame->timestamp);
     }
 }
 
@@ -55,7 +57,9 @@ void captureLatency(benchmark::State &state)
     for (auto _ : state) {
         SystemClock clock;
         AudioCaptureService service(clock);
-        const auto started = QCoro::waitFor(service.start({ Track::system }, ContentFilter {}));
+        const ContentFilter everythingElse { ContentFilter::DisplayWithout {
+            {}, { { QCoreApplication::applicationPid(), {}, {}, {} } } } };
+        const auto started = QCoro::waitFor(service.start({ Track::system }, everythingElse));
         if (!started) {
             state.SkipWithError(
                 "computer-audio capture did not start; run under scripts/with-services");

@@ -1,6 +1,9 @@
-// Conversion cost of the audio pipeline: 48 kHz stereo float, as a sound
-// server delivers it, into 24 kHz mono 16-bit frames. "x_realtime" is seconds
-// of audio converted per second; the conversion runs on one worker thread.
+// Conversion cost of the audio pipeline: stereo float, as a sound server
+// delivers it, into 24 kHz mono 16-bit frames. "x_realtime" is seconds of
+// audio converted per second; the conversion runs on one worker thread.
+// pipelineRealTime feeds buffers at the pace of capture, so every buffer pays
+// the worker's wake-up as real capture does, and prints the worker's
+// processor time per second of audio beside that of the conversion alone.
 
 #include "capture/AudioConverter.h"
 #include "capture/AudioPipeline.h"
@@ -17,12 +20,12 @@ namespace {
 
 const PcmFormat input { SampleFormat::float32, 48000, 2 };
 
-std::vector<float> stereoSine(std::size_t frames)
+std::vector<float> stereoSine(std::size_t frames, double rate = 48000)
 {
     std::vector<float> samples(frames * 2);
     for (std::size_t i = 0; i < frames; ++i)
         samples[2 * i] = samples[2 * i + 1]
-            = float(0.5 * std::sin(2 * std::numbers::pi * 440.0 * double(i) / 48000.0));
+            = float(0.5 * std::sin(2 * std::numbers::pi * 440.0 * double(i) / rate));
     return samples;
 }
 
@@ -86,7 +89,62 @@ void converterOnly(benchmark::State &state)
     state.counters["x_realtime"] = benchmark::Counter(seconds, benchmark::Counter::kIsRate);
 }
 
+// Ten seconds of 2048-frame buffers at the sound server's rate (44.1 kHz
+// here by default, 48 kHz on many devices), offered when they would arrive.
+void pipelineRealTime(benchmark::State &state)
+{
+    const PcmFormat format { SampleFormat::float32, double(state.range(0)), 2 };
+    constexpr std::size_t frames = 2048;
+    constexpr double seconds = 10;
+    const std::vector<float> samples = stereoSine(frames, format.sampleRate);
+    const auto bytes = std::as_bytes(std::span(samples));
+    const auto buffers = std::size_t(seconds * format.sampleRate / frames);
+    const auto interval = std::chrono::duration<double>(double(frames) / format.sampleRate);
+
+    for (auto _ : state) {
+        AudioPipeline pipeline;
+        pipeline.start();
+        std::size_t delivered = 0;
+        const double processStart = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        const double threadStart = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        const auto start = std::chrono::steady_clock::now();
+        for (std::size_t i = 0; i < buffers; ++i) {
+            std::this_thread::sleep_until(
+                start
+                + std::chrono::duration_cast<std::chrono::steady_clock::duration>(interval
+                                                                                  * double(i)));
+            pipeline.submit(bytes, format, Track::system, double(i));
+            while (pipeline.events().take())
+                ++delivered;
+        }
+        while (pipeline.pending() > 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        const double worker = (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processStart)
+            - (cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - threadStart);
+        const double audio = double(buffers * frames) / format.sampleRate;
+
+        auto converter = AudioConverter::create(format);
+        const double convertStart = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        for (std::size_t i = 0; i < buffers; ++i)
+            benchmark::DoNotOptimize(converter->convert(bytes));
+        const double conversion = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - convertStart;
+
+        benchmark::DoNotOptimize(delivered);
+        state.counters["worker_ms_per_audio_s"] = 1000 * worker / audio;
+        state.counters["conversion_ms_per_audio_s"] = 1000 * conversion / audio;
+        state.counters["worker_over_conversion"] = conversion > 0 ? worker / conversion : 0;
+        state.counters["refused"] = double(pipeline.refused());
+    }
+}
+
 } // namespace
+
+BENCHMARK(pipelineRealTime)
+    ->Arg(44100)
+    ->Arg(48000)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 // 480 frames: the 10 ms pieces a low-latency stream delivers; 2048: a large
 // device buffer.

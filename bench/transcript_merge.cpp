@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -55,8 +56,12 @@ void mergePerSize(benchmark::State &state)
 {
     const int size = int(state.range(0));
     Transcript prefilled;
-    for (const TranscriptSegment &event : stream(0, size))
-        (void)prefilled.merge(event);
+    for (const TranscriptSegment &event : stream(0, size)) {
+        if (!prefilled.merge(event)) {
+            state.SkipWithError("the prefilled stream was refused");
+            return;
+        }
+    }
     const std::vector<TranscriptSegment> measured = stream(size, measuredSegments);
 
     double seconds = 0;
@@ -66,8 +71,13 @@ void mergePerSize(benchmark::State &state)
         // list at its exact size, and the next added segment grows it. Both
         // are costs of copying, not of merging: take them here, unmeasured.
         Transcript transcript = prefilled;
-        for (std::size_t i = 0; i < warmUp; ++i)
-            (void)transcript.merge(measured[i]);
+        const bool warmedUp
+            = std::all_of(measured.begin(), measured.begin() + warmUp,
+                          [&](const auto &event) { return transcript.merge(event).has_value(); });
+        if (!warmedUp) {
+            state.SkipWithError("the warm-up stream was refused");
+            break;
+        }
         const auto start = std::chrono::steady_clock::now();
         for (std::size_t i = warmUp; i < measured.size(); ++i)
             benchmark::DoNotOptimize(transcript.merge(measured[i]));

@@ -23,7 +23,7 @@ public:
 
     // Fails with invalidFrame for a malformed frame and with stale for one that
     // does not come after the newest frame held; a failed append changes nothing.
-    std::expected<void, DomainError> append(const AudioFrame &frame);
+    [[nodiscard]] std::expected<void, DomainError> append(const AudioFrame &frame);
     // Releases every frame numbered up to and including `sequence`.
     void acknowledge(quint64 sequence);
     void clear();

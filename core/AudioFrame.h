@@ -37,5 +37,5 @@ struct AudioFrame {
 
     // "pcm" is base64 text.
     QJsonObject toJson() const;
-    static std::expected<AudioFrame, JsonError> fromJson(const QJsonObject &object);
+    [[nodiscard]] static std::expected<AudioFrame, JsonError> fromJson(const QJsonObject &object);
 };

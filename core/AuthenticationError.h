@@ -26,4 +26,4 @@ inline constexpr std::array<AuthenticationError, 4> allAuthenticationErrors {
 };
 
 QString toString(AuthenticationError error);
-std::optional<AuthenticationError> authenticationErrorFromString(const QString &text);
+[[nodiscard]] std::optional<AuthenticationError> authenticationErrorFromString(const QString &text);

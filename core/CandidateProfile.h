@@ -14,5 +14,6 @@ struct CandidateProfile {
     QString experience;
 
     QJsonObject toJson() const;
-    static std::expected<CandidateProfile, JsonError> fromJson(const QJsonObject &object);
+    [[nodiscard]] static std::expected<CandidateProfile, JsonError>
+    fromJson(const QJsonObject &object);
 };

@@ -22,5 +22,5 @@ struct GroundedItem {
     bool operator==(const GroundedItem &) const = default;
 
     QJsonObject toJson() const;
-    static std::expected<GroundedItem, JsonError> fromJson(const QJsonObject &object);
+    [[nodiscard]] static std::expected<GroundedItem, JsonError> fromJson(const QJsonObject &object);
 };

@@ -25,8 +25,9 @@ struct InterviewNotes {
     // Fails with emptyTranscript when the transcript has no final segment,
     // and with invalidReference when an item has no source or names one that
     // is not a final segment of it.
-    std::expected<void, DomainError> validate(const Transcript &against) const;
+    [[nodiscard]] std::expected<void, DomainError> validate(const Transcript &against) const;
 
     QJsonObject toJson() const;
-    static std::expected<InterviewNotes, JsonError> fromJson(const QJsonObject &object);
+    [[nodiscard]] static std::expected<InterviewNotes, JsonError>
+    fromJson(const QJsonObject &object);
 };

@@ -11,7 +11,7 @@ struct JsonError {
 
     QString message() const;
     // The same error seen from the object that holds this one under `key`.
-    JsonError inside(const QString &key) const;
+    [[nodiscard]] JsonError inside(const QString &key) const;
 
     bool operator==(const JsonError &) const = default;
 };

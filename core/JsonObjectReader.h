@@ -30,7 +30,7 @@ public:
     explicit JsonObjectReader(QJsonObject object) : m_object(std::move(object)) { }
 
     // The object of a whole document; anything else is refused.
-    static std::expected<QJsonObject, JsonError> parse(const QByteArray &json);
+    [[nodiscard]] static std::expected<QJsonObject, JsonError> parse(const QByteArray &json);
 
     QString string(const QString &key);
     std::optional<QString> optionalString(const QString &key);

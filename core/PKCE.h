@@ -19,8 +19,8 @@ using RandomSource = std::function<bool(std::span<std::byte>)>;
 
 // 32 bytes from the kernel's random source, encoded: 43 characters. Used for
 // both the state and the code verifier of a sign-in attempt.
-std::expected<QString, AuthenticationError> random();
-std::expected<QString, AuthenticationError> random(const RandomSource &source);
+[[nodiscard]] std::expected<QString, AuthenticationError> random();
+[[nodiscard]] std::expected<QString, AuthenticationError> random(const RandomSource &source);
 
 // SHA-256 of the verifier's UTF-8 bytes, encoded.
 QString challenge(const QString &verifier);
@@ -29,8 +29,8 @@ QString challenge(const QString &verifier);
 // authorisation code. `url` is the text as received: it is untrusted and
 // compared as written, without normalising it. The attempt is void from
 // `expires` on.
-std::expected<QString, AuthenticationError> callback(const QString &url, const QString &redirect,
-                                                     const QString &state, const QDateTime &expires,
-                                                     const QDateTime &now);
+[[nodiscard]] std::expected<QString, AuthenticationError>
+callback(const QString &url, const QString &redirect, const QString &state,
+         const QDateTime &expires, const QDateTime &now);
 
 } // namespace PKCE

@@ -28,7 +28,7 @@ public:
 
     // `sources` and `consent` are read for `start` only. A failed call changes
     // nothing.
-    std::expected<SessionPhase, DomainError>
+    [[nodiscard]] std::expected<SessionPhase, DomainError>
     send(SessionEvent event, double at, const TrackSet &sources = {}, bool consent = false);
 
     // Audio-accepting time: closed stretches plus the running one.

@@ -11,7 +11,7 @@
 
 namespace {
 
-std::optional<JsonError> unwritable(const SessionRecord &record)
+[[nodiscard]] std::optional<JsonError> unwritable(const SessionRecord &record)
 {
     if (!record.startedAt.isValid())
         return JsonError { QStringLiteral("startedAt"), QStringLiteral("is not a valid date") };

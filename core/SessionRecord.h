@@ -40,6 +40,7 @@ struct SessionRecord {
     // The form the store seals and the JSON export writes. Fails for values
     // that could not be read back: an invalid date, a duration that is not a
     // finite number, or a sequence number JSON cannot hold exactly.
-    std::expected<QJsonObject, JsonError> toJson() const;
-    static std::expected<SessionRecord, JsonError> fromJson(const QJsonObject &object);
+    [[nodiscard]] std::expected<QJsonObject, JsonError> toJson() const;
+    [[nodiscard]] static std::expected<SessionRecord, JsonError>
+    fromJson(const QJsonObject &object);
 };

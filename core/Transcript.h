@@ -31,12 +31,12 @@ public:
     // Takes a new or updated segment. Fails with invalidFrame for impossible
     // times or sequences and with stale for an outdated update; a failed merge
     // changes nothing. A new segment without text is ignored.
-    std::expected<void, DomainError> merge(const TranscriptSegment &incoming);
+    [[nodiscard]] std::expected<void, DomainError> merge(const TranscriptSegment &incoming);
     // Records the user's correction of a segment; an unknown id is ignored.
     void correct(const QUuid &id, const QString &text);
 
     QJsonObject toJson() const;
-    static std::expected<Transcript, JsonError> fromJson(const QJsonObject &object);
+    [[nodiscard]] static std::expected<Transcript, JsonError> fromJson(const QJsonObject &object);
 
 private:
     qsizetype indexOf(const QUuid &id) const;

@@ -35,5 +35,6 @@ struct TranscriptSegment {
 
     // The live socket's transcript payload and the stored form alike.
     QJsonObject toJson() const;
-    static std::expected<TranscriptSegment, JsonError> fromJson(const QJsonObject &object);
+    [[nodiscard]] static std::expected<TranscriptSegment, JsonError>
+    fromJson(const QJsonObject &object);
 };

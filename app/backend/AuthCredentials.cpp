@@ -20,13 +20,13 @@ constexpr qint64 refreshMarginSeconds = 30;
 //
 // Texts are built outside the coroutines: this compiler cannot expand
 // QStringLiteral inside a coroutine body.
-RequestError cancelledError()
+[[nodiscard]] RequestError cancelledError()
 {
     return RequestError::of(RequestErrorKind::cancelled,
                             QStringLiteral("The request was cancelled."));
 }
 
-RequestError signedOutError()
+[[nodiscard]] RequestError signedOutError()
 {
     return RequestError::gateway(
         GatewayFailure { QStringLiteral("Sign in to use cloud processing."), std::nullopt });

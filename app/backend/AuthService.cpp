@@ -24,13 +24,13 @@ QString initialBaseURL()
 
 // Texts and headers are built outside the coroutines: this compiler cannot
 // expand QStringLiteral or QByteArrayLiteral inside a coroutine body.
-RequestError cancelledError()
+[[nodiscard]] RequestError cancelledError()
 {
     return RequestError::of(RequestErrorKind::cancelled,
                             QStringLiteral("The request was cancelled."));
 }
 
-RequestError notJsonError()
+[[nodiscard]] RequestError notJsonError()
 {
     return RequestError::of(
         RequestErrorKind::decoding,

@@ -57,22 +57,23 @@ public:
     // value after a logout.
     std::function<void(std::optional<QString>)> onAccountChange;
 
-    std::expected<QUrl, GatewayFailure> validBase() const;
+    [[nodiscard]] std::expected<QUrl, GatewayFailure> validBase() const;
 
-    QCoro::Task<std::expected<BackendRequest, RequestError>>
+    [[nodiscard]] QCoro::Task<std::expected<BackendRequest, RequestError>>
     makeRequest(QString path, std::optional<QJsonObject> body = std::nullopt,
                 std::optional<QByteArray> method = std::nullopt, bool authenticated = true);
 
     // Sends and reads a 2xx reply as JSON; anything else becomes an error.
-    QCoro::Task<std::expected<JsonReply, RequestError>>
+    [[nodiscard]] QCoro::Task<std::expected<JsonReply, RequestError>>
     request(QString path, std::optional<QJsonObject> body = std::nullopt,
             std::optional<QByteArray> method = std::nullopt, bool authenticated = true);
 
     // The error of a failed reply, from its body.
-    static GatewayFailure failure(const QByteArray &body);
+    [[nodiscard]] static GatewayFailure failure(const QByteArray &body);
 
-    QCoro::Task<std::expected<QString, RequestError>> token();
-    QCoro::Task<std::expected<void, RequestError>> save(DeviceCredentials credentials);
+    [[nodiscard]] QCoro::Task<std::expected<QString, RequestError>> token();
+    [[nodiscard]] QCoro::Task<std::expected<void, RequestError>>
+    save(DeviceCredentials credentials);
     QCoro::Task<> logout();
 
     // Called by logout: cancels the browser session of a sign-in under way
@@ -96,13 +97,13 @@ private:
     };
 
     QCoro::Task<> loadStored();
-    QCoro::Task<std::expected<JsonReply, RequestError>> send(BackendRequest built,
-                                                             QPointer<QNetworkReply> *handle);
-    QCoro::Task<std::expected<DeviceCredentials, RequestError>>
+    [[nodiscard]] QCoro::Task<std::expected<JsonReply, RequestError>>
+    send(BackendRequest built, QPointer<QNetworkReply> *handle);
+    [[nodiscard]] QCoro::Task<std::expected<DeviceCredentials, RequestError>>
     refresh(std::shared_ptr<RefreshFlight> flight, DeviceCredentials current);
-    QCoro::Task<std::expected<void, RequestError>>
+    [[nodiscard]] QCoro::Task<std::expected<void, RequestError>>
     store(DeviceCredentials credentials, QString base, std::shared_ptr<RefreshFlight> flight);
-    static RequestError signOutFirst();
+    [[nodiscard]] static RequestError signOutFirst();
     static QDateTime distantPast();
 
     Keychain m_keychain;

@@ -18,7 +18,8 @@ struct AutomaticAnswer {
     QString answer;
     QList<QUuid> sourceIDs;
 
-    static std::expected<AutomaticAnswer, JsonError> fromJson(const QJsonObject &object);
+    [[nodiscard]] static std::expected<AutomaticAnswer, JsonError>
+    fromJson(const QJsonObject &object);
 
     bool operator==(const AutomaticAnswer &) const = default;
 };

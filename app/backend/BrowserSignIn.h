@@ -57,7 +57,7 @@ public:
 private:
     QCoro::Task<> start(QUuid attempt, std::optional<QString> provider,
                         std::optional<QString> email);
-    QCoro::Task<std::expected<void, QString>>
+    [[nodiscard]] QCoro::Task<std::expected<void, QString>>
     startSteps(QUuid attempt, std::optional<QString> provider, std::optional<QString> email);
     QCoro::Task<> watchBrowser(QUuid attempt);
     QCoro::Task<> removePending();

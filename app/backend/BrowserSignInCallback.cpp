@@ -23,7 +23,7 @@ struct Refusal {
     bool possiblyStray = false;
 };
 
-std::expected<CheckedCallback, Refusal>
+[[nodiscard]] std::expected<CheckedCallback, Refusal>
 check(const std::expected<std::optional<KeychainValue>, KeychainError> &stored, const QString &url,
       const QString &baseURL, const QDateTime &now)
 {

@@ -17,7 +17,7 @@ struct DeviceCredentials {
     bool fixture = false;
 
     // Fails with a description of the first missing or mistyped key.
-    static std::expected<DeviceCredentials, QString> fromJson(const QJsonValue &json);
+    [[nodiscard]] static std::expected<DeviceCredentials, QString> fromJson(const QJsonValue &json);
     QJsonObject toJson() const;
 
     friend bool operator==(const DeviceCredentials &, const DeviceCredentials &) = default;

@@ -11,7 +11,7 @@ namespace {
 constexpr qsizetype errorBodyBytes = 16'000;
 constexpr qint64 readBufferBytes = 64 * 1024;
 
-RequestError cancelledError()
+[[nodiscard]] RequestError cancelledError()
 {
     return RequestError::of(RequestErrorKind::cancelled,
                             QStringLiteral("The request was cancelled."));
@@ -31,11 +31,11 @@ void deleteLater(QNetworkAccessManager *network)
 
 EventStreamReply::EventStreamReply(BackendRequest request, Clock &clock, double timeoutSeconds,
                                    qsizetype maxLineBytes, GatewayFailure tooLong,
-                                   std::shared_ptr<StreamCancellation> cancellation)
+                                   std::shared_ptr<CancellationToken> cancellation)
     : m_request(std::move(request)), m_clock(clock), m_timeoutSeconds(timeoutSeconds),
       m_tooLong(std::move(tooLong)),
       m_cancellation(cancellation ? std::move(cancellation)
-                                  : std::make_shared<StreamCancellation>()),
+                                  : std::make_shared<CancellationToken>()),
       m_network(new QNetworkAccessManager(), &deleteLater), m_lines(maxLineBytes),
       m_waits(std::make_shared<Waits>())
 {
@@ -64,11 +64,14 @@ QCoro::Task<std::expected<void, RequestError>> EventStreamReply::begin()
     m_reply = built.body ? m_network->sendCustomRequest(built.request, built.method, *built.body)
                          : m_network->sendCustomRequest(built.request, built.method);
     m_reply->setReadBufferSize(readBufferBytes);
-    const auto wake = [waits = m_waits.get()] { waits->changed.wake(); };
+    const auto wake = [waits = m_waits.get()] { waits->changed.pulse(); };
     QObject::connect(m_reply, &QNetworkReply::metaDataChanged, m_reply, wake);
     QObject::connect(m_reply, &QNetworkReply::readyRead, m_reply, wake);
     QObject::connect(m_reply, &QNetworkReply::finished, m_reply, wake);
-    m_cancellation->watch(m_reply);
+    m_cancellation->onCancel([reply = m_reply] {
+        if (reply)
+            reply->abort();
+    });
     restartDeadline();
     while (!waitOver() && !m_reply->isFinished() && !headArrived())
         co_await m_waits->changed.wait();
@@ -168,7 +171,7 @@ QCoro::Task<> EventStreamReply::watchDeadline(Clock &clock, std::shared_ptr<Wait
         const double left = waits->due - clock.continuousTime();
         if (left <= 0) {
             waits->expired = true;
-            waits->changed.wake();
+            waits->changed.pulse();
             break;
         }
         co_await clock.sleep(left);

@@ -4,8 +4,9 @@
 #include "backend/GatewayFailure.h"
 #include "backend/RequestError.h"
 #include "backend/SseLineReader.h"
-#include "backend/StreamCancellation.h"
-#include "backend/Wakeup.h"
+
+#include "async/CancellationToken.h"
+#include "async/Gate.h"
 
 #include <QByteArrayView>
 #include <QNetworkAccessManager>
@@ -38,7 +39,7 @@ public:
     // A line longer than `maxLineBytes` fails with `tooLong`.
     EventStreamReply(BackendRequest request, Clock &clock, double timeoutSeconds,
                      qsizetype maxLineBytes, GatewayFailure tooLong,
-                     std::shared_ptr<StreamCancellation> cancellation);
+                     std::shared_ptr<CancellationToken> cancellation);
     ~EventStreamReply();
     EventStreamReply(const EventStreamReply &) = delete;
     EventStreamReply &operator=(const EventStreamReply &) = delete;
@@ -46,16 +47,16 @@ public:
     // Sends the request and waits for the reply head. Any status but exactly
     // 200 fails with the gateway's error read from the body's first 16000
     // bytes; the rest of such a body is not waited for.
-    QCoro::Task<std::expected<void, RequestError>> begin();
+    [[nodiscard]] QCoro::Task<std::expected<void, RequestError>> begin();
     // The next line of the body, valid until the next call; no value at the
     // end of the body.
-    QCoro::Task<std::expected<std::optional<StreamLine>, RequestError>> nextLine();
+    [[nodiscard]] QCoro::Task<std::expected<std::optional<StreamLine>, RequestError>> nextLine();
 
 private:
     // What the waits share with the watch of their deadline, which may
     // outlive the reply until the deadline falls due.
     struct Waits {
-        Wakeup changed;
+        Gate changed { Gate::Resumption::queued };
         // On the clock's continuous time.
         double due = 0;
         bool watching = false;
@@ -66,7 +67,7 @@ private:
     // The error of a reply with a status other than 200, from the first
     // 16000 bytes of its body.
     QCoro::Task<RequestError> failedReply();
-    std::optional<RequestError> endError() const;
+    [[nodiscard]] std::optional<RequestError> endError() const;
     bool headArrived() const;
     // The next wait may last the whole timeout again.
     void restartDeadline();
@@ -77,7 +78,7 @@ private:
     Clock &m_clock;
     double m_timeoutSeconds;
     GatewayFailure m_tooLong;
-    std::shared_ptr<StreamCancellation> m_cancellation;
+    std::shared_ptr<CancellationToken> m_cancellation;
     std::unique_ptr<QNetworkAccessManager, void (*)(QNetworkAccessManager *)> m_network;
     QPointer<QNetworkReply> m_reply;
     SseLineReader m_lines;

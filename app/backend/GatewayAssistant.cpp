@@ -12,12 +12,12 @@ constexpr double automaticTimeoutSeconds = 45;
 
 // Texts, paths and bodies are built outside the coroutines: this compiler
 // cannot expand QStringLiteral inside a coroutine body.
-GatewayFailure failureOf(const QString &message)
+[[nodiscard]] GatewayFailure failureOf(const QString &message)
 {
     return GatewayFailure { message, std::nullopt };
 }
 
-RequestError gatewayError(const QString &message)
+[[nodiscard]] RequestError gatewayError(const QString &message)
 {
     return RequestError::gateway(failureOf(message));
 }
@@ -33,7 +33,7 @@ RequestError cancelledError()
                             QStringLiteral("The request was cancelled."));
 }
 
-RequestError noService()
+[[nodiscard]] RequestError noService()
 {
     return gatewayError(QStringLiteral("Gateway unavailable. Check your connection and setup."));
 }
@@ -79,12 +79,12 @@ namespace GatewayAssistant {
 
 QCoro::Task<std::expected<void, RequestError>>
 stream(QPointer<AuthService> auth, Clock &clock, QUuid requestID, QJsonObject context, Delta delta,
-       std::shared_ptr<StreamCancellation> cancellation)
+       std::shared_ptr<CancellationToken> cancellation)
 {
     if (!auth)
         co_return std::unexpected(noService());
     if (!cancellation)
-        cancellation = std::make_shared<StreamCancellation>();
+        cancellation = std::make_shared<CancellationToken>();
     auto built = co_await auth->makeRequest(manualPath(), manualBody(requestID, context));
     if (!built)
         co_return std::unexpected(built.error());
@@ -119,12 +119,12 @@ stream(QPointer<AuthService> auth, Clock &clock, QUuid requestID, QJsonObject co
 QCoro::Task<std::expected<AutomaticAnswer, RequestError>>
 automatic(QPointer<AuthService> auth, Clock &clock, QUuid requestID, QUuid sessionID,
           QUuid candidateID, bool requested, QJsonObject context, Preview preview,
-          std::shared_ptr<StreamCancellation> cancellation)
+          std::shared_ptr<CancellationToken> cancellation)
 {
     if (!auth)
         co_return std::unexpected(noService());
     if (!cancellation)
-        cancellation = std::make_shared<StreamCancellation>();
+        cancellation = std::make_shared<CancellationToken>();
     auto built = co_await auth->makeRequest(
         automaticPath(), automaticBody(requestID, sessionID, candidateID, requested, context));
     if (!built)

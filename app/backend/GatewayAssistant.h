@@ -2,7 +2,8 @@
 
 #include "backend/AutomaticAnswer.h"
 #include "backend/RequestError.h"
-#include "backend/StreamCancellation.h"
+
+#include "async/CancellationToken.h"
 
 #include <QJsonObject>
 #include <QPointer>
@@ -37,16 +38,16 @@ inline constexpr qsizetype automaticLineLimit = 39'999;
 
 // The answer the user asked for (POST /v1/assist): every "delta" text goes to
 // `delta` in order; the stream must carry a "completed" event.
-QCoro::Task<std::expected<void, RequestError>>
+[[nodiscard]] QCoro::Task<std::expected<void, RequestError>>
 stream(QPointer<AuthService> auth, Clock &clock, QUuid requestID, QJsonObject context, Delta delta,
-       std::shared_ptr<StreamCancellation> cancellation = {});
+       std::shared_ptr<CancellationToken> cancellation = {});
 
 // The automatic check of a finished remark (POST /v1/assist/automatic):
 // interim results go to `preview`; the result of the "completed" event is
 // returned.
-QCoro::Task<std::expected<AutomaticAnswer, RequestError>>
+[[nodiscard]] QCoro::Task<std::expected<AutomaticAnswer, RequestError>>
 automatic(QPointer<AuthService> auth, Clock &clock, QUuid requestID, QUuid sessionID,
           QUuid candidateID, bool requested, QJsonObject context, Preview preview,
-          std::shared_ptr<StreamCancellation> cancellation = {});
+          std::shared_ptr<CancellationToken> cancellation = {});
 
 } // namespace GatewayAssistant

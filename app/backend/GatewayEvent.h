@@ -19,7 +19,7 @@ struct GatewayEvent {
     std::optional<QString> message;
     std::optional<QString> reason;
 
-    static std::expected<GatewayEvent, JsonError> fromJson(const QByteArray &bytes);
+    [[nodiscard]] static std::expected<GatewayEvent, JsonError> fromJson(const QByteArray &bytes);
 
     bool operator==(const GatewayEvent &) const = default;
 };

@@ -14,7 +14,7 @@ namespace GatewayOrigin {
 
 QString builtIn();
 
-std::expected<QUrl, GatewayFailure> validate(const QString &text);
+[[nodiscard]] std::expected<QUrl, GatewayFailure> validate(const QString &text);
 
 // The origin with `path` appended after exactly one "/".
 QUrl endpoint(const QUrl &origin, const QString &path);

@@ -14,6 +14,6 @@ namespace InstallationIdentifier {
 
 QString account();
 
-QCoro::Task<std::expected<QString, KeychainError>> obtain(Keychain keychain);
+[[nodiscard]] QCoro::Task<std::expected<QString, KeychainError>> obtain(Keychain keychain);
 
 } // namespace InstallationIdentifier

@@ -9,10 +9,11 @@
 // expected type, else the error names it.
 namespace JsonFields {
 
-std::expected<QString, QString> string(const QJsonObject &object, const QString &key);
-std::expected<qint64, QString> integer(const QJsonObject &object, const QString &key);
-std::expected<double, QString> number(const QJsonObject &object, const QString &key);
-std::expected<bool, QString> boolean(const QJsonObject &object, const QString &key);
-std::expected<QJsonObject, QString> object(const QJsonObject &object, const QString &key);
+[[nodiscard]] std::expected<QString, QString> string(const QJsonObject &object, const QString &key);
+[[nodiscard]] std::expected<qint64, QString> integer(const QJsonObject &object, const QString &key);
+[[nodiscard]] std::expected<double, QString> number(const QJsonObject &object, const QString &key);
+[[nodiscard]] std::expected<bool, QString> boolean(const QJsonObject &object, const QString &key);
+[[nodiscard]] std::expected<QJsonObject, QString> object(const QJsonObject &object,
+                                                         const QString &key);
 
 } // namespace JsonFields

@@ -24,7 +24,7 @@ struct PendingLogin {
     static constexpr qint64 lifetimeSeconds = 600;
 
     // Every key is required; the expiry is seconds since 2001-01-01 UTC.
-    static std::expected<PendingLogin, QString> fromJson(const QByteArray &bytes);
+    [[nodiscard]] static std::expected<PendingLogin, QString> fromJson(const QByteArray &bytes);
     // The keys in field order.
     QByteArray toJson() const;
 

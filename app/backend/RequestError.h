@@ -20,8 +20,8 @@ struct RequestError {
     RequestErrorKind kind = RequestErrorKind::gateway;
     GatewayFailure failure;
 
-    static RequestError gateway(GatewayFailure failure);
-    static RequestError of(RequestErrorKind kind, QString message);
+    [[nodiscard]] static RequestError gateway(GatewayFailure failure);
+    [[nodiscard]] static RequestError of(RequestErrorKind kind, QString message);
 
     QString description() const { return failure.message; }
     friend bool operator==(const RequestError &, const RequestError &) = default;

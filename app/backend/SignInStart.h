@@ -11,5 +11,5 @@ struct SignInStart {
     QString transaction;
     QString browserURL;
 
-    static std::expected<SignInStart, QString> fromJson(const QJsonValue &json);
+    [[nodiscard]] static std::expected<SignInStart, QString> fromJson(const QJsonValue &json);
 };

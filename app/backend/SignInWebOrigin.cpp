@@ -4,7 +4,7 @@
 
 namespace {
 
-GatewayFailure mismatch()
+[[nodiscard]] GatewayFailure mismatch()
 {
     return GatewayFailure {
         QStringLiteral("The sign-in URL does not match the configured gateway."), std::nullopt

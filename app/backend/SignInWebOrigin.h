@@ -24,7 +24,7 @@ QString expected(const std::optional<QString> &configured, const QUrl &validated
 // expected origin that is not a bare origin (or is plain HTTP other than the
 // gateway's own), and a page with user information or on another scheme, host
 // or port. An absent port never matches an explicit one.
-std::expected<QUrl, GatewayFailure> check(const QString &browserURL, const QString &expectedOrigin,
-                                          const QUrl &validatedBase);
+[[nodiscard]] std::expected<QUrl, GatewayFailure>
+check(const QString &browserURL, const QString &expectedOrigin, const QUrl &validatedBase);
 
 } // namespace SignInWebOrigin

@@ -16,6 +16,6 @@ struct StoredCredential {
     QString base;
     QDateTime expiry;
 
-    static std::expected<StoredCredential, QString> fromJson(const QByteArray &bytes);
+    [[nodiscard]] static std::expected<StoredCredential, QString> fromJson(const QByteArray &bytes);
     QByteArray toJson() const;
 };

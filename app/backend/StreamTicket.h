@@ -18,7 +18,7 @@ struct StreamTicket {
     QString format;
     qint64 channels = 0;
 
-    static std::expected<StreamTicket, JsonError> fromJson(const QJsonObject &object);
+    [[nodiscard]] static std::expected<StreamTicket, JsonError> fromJson(const QJsonObject &object);
 
     // Whether the backend expects exactly what the audio frames hold:
     // 24000 Hz, one channel, signed 16-bit little-endian samples.

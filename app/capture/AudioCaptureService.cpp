@@ -1,11 +1,14 @@
 #include "AudioCaptureService.h"
 
+#include "AudioProcessSelection.h"
 #include "MicrophoneStream.h"
+#include "ProcessTree.h"
 #include "SourceFailureRecord.h"
 #include "SystemAudioStream.h"
 
 #include "async/Clock.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QPointer>
 
@@ -113,13 +116,16 @@ AudioCaptureService::verifySetup(ContentFilter filter)
 }
 
 QCoro::Task<std::expected<void, AudioCaptureFailure>>
-AudioCaptureService::startComputerAudio(ContentFilter, QUuid operation)
+AudioCaptureService::startComputerAudio(ContentFilter filter, QUuid operation)
 {
     QPointer self(this);
     const QUuid generation = QUuid::createUuid();
     m_systemGeneration = generation;
     m_sourceFailed = false;
-    auto stream = std::make_shared<SystemAudioStream>(*m_pipeline, m_clock);
+    auto stream = std::make_shared<SystemAudioStream>(
+        *m_pipeline, m_clock,
+        AudioProcessSelection::fromFilter(filter, QCoreApplication::applicationPid(),
+                                          ProcessTree::binaryOf));
     stream->onFailure = [self, operation, generation](const AudioSourceFailure &failure) {
         if (self)
             self->report(operation, generation, failure);
@@ -165,7 +171,7 @@ AudioCaptureService::restartComputerAudio(ContentFilter filter)
     co_return co_await startComputerAudio(filter, operation);
 }
 
-std::optional<unsigned> AudioCaptureService::computerAudioStreamIndex() const
+std::vector<unsigned> AudioCaptureService::computerAudioStreamIndexes() const
 {
-    return m_stream ? m_stream->index() : std::nullopt;
+    return m_stream ? m_stream->indexes() : std::vector<unsigned>();
 }

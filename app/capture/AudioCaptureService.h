@@ -16,14 +16,16 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class Clock;
 class MicrophoneStream;
 class SystemAudioStream;
 
 // Starts and stops the two audio sources of a session, the microphone (the
-// sound server's default source) and the computer's audio (the monitor of its
-// default sink), and feeds both into its pipeline. Lives on the main thread.
+// sound server's default source) and the computer's audio (the playback of
+// the programs the content filter selects, never this app's own), and feeds
+// both into its pipeline. Lives on the main thread.
 //
 // Each start() begins a new run; work that resumes to find another run, or
 // none, is stale and changes nothing. Callers stop() before they start again.
@@ -37,6 +39,7 @@ public:
     ~AudioCaptureService() override;
 
     AudioPipeline &pipeline() { return *m_pipeline; }
+    const AudioPipeline &pipeline() const { return *m_pipeline; }
 
     // The desktop has no microphone permission: access counts as granted. A
     // missing device or an unreachable sound server shows when capture
@@ -45,10 +48,9 @@ public:
     QCoro::Task<bool> requestMicrophoneForSetup();
     QString microphoneState() const;
 
-    // Starts the chosen tracks. The computer's audio needs a filter, but the
-    // sound server records the whole output of the default sink whatever the
-    // filter says, this app's own sounds included: a sink's monitor cannot
-    // leave single programs out.
+    // Starts the chosen tracks. The computer's audio needs a filter: a window
+    // selects the program that owns it, an application its process, a
+    // display every program but this app.
     QCoro::Task<std::expected<void, AudioCaptureFailure>>
     start(QSet<Track> sources, std::optional<ContentFilter> filter);
     // Ends the run. What was captured up to here, including what the
@@ -69,8 +71,9 @@ public:
     std::function<void(AudioSourceFailure)> onFailure;
 
     bool sourceFailed() const { return m_sourceFailed; }
-    // The sound server's index of the computer-audio stream while it records.
-    std::optional<unsigned> computerAudioStreamIndex() const;
+    // The sound server's indexes of the computer-audio record streams running
+    // now: one per recorded playback stream.
+    std::vector<unsigned> computerAudioStreamIndexes() const;
 
 private:
     QCoro::Task<std::expected<void, AudioCaptureFailure>> startComputerAudio(ContentFilter filter,

@@ -1,6 +1,55 @@
 #include "AudioFrameStream.h"
 
-#include <qcoro/qcorosignal.h>
+#include <QPointer>
+
+// The suspended reader, registered with the stream while it waits. It lives
+// in the reader's coroutine frame: whichever of the two goes first unhooks
+// itself from the other, so neither calls into the other once gone.
+class AudioFrameStream::Wait {
+public:
+    explicit Wait(AudioFrameStream *stream) : m_stream(stream) { }
+    ~Wait()
+    {
+        if (m_stream && m_stream->m_waiting == this)
+            m_stream->m_waiting = nullptr;
+    }
+    Wait(const Wait &) = delete;
+    Wait &operator=(const Wait &) = delete;
+
+    // What the reader awaits: it suspends and registers the wait.
+    struct Suspend {
+        Wait *wait;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> reader)
+        {
+            wait->m_reader = reader;
+            wait->m_stream->m_waiting = wait;
+        }
+        void await_resume() const noexcept { }
+    };
+    Suspend suspend() { return Suspend { this }; }
+
+    bool streamAlive() const { return m_stream != nullptr; }
+
+    // Called by the stream, which forgets this wait first.
+    void wake(bool streamGone)
+    {
+        if (streamGone)
+            m_stream = nullptr;
+        m_reader.resume();
+    }
+
+private:
+    AudioFrameStream *m_stream;
+    std::coroutine_handle<> m_reader;
+};
+
+AudioFrameStream::~AudioFrameStream()
+{
+    m_closed = true;
+    if (Wait *wait = std::exchange(m_waiting, nullptr))
+        wait->wake(true);
+}
 
 void AudioFrameStream::add(AudioFrame frame)
 {
@@ -14,9 +63,27 @@ void AudioFrameStream::add(AudioFrame frame)
     }
     // Only a reader that found the stream empty waits. The announcement is
     // made on the stream's own thread, so such a reader cannot miss it
-    // between finding the stream empty and starting to wait.
+    // between finding the stream empty and starting to wait; a pending
+    // announcement dies with the stream.
     if (wasEmpty)
-        QMetaObject::invokeMethod(this, &AudioFrameStream::frameAdded, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &AudioFrameStream::announce, Qt::QueuedConnection);
+}
+
+void AudioFrameStream::announce()
+{
+    QPointer self(this);
+    emit frameAdded();
+    if (!self)
+        return;
+    if (Wait *wait = std::exchange(m_waiting, nullptr))
+        wait->wake(false);
+}
+
+void AudioFrameStream::close()
+{
+    m_closed = true;
+    if (Wait *wait = std::exchange(m_waiting, nullptr))
+        wait->wake(false);
 }
 
 std::optional<AudioFrame> AudioFrameStream::take()
@@ -29,12 +96,22 @@ std::optional<AudioFrame> AudioFrameStream::take()
     return frame;
 }
 
-QCoro::Task<AudioFrame> AudioFrameStream::next()
+QCoro::Task<std::optional<AudioFrame>> AudioFrameStream::next()
 {
     for (;;) {
+        if (m_closed)
+            co_return std::nullopt;
         if (std::optional<AudioFrame> frame = take())
-            co_return std::move(*frame);
-        co_await qCoro(this, &AudioFrameStream::frameAdded);
+            co_return frame;
+        bool streamAlive = false;
+        {
+            Wait wait(this);
+            co_await wait.suspend();
+            streamAlive = wait.streamAlive();
+        }
+        // Woken by the stream's destruction: `this` is gone.
+        if (!streamAlive)
+            co_return std::nullopt;
     }
 }
 

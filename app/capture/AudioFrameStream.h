@@ -5,6 +5,7 @@
 #include <QObject>
 #include <qcoro/qcorotask.h>
 
+#include <coroutine>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -20,21 +21,38 @@ public:
     static constexpr std::size_t capacity = 32;
 
     using QObject::QObject;
+    // Ends a reader still waiting in next().
+    ~AudioFrameStream() override;
 
     void add(AudioFrame frame);
 
     // The oldest unread frame, if any, without waiting.
     std::optional<AudioFrame> take();
 
-    // The oldest unread frame, waiting for one when none is there.
-    QCoro::Task<AudioFrame> next();
+    // The oldest unread frame, waiting for one when none is there; none once
+    // the stream is closed. One reader waits at a time. A reader whose task
+    // is dropped while it waits leaves nothing behind that a later frame
+    // could call into.
+    QCoro::Task<std::optional<AudioFrame>> next();
+
+    // Wakes a waiting reader with none; next() answers none from now on.
+    void close();
 
     std::size_t unread() const;
 
 signals:
+    // Announced on the stream's thread when a frame arrives in an empty
+    // stream.
     void frameAdded();
 
 private:
+    class Wait;
+
+    void announce();
+
     mutable std::mutex m_lock;
     std::deque<AudioFrame> m_frames;
+    // Touched on the stream's thread only.
+    Wait *m_waiting = nullptr;
+    bool m_closed = false;
 };

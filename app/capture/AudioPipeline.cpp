@@ -2,15 +2,24 @@
 
 #include "AudioConverter.h"
 
-#include <future>
+#include <pthread.h>
 
-AudioPipeline::AudioPipeline() : m_queue("tesrano-convert") { }
+AudioPipeline::AudioPipeline() : m_worker([this] { run(); }) { }
 
-AudioPipeline::~AudioPipeline() = default;
+AudioPipeline::~AudioPipeline()
+{
+    {
+        std::lock_guard guard(m_lock);
+        m_closing = true;
+    }
+    m_wake.notify_one();
+    m_worker.join();
+}
 
 void AudioPipeline::start()
 {
     std::lock_guard guard(m_lock);
+    skipRefused();
     ++m_epoch;
     m_enabled = true;
 }
@@ -18,46 +27,86 @@ void AudioPipeline::start()
 void AudioPipeline::stop()
 {
     std::lock_guard guard(m_lock);
+    skipRefused();
     m_enabled = false;
     ++m_epoch;
+}
+
+void AudioPipeline::skipRefused()
+{
+    for (auto &[track, count] : m_refusedSinceAdmission)
+        m_sequence[track] += std::exchange(count, 0);
 }
 
 void AudioPipeline::submit(std::span<const std::byte> samples, const PcmFormat &format, Track track,
                            double timestamp)
 {
-    std::uint64_t epoch = 0;
-    {
-        std::lock_guard guard(m_lock);
-        if (!m_enabled || m_pending >= maxPending)
-            return;
-        ++m_pending;
-        epoch = m_epoch;
-    }
-    auto work = std::make_shared<Work>(
-        Work { epoch, track, format, { samples.begin(), samples.end() }, timestamp });
-    m_queue.post([this, work] {
-        convert(*work);
-        std::lock_guard guard(m_lock);
-        --m_pending;
-    });
-}
-
-void AudioPipeline::flush()
-{
-    std::uint64_t epoch = 0;
     {
         std::lock_guard guard(m_lock);
         if (!m_enabled)
             return;
-        epoch = m_epoch;
+        if (m_pending >= maxPending) {
+            ++m_refused;
+            ++m_refusedSinceAdmission[track];
+            return;
+        }
+        // The slot is the worker's only once counted as pending, so it is
+        // filled here, under the lock; the copy takes a few microseconds.
+        Work &work = m_work[(m_first + std::size_t(m_pending)) % m_work.size()];
+        work.epoch = m_epoch;
+        work.track = track;
+        work.format = format;
+        work.samples.assign(samples.begin(), samples.end());
+        work.timestamp = timestamp;
+        work.refusedBefore = std::exchange(m_refusedSinceAdmission[track], 0);
+        ++m_pending;
     }
-    std::promise<void> done;
-    std::future<void> flushed = done.get_future();
-    m_queue.post([this, epoch, &done] {
-        flushConverters(epoch);
-        done.set_value();
-    });
-    flushed.wait();
+    m_wake.notify_one();
+}
+
+// Takes every buffer that waits in one wake-up; the slot in hand stays
+// counted as pending until it is converted, so no submit can reuse it.
+void AudioPipeline::run()
+{
+    pthread_setname_np(pthread_self(), "tesrano-convert");
+    std::unique_lock guard(m_lock);
+    for (;;) {
+        m_wake.wait(guard, [this] {
+            return m_closing || m_pending > 0 || m_flushesAsked != m_flushesDone;
+        });
+        if (m_closing)
+            return;
+        while (m_pending > 0 && !m_closing) {
+            Work &work = m_work[m_first];
+            if (m_enabled && work.epoch == m_epoch)
+                m_sequence[work.track] += work.refusedBefore;
+            guard.unlock();
+            convert(work);
+            guard.lock();
+            m_first = (m_first + 1) % m_work.size();
+            --m_pending;
+        }
+        if (m_flushesAsked != m_flushesDone && !m_closing) {
+            const std::uint64_t asked = m_flushesAsked;
+            const std::uint64_t epoch = m_flushEpoch;
+            guard.unlock();
+            flushConverters(epoch);
+            guard.lock();
+            m_flushesDone = asked;
+            m_flushed.notify_all();
+        }
+    }
+}
+
+void AudioPipeline::flush()
+{
+    std::unique_lock guard(m_lock);
+    if (!m_enabled)
+        return;
+    m_flushEpoch = m_epoch;
+    const std::uint64_t asked = ++m_flushesAsked;
+    m_wake.notify_one();
+    m_flushed.wait(guard, [this, asked] { return m_flushesDone >= asked || m_closing; });
 }
 
 void AudioPipeline::convert(const Work &work)
@@ -128,4 +177,10 @@ int AudioPipeline::pending()
 {
     std::lock_guard guard(m_lock);
     return m_pending;
+}
+
+std::uint64_t AudioPipeline::refused() const
+{
+    std::lock_guard guard(m_lock);
+    return m_refused;
 }

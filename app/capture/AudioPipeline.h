@@ -2,16 +2,18 @@
 
 #include "AudioFrameStream.h"
 #include "PcmFormat.h"
-#include "SerialQueue.h"
 
 #include "Track.h"
 
+#include <array>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <span>
+#include <thread>
 #include <vector>
 
 class AudioConverter;
@@ -23,8 +25,11 @@ class AudioConverter;
 // Every start() and stop() begins a new epoch; work admitted in an earlier
 // epoch is dropped before conversion or before delivery, so once stop() has
 // returned no frame arrives. Sequence numbers count on across sessions and
-// are used only by delivered frames. All operations may be called from any
-// thread; the stream belongs to the thread that made the pipeline.
+// are used only by delivered frames and by buffers refused while running:
+// each refused buffer leaves a gap of one number at its place in the track,
+// so the consumer and the backend can see that audio went missing. All
+// operations may be called from any thread; the stream belongs to the thread
+// that made the pipeline.
 class AudioPipeline {
 public:
     static constexpr int maxPending = 8;
@@ -53,13 +58,21 @@ public:
     // Buffers admitted whose conversion has not finished yet.
     int pending();
 
+    // Buffers refused because conversion fell behind, since the pipeline was
+    // made. Buffers offered while stopped are not counted.
+    std::uint64_t refused() const;
+
 private:
+    // One admitted buffer. The slots are reused, so a steady capture
+    // allocates no memory per buffer.
     struct Work {
         std::uint64_t epoch = 0;
         Track track = Track::microphone;
         PcmFormat format;
         std::vector<std::byte> samples;
         double timestamp = 0;
+        // Buffers of the track refused just before this one.
+        std::uint64_t refusedBefore = 0;
     };
     struct TrackConverter {
         std::uint64_t epoch = 0;
@@ -67,22 +80,35 @@ private:
         double lastTimestamp = 0;
     };
 
+    void run();
     void convert(const Work &work);
     void flushConverters(std::uint64_t epoch);
     AudioConverter *converterFor(const Work &work);
     void deliver(std::uint64_t epoch, Track track, double timestamp, QByteArray pcm);
+    // Under m_lock: leaves the gaps of refusals no admitted buffer carries.
+    void skipRefused();
 
     AudioFrameStream m_events;
 
-    std::mutex m_lock;
+    mutable std::mutex m_lock;
+    std::condition_variable m_wake;
     bool m_enabled = false;
+    bool m_closing = false;
     std::uint64_t m_epoch = 0;
-    int m_pending = 0;
     std::map<Track, std::uint64_t> m_sequence;
+    std::map<Track, std::uint64_t> m_refusedSinceAdmission;
+    std::uint64_t m_refused = 0;
+    std::array<Work, maxPending> m_work;
+    std::size_t m_first = 0;
+    int m_pending = 0;
+    std::uint64_t m_flushesAsked = 0;
+    std::uint64_t m_flushesDone = 0;
+    std::uint64_t m_flushEpoch = 0;
+    std::condition_variable m_flushed;
 
     // Used on the worker thread only.
     std::map<Track, TrackConverter> m_converters;
 
     // Last, so the worker ends before anything it uses goes away.
-    SerialQueue m_queue;
+    std::thread m_worker;
 };

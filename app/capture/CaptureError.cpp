@@ -12,6 +12,7 @@ constexpr std::array names {
     std::pair { CaptureError::invalidAudio, "invalidAudio" },
     std::pair { CaptureError::emptyImage, "emptyImage" },
     std::pair { CaptureError::setupRequired, "setupRequired" },
+    std::pair { CaptureError::appAudioUnavailable, "appAudioUnavailable" },
 };
 
 } // namespace
@@ -52,6 +53,17 @@ QString errorDescription(CaptureError error)
     case CaptureError::setupRequired:
         return QStringLiteral("Audio setup is needed. Complete the permission check before "
                               "listening.");
+    case CaptureError::appAudioUnavailable:
+        return QStringLiteral("This sound server cannot record a single app. Choose a display to "
+                              "capture all computer audio.");
     }
     return {};
+}
+
+std::optional<QString> arabicErrorDescription(CaptureError error)
+{
+    if (error == CaptureError::appAudioUnavailable)
+        return QStringLiteral("لا يستطيع خادم الصوت هذا تسجيل تطبيق واحد. اختر شاشة لالتقاط كل "
+                              "صوت الكمبيوتر.");
+    return std::nullopt;
 }

@@ -5,7 +5,8 @@
 #include <optional>
 
 // Failures of capture and audio setup that the user is told about. Each case
-// has one English message, shown as it is.
+// has an English message, shown as it is; a case of this system's own also
+// has an Arabic one.
 enum class CaptureError {
     microphoneDenied,
     selectSource,
@@ -13,6 +14,8 @@ enum class CaptureError {
     invalidAudio,
     emptyImage,
     setupRequired,
+    // The sound server records only the whole output, not one program's.
+    appAudioUnavailable,
 };
 
 QString toString(CaptureError error);
@@ -20,3 +23,5 @@ std::optional<CaptureError> captureErrorFromString(const QString &text);
 
 // The message shown to the user for the error.
 QString errorDescription(CaptureError error);
+// Its Arabic message, where the error has one.
+std::optional<QString> arabicErrorDescription(CaptureError error);

@@ -33,9 +33,5 @@ struct ContentFilter {
     // Pixels per point of the screen the content is on.
     double pointPixelScale() const;
 
-    // The sound server offers no audio per window or application: whatever
-    // the filter, the computer's audio is the default sink's monitor.
-    static QString audioDevice() { return QStringLiteral("@DEFAULT_MONITOR@"); }
-
     bool operator==(const ContentFilter &) const = default;
 };

@@ -41,7 +41,8 @@ QCoro::Task<std::expected<void, AudioCaptureFailure>> MicrophoneStream::start()
     const PcmFormat format { SampleFormat::float32, double(source->sampleRate), source->channels };
     m_record = std::make_unique<PulseRecordStream>(
         m_connection,
-        PulseRecordStream::Options { source->name, source->sampleRate, source->channels });
+        PulseRecordStream::Options { source->name, source->sampleRate, source->channels, 2048,
+                                     false, std::nullopt });
     const auto started = co_await m_record->start(
         [pipeline = &m_pipeline, clock = &m_clock, format](std::span<const std::byte> samples) {
             pipeline->submit(samples, format, Track::microphone, clock->uptime());

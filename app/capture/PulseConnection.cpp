@@ -5,6 +5,7 @@
 #include <pulse/context.h>
 #include <pulse/error.h>
 #include <pulse/introspect.h>
+#include <pulse/proplist.h>
 #include <pulse/subscribe.h>
 #include <pulse/thread-mainloop.h>
 
@@ -86,16 +87,55 @@ void serverInfoArrived(pa_context *, const pa_server_info *info, void *data)
                                      QString::fromUtf8(info->default_source_name) };
 }
 
+PulseDeviceInfo sinkDevice(const pa_sink_info *info)
+{
+    return PulseDeviceInfo { QString::fromUtf8(info->name),
+                             QString::fromUtf8(info->monitor_source_name),
+                             int(info->sample_spec.rate), int(info->sample_spec.channels),
+                             info->index };
+}
+
 void sinkInfoArrived(pa_context *, const pa_sink_info *info, int last, void *data)
 {
     auto *reply = static_cast<Reply<PulseDeviceInfo> *>(data);
     if (last < 0)
         reply->answer(std::unexpected(reply->error()));
     else if (!last && info)
-        reply->value
-            = PulseDeviceInfo { QString::fromUtf8(info->name),
-                                QString::fromUtf8(info->monitor_source_name),
-                                int(info->sample_spec.rate), int(info->sample_spec.channels) };
+        reply->value = sinkDevice(info);
+}
+
+PulsePlaybackInfo playback(const pa_sink_input_info *info)
+{
+    PulsePlaybackInfo playback { info->index, info->sink, std::nullopt, QString() };
+    if (const char *id = pa_proplist_gets(info->proplist, PA_PROP_APPLICATION_PROCESS_ID)) {
+        bool ok = false;
+        const qint64 value = QByteArray(id).toLongLong(&ok);
+        if (ok && value > 0)
+            playback.processID = value;
+    }
+    if (const char *binary = pa_proplist_gets(info->proplist, PA_PROP_APPLICATION_PROCESS_BINARY))
+        playback.binary = QString::fromUtf8(binary);
+    return playback;
+}
+
+void playbackArrived(pa_context *, const pa_sink_input_info *info, int last, void *data)
+{
+    auto *reply = static_cast<Reply<PulsePlaybackInfo> *>(data);
+    if (last < 0)
+        reply->answer(std::unexpected(reply->error()));
+    else if (!last && info)
+        reply->value = playback(info);
+}
+
+void playbackListArrived(pa_context *, const pa_sink_input_info *info, int last, void *data)
+{
+    auto *reply = static_cast<Reply<std::vector<PulsePlaybackInfo>> *>(data);
+    if (!reply->value)
+        reply->value.emplace();
+    if (last < 0)
+        reply->answer(std::unexpected(reply->error()));
+    else if (!last && info)
+        reply->value->push_back(playback(info));
 }
 
 void sourceInfoArrived(pa_context *, const pa_source_info *info, int last, void *data)
@@ -104,9 +144,9 @@ void sourceInfoArrived(pa_context *, const pa_source_info *info, int last, void 
     if (last < 0)
         reply->answer(std::unexpected(reply->error()));
     else if (!last && info)
-        reply->value
-            = PulseDeviceInfo { QString::fromUtf8(info->name), QString(),
-                                int(info->sample_spec.rate), int(info->sample_spec.channels) };
+        reply->value = PulseDeviceInfo { QString::fromUtf8(info->name), QString(),
+                                         int(info->sample_spec.rate),
+                                         int(info->sample_spec.channels), info->index };
 }
 
 } // namespace
@@ -117,8 +157,13 @@ PulseConnection::create(const QString &clientName)
     pa_threaded_mainloop *loop = pa_threaded_mainloop_new();
     if (!loop)
         return std::unexpected(PulseError { PA_ERR_INTERNAL });
-    pa_context *context
-        = pa_context_new(pa_threaded_mainloop_get_api(loop), clientName.toUtf8().constData());
+    pa_proplist *properties = pa_proplist_new();
+    pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, clientName.toUtf8().constData());
+    pa_proplist_sets(properties, PA_PROP_APPLICATION_ID, "com.tesrano.desktop");
+    pa_proplist_sets(properties, PA_PROP_APPLICATION_ICON_NAME, "com.tesrano.desktop");
+    pa_context *context = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(loop),
+                                                       clientName.toUtf8().constData(), properties);
+    pa_proplist_free(properties);
     if (!context) {
         pa_threaded_mainloop_free(loop);
         return std::unexpected(PulseError { PA_ERR_INTERNAL });
@@ -146,6 +191,7 @@ PulseConnection::~PulseConnection()
     {
         // Disconnecting cancels what is still pending, which answers it.
         PulseLock lock(m_loop);
+        m_lost = nullptr;
         pa_context_disconnect(m_context);
         pa_context_set_state_callback(m_context, nullptr, nullptr);
         pa_context_set_subscribe_callback(m_context, nullptr, nullptr);
@@ -171,6 +217,12 @@ void PulseConnection::contextStateChanged(pa_context *context, void *data)
 {
     auto *self = static_cast<PulseConnection *>(data);
     const pa_context_state_t state = pa_context_get_state(context);
+    if (!self->m_connecting && !PA_CONTEXT_IS_GOOD(state) && self->m_lost) {
+        // Told once: the handler is gone after the report.
+        auto lost = std::exchange(self->m_lost, nullptr);
+        lost(self->lastError());
+        return;
+    }
     if (!self->m_connecting || !(state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state)))
         return;
     if (state == PA_CONTEXT_READY)
@@ -211,22 +263,70 @@ QFuture<std::expected<PulseDeviceInfo, PulseError>> PulseConnection::sourceInfo(
     });
 }
 
-void PulseConnection::watchServer(std::function<void()> handler)
+QFuture<std::expected<PulseDeviceInfo, PulseError>> PulseConnection::sinkInfo(unsigned index)
+{
+    return request<PulseDeviceInfo>(m_loop, m_context, [this, index](auto *reply) {
+        return pa_context_get_sink_info_by_index(m_context, index, sinkInfoArrived, reply);
+    });
+}
+
+QFuture<std::expected<std::vector<PulsePlaybackInfo>, PulseError>>
+PulseConnection::playbackStreams()
+{
+    return request<std::vector<PulsePlaybackInfo>>(m_loop, m_context, [this](auto *reply) {
+        return pa_context_get_sink_input_info_list(m_context, playbackListArrived, reply);
+    });
+}
+
+QFuture<std::expected<PulsePlaybackInfo, PulseError>>
+PulseConnection::playbackStream(unsigned index)
+{
+    return request<PulsePlaybackInfo>(m_loop, m_context, [this, index](auto *reply) {
+        return pa_context_get_sink_input_info(m_context, index, playbackArrived, reply);
+    });
+}
+
+void PulseConnection::watchEvents(std::function<void(PulseEvent)> handler)
 {
     PulseLock lock(m_loop);
-    m_serverChanged = std::move(handler);
-    if (!m_serverChanged)
+    m_events = std::move(handler);
+    if (!m_events)
         return;
-    pa_operation *operation
-        = pa_context_subscribe(m_context, PA_SUBSCRIPTION_MASK_SERVER, nullptr, nullptr);
+    pa_operation *operation = pa_context_subscribe(
+        m_context,
+        pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SERVER | PA_SUBSCRIPTION_MASK_SINK_INPUT),
+        nullptr, nullptr);
     if (operation)
         pa_operation_unref(operation);
 }
 
-void PulseConnection::serverEvent(pa_context *, int event, unsigned, void *data)
+void PulseConnection::watchLoss(std::function<void(PulseError)> handler)
+{
+    PulseLock lock(m_loop);
+    m_lost = std::move(handler);
+}
+
+bool PulseConnection::recordsSinglePlayback() const
+{
+    PulseLock lock(m_loop);
+    // Recording one playback stream came with version 13 of the protocol.
+    return pa_context_get_server_protocol_version(m_context) >= 13;
+}
+
+void PulseConnection::serverEvent(pa_context *, int event, unsigned index, void *data)
 {
     auto *self = static_cast<PulseConnection *>(data);
+    if (!self->m_events)
+        return;
     const int facility = event & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
-    if (facility == PA_SUBSCRIPTION_EVENT_SERVER && self->m_serverChanged)
-        self->m_serverChanged();
+    const int type = event & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
+    if (facility == PA_SUBSCRIPTION_EVENT_SERVER) {
+        self->m_events({ PulseEvent::Kind::server, index });
+    } else if (facility == PA_SUBSCRIPTION_EVENT_SINK_INPUT) {
+        const PulseEvent::Kind kind = type == PA_SUBSCRIPTION_EVENT_NEW
+            ? PulseEvent::Kind::playbackNew
+            : type == PA_SUBSCRIPTION_EVENT_REMOVE ? PulseEvent::Kind::playbackRemoved
+                                                   : PulseEvent::Kind::playbackChanged;
+        self->m_events({ kind, index });
+    }
 }

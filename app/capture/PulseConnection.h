@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 struct pa_context;
 struct pa_threaded_mainloop;
@@ -19,6 +20,8 @@ struct pa_threaded_mainloop;
 // every request ends, with an error when the connection goes away first.
 class PulseConnection {
 public:
+    // The client is shown by desktop mixers under the app's name, id and
+    // icon; `clientName` tells its connections apart.
     static std::expected<std::shared_ptr<PulseConnection>, PulseError>
     create(const QString &clientName);
     ~PulseConnection();
@@ -30,11 +33,24 @@ public:
     QFuture<std::expected<PulseServerInfo, PulseError>> serverInfo();
     QFuture<std::expected<PulseDeviceInfo, PulseError>> sinkInfo(const QString &name);
     QFuture<std::expected<PulseDeviceInfo, PulseError>> sourceInfo(const QString &name);
+    QFuture<std::expected<PulseDeviceInfo, PulseError>> sinkInfo(unsigned index);
+
+    // The playback streams now on the server, or one of them ("no such
+    // entity" once it has ended).
+    QFuture<std::expected<std::vector<PulsePlaybackInfo>, PulseError>> playbackStreams();
+    QFuture<std::expected<PulsePlaybackInfo, PulseError>> playbackStream(unsigned index);
 
     // Calls the handler on the server's thread whenever the server's own
-    // settings change, such as its default sink. An empty handler stops
-    // the calls.
-    void watchServer(std::function<void()> handler);
+    // settings change (such as its default sink) and when playback streams
+    // appear, change or end. An empty handler stops the calls.
+    void watchEvents(std::function<void(PulseEvent)> handler);
+    // Calls the handler once, on the server's thread, when the connection
+    // that was made is lost. An empty handler stops the call.
+    void watchLoss(std::function<void(PulseError)> handler);
+
+    // Whether the server records single playback streams through the
+    // monitor of their sink.
+    bool recordsSinglePlayback() const;
 
     pa_threaded_mainloop *mainloop() const { return m_loop; }
     pa_context *context() const { return m_context; }
@@ -48,5 +64,6 @@ private:
     pa_threaded_mainloop *m_loop;
     pa_context *m_context;
     std::optional<QPromise<std::expected<void, PulseError>>> m_connecting;
-    std::function<void()> m_serverChanged;
+    std::function<void(PulseEvent)> m_events;
+    std::function<void(PulseError)> m_lost;
 };

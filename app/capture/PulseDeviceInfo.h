@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // What the capture needs to know of a sink or source of the sound server.
 struct PulseDeviceInfo {
     QString name;
@@ -10,9 +12,29 @@ struct PulseDeviceInfo {
     QString monitorSource;
     int sampleRate = 0;
     int channels = 0;
+    // The server's index of the device.
+    unsigned index = 0;
 };
 
 struct PulseServerInfo {
     QString defaultSink;
     QString defaultSource;
+};
+
+// A playback stream (sink input) as the capture sees it: where it plays and
+// which program plays it.
+struct PulsePlaybackInfo {
+    unsigned index = 0;
+    unsigned sink = 0;
+    // "application.process.id" and "application.process.binary"; a client
+    // may leave out either.
+    std::optional<qint64> processID;
+    QString binary;
+};
+
+// A change on the sound server that the capture follows.
+struct PulseEvent {
+    enum class Kind { server, playbackNew, playbackChanged, playbackRemoved };
+    Kind kind = Kind::server;
+    unsigned index = 0;
 };

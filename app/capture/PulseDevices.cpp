@@ -27,7 +27,8 @@ sinkMonitor(std::shared_ptr<PulseConnection> connection, QString sink)
         co_return std::unexpected(info.error());
     if (info->monitorSource.isEmpty())
         co_return std::unexpected(PulseError { PA_ERR_NOENTITY });
-    co_return PulseDeviceInfo { info->monitorSource, QString(), info->sampleRate, info->channels };
+    co_return PulseDeviceInfo { info->monitorSource, QString(), info->sampleRate, info->channels,
+                                0 };
 }
 
 } // namespace PulseDevices

@@ -4,6 +4,7 @@
 
 #include <pulse/context.h>
 #include <pulse/error.h>
+#include <pulse/proplist.h>
 #include <pulse/sample.h>
 #include <pulse/stream.h>
 #include <pulse/thread-mainloop.h>
@@ -33,7 +34,18 @@ QFuture<std::expected<void, PulseError>> PulseRecordStream::start(Samples sample
         promise.finish();
         return future;
     }
-    m_stream = pa_stream_new(m_connection->context(), "Tesrano capture", &spec, nullptr);
+    pa_proplist *properties = pa_proplist_new();
+    // Mixers list the stream as the app's recording; "production" asks no
+    // policy module to duck or cork other streams, as "phone" would.
+    pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "production");
+    m_stream = pa_stream_new_with_proplist(m_connection->context(), "Tesrano capture", &spec,
+                                           nullptr, properties);
+    pa_proplist_free(properties);
+    if (m_stream && m_options.playback
+        && pa_stream_set_monitor_stream(m_stream, *m_options.playback) < 0) {
+        pa_stream_unref(m_stream);
+        m_stream = nullptr;
+    }
     if (!m_stream) {
         promise.addResult(std::unexpected(m_connection->lastError()));
         promise.finish();
@@ -45,8 +57,7 @@ QFuture<std::expected<void, PulseError>> PulseRecordStream::start(Samples sample
     pa_stream_set_state_callback(m_stream, &PulseRecordStream::stateChanged, this);
     pa_stream_set_read_callback(m_stream, &PulseRecordStream::readable, this);
 
-    const auto fragment
-        = uint32_t(pa_usec_to_bytes(pa_usec_t(m_options.fragmentSeconds * PA_USEC_PER_SEC), &spec));
+    const auto fragment = uint32_t(std::size_t(m_options.fragmentFrames) * pa_frame_size(&spec));
     const pa_buffer_attr attributes { uint32_t(-1), uint32_t(-1), uint32_t(-1), uint32_t(-1),
                                       fragment };
     int flags

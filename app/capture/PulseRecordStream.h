@@ -18,18 +18,23 @@ struct pa_stream;
 
 // A record stream of 32-bit float samples, interleaved, at a rate and channel
 // count chosen by the caller (normally the device's own, so the server does
-// no resampling). It asks for small fragments, so buffers arrive every few
-// tens of milliseconds instead of the server's default of about two seconds.
+// no resampling). It asks for fragments of about 2048 frames, so buffers
+// arrive every few tens of milliseconds instead of the server's default of
+// about two seconds, without waking client and server more than needed.
 class PulseRecordStream {
 public:
     struct Options {
         QString source;
         int sampleRate = 0;
         int channels = 0;
-        double fragmentSeconds = 0.02;
+        int fragmentFrames = 2048;
         // The server must not move the stream to another source, as it
         // would when the device disappears.
         bool pinned = false;
+        // Records only this playback stream (sink input) of the sink whose
+        // monitor is `source`. The server ends the recording when that
+        // stream ends or moves to another sink.
+        std::optional<unsigned> playback;
     };
 
     // Both handlers run on the server's thread.

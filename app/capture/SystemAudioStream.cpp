@@ -1,6 +1,7 @@
 #include "SystemAudioStream.h"
 
 #include "AudioPipeline.h"
+#include "PlaybackCapture.h"
 #include "PulseDevices.h"
 #include "PulseRecordStream.h"
 
@@ -11,8 +12,10 @@
 
 #include <pulse/def.h>
 
-SystemAudioStream::SystemAudioStream(AudioPipeline &pipeline, const Clock &clock)
-    : m_pipeline(pipeline), m_clock(clock)
+SystemAudioStream::SystemAudioStream(AudioPipeline &pipeline, const Clock &clock,
+                                     AudioProcessSelection selection, bool wholeOutput)
+    : m_pipeline(pipeline), m_clock(clock), m_selection(std::move(selection)),
+      m_wholeOutput(wholeOutput)
 {
 }
 
@@ -33,22 +36,84 @@ QCoro::Task<std::expected<void, AudioCaptureFailure>> SystemAudioStream::start()
         co_return std::unexpected(CaptureCancelled {});
     if (!connected)
         co_return std::unexpected(toPlatformError(connected.error()));
-    m_connection->watchServer([this] {
+    m_connection->watchLoss([this](PulseError error) {
         QMetaObject::invokeMethod(
-            this, [this] { followDefaultSink(); }, Qt::QueuedConnection);
+            this,
+            [this, error] {
+                if (!m_stopped && !m_failed)
+                    report(error);
+            },
+            Qt::QueuedConnection);
     });
 
+    if (!m_wholeOutput && !m_connection->recordsSinglePlayback()) {
+        if (m_selection.singlePrograms())
+            co_return std::unexpected(CaptureError::appAudioUnavailable);
+        m_wholeOutput = true;
+    }
+    if (m_wholeOutput) {
+        const auto recording = co_await recordWholeOutput();
+        if (!self || m_stopped)
+            co_return std::unexpected(CaptureCancelled {});
+        if (!recording)
+            co_return std::unexpected(toPlatformError(recording.error()));
+        co_return {};
+    }
+
+    m_playback = std::make_unique<PlaybackCapture>(m_pipeline, m_clock, m_connection, m_selection);
+    m_playback->onFailure = [this](PulseError error) { playbackFailed(error); };
+    const auto started = co_await m_playback->start(nullptr);
+    if (!self || m_stopped)
+        co_return std::unexpected(CaptureCancelled {});
+    if (!started)
+        co_return std::unexpected(toPlatformError(started.error()));
+    co_return {};
+}
+
+QCoro::Task<std::expected<void, PulseError>> SystemAudioStream::recordWholeOutput()
+{
+    QPointer self(this);
+    m_connection->watchEvents([this](PulseEvent event) {
+        if (event.kind == PulseEvent::Kind::server)
+            QMetaObject::invokeMethod(
+                this, [this] { followDefaultSink(); }, Qt::QueuedConnection);
+    });
     const auto server = co_await m_connection->serverInfo();
     if (!self || m_stopped)
-        co_return std::unexpected(CaptureCancelled {});
+        co_return std::unexpected(PulseError { PA_ERR_BADSTATE });
     if (!server)
-        co_return std::unexpected(toPlatformError(server.error()));
-    const auto recording = co_await record(server->defaultSink);
-    if (!self || m_stopped)
-        co_return std::unexpected(CaptureCancelled {});
+        co_return std::unexpected(server.error());
+    co_return co_await record(server->defaultSink);
+}
+
+// A server that refuses to record one stream after all still records the
+// whole output for a selection of every program but this app.
+void SystemAudioStream::playbackFailed(PulseError error)
+{
+    if (m_stopped || m_failed)
+        return;
+    if (error.code != PA_ERR_NOTSUPPORTED) {
+        report(error);
+        return;
+    }
+    if (m_selection.singlePrograms()) {
+        report(error);
+        return;
+    }
+    // Stopped, not destroyed: this runs within its report.
+    m_playback->stop();
+    m_wholeOutput = true;
+    fallBack();
+}
+
+QCoro::Task<> SystemAudioStream::fallBack()
+{
+    QPointer self(this);
+    const auto recording = co_await recordWholeOutput();
+    if (!self || m_stopped || m_failed)
+        co_return;
     if (!recording)
-        co_return std::unexpected(toPlatformError(recording.error()));
-    co_return {};
+        report(recording.error());
 }
 
 // Opens a stream on the sink's monitor and, once it records, puts it in
@@ -70,8 +135,8 @@ QCoro::Task<std::expected<void, PulseError>> SystemAudioStream::record(QString s
     // another source, such as the microphone.
     auto stream = std::make_unique<PulseRecordStream>(
         connection,
-        PulseRecordStream::Options { monitor->name, monitor->sampleRate, monitor->channels, 0.02,
-                                     true });
+        PulseRecordStream::Options { monitor->name, monitor->sampleRate, monitor->channels, 2048,
+                                     true, std::nullopt });
     m_starting = stream.get();
     const auto started = co_await stream->start(
         [pipeline = &m_pipeline, clock = &m_clock, format](std::span<const std::byte> samples) {
@@ -133,6 +198,8 @@ QCoro::Task<> SystemAudioStream::streamFailed(std::uint64_t stream, PulseError e
 void SystemAudioStream::report(PulseError error)
 {
     m_failed = true;
+    if (m_playback)
+        m_playback->stop();
     if (m_record)
         m_record->stop();
     if (onFailure)
@@ -142,18 +209,30 @@ void SystemAudioStream::report(PulseError error)
 void SystemAudioStream::stop()
 {
     m_stopped = true;
+    if (m_playback)
+        m_playback->stop();
+    m_playback.reset();
     if (m_starting)
         m_starting->stop();
     m_starting = nullptr;
     if (m_record)
         m_record->stop();
     m_record.reset();
-    if (m_connection)
-        m_connection->watchServer(nullptr);
+    if (m_connection) {
+        m_connection->watchEvents(nullptr);
+        m_connection->watchLoss(nullptr);
+    }
     m_connection.reset();
 }
 
-std::optional<unsigned> SystemAudioStream::index() const
+std::vector<unsigned> SystemAudioStream::indexes() const
 {
-    return m_record ? m_record->index() : std::nullopt;
+    if (m_playback && !m_wholeOutput)
+        return m_playback->recordingIndexes();
+    std::vector<unsigned> indexes;
+    if (m_record) {
+        if (const auto index = m_record->index())
+            indexes.push_back(*index);
+    }
+    return indexes;
 }

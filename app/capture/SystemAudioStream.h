@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AudioCaptureFailure.h"
+#include "AudioProcessSelection.h"
 #include "PulseError.h"
 
 #include "AudioSourceFailure.h"
@@ -13,21 +14,31 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class AudioPipeline;
 class Clock;
+class PlaybackCapture;
 class PulseConnection;
 class PulseRecordStream;
 
-// The computer's audio output: a record stream on the monitor of the sound
-// server's default sink, whose buffers go to the pipeline as the system
-// track. When the default sink changes (a headset is plugged in), the stream
-// moves to the new sink's monitor. Lives on the main thread.
+// The computer's audio output, limited to the selected programs and never
+// holding this app's own sound: each of their playback streams is recorded
+// on its own and mixed into the system track (PlaybackCapture).
+//
+// Where the sound server cannot record single playback streams, a selection
+// of every program but this app falls back to the whole output: a record
+// stream on the monitor of the default sink, which follows the default sink
+// to a new device (a headset plugged in). A selection of single programs
+// then fails instead of recording everything. Lives on the main thread.
 class SystemAudioStream : public QObject {
     Q_OBJECT
 
 public:
-    SystemAudioStream(AudioPipeline &pipeline, const Clock &clock);
+    // `wholeOutput` records the default sink's monitor even where single
+    // streams could be recorded.
+    SystemAudioStream(AudioPipeline &pipeline, const Clock &clock, AudioProcessSelection selection,
+                      bool wholeOutput = false);
     ~SystemAudioStream() override;
 
     // Told once, on the main thread, when the stream stops because of an
@@ -36,30 +47,35 @@ public:
     std::function<void(AudioSourceFailure)> onFailure;
 
     // Fails with the sound server's error, among them "no such entity" when
-    // the default sink has no monitor; with the cancellation when stop() ran
-    // meanwhile.
+    // the default sink has no monitor; with `CaptureError::appAudioUnavailable`
+    // for single programs on a server that cannot record them; with the
+    // cancellation when stop() ran meanwhile.
     QCoro::Task<std::expected<void, AudioCaptureFailure>> start();
 
     // No buffer reaches the pipeline, and no failure is told, once this
     // returns.
     void stop();
 
-    // The recorded source and the server's index of the stream, while it
-    // records.
-    QString source() const { return m_source; }
-    std::optional<unsigned> index() const;
+    // The server's indexes of the record streams running now.
+    std::vector<unsigned> indexes() const;
 
 private:
+    QCoro::Task<std::expected<void, PulseError>> recordWholeOutput();
     QCoro::Task<std::expected<void, PulseError>> record(QString sink);
+    void playbackFailed(PulseError error);
+    QCoro::Task<> fallBack();
     QCoro::Task<> followDefaultSink();
     QCoro::Task<> streamFailed(std::uint64_t stream, PulseError error);
     void report(PulseError error);
 
     AudioPipeline &m_pipeline;
     const Clock &m_clock;
+    AudioProcessSelection m_selection;
+    bool m_wholeOutput;
     bool m_stopped = false;
     bool m_failed = false;
     std::shared_ptr<PulseConnection> m_connection;
+    std::unique_ptr<PlaybackCapture> m_playback;
     std::unique_ptr<PulseRecordStream> m_record;
     // A stream still starting, owned by the coroutine that starts it.
     PulseRecordStream *m_starting = nullptr;

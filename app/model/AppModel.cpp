@@ -2,7 +2,7 @@
 
 #include "Preferences.h"
 
-#include "Fixtures.h"
+#include "ExampleSession.h"
 
 #include "async/Clock.h"
 
@@ -36,7 +36,7 @@ AppModel::AppModel(AppModelEnvironment environment, bool preview, QObject *paren
     };
 
     if (m_preview) {
-        m_records = { Fixtures::interview(QDateTime::currentDateTimeUtc()) };
+        m_records = { ExampleSession::record(QDateTime::currentDateTimeUtc()) };
         return;
     }
     settleAudioReadiness();

@@ -10,4 +10,16 @@ QStringList urls(const QStringList &arguments)
     return arguments.mid(separator + 1);
 }
 
+QStringList links(const QStringList &arguments)
+{
+    if (arguments.contains(QStringLiteral("--")))
+        return urls(arguments);
+    QStringList links;
+    for (const QString &argument : arguments.mid(1)) {
+        if (argument.startsWith(QStringLiteral("com.tesrano.desktop:")))
+            links.append(argument);
+    }
+    return links;
+}
+
 } // namespace LaunchArguments

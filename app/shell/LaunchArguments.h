@@ -9,4 +9,9 @@ namespace LaunchArguments {
 // option).
 QStringList urls(const QStringList &arguments);
 
+// The links of a start: what follows "--" when it is there; otherwise the
+// arguments written in the app's own scheme, so that a link typed on the
+// command line is never read as an option either.
+QStringList links(const QStringList &arguments);
+
 } // namespace LaunchArguments

@@ -63,7 +63,11 @@ std::optional<SchemeLink> SchemeLink::fromUrls(const QStringList &urls)
         const QUrlQuery query(url);
         if (firstValue(query, QStringLiteral("provider")) == QStringLiteral("google"))
             link.provider = QStringLiteral("google");
+        // Any web page can send this link: an address longer than any real
+        // one is dropped rather than passed on.
         link.email = firstValue(query, QStringLiteral("email"));
+        if (link.email && link.email->size() > maximumEmailLength)
+            link.email.reset();
     }
     return link;
 }

@@ -18,6 +18,9 @@ struct SchemeLink {
     SchemeLinkPath path = SchemeLinkPath::authStart;
     // The link as received.
     QString url;
+    // The longest e-mail address passed on.
+    static constexpr qsizetype maximumEmailLength = 254;
+
     // Only "google" is passed on.
     std::optional<QString> provider;
     std::optional<QString> email;

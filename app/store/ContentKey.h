@@ -12,11 +12,11 @@ class ContentKey {
 public:
     static constexpr qsizetype size = 32;
 
-    static std::expected<ContentKey, StoreError> generate();
+    [[nodiscard]] static std::expected<ContentKey, StoreError> generate();
     // Takes stored key bytes as they are; anything but 32 bytes is refused
     // rather than stretched or cut, since it cannot be the key that sealed the
     // files.
-    static std::expected<ContentKey, StoreError> fromBytes(const QByteArray &bytes);
+    [[nodiscard]] static std::expected<ContentKey, StoreError> fromBytes(const QByteArray &bytes);
 
     const QByteArray &bytes() const { return m_bytes; }
 

@@ -33,7 +33,7 @@ template<typename Job> QCoro::Task<> run(Job *job)
     co_await std::move(finished);
 }
 
-KeychainError errorOf(const QKeychain::Job &job)
+[[nodiscard]] KeychainError errorOf(const QKeychain::Job &job)
 {
     return KeychainError { static_cast<int>(job.error()), job.errorString() };
 }
@@ -62,8 +62,8 @@ struct ResumeOn {
     void await_resume() const noexcept { }
 };
 
-QCoro::Task<std::expected<std::optional<KeychainValue>, KeychainError>> readOnMain(QString service,
-                                                                                   QString account)
+[[nodiscard]] QCoro::Task<std::expected<std::optional<KeychainValue>, KeychainError>>
+readOnMain(QString service, QString account)
 {
     auto job = makeJob<QKeychain::ReadPasswordJob>(service, account);
     co_await run(job.get());
@@ -77,8 +77,8 @@ QCoro::Task<std::expected<std::optional<KeychainValue>, KeychainError>> readOnMa
     }
 }
 
-QCoro::Task<std::expected<void, KeychainError>> writeOnMain(QString service, QByteArray data,
-                                                            QString account)
+[[nodiscard]] QCoro::Task<std::expected<void, KeychainError>>
+writeOnMain(QString service, QByteArray data, QString account)
 {
     auto job = makeJob<QKeychain::WritePasswordJob>(service, account);
     job->setBinaryData(data);
@@ -88,7 +88,8 @@ QCoro::Task<std::expected<void, KeychainError>> writeOnMain(QString service, QBy
     co_return {};
 }
 
-QCoro::Task<std::expected<void, KeychainError>> removeOnMain(QString service, QString account)
+[[nodiscard]] QCoro::Task<std::expected<void, KeychainError>> removeOnMain(QString service,
+                                                                           QString account)
 {
     auto job = makeJob<QKeychain::DeletePasswordJob>(service, account);
     co_await run(job.get());

@@ -35,14 +35,15 @@ public:
     const QString &service() const { return m_service; }
 
     // The item's bytes, or no value when there is no such item.
-    QCoro::Task<std::expected<std::optional<KeychainValue>, KeychainError>>
+    [[nodiscard]] QCoro::Task<std::expected<std::optional<KeychainValue>, KeychainError>>
     read(QString account) const;
 
     // Afterwards the item holds exactly these bytes.
-    QCoro::Task<std::expected<void, KeychainError>> write(QByteArray data, QString account) const;
+    [[nodiscard]] QCoro::Task<std::expected<void, KeychainError>> write(QByteArray data,
+                                                                        QString account) const;
 
     // Afterwards no such item exists; a missing item is not an error.
-    QCoro::Task<std::expected<void, KeychainError>> remove(QString account) const;
+    [[nodiscard]] QCoro::Task<std::expected<void, KeychainError>> remove(QString account) const;
 
 private:
     QString m_service;

@@ -23,12 +23,12 @@ unsigned char *bytesOf(QByteArray &array)
     return reinterpret_cast<unsigned char *>(array.data());
 }
 
-StoreError sealFailure()
+[[nodiscard]] StoreError sealFailure()
 {
     return { StoreErrorKind::writeUnknown, QStringLiteral("The data could not be sealed.") };
 }
 
-StoreError openFailure()
+[[nodiscard]] StoreError openFailure()
 {
     return { StoreErrorKind::cipher,
              QStringLiteral("The sealed data could not be opened: it was altered, renamed or "

@@ -19,12 +19,12 @@ inline constexpr qsizetype overhead = nonceSize + tagSize;
 
 // Seals under a fresh random nonce, so sealing the same bytes twice gives
 // different results.
-std::expected<QByteArray, StoreError> seal(const ContentKey &key, QByteArrayView plaintext,
-                                           QByteArrayView associatedData);
+[[nodiscard]] std::expected<QByteArray, StoreError>
+seal(const ContentKey &key, QByteArrayView plaintext, QByteArrayView associatedData);
 
 // Fails on anything that is not exactly what `seal` made with this key and
 // these associated data.
-std::expected<QByteArray, StoreError> open(const ContentKey &key, QByteArrayView sealed,
-                                           QByteArrayView associatedData);
+[[nodiscard]] std::expected<QByteArray, StoreError>
+open(const ContentKey &key, QByteArrayView sealed, QByteArrayView associatedData);
 
 } // namespace SealedBox

@@ -19,7 +19,7 @@ const QString recordSuffix = QStringLiteral(".session");
 const QString interruptedSuffix = QStringLiteral(" \u00B7 Interrupted");
 constexpr qint64 millisecondsPerDay = 86'400'000;
 
-StoreError jsonFailure(const QString &problem)
+[[nodiscard]] StoreError jsonFailure(const QString &problem)
 {
     return { StoreErrorKind::json,
              QStringLiteral("The stored data could not be read: ") + problem };

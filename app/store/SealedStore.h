@@ -29,38 +29,40 @@ public:
     static QString profileFileName();
     // Whether the folder holds a file that only a content key can open. A
     // folder that does not exist holds none.
-    static std::expected<bool, StoreError> holdsSealedFiles(const QString &directory);
+    [[nodiscard]] static std::expected<bool, StoreError> holdsSealedFiles(const QString &directory);
 
     SealedStore(QString owner, QString directory, ContentKey key);
 
     // Writes the whole record, then drops the journal entries it now holds.
-    std::expected<void, StoreError> save(const SessionRecord &record);
+    [[nodiscard]] std::expected<void, StoreError> save(const SessionRecord &record);
     // Keeps one final segment of a running record in the record's journal,
     // at a cost that follows the segment rather than the transcript.
-    std::expected<void, StoreError> appendSegment(const SessionRecord &record,
-                                                  const TranscriptSegment &segment);
+    [[nodiscard]] std::expected<void, StoreError> appendSegment(const SessionRecord &record,
+                                                                const TranscriptSegment &segment);
     // Reads every record and replays its journal over it; a journal whose
     // record file is missing becomes an interrupted record of its own.
     // Removes records older than the retention period with their journals,
     // and skips (and counts) files and journal entries that cannot be read;
     // an interrupted record's title is marked in the listed copy.
-    std::expected<SessionListing, StoreError> list(const QDateTime &now, int retentionDays);
+    [[nodiscard]] std::expected<SessionListing, StoreError> list(const QDateTime &now,
+                                                                 int retentionDays);
     // Removes the record and its journal.
-    std::expected<void, StoreError> deleteRecord(const QUuid &id);
+    [[nodiscard]] std::expected<void, StoreError> deleteRecord(const QUuid &id);
 
-    std::expected<void, StoreError> saveProfile(const CandidateProfile &profile);
+    [[nodiscard]] std::expected<void, StoreError> saveProfile(const CandidateProfile &profile);
     // The empty profile when none is stored.
-    std::expected<CandidateProfile, StoreError> loadProfile();
-    std::expected<void, StoreError> deleteProfile();
+    [[nodiscard]] std::expected<CandidateProfile, StoreError> loadProfile();
+    [[nodiscard]] std::expected<void, StoreError> deleteProfile();
 
     // Refuses every later save, then removes the folder with everything in it.
-    std::expected<void, StoreError> deleteFolder();
+    [[nodiscard]] std::expected<void, StoreError> deleteFolder();
 
 private:
-    std::expected<void, StoreError> seal(const QJsonObject &value, const QString &name);
-    std::expected<QJsonObject, StoreError> read(const QString &name) const;
-    std::expected<SessionRecord, StoreError> readRecord(const QString &name) const;
-    std::expected<void, StoreError> refuseWhenDeleted() const;
+    [[nodiscard]] std::expected<void, StoreError> seal(const QJsonObject &value,
+                                                       const QString &name);
+    [[nodiscard]] std::expected<QJsonObject, StoreError> read(const QString &name) const;
+    [[nodiscard]] std::expected<SessionRecord, StoreError> readRecord(const QString &name) const;
+    [[nodiscard]] std::expected<void, StoreError> refuseWhenDeleted() const;
     QString pathOf(const QString &name) const;
 
     QString m_owner;

@@ -1,10 +1,10 @@
 #include "store/SessionRepository.h"
 
+#include "async/SerialWorker.h"
 #include "store/ContentKey.h"
 #include "store/OwnerHash.h"
 #include "store/SealedStore.h"
 #include "store/StoreFolder.h"
-#include "store/StoreWorker.h"
 
 #include <QStandardPaths>
 #include <qcoro/qcorofuture.h>
@@ -13,13 +13,13 @@
 
 namespace {
 
-StoreError keychainFailure(const KeychainError &error)
+[[nodiscard]] StoreError keychainFailure(const KeychainError &error)
 {
     return { StoreErrorKind::keychain,
              QStringLiteral("The keyring could not be used: ") + error.description() };
 }
 
-StoreError missingKeyFailure()
+[[nodiscard]] StoreError missingKeyFailure()
 {
     return { StoreErrorKind::missingKey,
              QStringLiteral("The key that opens this account's saved sessions is missing from "
@@ -46,7 +46,8 @@ SessionRepository::open(QString owner, Keychain keychain, QString root)
     }
     const QString account = contentKeyAccount(owner);
     const QString directory = root + u'/' + ownerHash(owner);
-    auto worker = std::make_unique<StoreWorker>();
+    auto worker
+        = std::make_unique<SerialWorker>("com.tesrano.store", SerialWorker::Shutdown::drain);
 
     auto reading = keychain.read(account);
     const auto stored = co_await reading;
@@ -89,7 +90,7 @@ SessionRepository::open(QString owner, Keychain keychain, QString root)
 }
 
 SessionRepository::SessionRepository(QString owner, QString directory, Keychain keychain,
-                                     std::unique_ptr<StoreWorker> worker,
+                                     std::unique_ptr<SerialWorker> worker,
                                      std::shared_ptr<SealedStore> store)
     : m_owner(std::move(owner)), m_directory(std::move(directory)), m_keychain(std::move(keychain)),
       m_worker(std::move(worker)), m_store(std::move(store))

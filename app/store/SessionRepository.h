@@ -17,7 +17,7 @@
 #include <memory>
 
 class SealedStore;
-class StoreWorker;
+class SerialWorker;
 
 // The sealed session records and preparation profile of one account, in a
 // folder of its own under the user's data folder, opened with a content key
@@ -34,7 +34,7 @@ public:
 
     // Reuses the owner's content key, or makes one for an owner who has no
     // sealed files yet; creates the owner's folder.
-    static QCoro::Task<std::expected<SessionRepository, StoreError>>
+    [[nodiscard]] static QCoro::Task<std::expected<SessionRepository, StoreError>>
     open(QString owner, Keychain keychain = Keychain(), QString root = defaultRoot());
 
     // Waits for the work already handed in; touches no file of its own.
@@ -50,34 +50,35 @@ public:
     const QString &directory() const { return m_directory; }
 
     // Writes the whole record; the journal entries it now holds are dropped.
-    QCoro::Task<std::expected<void, StoreError>> save(SessionRecord record);
+    [[nodiscard]] QCoro::Task<std::expected<void, StoreError>> save(SessionRecord record);
     // Keeps one final segment of the running record on disk before it
     // returns, at a cost that does not grow with the transcript: a sealed
     // entry appended to the record's journal. `record` gives its id and its
     // listening time; its transcript is not read. Loading and listing replay
     // the journal over the last full save.
-    QCoro::Task<std::expected<void, StoreError>> appendSegment(SessionRecord record,
-                                                               TranscriptSegment segment);
-    QCoro::Task<std::expected<SessionListing, StoreError>>
+    [[nodiscard]] QCoro::Task<std::expected<void, StoreError>>
+    appendSegment(SessionRecord record, TranscriptSegment segment);
+    [[nodiscard]] QCoro::Task<std::expected<SessionListing, StoreError>>
     list(QDateTime now = QDateTime::currentDateTimeUtc(), int retentionDays = 30);
-    QCoro::Task<std::expected<void, StoreError>> deleteRecord(QUuid id);
+    [[nodiscard]] QCoro::Task<std::expected<void, StoreError>> deleteRecord(QUuid id);
 
-    QCoro::Task<std::expected<void, StoreError>> saveProfile(CandidateProfile profile);
-    QCoro::Task<std::expected<CandidateProfile, StoreError>> loadProfile();
-    QCoro::Task<std::expected<void, StoreError>> deleteProfile();
+    [[nodiscard]] QCoro::Task<std::expected<void, StoreError>>
+    saveProfile(CandidateProfile profile);
+    [[nodiscard]] QCoro::Task<std::expected<CandidateProfile, StoreError>> loadProfile();
+    [[nodiscard]] QCoro::Task<std::expected<void, StoreError>> deleteProfile();
 
     // Removes the folder and then the content key. From the moment it runs,
     // every later save fails; the repository is spent.
-    QCoro::Task<std::expected<void, StoreError>> deleteAll();
+    [[nodiscard]] QCoro::Task<std::expected<void, StoreError>> deleteAll();
 
 private:
     SessionRepository(QString owner, QString directory, Keychain keychain,
-                      std::unique_ptr<StoreWorker> worker, std::shared_ptr<SealedStore> store);
+                      std::unique_ptr<SerialWorker> worker, std::shared_ptr<SealedStore> store);
 
     QString m_owner;
     QString m_directory;
     Keychain m_keychain;
-    std::unique_ptr<StoreWorker> m_worker;
+    std::unique_ptr<SerialWorker> m_worker;
     // Used on the worker thread only.
     std::shared_ptr<SealedStore> m_store;
 };

@@ -15,7 +15,7 @@ namespace StoreFolder {
 
 // Creates the folder and every missing folder above it with permissions 700;
 // a folder that already exists is accepted as it is.
-std::expected<void, StoreError> create(const QString &path);
+[[nodiscard]] std::expected<void, StoreError> create(const QString &path);
 
 // The error of a failed write of `path`: a full disk (or a used-up quota) is
 // named as such, since the user can act on it; `what` holds %1 for the path.
@@ -23,18 +23,19 @@ StoreError writeFailure(const QString &what, const QString &path, int error);
 
 // Writes aside and moves into place, so a reader sees the whole old file or
 // the whole new one; the file is owner-only before it appears.
-std::expected<void, StoreError> writeAtomically(const QString &path, const QByteArray &bytes);
+[[nodiscard]] std::expected<void, StoreError> writeAtomically(const QString &path,
+                                                              const QByteArray &bytes);
 
-std::expected<QByteArray, StoreError> read(const QString &path);
+[[nodiscard]] std::expected<QByteArray, StoreError> read(const QString &path);
 
 // Every entry of the folder (hidden ones included, not recursive), by name.
-std::expected<QStringList, StoreError> entries(const QString &path);
+[[nodiscard]] std::expected<QStringList, StoreError> entries(const QString &path);
 
 // Removes a file that exists; a missing file is no error.
-std::expected<void, StoreError> removeFileIfPresent(const QString &path);
+[[nodiscard]] std::expected<void, StoreError> removeFileIfPresent(const QString &path);
 
 // Removes the folder with everything in it; a folder that is already gone is
 // an error.
-std::expected<void, StoreError> removeTree(const QString &path);
+[[nodiscard]] std::expected<void, StoreError> removeTree(const QString &path);
 
 } // namespace StoreFolder

@@ -6,12 +6,14 @@
 
 #include "capture/AudioCaptureService.h"
 #include "capture/SourceFailureRecord.h"
+#include "capture/SystemAudioStream.h"
 
 #include "async/SystemClock.h"
 
 #include "AudioSourceFailure.h"
 #include "PulseAudioError.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QProcess>
@@ -32,10 +34,25 @@ namespace {
 const QString speakers = QStringLiteral("tesrano_speakers");
 const QString microphone = QStringLiteral("tesrano_microphone");
 
+// The whole screen without this app, as the session asks for when the user
+// chose no source.
+ContentFilter wholeDisplay()
+{
+    const ShareableApplication self { QCoreApplication::applicationPid(), QStringLiteral("Tesrano"),
+                                      QString(), QString() };
+    return ContentFilter { ContentFilter::DisplayWithout { ShareableDisplay {}, { self } } };
+}
+
 std::expected<void, AudioCaptureFailure> startCapture(AudioCaptureService &service,
                                                       QSet<Track> sources)
 {
-    return QCoro::waitFor(service.start(sources, ContentFilter {}));
+    return QCoro::waitFor(service.start(sources, wholeDisplay()));
+}
+
+// A tone that plays long enough for a test to act on its stream.
+std::unique_ptr<SignalPlayer> playForAWhile()
+{
+    return SignalPlayer::playSamples(speakers, sine(300, 0.1, 30, 48000), 48000);
 }
 
 void stopCapture(AudioCaptureService &service)
@@ -69,8 +86,13 @@ void expectSineCaptured(AudioCaptureService &service, const QString &sink, Track
     const auto frames = collector.frames();
     expectGaplessFrames(frames, track);
     const auto sound = audiblePart(samplesOf(frames));
-    // Nothing lost at the end, nothing cut at the start.
-    EXPECT_NEAR(double(sound.size()) / 24000, 1.0, 0.03);
+    // Nothing lost at the end. At the start the sound server hands over what
+    // a sink mixes only from the moment a recording attaches: the fake
+    // microphone (a null sink's monitor) misses up to one fragment of new
+    // playback, a program's recording up to the moment it is picked up.
+    const double missing = track == Track::microphone ? 2048.0 / 44100 : 0.2;
+    EXPECT_GE(double(sound.size()) / 24000, 1.0 - missing - 0.01);
+    EXPECT_LE(double(sound.size()) / 24000, 1.01);
     const std::vector<qint16> middle(sound.begin() + 2400, sound.end() - 2400);
     EXPECT_NEAR(frequency(middle, 24000), 440.0, 2.0);
     EXPECT_NEAR(rms(middle), 0.5 / std::sqrt(2.0), 0.02);
@@ -90,7 +112,7 @@ protected:
 
 } // namespace
 
-TEST_F(CaptureServiceTest, computerAudioComesFromTheDefaultSinkMonitor)
+TEST_F(CaptureServiceTest, computerAudioIsWhatOtherProgramsPlay)
 {
     ASSERT_TRUE(startCapture(service, { Track::system }));
     expectSineCaptured(service, speakers, Track::system);
@@ -102,7 +124,10 @@ TEST_F(CaptureServiceTest, microphoneComesFromTheDefaultSource)
     expectSineCaptured(service, microphone, Track::microphone);
 }
 
-TEST_F(CaptureServiceTest, speechIsCapturedWholeAtItsLevel)
+// Through the whole output, which records playback from its first sample: a
+// program's own recording misses what its sink had mixed ahead when the
+// recording attached (see ProgramAudioTest).
+TEST(WholeOutputCapture, speechIsCapturedWholeAtItsLevel)
 {
     QTemporaryDir directory;
     const QString path = directory.filePath(QStringLiteral("speech.wav"));
@@ -130,11 +155,20 @@ TEST_F(CaptureServiceTest, speechIsCapturedWholeAtItsLevel)
         expectedFrames.push_back(*frame);
     const auto expected = audiblePart(samplesOf(expectedFrames), 0.02);
 
-    ASSERT_TRUE(startCapture(service, { Track::system }));
-    FrameCollector collector(service.pipeline().events());
+    SystemClock clock;
+    AudioPipeline pipeline;
+    pipeline.start();
+    SystemAudioStream stream(pipeline, clock,
+                             AudioProcessSelection::fromFilter(wholeDisplay(),
+                                                               QCoreApplication::applicationPid(),
+                                                               [](qint64) { return QString(); }),
+                             true);
+    ASSERT_TRUE(QCoro::waitFor(stream.start()));
+    FrameCollector collector(pipeline.events());
     ASSERT_TRUE(SignalPlayer::playFile(speakers, path)->finish());
     QThread::msleep(200);
-    stopCapture(service);
+    stream.stop();
+    pipeline.flush();
     const auto frames = collector.frames();
     expectGaplessFrames(frames, Track::system);
     const auto captured = audiblePart(samplesOf(frames), 0.02);
@@ -156,14 +190,17 @@ TEST_F(CaptureServiceTest, aStreamKilledFromOutsideIsReportedOnceAndRestarts)
         if (each.handlerSet)
             service.onFailure
                 = [&reported](AudioSourceFailure failure) { reported.push_back(failure); };
+        // Each program's playback has a recording of its own; one is killed.
+        auto playing = playForAWhile();
         ASSERT_TRUE(startCapture(service, { Track::system }));
-        const auto index = service.computerAudioStreamIndex();
-        ASSERT_TRUE(index.has_value());
+        ASSERT_TRUE(waitUntil([&] { return !service.computerAudioStreamIndexes().empty(); }));
+        const unsigned index = service.computerAudioStreamIndexes().front();
 
         const double before = double(QDateTime::currentMSecsSinceEpoch()) / 1000;
-        ASSERT_TRUE(ServerControl::killSourceOutput(*index));
+        ASSERT_TRUE(ServerControl::killSourceOutput(index));
         ASSERT_TRUE(waitUntil([&] { return service.sourceFailed(); }));
         waitUntil([] { return false; }, 100);
+        playing->end();
 
         const AudioSourceFailure killed { PulseAudioError::domain, PulseAudioError::killed };
         if (each.handlerSet) {
@@ -178,18 +215,26 @@ TEST_F(CaptureServiceTest, aStreamKilledFromOutsideIsReportedOnceAndRestarts)
         EXPECT_LE(time, before + 5);
         EXPECT_TRUE(killed.stoppedByUser());
 
-        ASSERT_TRUE(QCoro::waitFor(service.restartComputerAudio(ContentFilter {})));
+        ASSERT_TRUE(QCoro::waitFor(service.restartComputerAudio(wholeDisplay())));
         EXPECT_FALSE(service.sourceFailed());
         expectSineCaptured(service, speakers, Track::system);
     }
 }
 
-TEST(CaptureServiceDevices, followsTheDefaultSinkToANewDeviceAndReportsItsLoss)
+// Where the server cannot record single programs, the whole output is the
+// default sink's monitor.
+TEST(WholeOutputCapture, followsTheDefaultSinkToANewDeviceAndReportsItsLoss)
 {
     PrivateSoundServer server;
     ASSERT_TRUE(server.running());
     SystemClock clock;
-    AudioCaptureService service(clock);
+    AudioPipeline pipeline;
+    pipeline.start();
+    SystemAudioStream stream(pipeline, clock,
+                             AudioProcessSelection::fromFilter(wholeDisplay(),
+                                                               QCoreApplication::applicationPid(),
+                                                               [](qint64) { return QString(); }),
+                             true);
     QProcess load;
     load.start(QStringLiteral("pactl"),
                { QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
@@ -199,18 +244,19 @@ TEST(CaptureServiceDevices, followsTheDefaultSinkToANewDeviceAndReportsItsLoss)
     ASSERT_FALSE(module.isEmpty());
 
     std::vector<AudioSourceFailure> reported;
-    service.onFailure = [&reported](AudioSourceFailure failure) { reported.push_back(failure); };
-    ASSERT_TRUE(startCapture(service, { Track::system }));
-    const auto first = service.computerAudioStreamIndex();
+    stream.onFailure = [&reported](AudioSourceFailure failure) { reported.push_back(failure); };
+    ASSERT_TRUE(QCoro::waitFor(stream.start()));
+    ASSERT_EQ(stream.indexes().size(), 1u);
+    const unsigned first = stream.indexes().front();
     ASSERT_TRUE(ServerControl::pactl(
         { QStringLiteral("set-default-sink"), QStringLiteral("tesrano_headset") }));
     // The stream moves: a new stream on the headset's monitor.
     ASSERT_TRUE(waitUntil([&] {
-        const auto now = service.computerAudioStreamIndex();
-        return now.has_value() && now != first;
+        const auto now = stream.indexes();
+        return now.size() == 1 && now.front() != first;
     }));
     {
-        FrameCollector collector(service.pipeline().events());
+        FrameCollector collector(pipeline.events());
         ASSERT_TRUE(SignalPlayer::playSamples(QStringLiteral("tesrano_headset"),
                                               sine(440, 0.5, 0.5, 48000), 48000)
                         ->finish());
@@ -226,7 +272,8 @@ TEST(CaptureServiceDevices, followsTheDefaultSinkToANewDeviceAndReportsItsLoss)
     EXPECT_EQ(reported[0].domain, QStringLiteral("org.pulseaudio"));
     EXPECT_EQ(reported[0].code, PulseAudioError::noEntity);
     EXPECT_TRUE(reported[0].permitsRetry());
-    stopCapture(service);
+    stream.stop();
+    pipeline.stop();
 }
 
 TEST_F(CaptureServiceTest, computerAudioWithoutAFilterStopsEverything)
@@ -261,7 +308,7 @@ TEST_F(CaptureServiceTest, stopWithNothingRunningLeavesThePipelineClosed)
 
 TEST_F(CaptureServiceTest, aStopDuringTheStartMakesTheStartStale)
 {
-    auto starting = service.start({ Track::microphone, Track::system }, ContentFilter {});
+    auto starting = service.start({ Track::microphone, Track::system }, wholeDisplay());
     stopCapture(service);
     const auto started = QCoro::waitFor(std::move(starting));
     ASSERT_FALSE(started);
@@ -271,7 +318,7 @@ TEST_F(CaptureServiceTest, aStopDuringTheStartMakesTheStartStale)
 
 TEST_F(CaptureServiceTest, restartWithoutARunIsStale)
 {
-    const auto restarted = QCoro::waitFor(service.restartComputerAudio(ContentFilter {}));
+    const auto restarted = QCoro::waitFor(service.restartComputerAudio(wholeDisplay()));
     ASSERT_FALSE(restarted);
     EXPECT_TRUE(isCancellation(restarted.error()));
     EXPECT_TRUE(ServerControl::sourceOutputs().isEmpty());
@@ -279,7 +326,7 @@ TEST_F(CaptureServiceTest, restartWithoutARunIsStale)
 
 TEST_F(CaptureServiceTest, setupCheckPassesWithWorkingSources)
 {
-    EXPECT_TRUE(QCoro::waitFor(service.verifySetup(ContentFilter {})));
+    EXPECT_TRUE(QCoro::waitFor(service.verifySetup(wholeDisplay())));
     EXPECT_TRUE(waitUntil([] { return ServerControl::sourceOutputs().isEmpty(); }));
 }
 
@@ -287,11 +334,16 @@ TEST_F(CaptureServiceTest, setupCheckFailsWhenComputerAudioFailsDuringIt)
 {
     int reported = 0;
     service.onFailure = [&reported](AudioSourceFailure) { ++reported; };
-    QTimer::singleShot(300, [this] {
-        if (const auto index = service.computerAudioStreamIndex())
-            ServerControl::killSourceOutput(*index);
+    auto playing = playForAWhile();
+    // Killed once its recording runs, well within the one-second check.
+    QTimer killer;
+    QObject::connect(&killer, &QTimer::timeout, [this, &killer] {
+        const auto indexes = service.computerAudioStreamIndexes();
+        if (!indexes.empty() && ServerControl::killSourceOutput(indexes.front()))
+            killer.stop();
     });
-    const auto checked = QCoro::waitFor(service.verifySetup(ContentFilter {}));
+    killer.start(20);
+    const auto checked = QCoro::waitFor(service.verifySetup(wholeDisplay()));
     ASSERT_FALSE(checked);
     EXPECT_EQ(checked.error(), AudioCaptureFailure(CaptureError::sourceGone));
     EXPECT_EQ(reported, 1);

@@ -1,4 +1,5 @@
 #include "capture/AudioPipeline.h"
+#include "FrameCollector.h"
 #include "SignalAnalysis.h"
 #include "capture/AudioConverter.h"
 
@@ -7,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 using namespace SignalAnalysis;
 
@@ -236,22 +239,136 @@ TEST(AudioPipeline, aChangeOfInputRateKeepsTheTrackGoingWithoutLoss)
     EXPECT_NEAR(double(samplesOf(frames).size()), 24000.0, 4.0);
 }
 
-TEST(AudioPipeline, framesReachAReaderWaitingOnTheStream)
+TEST(AudioPipeline, refusedBuffersLeaveAGapOfTheirCountInTheirTrack)
 {
-    const PcmFormat format { SampleFormat::float32, 48000, 2 };
+    // Slow to convert, so that back-to-back buffers overtake the worker.
+    const PcmFormat format { SampleFormat::float32, 192000, 8 };
+    const auto samples = encodedSine(format, 440, 0.5, 0, 9600);
     AudioPipeline pipeline;
     pipeline.start();
-    const auto samples = encodedSine(format, 440, 0.5, 0, 4800);
-    QThread *feeder = QThread::create([&] {
-        for (int i = 0; i < 5; ++i) {
-            QThread::msleep(20);
-            pipeline.submit(samples, format, Track::system, i);
+    std::vector<AudioFrame> frames;
+    for (int i = 0; i < 200; ++i) {
+        pipeline.submit(samples, format, i % 4 == 0 ? Track::microphone : Track::system, i);
+        // Read as the consumer does, so that no frame is pushed out unread.
+        for (AudioFrame &frame : drain(pipeline))
+            frames.push_back(std::move(frame));
+    }
+    // Once the worker has caught up, one more buffer of each track is
+    // admitted behind the last refusals.
+    for (const Track track : { Track::microphone, Track::system }) {
+        waitIdle(pipeline);
+        pipeline.submit(samples, format, track, 200);
+    }
+    waitIdle(pipeline);
+    for (AudioFrame &frame : drain(pipeline))
+        frames.push_back(std::move(frame));
+    ASSERT_GT(pipeline.refused(), 0u);
+    ASSERT_LT(pipeline.refused(), 200u);
+
+    std::uint64_t gaps = 0;
+    for (const Track track : { Track::microphone, Track::system }) {
+        SCOPED_TRACE(toString(track).toStdString());
+        std::vector<quint64> numbers;
+        for (const AudioFrame &frame : frames) {
+            if (frame.track == track)
+                numbers.push_back(frame.sequence);
         }
-    });
-    feeder->start();
-    const AudioFrame frame = QCoro::waitFor(pipeline.events().next());
-    EXPECT_EQ(frame.track, Track::system);
-    EXPECT_EQ(frame.sequence, 0u);
-    feeder->wait();
-    delete feeder;
+        ASSERT_FALSE(numbers.empty());
+        EXPECT_TRUE(std::ranges::is_sorted(numbers));
+        EXPECT_EQ(std::ranges::adjacent_find(numbers), numbers.end());
+        gaps += numbers.back() + 1 - numbers.size();
+    }
+    // Every buffer is accounted for: delivered, or a gap the backend sees.
+    EXPECT_EQ(gaps, pipeline.refused());
+    EXPECT_EQ(frames.size() + pipeline.refused(), 202u);
+
+    // Buffers offered while stopped were never wanted: no gap, no count.
+    pipeline.stop();
+    const std::uint64_t refusedWhileRunning = pipeline.refused();
+    for (int i = 0; i < 20; ++i)
+        pipeline.submit(samples, format, Track::system, i);
+    pipeline.start();
+    const auto next = feedSine(pipeline, format, Track::system, 440, 0.05);
+    ASSERT_FALSE(next.empty());
+    quint64 lastSystem = 0;
+    for (const AudioFrame &frame : frames) {
+        if (frame.track == Track::system)
+            lastSystem = frame.sequence;
+    }
+    EXPECT_EQ(pipeline.refused(), refusedWhileRunning);
+    EXPECT_EQ(next.front().sequence, lastSystem + 1);
+}
+
+namespace {
+
+QCoro::Task<> readUntilClosed(AudioFrameStream &stream, std::vector<AudioFrame> &frames,
+                              bool &ended)
+{
+    while (std::optional<AudioFrame> frame = co_await stream.next())
+        frames.push_back(std::move(*frame));
+    ended = true;
+}
+
+} // namespace
+
+// Sixty seconds of two-track audio reach a reader awaiting next(), fed as
+// fast as conversion goes rather than in real time: the reader's wake-ups
+// race the worker all the same. The stream then goes while the reader
+// waits, and once more after a reader's task was dropped mid-wait; under
+// the address sanitizer any call into freed memory fails the run.
+TEST(AudioFrameStream, aWaitingReaderGetsEveryFrameAndEndsWithTheStream)
+{
+    const PcmFormat format { SampleFormat::float32, 48000, 2 };
+    const auto buffer = encodedSine(format, 440, 0.5, 0, 2048);
+    const int buffersPerTrack = 60 * 48000 / 2048;
+    for (int run = 0; run < 10; ++run) {
+        SCOPED_TRACE(run);
+        auto pipeline = std::make_unique<AudioPipeline>();
+        pipeline->start();
+        std::vector<AudioFrame> frames;
+        bool ended = false;
+        auto reader = readUntilClosed(pipeline->events(), frames, ended);
+        std::atomic<bool> fed = false;
+        std::thread feeder([&] {
+            for (int i = 0; i < 2 * buffersPerTrack; ++i) {
+                while (pipeline->pending() >= AudioPipeline::maxPending
+                       || pipeline->events().unread() > 16)
+                    std::this_thread::yield();
+                pipeline->submit(buffer, format, i % 2 ? Track::system : Track::microphone,
+                                 i / 2 * 2048.0 / 48000);
+            }
+            fed = true;
+        });
+        ASSERT_TRUE(waitUntil([&] { return fed.load(); }, 120000));
+        feeder.join();
+        waitIdle(*pipeline);
+        pipeline->flush();
+        ASSERT_TRUE(waitUntil([&] { return pipeline->events().unread() == 0; }));
+        waitUntil([] { return false; }, 20);
+        EXPECT_FALSE(ended);
+        EXPECT_EQ(pipeline->refused(), 0u);
+
+        for (const Track track : { Track::microphone, Track::system }) {
+            std::vector<AudioFrame> ofTrack;
+            std::ranges::copy_if(frames, std::back_inserter(ofTrack),
+                                 [track](const AudioFrame &frame) { return frame.track == track; });
+            for (std::size_t i = 0; i < ofTrack.size(); ++i)
+                ASSERT_EQ(ofTrack[i].sequence, i);
+            EXPECT_NEAR(double(samplesOf(ofTrack).size()) / 24000,
+                        double(buffersPerTrack) * 2048 / 48000, 0.01);
+        }
+
+        pipeline.reset();
+        EXPECT_TRUE(ended);
+    }
+
+    auto pipeline = std::make_unique<AudioPipeline>();
+    pipeline->start();
+    std::vector<AudioFrame> frames;
+    bool ended = false;
+    readUntilClosed(pipeline->events(), frames, ended);
+    pipeline->submit(buffer, format, Track::system, 0);
+    ASSERT_TRUE(waitUntil([&] { return frames.size() == 1; }));
+    pipeline.reset();
+    EXPECT_TRUE(ended);
 }

@@ -125,12 +125,57 @@ TEST(PulseConnection, followsChangesOfTheDefaultSink)
     auto connection = connected();
     ASSERT_TRUE(connection);
     std::atomic<int> changes = 0;
-    connection->watchServer([&changes] { ++changes; });
+    connection->watchEvents([&changes](PulseEvent event) {
+        if (event.kind == PulseEvent::Kind::server)
+            ++changes;
+    });
     ASSERT_TRUE(ServerControl::pactl(
         { QStringLiteral("set-default-sink"), QStringLiteral("tesrano_microphone") }));
     EXPECT_TRUE(eventually([&] { return changes > 0; }));
     EXPECT_EQ(await(connection->serverInfo())->defaultSink, QStringLiteral("tesrano_microphone"));
     ASSERT_TRUE(ServerControl::pactl({ QStringLiteral("set-default-sink"), speakers }));
+    connection->watchEvents(nullptr);
+}
+
+TEST(PulseConnection, tellsWhichProgramPlaysEachPlaybackStream)
+{
+    auto connection = connected();
+    ASSERT_TRUE(connection);
+    std::mutex lock;
+    std::vector<PulseEvent> events;
+    connection->watchEvents([&](PulseEvent event) {
+        std::lock_guard guard(lock);
+        events.push_back(event);
+    });
+    auto player = SignalPlayer::playSamples(speakers, sine(440, 0.5, 0.5, 48000), 48000);
+    const auto appeared = [&]() -> std::optional<unsigned> {
+        std::lock_guard guard(lock);
+        for (const PulseEvent &event : events) {
+            if (event.kind == PulseEvent::Kind::playbackNew)
+                return event.index;
+        }
+        return std::nullopt;
+    };
+    ASSERT_TRUE(eventually([&] { return appeared().has_value(); }));
+    const auto playing = await(connection->playbackStream(*appeared()));
+    ASSERT_TRUE(playing);
+    EXPECT_EQ(playing->processID, player->processID());
+    EXPECT_EQ(playing->binary, QStringLiteral("pacat"));
+    EXPECT_EQ(playing->sink, await(connection->sinkInfo(speakers))->index);
+    const auto all = await(connection->playbackStreams());
+    ASSERT_TRUE(all);
+    EXPECT_TRUE(std::ranges::any_of(
+        *all, [&](const PulsePlaybackInfo &each) { return each.index == playing->index; }));
+
+    ASSERT_TRUE(player->finish());
+    EXPECT_TRUE(eventually([&] {
+        std::lock_guard guard(lock);
+        return std::ranges::any_of(events, [&](const PulseEvent &event) {
+            return event.kind == PulseEvent::Kind::playbackRemoved && event.index == playing->index;
+        });
+    }));
+    EXPECT_EQ(await(connection->playbackStream(playing->index)).error().code, PA_ERR_NOENTITY);
+    connection->watchEvents(nullptr);
 }
 
 TEST(PulseRecordStream, recordsWhatIsPlayedInSmallFragments)
@@ -139,8 +184,9 @@ TEST(PulseRecordStream, recordsWhatIsPlayedInSmallFragments)
     ASSERT_TRUE(connection);
     const auto sink = await(connection->sinkInfo(speakers));
     ASSERT_TRUE(sink);
-    PulseRecordStream stream(connection,
-                             { speakersMonitor, sink->sampleRate, sink->channels, 0.02, true });
+    PulseRecordStream stream(
+        connection,
+        { speakersMonitor, sink->sampleRate, sink->channels, 2048, true, std::nullopt });
     Recording recording;
     ASSERT_TRUE(await(stream.start(recording.samplesHandler(), recording.failureHandler())));
     EXPECT_TRUE(stream.index().has_value());
@@ -152,7 +198,7 @@ TEST(PulseRecordStream, recordsWhatIsPlayedInSmallFragments)
     // Fragments of tens of milliseconds, not the server's default of seconds.
     const double seconds
         = double(recording.largestChunk) / sizeof(float) / sink->channels / sink->sampleRate;
-    EXPECT_LT(seconds, 0.05);
+    EXPECT_LT(seconds, 0.1);
     stream.stop();
     EXPECT_EQ(recording.failures, 0);
 }
@@ -161,7 +207,7 @@ TEST(PulseRecordStream, aStreamKilledFromOutsideReportsOnce)
 {
     auto connection = connected();
     ASSERT_TRUE(connection);
-    PulseRecordStream stream(connection, { speakersMonitor, 48000, 2, 0.02, true });
+    PulseRecordStream stream(connection, { speakersMonitor, 48000, 2, 2048, true, std::nullopt });
     Recording recording;
     ASSERT_TRUE(await(stream.start(recording.samplesHandler(), recording.failureHandler())));
     const auto index = stream.index();
@@ -177,8 +223,8 @@ TEST(PulseRecordStream, startFailsForAMissingSource)
 {
     auto connection = connected();
     ASSERT_TRUE(connection);
-    PulseRecordStream stream(connection,
-                             { QStringLiteral("no_such.monitor"), 48000, 2, 0.02, true });
+    PulseRecordStream stream(
+        connection, { QStringLiteral("no_such.monitor"), 48000, 2, 2048, true, std::nullopt });
     Recording recording;
     const auto started
         = await(stream.start(recording.samplesHandler(), recording.failureHandler()));
@@ -190,7 +236,7 @@ TEST(PulseRecordStream, stopWhileStartingEndsTheStart)
 {
     auto connection = connected();
     ASSERT_TRUE(connection);
-    PulseRecordStream stream(connection, { speakersMonitor, 48000, 2, 0.02, true });
+    PulseRecordStream stream(connection, { speakersMonitor, 48000, 2, 2048, true, std::nullopt });
     Recording recording;
     auto starting = stream.start(recording.samplesHandler(), recording.failureHandler());
     stream.stop();

@@ -92,6 +92,23 @@ double rms(const std::vector<qint16> &samples)
     return std::sqrt(sum / double(samples.size())) / 32768.0;
 }
 
+double toneLevel(std::span<const qint16> samples, double frequency, int sampleRate)
+{
+    if (samples.empty())
+        return 0;
+    const double coefficient = 2 * std::cos(2 * std::numbers::pi * frequency / sampleRate);
+    double previous = 0;
+    double beforePrevious = 0;
+    for (const qint16 sample : samples) {
+        const double current = double(sample) / 32768.0 + coefficient * previous - beforePrevious;
+        beforePrevious = previous;
+        previous = current;
+    }
+    const double power = previous * previous + beforePrevious * beforePrevious
+        - coefficient * previous * beforePrevious;
+    return 2 * std::sqrt(std::max(power, 0.0)) / double(samples.size());
+}
+
 double frequency(const std::vector<qint16> &samples, int sampleRate)
 {
     std::size_t crossings = 0;

@@ -6,6 +6,7 @@
 #include <QByteArray>
 
 #include <cstddef>
+#include <span>
 #include <vector>
 
 // Builds test signals in any sample format and measures what comes out.
@@ -25,6 +26,10 @@ std::vector<qint16> audiblePart(const std::vector<qint16> &samples, double level
 
 // Root mean square level, 1.0 being full scale.
 double rms(const std::vector<qint16> &samples);
+
+// Amplitude (1.0 being full scale) of one frequency in the samples, by the
+// Goertzel algorithm; other tones barely count.
+double toneLevel(std::span<const qint16> samples, double frequency, int sampleRate);
 
 // Frequency from the number of upward zero crossings.
 double frequency(const std::vector<qint16> &samples, int sampleRate);

@@ -22,6 +22,24 @@ std::unique_ptr<SignalPlayer> SignalPlayer::playSamples(const QString &sink, con
     return player;
 }
 
+std::unique_ptr<SignalPlayer> SignalPlayer::waiting(const QString &sink, int sampleRate)
+{
+    auto player = std::make_unique<SignalPlayer>();
+    player->m_process.start(QStringLiteral("pacat"),
+                            { QStringLiteral("--playback"), QStringLiteral("--device=") + sink,
+                              QStringLiteral("--format=s16le"), QStringLiteral("--channels=1"),
+                              QStringLiteral("--rate=%1").arg(sampleRate),
+                              QStringLiteral("--latency-msec=250"), QStringLiteral("--raw") });
+    player->m_process.waitForStarted();
+    return player;
+}
+
+void SignalPlayer::play(const QByteArray &pcm)
+{
+    m_process.write(pcm);
+    m_process.closeWriteChannel();
+}
+
 std::unique_ptr<SignalPlayer> SignalPlayer::playFile(const QString &sink, const QString &path)
 {
     auto player = std::make_unique<SignalPlayer>();
@@ -34,6 +52,12 @@ bool SignalPlayer::finish(int timeoutMs)
 {
     return m_process.waitForFinished(timeoutMs) && m_process.exitStatus() == QProcess::NormalExit
         && m_process.exitCode() == 0;
+}
+
+void SignalPlayer::end()
+{
+    m_process.kill();
+    m_process.waitForFinished();
 }
 
 QByteArray sine(double frequency, double level, double seconds, int sampleRate)

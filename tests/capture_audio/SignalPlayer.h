@@ -13,11 +13,20 @@ public:
     // Raw 16-bit mono samples at the given rate, played once.
     static std::unique_ptr<SignalPlayer> playSamples(const QString &sink, const QByteArray &pcm,
                                                      int sampleRate);
+    // A player whose stream is open but waits for its samples (raw 16-bit
+    // mono at the rate), given later with play().
+    static std::unique_ptr<SignalPlayer> waiting(const QString &sink, int sampleRate);
+    void play(const QByteArray &pcm);
+
     // A sound file (WAV), played once with `paplay`.
     static std::unique_ptr<SignalPlayer> playFile(const QString &sink, const QString &path);
 
     // Waits until everything was played; false when playing failed.
     bool finish(int timeoutMs = 30000);
+    // Ends the playing at once.
+    void end();
+
+    qint64 processID() const { return m_process.processId(); }
 
 private:
     QProcess m_process;

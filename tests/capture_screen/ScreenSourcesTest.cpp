@@ -291,7 +291,6 @@ TEST_F(ScreenSourcesTest, filtersFollowTheKindOfTheChosenSource)
     const auto audio = service->computerAudioFilter();
     ASSERT_TRUE(audio);
     EXPECT_EQ(std::get<ContentFilter::DisplayWithout>(audio->content).display.displayID, 1u);
-    EXPECT_EQ(ContentFilter::audioDevice(), QStringLiteral("@DEFAULT_MONITOR@"));
 }
 
 TEST_F(ScreenSourcesTest, anUnreachableXServerNeedsSetupUnlessAccessIsRequested)

@@ -1,11 +1,13 @@
 #include "capture/ScreenshotSize.h"
 
+#include "CaseName.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
 struct Case {
-    const char *behaviour;
+    const char *name;
     QSizeF points;
     double scale;
     QSize pixels;
@@ -29,11 +31,6 @@ INSTANTIATE_TEST_SUITE_P(
         Case { "a sliver keeps at least 2 pixels", { 3000, 1 }, 1, { 1600, 2 } },
         Case { "the longer side may be the height", { 900, 2000 }, 1, { 720, 1600 } },
         Case { "never sharper than the screen", { 1000, 500 }, 1, { 1000, 500 } }),
-    [](const testing::TestParamInfo<Case> &info) {
-        std::string name;
-        for (const char *c = info.param.behaviour; *c; ++c)
-            name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-        return name;
-    });
+    CaseName());
 
 } // namespace

@@ -1,5 +1,5 @@
 #include "Exporter.h"
-#include "Fixtures.h"
+#include "ExampleSession.h"
 #include "QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -137,12 +137,12 @@ TEST(Exporter, markdownOfTheExampleSession)
                                             "\n"
                                             "[0s] **Remote audio**: ")
         + question + QStringLiteral("\n\n[5s] **You**: ") + answer;
-    EXPECT_EQ(Exporter::markdown(Fixtures::interview(exampleTime)), expected);
+    EXPECT_EQ(Exporter::markdown(ExampleSession::record(exampleTime)), expected);
 }
 
 TEST(Exporter, srtOfTheExampleSession)
 {
-    EXPECT_EQ(Exporter::srt(Fixtures::interview(exampleTime).transcript),
+    EXPECT_EQ(Exporter::srt(ExampleSession::record(exampleTime).transcript),
               QStringLiteral("1\n00:00:00,000 --> 00:00:04,200\n") + question
                   + QStringLiteral("\n\n2\n00:00:05,000 --> 00:00:14,000\n") + answer + u'\n');
 }
@@ -189,10 +189,10 @@ TEST(Exporter, markdownPieces)
     }
 }
 
-TEST(Fixtures, everyExampleIsFreshButAlike)
+TEST(ExampleSession, everyExampleIsFreshButAlike)
 {
-    const SessionRecord first = Fixtures::interview(exampleTime);
-    const SessionRecord second = Fixtures::interview(exampleTime.addSecs(1));
+    const SessionRecord first = ExampleSession::record(exampleTime);
+    const SessionRecord second = ExampleSession::record(exampleTime.addSecs(1));
     EXPECT_NE(first.id, second.id);
     EXPECT_NE(first.startedAt, second.startedAt);
     EXPECT_EQ(first.startedAt, exampleTime);

@@ -1,4 +1,6 @@
 #include "Transcript.h"
+
+#include "CaseName.h"
 #include "UuidText.h"
 
 #include <gtest/gtest.h>
@@ -228,14 +230,7 @@ TEST_P(TranscriptMerge, outcome)
     EXPECT_EQ(transcript.revision(), c.revision);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TranscriptMerge, testing::ValuesIn(mergeCases), [](const auto &info) {
-        std::string name = info.param.name;
-        std::replace_if(
-            name.begin(), name.end(),
-            [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Cases, TranscriptMerge, testing::ValuesIn(mergeCases), CaseName());
 
 TEST(Transcript, finalsKeepTranscriptOrderAndLeaveOutNonFinalSegments)
 {

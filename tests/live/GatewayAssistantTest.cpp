@@ -92,7 +92,7 @@ struct Outcome {
 
 class AnswerStreamTest : public LiveTest {
 protected:
-    Outcome manual(std::shared_ptr<StreamCancellation> cancellation = {})
+    Outcome manual(std::shared_ptr<CancellationToken> cancellation = {})
     {
         Outcome outcome;
         const auto call = Running(GatewayAssistant::stream(
@@ -526,7 +526,7 @@ TEST_F(AnswerStreamTest, cancellingAbortsTheReplyAndNothingLateArrives)
     FakeReply slow = FakeReply::lines({ delta("one"), delta("two"), delta("three"), completed() });
     slow.chunkGap = 0.3;
     backend.queueReply("POST", "/v1/assist", slow);
-    const auto cancellation = std::make_shared<StreamCancellation>();
+    const auto cancellation = std::make_shared<CancellationToken>();
     QStringList received;
     const auto call = Running(GatewayAssistant::stream(
         auth.get(), clock, requestID, {}, [&](const QString &text) { received.append(text); },
@@ -566,7 +566,7 @@ TEST_F(AnswerStreamTest, cancellingClosesTheConnectionToTheBackend)
     ASSERT_TRUE(credentials);
     ASSERT_TRUE(QCoro::waitFor(auth->save(*credentials)));
 
-    const auto cancellation = std::make_shared<StreamCancellation>();
+    const auto cancellation = std::make_shared<CancellationToken>();
     QStringList received;
     const auto call = Running(GatewayAssistant::stream(
         auth.get(), clock, requestID, {}, [&](const QString &text) { received.append(text); },
@@ -583,7 +583,7 @@ TEST_F(AnswerStreamTest, cancellingBeforeTheReplyBeginsEndsTheCall)
     FakeReply late = FakeReply::lines({ automaticEvent("completed", answerJson("late")) });
     late.delay = 2;
     backend.queueReply("POST", "/v1/assist/automatic", late);
-    const auto cancellation = std::make_shared<StreamCancellation>();
+    const auto cancellation = std::make_shared<CancellationToken>();
     QStringList previews;
     const auto call = Running(GatewayAssistant::automatic(
         auth.get(), clock, requestID, sessionID, candidateID, false, {},
@@ -598,7 +598,7 @@ TEST_F(AnswerStreamTest, cancellingBeforeTheReplyBeginsEndsTheCall)
 
 TEST_F(AnswerStreamTest, alreadyCancelledRequestIsNotSent)
 {
-    const auto cancellation = std::make_shared<StreamCancellation>();
+    const auto cancellation = std::make_shared<CancellationToken>();
     cancellation->cancel();
     const auto call
         = Running(GatewayAssistant::stream(auth.get(), clock, requestID, {}, {}, cancellation));

@@ -3,6 +3,8 @@
 
 #include "SignInTestFixture.h"
 
+#include "CaseName.h"
+
 #include "PKCE.h"
 #include "backend/InstallationIdentifier.h"
 
@@ -102,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
         CompletionCase { "real_account", false, "Signed in. Select sources before starting." },
         CompletionCase { "synthetic_account", true,
                          "Signed in to a synthetic test account. Real providers are disabled." }),
-    [](const auto &info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(SignInTest, secondCallbackAfterCompletionReplacesTheSuccessMessage)
 {

@@ -5,6 +5,8 @@
 
 #include "SignInTestFixture.h"
 
+#include "CaseName.h"
+
 #include <QUrlQuery>
 
 namespace {
@@ -137,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
                           return QStringLiteral("com.tesrano.desktop:/auth/callback?%%%");
                       },
                       0, false, Outcome::ignored }),
-    [](const auto &info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(SignInTest, strayCallbackBeforeTheRecordExistsLeavesTheStartRunning)
 {

@@ -4,6 +4,8 @@
 
 #include "shell/InstanceChannel.h"
 
+#include "CaseName.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLocalSocket>
@@ -105,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                        { QStringLiteral("com.tesrano.desktop:/auth/start?email=ad%40example.com"),
                          QStringLiteral("com.tesrano.desktop:/auth/callback"),
                          QString::fromUtf8("com.tesrano.desktop:/auth/start?email=\xc3\xa9") } }),
-    [](const auto &info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(InstanceChannelTest, socketIsReachableByItsUserOnly)
 {

@@ -1,6 +1,8 @@
 // Which links of the app's URL scheme reach the sign-in, and how.
 
 #include "shell/SchemeLink.h"
+
+#include "CaseName.h"
 #include "shell/LaunchArguments.h"
 
 #include <gtest/gtest.h>
@@ -79,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
                    { QStringLiteral("com.tesrano.desktop:/auth/other") },
                    std::nullopt },
         LinkCase { "no_link_is_ignored", {}, std::nullopt }),
-    [](const auto &info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(LaunchArguments, urlsAreWhatFollowsTheSeparator)
 {

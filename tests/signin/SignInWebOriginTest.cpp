@@ -2,6 +2,8 @@
 // are refused.
 
 #include "backend/SignInWebOrigin.h"
+
+#include "CaseName.h"
 #include "backend/GatewayOrigin.h"
 
 #include <gtest/gtest.h>
@@ -82,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "https://id.example.com", "https://id.example.com:port/", false },
         OriginCase { "page_without_a_scheme_is_refused", "https://api.example.com",
                      "https://id.example.com", "//id.example.com/login", false }),
-    [](const auto &info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(SignInWebOrigin, expectedOriginFollowsTheSettingThenTheBuiltInBackend)
 {

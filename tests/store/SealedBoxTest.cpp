@@ -1,5 +1,7 @@
 #include "store/SealedBox.h"
 
+#include "CaseName.h"
+
 #include <gtest/gtest.h>
 
 #include <QByteArray>
@@ -83,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
             QByteArrayLiteral("local-device:1B4E28BA-2FA1-11D2-883F-0016D3CCA427.session") },
         RefusalCase { "anotherOwner", same, fixedKey(1),
                       QByteArrayLiteral("local-devicf:profile.sealed") }),
-    [](const testing::TestParamInfo<RefusalCase> &info) { return info.param.name; });
+    CaseName());
 
 TEST(ContentKey, refusesStoredBytesThatAreNotThirtyTwoLong)
 {

@@ -2,6 +2,8 @@
 
 #include "StoreTestSupport.h"
 
+#include "CaseName.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -185,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RetentionCase { "oneSecondOlderIsRemovedFromDisk", 30 * 86400 + 1, false },
                     RetentionCase { "startedInTheFutureStays", -86400, true },
                     RetentionCase { "aYearOldIsRemoved", 365 * 86400, false }),
-    [](const testing::TestParamInfo<RetentionCase> &info) { return info.param.name; });
+    CaseName());
 
 // What a damaged or misplaced file does: it is skipped and counted, stays on
 // disk, and the other records are still listed.
@@ -281,7 +283,7 @@ INSTANTIATE_TEST_SUITE_P(
                          QFile::rename(victim, odd);
                          return odd;
                      } }),
-    [](const testing::TestParamInfo<DamageCase> &info) { return info.param.name; });
+    CaseName());
 
 TEST_F(SessionRepositoryTest, listReadsOnlyEntriesEndingInLowerCaseSession)
 {

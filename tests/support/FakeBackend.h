@@ -60,7 +60,6 @@ public:
     // "http://127.0.0.1:PORT"
     QString origin() const;
 
-    // ---- scripting
     // The next request to `method` `path` (exact path) gets this reply instead
     // of the default; queued replies are used in order. A reply queued for
     // "GET" "/v1/live" refuses the next WebSocket upgrade with it.
@@ -70,24 +69,23 @@ public:
     void setHandler(const QByteArray &method, const QString &path, Handler handler);
     Account &account() { return m_account; }
     FakeLiveBehaviour &liveBehaviour() { return m_liveBehaviour; }
+    // The text of the default answers.
+    void setAnswerText(QString text) { m_answerText = std::move(text); }
     // Seconds between the events of the default answer streams.
     void setStreamGap(double seconds) { m_streamGap = seconds; }
 
-    // ---- tokens
     // Issues credentials as a completed sign-in would (JSON of DeviceCredentials).
     QJsonObject issueCredentials();
     void revokeAccessTokens();
     bool accessTokenValid(const QString &token) const { return m_accessTokens.contains(token); }
     bool refreshTokenValid(const QString &token) const { return m_refreshTokens.contains(token); }
 
-    // ---- sign-in
     // What the browser would return to the app after the user signed in on the
     // page of `transaction`: the redirect with "code" and "state".
     std::optional<QUrl> approveSignIn(const QString &transaction);
     std::optional<SignIn> signIn(const QString &transaction) const;
     QString lastTransaction() const { return m_lastTransaction; }
 
-    // ---- read-back
     const QList<FakeHttpRequest> &requests() const { return m_requests; }
     QList<FakeHttpRequest> requestsTo(const QByteArray &method, const QString &path) const;
     int count(const QByteArray &method, const QString &path) const
@@ -138,6 +136,7 @@ private:
     Account m_account;
     FakeLiveBehaviour m_liveBehaviour;
     double m_streamGap = 0.01;
+    QString m_answerText;
     QSet<QString> m_accessTokens;
     QSet<QString> m_refreshTokens;
     int m_issued = 0;

@@ -47,7 +47,7 @@ QJsonObject ok(const QString &key)
     return QJsonObject { { key, true } };
 }
 
-const QString answerText
+const QString defaultAnswerText
     = QStringLiteral("Start with the situation in one sentence. Then say what you did yourself, "
                      "and finish with the result and what you learned.");
 
@@ -107,6 +107,7 @@ std::optional<FakeReply> FakeBackend::unauthorized(const FakeHttpRequest &reques
 
 void FakeBackend::installDefaults()
 {
+    m_answerText = defaultAnswerText;
     setHandler("POST", QStringLiteral("/v1/auth/desktop/start"),
                [this](const FakeHttpRequest &request) {
                    const QJsonObject body = request.json();
@@ -259,7 +260,7 @@ FakeReply FakeBackend::answerStream(const FakeHttpRequest &request)
     if (!isUpperUuid(id) || !request.json().value(QStringLiteral("context")).isObject())
         return badRequest(QStringLiteral("The answer request is incomplete."));
     std::vector<QJsonObject> events;
-    for (const QString &word : answerText.split(QLatin1Char(' '))) {
+    for (const QString &word : m_answerText.split(QLatin1Char(' '))) {
         events.push_back(QJsonObject {
             { QStringLiteral("type"), QStringLiteral("delta") },
             { QStringLiteral("requestID"), id },
@@ -296,7 +297,7 @@ FakeReply FakeBackend::automaticStream(const FakeHttpRequest &request)
                              { QStringLiteral("answer"), answer },
                              { QStringLiteral("sourceIDs"), QJsonArray { candidate } } };
     };
-    const QString firstHalf = answerText.left(answerText.indexOf(QLatin1Char('.')) + 1);
+    const QString firstHalf = m_answerText.left(m_answerText.indexOf(QLatin1Char('.')) + 1);
     return FakeReply::events(
         {
             QJsonObject { { QStringLiteral("type"), QStringLiteral("preview") },
@@ -304,7 +305,7 @@ FakeReply FakeBackend::automaticStream(const FakeHttpRequest &request)
                           { QStringLiteral("result"), result(firstHalf) } },
             QJsonObject { { QStringLiteral("type"), QStringLiteral("completed") },
                           { QStringLiteral("requestID"), id },
-                          { QStringLiteral("result"), result(answerText) } },
+                          { QStringLiteral("result"), result(m_answerText) } },
         },
         m_streamGap);
 }

@@ -5,6 +5,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QSaveFile>
 #include <QTextStream>
 
 int main(int argc, char **argv)
@@ -20,8 +21,18 @@ int main(int argc, char **argv)
                                         QStringLiteral("N"), QStringLiteral("8787"));
     const QCommandLineOption fixtureOption(QStringLiteral("fixture"),
                                            QStringLiteral("Issue synthetic test accounts."));
+    const QCommandLineOption demoOption(
+        QStringLiteral("demo"),
+        QStringLiteral("Demo mode: a placeholder line for each second of speech on each track, "
+                       "and short demo answers, all saying they come from this stand-in."));
+    const QCommandLineOption portFileOption(
+        QStringLiteral("port-file"),
+        QStringLiteral("Write the port listened on to this file once listening."),
+        QStringLiteral("path"));
     parser.addOption(portOption);
     parser.addOption(fixtureOption);
+    parser.addOption(demoOption);
+    parser.addOption(portFileOption);
     parser.process(app);
 
     bool valid = false;
@@ -33,11 +44,26 @@ int main(int argc, char **argv)
     }
     FakeBackend backend;
     backend.account().fixture = parser.isSet(fixtureOption);
-    backend.liveBehaviour().transcriptEveryFrames = 50;
+    if (parser.isSet(demoOption)) {
+        backend.liveBehaviour().demoTranscript = true;
+        backend.setAnswerText(QStringLiteral(
+            "This is a short demo answer from the local stand-in backend. A real backend would "
+            "suggest an answer to the question here."));
+    } else {
+        backend.liveBehaviour().transcriptEveryFrames = 50;
+    }
     backend.setStreamGap(0.05);
     if (!backend.listen(static_cast<quint16>(port))) {
         err << "tesrano-fake-backend: cannot listen on port " << port << "\n";
         return 1;
+    }
+    if (parser.isSet(portFileOption)) {
+        QSaveFile file(parser.value(portFileOption));
+        if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray::number(backend.port())) < 0
+            || !file.commit()) {
+            err << "tesrano-fake-backend: cannot write the port file\n";
+            return 1;
+        }
     }
     QTextStream(stdout) << "tesrano-fake-backend listening on " << backend.origin() << Qt::endl;
     return app.exec();

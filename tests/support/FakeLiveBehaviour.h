@@ -24,4 +24,7 @@ struct FakeLiveBehaviour {
     // After this many audio messages of one track, send a final transcript
     // piece for them (0: never). For trying the app by hand.
     int transcriptEveryFrames = 0;
+    // For each second of speech heard on a track, send a plain placeholder
+    // line saying that it comes from the local stand-in. For scripts/run.
+    bool demoTranscript = false;
 };

@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <cmath>
+
 namespace {
 
 // One or both tracks, each once.
@@ -175,6 +177,8 @@ void FakeLiveConnection::answer(const QJsonObject &message)
         later(m_behaviour.readyDelay, [this] { sendReady(); });
     } else if (type == QLatin1String("stop") && m_behaviour.completeOnStop) {
         later(m_behaviour.completedDelay, [this] { sendCompleted(); });
+    } else if (type == QLatin1String("audio") && m_behaviour.demoTranscript) {
+        hearDemoSpeech(message);
     } else if (type == QLatin1String("audio") && m_behaviour.transcriptEveryFrames > 0) {
         countAudio(message);
     }
@@ -225,4 +229,56 @@ void FakeLiveConnection::countAudio(const QJsonObject &message)
         { QStringLiteral("sequenceEnd"), static_cast<qint64>(sequence) },
     });
     pending = Pending {};
+}
+
+void FakeLiveConnection::hearDemoSpeech(const QJsonObject &message)
+{
+    // The tickets ask for 16-bit mono at 24 kHz. A frame counts as speech
+    // when its level is above a quiet room's.
+    constexpr double sampleRate = 24000;
+    constexpr double speechLevel = 300;
+    const QByteArray pcm
+        = QByteArray::fromBase64(message.value(QStringLiteral("pcm")).toString().toLatin1());
+    const qsizetype count = pcm.size() / 2;
+    if (count == 0)
+        return;
+    double energy = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        const auto sample = static_cast<qint16>(static_cast<quint8>(pcm[2 * i])
+                                                | (static_cast<quint8>(pcm[2 * i + 1]) << 8));
+        energy += double(sample) * sample;
+    }
+    if (std::sqrt(energy / count) < speechLevel)
+        return;
+
+    const QString track = message.value(QStringLiteral("track")).toString();
+    const double timestamp = message.value(QStringLiteral("timestamp")).toDouble();
+    const auto sequence
+        = static_cast<quint64>(message.value(QStringLiteral("sequence")).toDouble());
+    Speech &speech = m_speech[track];
+    if (speech.seconds == 0) {
+        speech.firstTimestamp = timestamp;
+        speech.firstSequence = sequence;
+    }
+    speech.seconds += count / sampleRate;
+    if (speech.seconds < 1)
+        return;
+    const QString source = track == QLatin1String("system") ? QStringLiteral("computer audio")
+                                                            : QStringLiteral("microphone");
+    sendTranscript(QJsonObject {
+        { QStringLiteral("id"), QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() },
+        { QStringLiteral("track"), track },
+        { QStringLiteral("startMS"), qRound64(speech.firstTimestamp * 1000) },
+        { QStringLiteral("endMS"), qRound64(timestamp * 1000 + count / sampleRate * 1000) },
+        { QStringLiteral("revision"), 1 },
+        { QStringLiteral("text"),
+          QStringLiteral("[Local stand-in, line %1] One second of speech heard on the %2. A real "
+                         "backend would write what was said here.")
+              .arg(++m_demoLine)
+              .arg(source) },
+        { QStringLiteral("final"), true },
+        { QStringLiteral("sequenceStart"), static_cast<qint64>(speech.firstSequence) },
+        { QStringLiteral("sequenceEnd"), static_cast<qint64>(sequence) },
+    });
+    speech = Speech {};
 }

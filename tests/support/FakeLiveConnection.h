@@ -58,6 +58,7 @@ private:
     void answer(const QJsonObject &message);
     void later(double seconds, std::function<void()> action);
     void countAudio(const QJsonObject &message);
+    void hearDemoSpeech(const QJsonObject &message);
 
     QPointer<QWebSocket> m_socket;
     FakeLiveBehaviour m_behaviour;
@@ -71,4 +72,10 @@ private:
     };
     std::map<QString, Pending> m_pending;
     int m_demoLine = 0;
+    struct Speech {
+        double seconds = 0;
+        double firstTimestamp = 0;
+        quint64 firstSequence = 0;
+    };
+    std::map<QString, Speech> m_speech;
 };

@@ -28,6 +28,7 @@ public:
     QCoro::Task<std::expected<void, ServiceFailure>>
     restartComputerAudio(SourceFilter filter) override;
     QCoro::Task<std::expected<void, ServiceFailure>> verifySetup(SourceFilter filter) override;
+    quint64 droppedBuffers() const override { return m_service.pipeline().refused(); }
     bool openSoundSettings(Track track) override;
 
 private:

@@ -13,14 +13,14 @@ namespace {
 
 // Ties the model's cancellation to the stream's: a cancel before the stream
 // began aborts it as soon as it starts.
-std::shared_ptr<StreamCancellation> linked(const std::shared_ptr<RequestCancellation> &cancellation)
+std::shared_ptr<CancellationToken> linked(const std::shared_ptr<RequestCancellation> &cancellation)
 {
-    auto stream = std::make_shared<StreamCancellation>();
+    auto stream = std::make_shared<CancellationToken>();
     if (!cancellation)
         return stream;
     if (cancellation->cancelled())
         stream->cancel();
-    cancellation->onCancel = [weak = std::weak_ptr<StreamCancellation>(stream)] {
+    cancellation->onCancel = [weak = std::weak_ptr<CancellationToken>(stream)] {
         if (const auto held = weak.lock())
             held->cancel();
     };

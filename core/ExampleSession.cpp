@@ -1,4 +1,4 @@
-#include "Fixtures.h"
+#include "ExampleSession.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ TranscriptSegment exampleSegment(Track track, qint64 startMS, qint64 endMS, cons
 
 } // namespace
 
-SessionRecord Fixtures::interview(const QDateTime &now)
+SessionRecord ExampleSession::record(const QDateTime &now)
 {
     SessionRecord record(QStringLiteral("Product designer \u00b7 Practice"),
                          QStringLiteral("practice"), now, true);

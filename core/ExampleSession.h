@@ -7,8 +7,8 @@
 // The built-in example session: the other side asks a question, the user
 // answers, and the notes rest on the answer. Every call gives a new record
 // with fresh identifiers; the caller reads the clock.
-namespace Fixtures {
+namespace ExampleSession {
 
-SessionRecord interview(const QDateTime &now);
+SessionRecord record(const QDateTime &now);
 
 }

@@ -1,0 +1,357 @@
+#include "PlaybackCapture.h"
+
+#include "AudioPipeline.h"
+#include "PlaybackMix.h"
+#include "ProcessTree.h"
+#include "PulseConnection.h"
+#include "PulseLock.h"
+#include "PulseRecordStream.h"
+
+#include "async/Clock.h"
+
+#include <QPointer>
+#include <qcoro/qcorofuture.h>
+
+#include <pulse/context.h>
+#include <pulse/def.h>
+#include <pulse/rtclock.h>
+#include <pulse/thread-mainloop.h>
+#include <pulse/timeval.h>
+
+#include <cstdint>
+#include <map>
+
+namespace {
+
+constexpr int fragmentFrames = 2048;
+
+// The mix is looked at once per fragment even when nothing arrives, so
+// silence and stalled streams move on at the pace of the recordings.
+pa_usec_t nextPace(int rate)
+{
+    return pa_rtclock_now() + pa_usec_t(fragmentFrames) * PA_USEC_PER_SEC / pa_usec_t(rate);
+}
+
+} // namespace
+
+// Everything that runs on the server's thread. Its members are touched there
+// or under the server's lock. Replies of the server hold it weakly: once it
+// is stopped or gone they change nothing.
+class PlaybackCapture::Follower : public std::enable_shared_from_this<Follower> {
+public:
+    Follower(AudioPipeline &pipeline, const Clock &clock,
+             std::shared_ptr<PulseConnection> connection, AudioProcessSelection selection, int rate)
+        : m_pipeline(pipeline), m_clock(clock), m_connection(std::move(connection)),
+          m_selection(std::move(selection)), m_mix(rate, clock.uptime())
+    {
+    }
+
+    ~Follower() { stop(); }
+
+    std::function<void(PulseError)> onFailure;
+    std::function<void()> onServerChange;
+
+    void start()
+    {
+        m_pace = pa_context_rttime_new(m_connection->context(), nextPace(m_mix.sampleRate()),
+                                       &Follower::paced, this);
+    }
+
+    void stop()
+    {
+        m_stopped = true;
+        for (auto &[playback, recording] : m_recordings)
+            recording.stream->stop();
+        m_recordings.clear();
+        if (m_pace)
+            pa_threaded_mainloop_get_api(m_connection->mainloop())->time_free(m_pace);
+        m_pace = nullptr;
+    }
+
+    void handle(PulseEvent event)
+    {
+        switch (event.kind) {
+        case PulseEvent::Kind::server:
+            if (onServerChange)
+                onServerChange();
+            return;
+        case PulseEvent::Kind::playbackNew:
+        case PulseEvent::Kind::playbackChanged:
+            check(event.index);
+            return;
+        case PulseEvent::Kind::playbackRemoved:
+            m_checks.erase(event.index);
+            close(event.index);
+            return;
+        }
+    }
+
+    // Brings the recording of one playback stream in line with where it
+    // plays now: opened, moved to another sink's monitor, or closed.
+    void check(unsigned playback)
+    {
+        if (m_stopped)
+            return;
+        const std::uint64_t turn = ++m_checkSerial;
+        m_checks[playback] = turn;
+        m_connection->playbackStream(playback).then(
+            [weak = weak_from_this(), playback,
+             turn](std::expected<PulsePlaybackInfo, PulseError> info) {
+                if (auto self = weak.lock(); self && self->current(playback, turn))
+                    self->checked(playback, turn, std::move(info));
+            });
+    }
+
+    std::vector<unsigned> indexes() const
+    {
+        std::vector<unsigned> indexes;
+        for (const auto &[playback, recording] : m_recordings) {
+            if (const auto index = recording.stream->index())
+                indexes.push_back(*index);
+        }
+        return indexes;
+    }
+
+private:
+    struct Recording {
+        std::unique_ptr<PulseRecordStream> stream;
+        unsigned sink = 0;
+        std::uint64_t serial = 0;
+    };
+
+    bool current(unsigned playback, std::uint64_t turn) const
+    {
+        const auto found = m_checks.find(playback);
+        return !m_stopped && found != m_checks.end() && found->second == turn;
+    }
+
+    void checked(unsigned playback, std::uint64_t turn,
+                 std::expected<PulsePlaybackInfo, PulseError> info)
+    {
+        if (!info || !m_selection.includes(*info, ProcessTree::parentOf)) {
+            close(playback);
+            return;
+        }
+        const auto found = m_recordings.find(playback);
+        if (found != m_recordings.end() && found->second.sink == info->sink)
+            return;
+        m_connection->sinkInfo(info->sink)
+            .then([weak = weak_from_this(), playback, turn,
+                   sink = info->sink](std::expected<PulseDeviceInfo, PulseError> device) {
+                auto self = weak.lock();
+                if (!self || !self->current(playback, turn))
+                    return;
+                if (!device || device->monitorSource.isEmpty() || device->channels <= 0)
+                    self->close(playback);
+                else
+                    self->record(playback, sink, *device);
+            });
+    }
+
+    void record(unsigned playback, unsigned sink, const PulseDeviceInfo &device)
+    {
+        close(playback);
+        const std::uint64_t serial = ++m_serial;
+        // Not pinned: a pinned recording of a stream that has begun to play
+        // gets nothing at all from the server. The server ends the recording
+        // with its stream either way.
+        auto stream = std::make_unique<PulseRecordStream>(
+            m_connection,
+            PulseRecordStream::Options { device.monitorSource, m_mix.sampleRate(), device.channels,
+                                         fragmentFrames, false, playback });
+        PulseRecordStream *recording = stream.get();
+        m_recordings[playback] = Recording { std::move(stream), sink, serial };
+        m_mix.add(playback, device.channels);
+        const std::weak_ptr<Follower> weak = weak_from_this();
+        recording
+            ->start(
+                [this, playback](std::span<const std::byte> samples) {
+                    const double now = m_clock.uptime();
+                    m_mix.push(playback,
+                               { reinterpret_cast<const float *>(samples.data()),
+                                 samples.size() / sizeof(float) },
+                               now);
+                    deliver(now);
+                },
+                [weak, playback, serial](PulseError error) {
+                    if (auto self = weak.lock())
+                        self->recordingEnded(playback, serial, error);
+                })
+            .then([weak, playback, serial](std::expected<void, PulseError> started) {
+                auto self = weak.lock();
+                if (!self || self->m_stopped || started || !self->isRecording(playback, serial))
+                    return;
+                if (started.error().code == PA_ERR_NOTSUPPORTED)
+                    self->fail(started.error());
+                else
+                    // The stream ended or moved while its recording started;
+                    // the server's notice of that brings a new check.
+                    self->close(playback);
+            });
+    }
+
+    bool isRecording(unsigned playback, std::uint64_t serial) const
+    {
+        const auto found = m_recordings.find(playback);
+        return found != m_recordings.end() && found->second.serial == serial;
+    }
+
+    // The server also ends a recording when its stream moves or ends; only a
+    // recording whose stream still plays where it played was ended from
+    // outside. The recording is left alone until the server answers, as it is
+    // still within its own notice now.
+    void recordingEnded(unsigned playback, std::uint64_t serial, PulseError error)
+    {
+        if (m_stopped || !isRecording(playback, serial))
+            return;
+        const unsigned sink = m_recordings[playback].sink;
+        m_connection->playbackStream(playback).then(
+            [weak = weak_from_this(), playback, serial, sink,
+             error](std::expected<PulsePlaybackInfo, PulseError> info) {
+                auto self = weak.lock();
+                if (!self || self->m_stopped || !self->isRecording(playback, serial))
+                    return;
+                if (error.code == PA_ERR_KILLED && info && info->sink == sink) {
+                    self->fail(error);
+                    return;
+                }
+                self->close(playback);
+                self->check(playback);
+            });
+    }
+
+    void close(unsigned playback)
+    {
+        const auto found = m_recordings.find(playback);
+        if (found == m_recordings.end())
+            return;
+        found->second.stream->stop();
+        m_recordings.erase(found);
+        m_mix.end(playback);
+    }
+
+    void fail(PulseError error)
+    {
+        stop();
+        if (onFailure)
+            onFailure(error);
+    }
+
+    void deliver(double now)
+    {
+        const std::span<const float> mixed = m_mix.mix(now);
+        if (mixed.empty())
+            return;
+        m_pipeline.submit(std::as_bytes(mixed),
+                          { SampleFormat::float32, double(m_mix.sampleRate()), 1 }, Track::system,
+                          now);
+    }
+
+    static void paced(pa_mainloop_api *, pa_time_event *event, const timeval *, void *data)
+    {
+        auto *self = static_cast<Follower *>(data);
+        self->deliver(self->m_clock.uptime());
+        pa_context_rttime_restart(self->m_connection->context(), event,
+                                  nextPace(self->m_mix.sampleRate()));
+    }
+
+    AudioPipeline &m_pipeline;
+    const Clock &m_clock;
+    std::shared_ptr<PulseConnection> m_connection;
+    AudioProcessSelection m_selection;
+    PlaybackMix m_mix;
+    pa_time_event *m_pace = nullptr;
+    bool m_stopped = false;
+    std::map<unsigned, Recording> m_recordings;
+    // The latest check of each followed stream; an older one gives way.
+    std::map<unsigned, std::uint64_t> m_checks;
+    std::uint64_t m_checkSerial = 0;
+    std::uint64_t m_serial = 0;
+};
+
+PlaybackCapture::PlaybackCapture(AudioPipeline &pipeline, const Clock &clock,
+                                 std::shared_ptr<PulseConnection> connection,
+                                 AudioProcessSelection selection)
+    : m_pipeline(pipeline), m_clock(clock), m_connection(std::move(connection)),
+      m_selection(std::move(selection))
+{
+}
+
+PlaybackCapture::~PlaybackCapture()
+{
+    stop();
+}
+
+QCoro::Task<std::expected<void, PulseError>>
+PlaybackCapture::start(std::function<void()> serverChanged)
+{
+    QPointer self(this);
+    // The mix runs at the rate of the default sink, where most playback is,
+    // so that the server seldom resamples a recording.
+    const auto server = co_await m_connection->serverInfo();
+    if (!self || m_stopped)
+        co_return std::unexpected(PulseError { PA_ERR_BADSTATE });
+    if (!server)
+        co_return std::unexpected(server.error());
+    const auto sink = co_await m_connection->sinkInfo(server->defaultSink);
+    if (!self || m_stopped)
+        co_return std::unexpected(PulseError { PA_ERR_BADSTATE });
+    const int rate = sink && sink->sampleRate > 0 ? sink->sampleRate : 48000;
+
+    auto follower
+        = std::make_shared<Follower>(m_pipeline, m_clock, m_connection, m_selection, rate);
+    follower->onServerChange = std::move(serverChanged);
+    follower->onFailure = [self](PulseError error) {
+        QMetaObject::invokeMethod(
+            self,
+            [self, error] {
+                if (self && !self->m_stopped)
+                    self->failed(error);
+            },
+            Qt::QueuedConnection);
+    };
+    {
+        PulseLock lock(m_connection->mainloop());
+        m_follower = follower;
+        follower->start();
+        // Notices of new streams are followed from here on, so none that
+        // starts while the list below is made is missed.
+        m_connection->watchEvents([weak = std::weak_ptr(follower)](PulseEvent event) {
+            if (auto follower = weak.lock())
+                follower->handle(event);
+        });
+    }
+
+    const auto playing = co_await m_connection->playbackStreams();
+    if (!self || m_stopped)
+        co_return std::unexpected(PulseError { PA_ERR_BADSTATE });
+    if (!playing)
+        co_return std::unexpected(playing.error());
+    PulseLock lock(m_connection->mainloop());
+    for (const PulsePlaybackInfo &each : *playing) {
+        follower->check(each.index);
+    }
+    co_return {};
+}
+
+void PlaybackCapture::stop()
+{
+    m_stopped = true;
+    PulseLock lock(m_connection->mainloop());
+    m_connection->watchEvents(nullptr);
+    if (m_follower)
+        m_follower->stop();
+    m_follower.reset();
+}
+
+void PlaybackCapture::failed(PulseError error)
+{
+    if (onFailure)
+        onFailure(error);
+}
+
+std::vector<unsigned> PlaybackCapture::recordingIndexes() const
+{
+    PulseLock lock(m_connection->mainloop());
+    return m_follower ? m_follower->indexes() : std::vector<unsigned>();
+}

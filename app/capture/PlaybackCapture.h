@@ -1,0 +1,62 @@
+#pragma once
+
+#include "AudioProcessSelection.h"
+#include "PulseError.h"
+
+#include <QObject>
+#include <qcoro/qcorotask.h>
+
+#include <expected>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class AudioPipeline;
+class Clock;
+class PulseConnection;
+
+// The computer's audio limited to some programs: every playback stream of a
+// selected program is recorded through the monitor of the sink it plays on,
+// and the recordings are mixed into the system track. Streams that start,
+// move to another sink or end while capturing are followed; with none
+// playing the track carries silence.
+//
+// Made, started and stopped on the main thread. Following the streams,
+// recording and mixing all run on the sound server's thread, so a busy main
+// thread never delays a new stream's recording.
+class PlaybackCapture : public QObject {
+    Q_OBJECT
+
+public:
+    PlaybackCapture(AudioPipeline &pipeline, const Clock &clock,
+                    std::shared_ptr<PulseConnection> connection, AudioProcessSelection selection);
+    ~PlaybackCapture() override;
+
+    // Starts the mix and records what plays now; follows the server's notices
+    // of playback from then on, and passes its other notices (such as a new
+    // default sink) to `serverChanged` on the server's thread. Fails with the
+    // sound server's error when it cannot be asked what plays.
+    QCoro::Task<std::expected<void, PulseError>> start(std::function<void()> serverChanged);
+    // No buffer reaches the pipeline, and nothing is told, once this returns.
+    void stop();
+
+    // Told once, on the main thread, when a recording is ended from outside
+    // (a mixer kills it) while its stream still plays where it played, or
+    // when the server refuses to record a single stream.
+    std::function<void(PulseError)> onFailure;
+
+    // The server's indexes of the recordings running now.
+    std::vector<unsigned> recordingIndexes() const;
+
+private:
+    class Follower;
+
+    void failed(PulseError error);
+
+    AudioPipeline &m_pipeline;
+    const Clock &m_clock;
+    std::shared_ptr<PulseConnection> m_connection;
+    AudioProcessSelection m_selection;
+    std::shared_ptr<Follower> m_follower;
+    bool m_stopped = false;
+};

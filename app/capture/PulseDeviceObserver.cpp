@@ -1,0 +1,137 @@
+#include "PulseDeviceObserver.h"
+
+#include "PulseLock.h"
+
+#include <pulse/context.h>
+#include <pulse/introspect.h>
+#include <pulse/subscribe.h>
+#include <pulse/thread-mainloop.h>
+
+#include <cstdint>
+
+// Everything here runs on the server's thread, under its lock.
+struct PulseDeviceObserver::State {
+    std::function<void()> changed;
+    pa_threaded_mainloop *loop = nullptr;
+    pa_context *context = nullptr;
+    bool known = false;
+    QString defaultSink;
+    QString defaultSource;
+    uint32_t sinkIndex = UINT32_MAX;
+    uint32_t sourceIndex = UINT32_MAX;
+
+    static void contextChanged(pa_context *context, void *data)
+    {
+        auto *self = static_cast<State *>(data);
+        if (pa_context_get_state(context) == PA_CONTEXT_READY) {
+            pa_context_set_subscribe_callback(context, &State::event, self);
+            const auto mask = static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SERVER
+                                                                  | PA_SUBSCRIPTION_MASK_SINK
+                                                                  | PA_SUBSCRIPTION_MASK_SOURCE);
+            unref(pa_context_subscribe(context, mask, nullptr, nullptr));
+            self->readDefaults();
+        }
+        pa_threaded_mainloop_signal(self->loop, 0);
+    }
+
+    static void unref(pa_operation *operation)
+    {
+        if (operation)
+            pa_operation_unref(operation);
+    }
+
+    void readDefaults() { unref(pa_context_get_server_info(context, &State::serverInfo, this)); }
+
+    static void serverInfo(pa_context *context, const pa_server_info *info, void *data)
+    {
+        auto *self = static_cast<State *>(data);
+        if (!info)
+            return;
+        const QString sink = QString::fromUtf8(info->default_sink_name);
+        const QString source = QString::fromUtf8(info->default_source_name);
+        const bool moved
+            = self->known && (sink != self->defaultSink || source != self->defaultSource);
+        self->known = true;
+        self->defaultSink = sink;
+        self->defaultSource = source;
+        unref(pa_context_get_sink_info_by_name(context, info->default_sink_name, &State::sinkInfo,
+                                               self));
+        unref(pa_context_get_source_info_by_name(context, info->default_source_name,
+                                                 &State::sourceInfo, self));
+        if (moved)
+            self->changed();
+    }
+
+    static void sinkInfo(pa_context *, const pa_sink_info *info, int last, void *data)
+    {
+        if (last == 0 && info)
+            static_cast<State *>(data)->sinkIndex = info->index;
+    }
+
+    static void sourceInfo(pa_context *, const pa_source_info *info, int last, void *data)
+    {
+        if (last == 0 && info)
+            static_cast<State *>(data)->sourceIndex = info->index;
+    }
+
+    static void event(pa_context *, pa_subscription_event_type_t type, uint32_t index, void *data)
+    {
+        auto *self = static_cast<State *>(data);
+        const int facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
+        const int kind = type & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
+        if (facility == PA_SUBSCRIPTION_EVENT_SERVER) {
+            self->readDefaults();
+            return;
+        }
+        if (kind != PA_SUBSCRIPTION_EVENT_REMOVE)
+            return;
+        const bool inUse = (facility == PA_SUBSCRIPTION_EVENT_SINK && index == self->sinkIndex)
+            || (facility == PA_SUBSCRIPTION_EVENT_SOURCE && index == self->sourceIndex);
+        if (inUse) {
+            self->sinkIndex = facility == PA_SUBSCRIPTION_EVENT_SINK ? UINT32_MAX : self->sinkIndex;
+            self->sourceIndex
+                = facility == PA_SUBSCRIPTION_EVENT_SOURCE ? UINT32_MAX : self->sourceIndex;
+            self->changed();
+        }
+    }
+};
+
+PulseDeviceObserver::PulseDeviceObserver(std::function<void()> changed)
+    : m_state(std::make_unique<State>())
+{
+    m_state->changed = std::move(changed);
+}
+
+PulseDeviceObserver::~PulseDeviceObserver()
+{
+    if (!m_state->loop)
+        return;
+    {
+        PulseLock lock(m_state->loop);
+        if (m_state->context) {
+            pa_context_set_subscribe_callback(m_state->context, nullptr, nullptr);
+            pa_context_set_state_callback(m_state->context, nullptr, nullptr);
+            pa_context_disconnect(m_state->context);
+            pa_context_unref(m_state->context);
+        }
+    }
+    pa_threaded_mainloop_stop(m_state->loop);
+    pa_threaded_mainloop_free(m_state->loop);
+}
+
+bool PulseDeviceObserver::start()
+{
+    if (m_state->loop)
+        return false;
+    m_state->loop = pa_threaded_mainloop_new();
+    if (!m_state->loop)
+        return false;
+    m_state->context
+        = pa_context_new(pa_threaded_mainloop_get_api(m_state->loop), "Tesrano device watch");
+    if (!m_state->context)
+        return false;
+    pa_context_set_state_callback(m_state->context, &State::contextChanged, m_state.get());
+    if (pa_context_connect(m_state->context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+        return false;
+    return pa_threaded_mainloop_start(m_state->loop) >= 0;
+}

@@ -1,0 +1,203 @@
+#include "AssistantPanel.h"
+
+#include "OverlayView.h"
+#include "PanelX11.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace {
+
+constexpr int liveResizePauseMs = 300;
+
+OverlayScreen overlayScreen(const QScreen &screen)
+{
+    return { screen.name(), screen.availableGeometry() };
+}
+
+} // namespace
+
+AssistantPanel::AssistantPanel(AppModel &model)
+    : QWidget(nullptr,
+              Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+                  | Qt::NoDropShadowWindowHint),
+      m_view(new OverlayView(model, this))
+{
+    setObjectName(QStringLiteral("overlay.panel"));
+    setWindowTitle(QStringLiteral("Tesrano"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setMinimumSize(minimumFrame);
+    setMaximumSize(maximumFrame);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+    m_view->resignKey = [this] { resignKey(); };
+
+    m_liveResize.setSingleShot(true);
+    m_liveResize.setInterval(liveResizePauseMs);
+    connect(&m_liveResize, &QTimer::timeout, this, [this] {
+        if (events.liveResizeEnded)
+            events.liveResizeEnded();
+    });
+    for (QScreen *screen : QGuiApplication::screens())
+        watchScreen(screen);
+    connect(qApp, &QGuiApplication::screenAdded, this, [this](QScreen *screen) {
+        watchScreen(screen);
+        screensChanged();
+    });
+    connect(qApp, &QGuiApplication::screenRemoved, this, &AssistantPanel::screensChanged);
+    connect(qApp, &QGuiApplication::primaryScreenChanged, this, &AssistantPanel::screensChanged);
+}
+
+AssistantPanel::~AssistantPanel() = default;
+
+void AssistantPanel::resignKey()
+{
+    if (QWidget *focused = focusWidget())
+        focused->clearFocus();
+    if (!PanelX11::available()) {
+        if (QApplication::activeWindow() == this)
+            QApplication::setActiveWindow(nullptr);
+        return;
+    }
+    if (m_previousActive)
+        PanelX11::activate(*m_previousActive);
+    else
+        PanelX11::releaseFocus();
+    m_previousActive.reset();
+}
+
+QRect AssistantPanel::frame() const
+{
+    return geometry();
+}
+
+void AssistantPanel::setFrame(const QRect &frame)
+{
+    m_requested = frame;
+    setGeometry(frame);
+}
+
+QList<OverlayScreen> AssistantPanel::screens() const
+{
+    QList<OverlayScreen> screens;
+    for (const QScreen *screen : QGuiApplication::screens())
+        screens.append(overlayScreen(*screen));
+    return screens;
+}
+
+std::optional<OverlayScreen> AssistantPanel::mainScreen() const
+{
+    const QWidget *active = QApplication::activeWindow();
+    const QScreen *screen = active ? active->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return std::nullopt;
+    return overlayScreen(*screen);
+}
+
+std::optional<OverlayScreen> AssistantPanel::currentScreen() const
+{
+    const QScreen *screen = QGuiApplication::screenAt(geometry().center());
+    if (!screen)
+        return std::nullopt;
+    return overlayScreen(*screen);
+}
+
+bool AssistantPanel::isVisible() const
+{
+    return QWidget::isVisible();
+}
+
+void AssistantPanel::orderFront()
+{
+    show();
+    raise();
+}
+
+void AssistantPanel::orderOut()
+{
+    hide();
+}
+
+void AssistantPanel::activate()
+{
+    if (const std::optional<WId> active = PanelX11::activeWindow(); active && *active != winId())
+        m_previousActive = active;
+    raise();
+    activateWindow();
+    if (PanelX11::available())
+        PanelX11::activate(winId());
+}
+
+void AssistantPanel::focusComposer()
+{
+    m_view->focusComposer();
+}
+
+void AssistantPanel::setCaptureExclusion(bool excluded)
+{
+    WindowCaptureExclusion::apply(excluded, *this);
+}
+
+void AssistantPanel::setSharingType(WindowSharingType type)
+{
+    m_sharingType = type;
+}
+
+bool AssistantPanel::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    switch (event->type()) {
+    case QEvent::WinIdChange:
+        PanelX11::showOnAllDesktops(winId(), false);
+        break;
+    case QEvent::Show:
+        windowHandle()->installEventFilter(this);
+        break;
+    case QEvent::Move:
+        if (events.moved)
+            events.moved();
+        break;
+    case QEvent::Resize:
+        // Sizes the controller did not ask for come from the user's resizing.
+        if (QWidget::isVisible() && size() != m_requested.size())
+            m_liveResize.start();
+        break;
+    default:
+        break;
+    }
+    return handled;
+}
+
+bool AssistantPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    // The window manager takes requests for the window only once it manages
+    // it, which the first exposure after showing tells.
+    if (watched == windowHandle() && event->type() == QEvent::Expose
+        && windowHandle()->isExposed()) {
+        windowHandle()->removeEventFilter(this);
+        PanelX11::showOnAllDesktops(winId(), true);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void AssistantPanel::watchScreen(QScreen *screen)
+{
+    connect(screen, &QScreen::availableGeometryChanged, this, &AssistantPanel::screensChanged);
+}
+
+void AssistantPanel::screensChanged()
+{
+    // Removed screens are still listed while their signal runs.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (events.screensChanged)
+                events.screensChanged();
+        },
+        Qt::QueuedConnection);
+}

@@ -1,0 +1,175 @@
+#include "OverlayView.h"
+
+#include "OverlayGlass.h"
+
+#include "kit/Theme.h"
+#include "model/AppModel.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QWindow>
+
+namespace {
+
+constexpr double cornerRadius = 20;
+// How close to an edge a press resizes the panel instead of moving it.
+constexpr int resizeMargin = 5;
+
+Qt::Edges edgesAt(const QPoint &position, const QSize &size)
+{
+    Qt::Edges edges;
+    if (position.x() < resizeMargin)
+        edges |= Qt::LeftEdge;
+    if (position.x() >= size.width() - resizeMargin)
+        edges |= Qt::RightEdge;
+    if (position.y() < resizeMargin)
+        edges |= Qt::TopEdge;
+    if (position.y() >= size.height() - resizeMargin)
+        edges |= Qt::BottomEdge;
+    return edges;
+}
+
+} // namespace
+
+OverlayView::OverlayView(AppModel &model, QWidget *parent) : QWidget(parent), m_model(&model)
+{
+    setObjectName(QStringLiteral("overlay.view"));
+    setFocusPolicy(Qt::ClickFocus);
+    for (const OverlayRow row : allOverlayRows) {
+        auto *widget = new QWidget(this);
+        widget->setObjectName(overlayRowObjectName(row));
+        widget->setFixedHeight(overlayRowHeight(row));
+        m_rows.emplace(row, widget);
+    }
+    // The composer's field arrives with the composer row; until then the row
+    // itself holds the keyboard focus.
+    row(OverlayRow::composer)->setFocusPolicy(Qt::StrongFocus);
+
+    for (const auto change :
+         { &AppModel::answerChanged, &AppModel::busyChanged, &AppModel::answerCollapsedChanged,
+           &AppModel::overlayDetailsChanged, &AppModel::phaseChanged,
+           &AppModel::preparingListeningChanged, &AppModel::listeningMessageChanged,
+           &AppModel::modeChanged, &AppModel::currentChanged, &AppModel::localeChanged,
+           &AppModel::appearanceChanged })
+        connect(&model, change, this, &OverlayView::sync);
+    sync();
+}
+
+void OverlayView::sync()
+{
+    if (!m_model)
+        return;
+    m_state = OverlayViewState::from(inputs());
+    for (const OverlayRow row : allOverlayRows)
+        m_rows.at(row)->setVisible(m_state.rows.contains(row));
+    setLayoutDirection(m_state.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    Theme::apply(this, m_state.light ? ColorScheme::light : ColorScheme::dark);
+    placeRows();
+    update();
+
+    // The first height is not a change: the controller sizes the panel itself
+    // when it shows it.
+    const int height = m_state.height();
+    const bool changed = m_height && *m_height != height;
+    m_height = height;
+    if (changed && resizeToContent)
+        resizeToContent();
+}
+
+void OverlayView::focusComposer()
+{
+    m_rows.at(OverlayRow::composer)->setFocus(Qt::OtherFocusReason);
+}
+
+void OverlayView::setReduceTransparency(bool reduce)
+{
+    m_reduceTransparency = reduce;
+    update();
+}
+
+OverlayViewInputs OverlayView::inputs() const
+{
+    const AppModel &model = *m_model;
+    return {
+        .answer = model.answer(),
+        .busy = model.busy(),
+        .answerCollapsed = model.answerCollapsed(),
+        .showLiveTranscript = model.showLiveTranscript(),
+        .overlayDetails = model.overlayDetails(),
+        .sessionActive = isActive(model.phase()),
+        .preparingListening = model.preparingListening(),
+        .listeningMessage = model.listeningMessage(),
+        .rightToLeft = model.isRightToLeft(),
+        .appearance = model.appearance(),
+    };
+}
+
+void OverlayView::placeRows()
+{
+    for (const OverlayRowPlacement &placement : m_state.placements(height())) {
+        QWidget *widget = m_rows.at(placement.row);
+        widget->setFixedHeight(placement.height);
+        widget->setGeometry(0, placement.top, width(), placement.height);
+    }
+}
+
+void OverlayView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(rect(), cornerRadius, cornerRadius);
+    painter.setClipPath(shape);
+    for (const OverlayRowPlacement &placement : m_state.placements(height())) {
+        painter.fillRect(
+            QRect(0, placement.top, width(), placement.height),
+            OverlayGlass::tint(overlayRowBand(placement.row), m_state.light, m_reduceTransparency));
+    }
+}
+
+void OverlayView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeRows();
+}
+
+void OverlayView::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Escape) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (QWidget *focused = focusWidget())
+        focused->clearFocus();
+    if (m_model && m_model->overlay() && resignKey)
+        resignKey();
+}
+
+void OverlayView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    QWindow *handle = window()->windowHandle();
+    const Qt::Edges edges = edgesAt(mapTo(window(), event->position().toPoint()), window()->size());
+    if (handle && edges && handle->startSystemResize(edges))
+        return;
+    if (handle && !edges && handle->startSystemMove())
+        return;
+    if (!edges)
+        m_dragOffset = event->globalPosition().toPoint() - window()->pos();
+}
+
+void OverlayView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_dragOffset)
+        window()->move(event->globalPosition().toPoint() - *m_dragOffset);
+}
+
+void OverlayView::mouseReleaseEvent(QMouseEvent *)
+{
+    m_dragOffset.reset();
+}

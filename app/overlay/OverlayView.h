@@ -1,0 +1,61 @@
+#pragma once
+
+#include "OverlayViewState.h"
+
+#include <QPoint>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <optional>
+
+class AppModel;
+
+// The whole content of the assistant panel: a column of fixed-height rows
+// over their glass bands, with rounded corners. Rows are made once and shown
+// or hidden in place, so focus and scroll state inside them survive. Dragging
+// the background moves the panel; its edges resize it.
+class OverlayView : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit OverlayView(AppModel &model, QWidget *parent = nullptr);
+
+    // Applies the model's state; asks for a resize when the wanted height
+    // changed since the last sync.
+    void sync();
+    void focusComposer();
+    void setReduceTransparency(bool reduce);
+
+    const OverlayViewState &state() const { return m_state; }
+    QWidget *row(OverlayRow row) const { return m_rows.at(row); }
+
+    // Sizes the panel to the model's height; set by whoever installs the
+    // panel's controller.
+    std::function<void()> resizeToContent;
+    // Makes the panel stop taking keystrokes.
+    std::function<void()> resignKey;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    OverlayViewInputs inputs() const;
+    void placeRows();
+
+    QPointer<AppModel> m_model;
+    std::map<OverlayRow, QWidget *> m_rows;
+    OverlayViewState m_state;
+    // The wanted height of the last sync.
+    std::optional<int> m_height;
+    bool m_reduceTransparency = false;
+    // Where the pointer holds the panel while it is dragged by hand, when no
+    // window manager takes the move over.
+    std::optional<QPoint> m_dragOffset;
+};

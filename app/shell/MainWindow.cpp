@@ -1,0 +1,55 @@
+#include "shell/MainWindow.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QScreen>
+
+MainWindow::MainWindow(const QString &title, QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("window"));
+    setWindowTitle(title);
+    // The main view takes this place when it lands.
+    auto *content = new QLabel(QStringLiteral("Tesrano"), this);
+    content->setObjectName(QStringLiteral("window.main"));
+    content->setAlignment(Qt::AlignCenter);
+    setCentralWidget(content);
+}
+
+void MainWindow::placeAtStart()
+{
+    const QSize bar(0, menuWidget() ? menuWidget()->sizeHint().height() : 0);
+    setMinimumSize(minimumContentSize + bar);
+    resize(contentSize + bar);
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QRect frame(QPoint(), size());
+    frame.moveCenter(screen->availableGeometry().center());
+    move(frame.topLeft());
+}
+
+void MainWindow::orderOut()
+{
+    if (m_trayAvailable)
+        hide();
+    else
+        showMinimized();
+}
+
+void MainWindow::bringForward()
+{
+    if (isMinimized())
+        showNormal();
+    else
+        show();
+    raise();
+    activateWindow();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    event->ignore();
+    orderOut();
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "model/SessionStorePort.h"
+
+#include <memory>
+
+// The model's store, shared with the shell, so that a quit whose stop hangs
+// can still save the running record through it.
+class SharedStore final : public SessionStorePort {
+public:
+    explicit SharedStore(std::shared_ptr<SessionStorePort> store) : m_store(std::move(store)) { }
+
+    QCoro::Task<std::expected<void, QString>> save(SessionRecord record) override
+    {
+        return m_store->save(std::move(record));
+    }
+    QCoro::Task<std::expected<QList<SessionRecord>, QString>> list(QDateTime now,
+                                                                   int retentionDays) override
+    {
+        return m_store->list(std::move(now), retentionDays);
+    }
+    QCoro::Task<std::expected<void, QString>> deleteRecord(QUuid id) override
+    {
+        return m_store->deleteRecord(id);
+    }
+    QCoro::Task<std::expected<void, QString>> saveProfile(CandidateProfile profile) override
+    {
+        return m_store->saveProfile(std::move(profile));
+    }
+    QCoro::Task<std::expected<CandidateProfile, QString>> loadProfile() override
+    {
+        return m_store->loadProfile();
+    }
+    QCoro::Task<std::expected<void, QString>> deleteProfile() override
+    {
+        return m_store->deleteProfile();
+    }
+    QCoro::Task<std::expected<void, QString>> deleteAll() override { return m_store->deleteAll(); }
+
+private:
+    std::shared_ptr<SessionStorePort> m_store;
+};

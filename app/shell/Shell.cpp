@@ -1,0 +1,160 @@
+#include "shell/Shell.h"
+
+#include "overlay/AssistantOverlay.h"
+#include "overlay/OverlayController.h"
+#include "shell/MainWindow.h"
+#include "shell/ProductionServices.h"
+#include "shell/StatusTray.h"
+
+#include "capture/PulseDeviceObserver.h"
+#include "model/AppModel.h"
+#include "model/adapters/SystemSleepObserver.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QSystemTrayIcon>
+
+namespace {
+
+QString mainTitle(bool onboardingPreview)
+{
+    return onboardingPreview ? QStringLiteral("Tesrano — Onboarding Preview")
+                             : QStringLiteral("Tesrano — AI Interview Assistant");
+}
+
+// The brand mark built into the program; null when it is missing or cannot
+// be drawn, which leaves the platform's default icon.
+QIcon brandIcon()
+{
+    const QString path = QStringLiteral(":/brand/com.tesrano.desktop.svg");
+    if (!QFile::exists(path))
+        return {};
+    const QIcon icon(path);
+    return icon.pixmap(64).isNull() ? QIcon() : icon;
+}
+
+} // namespace
+
+Shell::Shell(LaunchInputs inputs, Clock &clock, QSettings &settings, ProductionServices &services,
+             QObject *parent)
+    : QObject(parent), m_inputs(std::move(inputs)), m_clock(clock), m_settings(settings),
+      m_services(services)
+{
+}
+
+Shell::~Shell()
+{
+    // The model's hooks point here; it goes before the window and the tray.
+    m_devices.reset();
+    m_sleep.reset();
+    m_gate.reset();
+    m_model.reset();
+}
+
+QString Shell::audioChangedNotice()
+{
+    return QStringLiteral("Audio device changed. Check the sources, then resume.");
+}
+
+void Shell::launch()
+{
+    if (m_model)
+        return;
+
+    m_brand = brandIcon();
+    if (!m_brand.isNull())
+        QApplication::setWindowIcon(m_brand);
+
+    m_model = std::make_unique<AppModel>(
+        AppModelEnvironment { m_clock, m_settings, m_services, m_taskbar }, m_inputs.preview);
+    if (m_inputs.onboardingPreview) {
+        m_model->setLocale(QStringLiteral("en"));
+        m_model->setTutorialStep(0);
+        m_model->setTutorialVisible(true);
+    }
+
+    m_window = std::make_unique<MainWindow>(mainTitle(m_inputs.onboardingPreview));
+    m_taskbar.attach(m_window.get());
+    installMenus();
+    m_window->placeAtStart();
+    // A window that is put away at the end of the launch is never shown
+    // first: without a tray it must start minimised, which only a window not
+    // yet on screen can do reliably.
+    const LaunchFace face
+        = launchFace(m_model->tutorialVisible(), m_model->permissionSetupVisible());
+    if (face == LaunchFace::workspace)
+        m_window->bringForward();
+
+    AssistantOverlay overlay = installAssistantOverlay(*m_model, m_settings, m_inputs.preview);
+    const QPointer<AppModel> model(m_model.get());
+    overlay.controller.onInteraction = [model](const QString &interaction) {
+        if (model)
+            model->insertTutorialInteraction(interaction);
+    };
+    installHooks();
+
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        m_tray = std::make_unique<StatusTray>(m_brand);
+    m_window->setTrayAvailable(m_tray != nullptr);
+    refreshMenu();
+    m_model->updateDockPresence();
+    watchSystem();
+
+    if (face == LaunchFace::panel) {
+        m_window->orderOut();
+        m_model->overlay()->show(false);
+    }
+
+    m_launched = true;
+    const QList<QStringList> pending = std::exchange(m_pendingLinks, {});
+    for (const QStringList &urls : pending)
+        route(urls);
+}
+
+void Shell::showLibrary()
+{
+    if (m_window)
+        m_window->bringForward();
+}
+
+void Shell::installHooks()
+{
+    const QPointer<Shell> self(this);
+    m_model->closeWorkspace = [self] {
+        if (self && self->m_window)
+            self->m_window->orderOut();
+    };
+    m_model->openLibrary = [self] {
+        if (self)
+            self->showLibrary();
+    };
+    m_model->updateMenu = [self] {
+        if (self)
+            self->refreshMenu();
+    };
+}
+
+void Shell::watchSystem()
+{
+    m_sleep = std::make_unique<SystemSleepObserver>();
+    const QPointer<Shell> self(this);
+    m_sleep->onSleepOrLock = [self] {
+        if (self)
+            self->sleeping();
+    };
+    // Stopped first when the shell goes, so it never calls a shell that is
+    // gone.
+    m_devices = std::make_unique<PulseDeviceObserver>([this] { audioChanged(); });
+    if (!m_devices->start())
+        m_devices.reset();
+
+    m_gate = std::make_unique<TerminateGate>(
+        m_clock,
+        TerminateGate::Session {
+            [self] { return self && self->m_model && isActive(self->m_model->phase()); },
+            [self] {
+                if (self && self->m_model)
+                    self->m_model->stop();
+            },
+            [self] { return saveInterrupted(self); } });
+}

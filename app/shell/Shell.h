@@ -1,0 +1,88 @@
+#pragma once
+
+#include "shell/LaunchInputs.h"
+#include "shell/StatusMenuModel.h"
+#include "shell/TerminateGate.h"
+#include "shell/X11TaskbarPresence.h"
+
+#include <QIcon>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <memory>
+
+class AppModel;
+class Clock;
+class MainWindow;
+class ProductionServices;
+class PulseDeviceObserver;
+class QSessionManager;
+class QSettings;
+class StatusTray;
+class SystemSleepObserver;
+
+// The application itself: builds the model, the main window, the status
+// item and the menus once at launch, and answers what comes from outside
+// the app's own windows: sleep and lock, audio device changes, links of the
+// app's scheme, a second start, and every request to quit.
+class Shell final : public QObject {
+    Q_OBJECT
+
+public:
+    // The audio device notice is English only.
+    static QString audioChangedNotice();
+
+    Shell(LaunchInputs inputs, Clock &clock, QSettings &settings, ProductionServices &services,
+          QObject *parent = nullptr);
+    ~Shell() override;
+
+    // Builds the running app; a second call does nothing.
+    void launch();
+
+    AppModel *model() const { return m_model.get(); }
+    MainWindow *window() const { return m_window.get(); }
+
+    // Brings the main window forward without changing its page.
+    void showLibrary();
+    // Links handed to the app (none for a plain second start). Those that
+    // arrive before the launch has finished wait for it.
+    void openUrls(const QStringList &urls);
+    // A second start without links, or a click on the app's icon.
+    void reopen();
+    // Quits through the terminate rule; a request under way is kept.
+    void requestQuit();
+    // The session manager asks to save before the user's session ends: the
+    // running session is stopped and saved before this returns.
+    void commitData(QSessionManager &manager);
+
+    // The observers' entries; audioChanged may be called on any thread.
+    void sleeping();
+    void audioChanged();
+
+private:
+    void refreshMenu();
+    void runStatusAction(StatusMenuAction action);
+    void installHooks();
+    void installMenus();
+    void watchSystem();
+    void route(const QStringList &urls);
+    static QCoro::Task<> saveInterrupted(QPointer<Shell> self);
+
+    const LaunchInputs m_inputs;
+    Clock &m_clock;
+    QSettings &m_settings;
+    ProductionServices &m_services;
+    QIcon m_brand;
+    X11TaskbarPresence m_taskbar;
+    std::unique_ptr<AppModel> m_model;
+    std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<StatusTray> m_tray;
+    std::unique_ptr<SystemSleepObserver> m_sleep;
+    std::unique_ptr<PulseDeviceObserver> m_devices;
+    std::unique_ptr<TerminateGate> m_gate;
+    bool m_launched = false;
+    bool m_quitAnswered = false;
+    QList<QStringList> m_pendingLinks;
+};

@@ -1,0 +1,118 @@
+#include "shell/Shell.h"
+
+#include "shell/LinkRoute.h"
+#include "shell/MainWindow.h"
+#include "shell/ProductionServices.h"
+
+#include "backend/AuthService.h"
+#include "backend/BrowserSignIn.h"
+#include "model/AppModel.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QSessionManager>
+
+void Shell::sleeping()
+{
+    if (m_model)
+        m_model->sleepOrLock();
+}
+
+void Shell::audioChanged()
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!m_model || !acceptsAudio(m_model->phase()))
+                return;
+            m_model->pause();
+            m_model->setNotice(audioChangedNotice());
+        },
+        Qt::QueuedConnection);
+}
+
+void Shell::openUrls(const QStringList &urls)
+{
+    if (!m_launched) {
+        m_pendingLinks.append(urls);
+        return;
+    }
+    route(urls);
+}
+
+void Shell::route(const QStringList &urls)
+{
+    if (urls.isEmpty()) {
+        reopen();
+        return;
+    }
+    const AuthService *auth = m_services.authService();
+    const LinkRoute link = LinkRoute::of(urls, auth && auth->busy());
+    switch (link.effect) {
+    case LinkEffect::ignore:
+        return;
+    case LinkEffect::raise:
+        showLibrary();
+        return;
+    case LinkEffect::raiseAndSignIn:
+        showLibrary();
+        m_model->beginWelcomeSignIn(link.provider, link.email);
+        return;
+    case LinkEffect::completeSignIn:
+        if (BrowserSignIn *signIn = m_services.signIn()) {
+            auto completing = signIn->callback(link.url);
+            Q_UNUSED(completing);
+        }
+        return;
+    }
+}
+
+void Shell::reopen()
+{
+    if (!m_model)
+        return;
+    if (!m_model->tutorialVisible())
+        m_model->overlay()->show(true);
+    // A panel that could not come up never leaves the user without a window.
+    if (m_model->tutorialVisible() || !m_model->overlay()->panelVisible())
+        showLibrary();
+}
+
+void Shell::requestQuit()
+{
+    if (!m_gate) {
+        QCoreApplication::exit(0);
+        return;
+    }
+    const QPointer<Shell> self(this);
+    m_gate->request([self](TerminateOutcome) {
+        if (self)
+            self->m_quitAnswered = true;
+        QCoreApplication::exit(0);
+    });
+}
+
+void Shell::commitData(QSessionManager &manager)
+{
+    Q_UNUSED(manager);
+    requestQuit();
+    // The session manager waits for this answer; the user's session ends
+    // only once the running session is stopped and saved (the rule's own
+    // bounds keep this wait short).
+    QEventLoop loop;
+    while (!m_quitAnswered)
+        loop.processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+QCoro::Task<> Shell::saveInterrupted(QPointer<Shell> self)
+{
+    if (!self || !self->m_model)
+        co_return;
+    std::optional<SessionRecord> record = self->m_model->current();
+    if (!record || record->isExample)
+        co_return;
+    record->interrupted = true;
+    ProductionServices &services = self->m_services;
+    auto saving = services.saveRecord(std::move(*record));
+    co_await std::move(saving);
+}

@@ -1,0 +1,72 @@
+// The tesrano program: one running instance per user; a later start hands
+// its links to it and exits.
+
+#include "shell/InstanceChannel.h"
+#include "shell/LaunchArguments.h"
+#include "shell/LaunchInputs.h"
+#include "shell/ProductionServices.h"
+#include "shell/QuitSignals.h"
+#include "shell/Shell.h"
+
+#include "async/SystemClock.h"
+#include "store/Keychain.h"
+
+#include <QApplication>
+#include <QProcessEnvironment>
+#include <QSessionManager>
+#include <QSettings>
+#include <QTextStream>
+
+namespace {
+
+// The keyring service of this run: the local stand-in of scripts/run keeps
+// its sign-in apart from the user's real one.
+Keychain keychain()
+{
+    const QString service = qEnvironmentVariable("TESRANO_KEYCHAIN_SERVICE");
+    return service.isEmpty() ? Keychain() : Keychain(service);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Tesrano"));
+    QApplication::setApplicationName(QStringLiteral("Tesrano"));
+    QApplication::setApplicationVersion(QStringLiteral(TESRANO_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("com.tesrano.desktop"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    const QStringList urls = LaunchArguments::links(QApplication::arguments());
+    InstanceChannel channel;
+    const auto role = channel.claim(urls);
+    if (role && *role == InstanceRole::handedOff)
+        return 0;
+    if (!role)
+        QTextStream(stderr) << "tesrano: a later start cannot reach this one: " << role.error()
+                            << Qt::endl;
+
+    // A backend chosen for this start (scripts/run --gateway) becomes the
+    // configured one, as if typed into the origin field.
+    const QString gateway = qEnvironmentVariable("TESRANO_GATEWAY");
+    if (!gateway.isEmpty())
+        QSettings().setValue(QStringLiteral("gateway.base"), gateway);
+
+    SystemClock clock;
+    QSettings settings;
+    ProductionServices services(clock, keychain(), settings);
+    Shell shell(
+        LaunchInputs::read(QApplication::arguments(), QProcessEnvironment::systemEnvironment()),
+        clock, settings, services);
+    QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &QuitSignals::quitRequested, &shell, &Shell::requestQuit);
+    QObject::connect(&channel, &InstanceChannel::urlsReceived, &shell, &Shell::openUrls);
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &shell, &Shell::commitData,
+                     Qt::DirectConnection);
+
+    shell.launch();
+    if (!urls.isEmpty())
+        shell.openUrls(urls);
+    return QApplication::exec();
+}

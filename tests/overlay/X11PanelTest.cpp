@@ -1,0 +1,293 @@
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QPoint>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <functional>
+
+namespace {
+
+// Polls an outside process's state (the window manager's, the X server's)
+// until it holds or 20 seconds have passed (the machine may be busy).
+bool eventually(const std::function<bool()> &holds)
+{
+    const QDeadlineTimer deadline(20000);
+    while (!deadline.hasExpired()) {
+        if (holds())
+            return true;
+        QThread::msleep(50);
+    }
+    return holds();
+}
+
+QString output(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(10000))
+        return {};
+    return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+}
+
+void xdotool(const QStringList &arguments)
+{
+    QProcess::execute(QStringLiteral("xdotool"), arguments);
+}
+
+QString activeWindow()
+{
+    return output(QStringLiteral("xdotool"), { QStringLiteral("getactivewindow") });
+}
+
+QString property(const QString &window, const QString &name)
+{
+    return output(QStringLiteral("xprop"), { QStringLiteral("-id"), window, name });
+}
+
+QPoint position(const QString &window)
+{
+    const QString shell
+        = output(QStringLiteral("xdotool"),
+                 { QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window });
+    const auto value = [&](const char *key) {
+        const QRegularExpression pattern(QStringLiteral("^%1=(-?\\d+)$").arg(QLatin1String(key)),
+                                         QRegularExpression::MultilineOption);
+        return pattern.match(shell).captured(1).toInt();
+    };
+    return { value("X"), value("Y") };
+}
+
+bool viewable(const QString &window)
+{
+    return output(QStringLiteral("xwininfo"), { QStringLiteral("-id"), window })
+        .contains(QStringLiteral("Map State: IsViewable"));
+}
+
+// The panel's probe under Openbox on the X server of scripts/with-services,
+// beside another application's window that holds the focus.
+class X11PanelTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "run under scripts/with-services";
+        windowManager.start(QStringLiteral("openbox"), { QStringLiteral("--sm-disable") });
+        ASSERT_TRUE(windowManager.waitForStarted()) << "openbox is missing: scripts/install-deps";
+        // The root window may still name a window manager gone before: wait
+        // for this one to announce itself.
+        const QString pid = QString::number(windowManager.processId());
+        ASSERT_TRUE(eventually([&] {
+            return output(QStringLiteral("xprop"),
+                          { QStringLiteral("-root"), QStringLiteral("_OPENBOX_PID") })
+                .endsWith(QStringLiteral("= ") + pid);
+        }));
+
+        other.start(QStringLiteral("xmessage"),
+                    { QStringLiteral("-geometry"), QStringLiteral("300x100+100+500"),
+                      QStringLiteral("another application") });
+        ASSERT_TRUE(other.waitForStarted());
+        ASSERT_TRUE(eventually([this] {
+            otherWindow = output(QStringLiteral("xdotool"),
+                                 { QStringLiteral("search"), QStringLiteral("--class"),
+                                   QStringLiteral("Xmessage") })
+                              .section(QLatin1Char('\n'), -1);
+            if (otherWindow.isEmpty())
+                return false;
+            // A map request that reaches a window manager still starting can
+            // be lost: ask again.
+            if (!viewable(otherWindow))
+                xdotool({ QStringLiteral("windowmap"), otherWindow });
+            return viewable(otherWindow);
+        })) << "xmessage "
+            << other.state() << ", window " << otherWindow.toStdString();
+        // Asked again until the window manager has taken the window in.
+        ASSERT_TRUE(eventually([this] {
+            xdotool({ QStringLiteral("windowactivate"), otherWindow });
+            return activeWindow() == otherWindow;
+        }));
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        probe.setProcessEnvironment(environment);
+        probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        probe.start(QStringLiteral(TESRANO_OVERLAY_PROBE), {});
+        ASSERT_TRUE(probe.waitForStarted());
+        const QString ready = readLine(QStringLiteral("ready "));
+        ASSERT_FALSE(ready.isEmpty());
+        panelWindow = ready.section(QLatin1Char(' '), 1);
+    }
+
+    void TearDown() override
+    {
+        if (probe.state() != QProcess::NotRunning) {
+            probe.write("quit\n");
+            if (!probe.waitForFinished(5000))
+                probe.kill();
+        }
+        for (QProcess *process : { &other, &windowManager }) {
+            process->terminate();
+            if (!process->waitForFinished(5000))
+                process->kill();
+        }
+    }
+
+    // Sends a command and waits for its answer.
+    void command(const QString &line)
+    {
+        probe.write((line + QLatin1Char('\n')).toLocal8Bit());
+        ASSERT_FALSE(readLine(QStringLiteral("done ") + line).isEmpty()) << line.toStdString();
+    }
+
+    // The next line of the probe that starts with `prefix`; the lines before
+    // it are kept in `seen`.
+    QString readLine(const QString &prefix)
+    {
+        const QDeadlineTimer deadline(10000);
+        while (!deadline.hasExpired()) {
+            while (probe.canReadLine()) {
+                const QString line = QString::fromLocal8Bit(probe.readLine()).trimmed();
+                seen.append(line);
+                if (line.startsWith(prefix))
+                    return line;
+            }
+            probe.waitForReadyRead(100);
+        }
+        return {};
+    }
+
+    // Presses the first button at `from` and drags by `by` in twenty steps,
+    // slowly enough for a busy window manager to take the drag over first.
+    static void drag(QPoint from, QPoint by)
+    {
+        const auto pointer = [](QPoint point) {
+            xdotool({ QStringLiteral("mousemove"), QString::number(point.x()),
+                      QString::number(point.y()) });
+        };
+        // Without waiting for the pointer to arrive: it may be there already.
+        pointer(from);
+        QThread::msleep(100);
+        xdotool({ QStringLiteral("mousedown"), QStringLiteral("1") });
+        QThread::msleep(200);
+        for (int step = 1; step <= 20; ++step) {
+            QThread::msleep(50);
+            pointer(from + by * step / 20);
+        }
+        QThread::msleep(200);
+        xdotool({ QStringLiteral("mouseup"), QStringLiteral("1") });
+    }
+
+    QString frame()
+    {
+        probe.write("frame\n");
+        return readLine(QStringLiteral("frame "));
+    }
+
+    QString saved()
+    {
+        probe.write("saved\n");
+        return readLine(QStringLiteral("saved"));
+    }
+
+    void screenshot(const QString &name)
+    {
+        QDir().mkpath(QStringLiteral(TESRANO_ARTIFACTS_DIR));
+        command(QStringLiteral("grab " TESRANO_ARTIFACTS_DIR "/overlay-x11-%1.png").arg(name));
+    }
+
+    QProcess windowManager;
+    QProcess other;
+    QProcess probe;
+    QString otherWindow;
+    QString panelWindow;
+    QStringList seen;
+};
+
+TEST_F(X11PanelTest, ShowingWithoutFocusLeavesTheOtherWindowActive)
+{
+    command(QStringLiteral("show"));
+
+    ASSERT_TRUE(eventually([this] {
+        return property(panelWindow, QStringLiteral("WM_STATE")).contains(QStringLiteral("Normal"));
+    }));
+    // Give the window manager every chance to hand the focus over wrongly.
+    QThread::msleep(300);
+    EXPECT_EQ(activeWindow(), otherWindow);
+    screenshot(QStringLiteral("shown-without-focus"));
+}
+
+// Openbox keeps a window on every desktop through _NET_WM_DESKTOP alone; it
+// has no sticky state of its own.
+TEST_F(X11PanelTest, PanelIsAboveOthersAndOnEveryDesktop)
+{
+    command(QStringLiteral("show"));
+    ASSERT_TRUE(eventually([this] { return viewable(panelWindow); }));
+
+    EXPECT_TRUE(eventually([this] {
+        return property(panelWindow, QStringLiteral("_NET_WM_STATE"))
+            .contains(QStringLiteral("_NET_WM_STATE_ABOVE"));
+    })) << property(panelWindow, QStringLiteral("_NET_WM_STATE")).toStdString();
+    EXPECT_TRUE(eventually([this] {
+        return property(panelWindow, QStringLiteral("_NET_WM_DESKTOP"))
+            .endsWith(QStringLiteral("= 4294967295"));
+    })) << property(panelWindow, QStringLiteral("_NET_WM_DESKTOP")).toStdString();
+
+    xdotool({ QStringLiteral("set_desktop"), QStringLiteral("1") });
+    EXPECT_TRUE(eventually([this] { return !viewable(otherWindow); }));
+    EXPECT_TRUE(viewable(panelWindow));
+    screenshot(QStringLiteral("second-desktop"));
+}
+
+TEST_F(X11PanelTest, ShowingWithFocusActivatesThePanelAndEscapeGivesItBack)
+{
+    command(QStringLiteral("focus"));
+    EXPECT_TRUE(eventually([this] { return activeWindow() == panelWindow; }));
+    screenshot(QStringLiteral("shown-with-focus"));
+
+    xdotool({ QStringLiteral("key"), QStringLiteral("Escape") });
+
+    EXPECT_TRUE(eventually([this] { return activeWindow() == otherWindow; }));
+}
+
+TEST_F(X11PanelTest, DraggingTheBackgroundMovesThePanel)
+{
+    command(QStringLiteral("show"));
+    ASSERT_TRUE(eventually([this] {
+        return property(panelWindow, QStringLiteral("WM_STATE")).contains(QStringLiteral("Normal"));
+    }));
+    const QPoint start = position(panelWindow);
+    ASSERT_EQ(start, QPoint(1920 - 600 - 24, 24));
+    const QPoint grip = start + QPoint(300, 85);
+
+    drag(grip, QPoint(-200, 120));
+
+    EXPECT_TRUE(eventually([&] { return position(panelWindow) == start + QPoint(-200, 120); }))
+        << position(panelWindow).x() << ',' << position(panelWindow).y();
+    EXPECT_EQ(frame(),
+              QStringLiteral("frame %1 %2 600 112").arg(start.x() - 200).arg(start.y() + 120));
+    EXPECT_TRUE(seen.contains(QStringLiteral("interaction move")))
+        << seen.join(QLatin1Char('|')).toStdString();
+    screenshot(QStringLiteral("dragged"));
+}
+
+TEST_F(X11PanelTest, ResizingAtTheEdgeStopsAtTheWidestPanelAndIsSaved)
+{
+    command(QStringLiteral("show"));
+    ASSERT_TRUE(eventually([this] { return viewable(panelWindow); }));
+    const QPoint start = position(panelWindow);
+    const QPoint leftEdge = start + QPoint(1, 85);
+
+    drag(leftEdge, QPoint(-100, 0));
+    const QString wider = QStringLiteral("%1,%2,700,112").arg(start.x() - 100).arg(start.y());
+    EXPECT_TRUE(eventually([&] { return saved().contains(wider); })) << saved().toStdString();
+
+    drag(leftEdge + QPoint(-100, 0), QPoint(-200, 0));
+    const QString widest = QStringLiteral("%1,%2,760,112").arg(start.x() - 160).arg(start.y());
+    EXPECT_TRUE(eventually([&] { return saved().contains(widest); })) << saved().toStdString();
+    EXPECT_EQ(frame(), QStringLiteral("frame %1 %2 760 112").arg(start.x() - 160).arg(start.y()));
+    screenshot(QStringLiteral("resized"));
+}
+
+} // namespace

@@ -1,0 +1,206 @@
+#include "DesktopFixture.h"
+
+#include "store/Keychain.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSettings>
+#include <QUuid>
+#include <qcoro/qcorotask.h>
+
+#include <csignal>
+
+void DesktopFixture::SetUp()
+{
+    ASSERT_TRUE(m_home.isValid());
+    m_keychainService = QStringLiteral("com.tesrano.tests.shell.")
+        + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    for (const char *folder : { "config/Tesrano", "data", "cache", "runtime", "bin" })
+        ASSERT_TRUE(QDir().mkpath(path(QString::fromLatin1(folder))));
+    QFile::setPermissions(path(QStringLiteral("runtime")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    ASSERT_TRUE(backend.listen());
+    writeSettings({ { QStringLiteral("gateway.base"), backend.origin() } });
+    startWindowManager();
+}
+
+void DesktopFixture::TearDown()
+{
+    for (const auto &app : m_apps) {
+        if (app->state() == QProcess::NotRunning)
+            continue;
+        app->terminate();
+        if (!app->waitForFinished(20000)) {
+            ADD_FAILURE() << "the app did not quit on SIGTERM";
+            app->kill();
+            app->waitForFinished();
+        }
+    }
+    if (m_windowManager) {
+        m_windowManager->terminate();
+        if (!m_windowManager->waitForFinished(5000)) {
+            m_windowManager->kill();
+            m_windowManager->waitForFinished();
+        }
+    }
+    const Keychain keychain(m_keychainService);
+    for (const char *account : { "device-credential", "pending-login", "installation" })
+        (void)QCoro::waitFor(keychain.remove(QString::fromLatin1(account)));
+}
+
+QProcessEnvironment DesktopFixture::environment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // The sound server's socket stays where the services put it.
+    const QString runtime = env.value(QStringLiteral("XDG_RUNTIME_DIR"));
+    if (!env.contains(QStringLiteral("PULSE_SERVER")) && !runtime.isEmpty())
+        env.insert(QStringLiteral("PULSE_SERVER"),
+                   QStringLiteral("unix:") + runtime + QStringLiteral("/pulse/native"));
+    // In the sanitizer build the app's waits that are still pending when it
+    // quits (the live connection's timers) count as leaks of its last
+    // moment; the app's own exit is what these tests check, so leak checks
+    // stay with the unit tests.
+    const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+    if (!asan.isEmpty())
+        env.insert(QStringLiteral("ASAN_OPTIONS"), asan + QStringLiteral(":detect_leaks=0"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), path(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), path(QStringLiteral("cache")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path(QStringLiteral("runtime")));
+    env.insert(QStringLiteral("TESRANO_KEYCHAIN_SERVICE"), m_keychainService);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("PATH"),
+               path(QStringLiteral("bin")) + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+    for (const auto &[name, value] : extraEnvironment)
+        env.insert(name, value);
+    return env;
+}
+
+void DesktopFixture::writeSettings(const std::map<QString, QVariant> &values)
+{
+    QSettings settings(path(QStringLiteral("config/Tesrano/Tesrano.conf")), QSettings::IniFormat);
+    for (const auto &[key, value] : values)
+        settings.setValue(key, value);
+}
+
+void DesktopFixture::finishGuideAndAudioSetup()
+{
+    writeSettings({ { QStringLiteral("onboarding.v2.complete"), true },
+                    { QStringLiteral("audioSetup.v1.complete"), true },
+                    { QStringLiteral("quickListeningConsent.v1"), true } });
+}
+
+QProcess *DesktopFixture::startApp(const QStringList &arguments)
+{
+    auto app = std::make_unique<QProcess>();
+    app->setProcessEnvironment(environment());
+    app->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    app->start(QStringLiteral(TESRANO_APP), arguments);
+    EXPECT_TRUE(app->waitForStarted());
+    m_apps.push_back(std::move(app));
+    return m_apps.back().get();
+}
+
+QString DesktopFixture::run(const QString &program, const QStringList &arguments, int *exitCode,
+                            int timeoutMs)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    process.start(program, arguments);
+    // The fake backend answers in this process: keep its loop turning.
+    const bool finished
+        = settle([&] { return process.state() == QProcess::NotRunning; }, timeoutMs);
+    if (!finished) {
+        process.kill();
+        process.waitForFinished();
+    }
+    if (exitCode)
+        *exitCode
+            = finished && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+std::optional<QString> DesktopFixture::window(qint64 pid, const QString &title)
+{
+    const QString found
+        = run(QStringLiteral("xdotool"),
+              { QStringLiteral("search"), QStringLiteral("--pid"), QString::number(pid),
+                QStringLiteral("--name"),
+                QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$') });
+    if (found.isEmpty())
+        return std::nullopt;
+    return found.split(QLatin1Char('\n')).first();
+}
+
+bool DesktopFixture::viewable(const QString &window)
+{
+    return run(QStringLiteral("xwininfo"), { QStringLiteral("-id"), window })
+        .contains(QStringLiteral("Map State: IsViewable"));
+}
+
+bool DesktopFixture::iconic(const QString &window)
+{
+    return run(QStringLiteral("xprop"),
+               { QStringLiteral("-id"), window, QStringLiteral("WM_STATE") })
+        .contains(QStringLiteral("window state: Iconic"));
+}
+
+QString DesktopFixture::activeWindow()
+{
+    return run(QStringLiteral("xdotool"), { QStringLiteral("getactivewindow") });
+}
+
+QSize DesktopFixture::size(const QString &window)
+{
+    const QString info = run(QStringLiteral("xwininfo"), { QStringLiteral("-id"), window });
+    const auto width = QRegularExpression(QStringLiteral("Width: (\\d+)")).match(info);
+    const auto height = QRegularExpression(QStringLiteral("Height: (\\d+)")).match(info);
+    return QSize(width.captured(1).toInt(), height.captured(1).toInt());
+}
+
+QPoint DesktopFixture::position(const QString &window)
+{
+    const QString info = run(QStringLiteral("xwininfo"), { QStringLiteral("-id"), window });
+    const auto x
+        = QRegularExpression(QStringLiteral("Absolute upper-left X:\\s+(-?\\d+)")).match(info);
+    const auto y
+        = QRegularExpression(QStringLiteral("Absolute upper-left Y:\\s+(-?\\d+)")).match(info);
+    return QPoint(x.captured(1).toInt(), y.captured(1).toInt());
+}
+
+bool DesktopFixture::settle(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    }
+    return true;
+}
+
+void DesktopFixture::snapshot(const QString &name)
+{
+    QDir().mkpath(QStringLiteral(TESRANO_ARTIFACTS));
+    const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
+    EXPECT_TRUE(screen.save(QStringLiteral(TESRANO_ARTIFACTS "/") + name + QStringLiteral(".png")));
+}
+
+void DesktopFixture::startWindowManager()
+{
+    m_windowManager = std::make_unique<QProcess>();
+    m_windowManager->setProcessEnvironment(environment());
+    m_windowManager->start(QStringLiteral("openbox"), { QStringLiteral("--sm-disable") });
+    ASSERT_TRUE(m_windowManager->waitForStarted());
+    ASSERT_TRUE(settle([this] {
+        return run(QStringLiteral("xprop"),
+                   { QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK") })
+            .contains(QStringLiteral("window id"));
+    })) << "Openbox did not come up";
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "FakeBackend.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// The real tesrano on the X server of scripts/with-services, under an
+// Openbox that the fixture starts and stops, against a fake backend over
+// loopback, driven from outside with xdotool as a user would. Each test
+// has settings, data, a runtime folder (so a single-instance channel of its
+// own) and a keyring service of its own.
+class DesktopFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The environment of every program the test starts.
+    QProcessEnvironment environment() const;
+    // Writes the app's settings before it starts.
+    void writeSettings(const std::map<QString, QVariant> &values);
+    // The guide finished, the audio check passed and agreed to.
+    void finishGuideAndAudioSetup();
+
+    QProcess *startApp(const QStringList &arguments = {});
+    // Runs a program to its end (bounded) and returns its standard output.
+    QString run(const QString &program, const QStringList &arguments, int *exitCode = nullptr,
+                int timeoutMs = 20000);
+    // The top-level window of `pid` with exactly this title, mapped or not.
+    std::optional<QString> window(qint64 pid, const QString &title);
+    bool viewable(const QString &window);
+    bool iconic(const QString &window);
+    QString activeWindow();
+    QSize size(const QString &window);
+    QPoint position(const QString &window);
+
+    static bool settle(const std::function<bool()> &done, int timeoutMs = 15000);
+    // The whole screen into the build's artifacts folder.
+    void snapshot(const QString &name);
+
+    QString path(const QString &relative) const { return m_home.filePath(relative); }
+    QString keychainService() const { return m_keychainService; }
+
+    FakeBackend backend;
+    // Added to the environment of the programs started after it is set.
+    std::map<QString, QString> extraEnvironment;
+
+private:
+    void startWindowManager();
+
+    QTemporaryDir m_home;
+    QString m_keychainService;
+    std::unique_ptr<QProcess> m_windowManager;
+    std::vector<std::unique_ptr<QProcess>> m_apps;
+};

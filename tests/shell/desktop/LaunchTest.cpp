@@ -1,0 +1,182 @@
+// The real tesrano as a user meets it: the first start, a start after the
+// guide, a second start with a link, the browser sign-in and quitting.
+
+#include "DesktopFixture.h"
+
+#include "store/Keychain.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTcpSocket>
+#include <qcoro/qcorotask.h>
+
+#include <csignal>
+
+namespace {
+
+QString mainTitle()
+{
+    return QStringLiteral("Tesrano — AI Interview Assistant");
+}
+
+QString startLink()
+{
+    return QStringLiteral("com.tesrano.desktop:/auth/start?provider=google");
+}
+
+class LaunchTest : public DesktopFixture {
+protected:
+    QStringList visibleWindows(qint64 pid)
+    {
+        const QString found
+            = run(QStringLiteral("xdotool"),
+                  { QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                    QStringLiteral("--pid"), QString::number(pid), QStringLiteral(".") });
+        return found.isEmpty() ? QStringList() : found.split(QLatin1Char('\n'));
+    }
+
+    // A browser that only notes which page it was asked to open.
+    void installNotingBrowser()
+    {
+        const QString browser = path(QStringLiteral("bin/noting-browser"));
+        QFile script(browser);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\necho \"$1\" >>\"$(dirname \"$0\")/../opened\"\n");
+        script.close();
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+        extraEnvironment[QStringLiteral("BROWSER")] = browser;
+    }
+
+    QStringList openedPages()
+    {
+        QFile file(path(QStringLiteral("opened")));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+};
+
+} // namespace
+
+TEST_F(LaunchTest, firstStartShowsTheMainWindowWithTheGuideAndNoPanel)
+{
+    QProcess *app = startApp();
+    std::optional<QString> main;
+    ASSERT_TRUE(settle([&] { return (main = window(app->processId(), mainTitle())).has_value(); }));
+    ASSERT_TRUE(settle([&] { return viewable(*main); }));
+    EXPECT_EQ(visibleWindows(app->processId()), QStringList { *main }) << "no panel is shown";
+
+    // The content below the menu bar keeps its size; the window is centred.
+    const QSize shown = size(*main);
+    EXPECT_EQ(shown.width(), 1120);
+    EXPECT_GT(shown.height(), 690);
+    EXPECT_LT(shown.height(), 690 + 60);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QPoint centre = position(*main) + QPoint(shown.width() / 2, shown.height() / 2);
+    EXPECT_LE((centre - screen.center()).manhattanLength(), 80);
+    snapshot(QStringLiteral("shell-first-start"));
+
+    // Closing hides nothing away for good and quits nothing: with no tray
+    // on this desktop the window is minimised.
+    run(QStringLiteral("xdotool"),
+        { QStringLiteral("windowactivate"), QStringLiteral("--sync"), *main });
+    run(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("alt+F4") });
+    ASSERT_TRUE(settle([&] { return iconic(*main); }));
+    EXPECT_EQ(app->state(), QProcess::Running);
+
+    // A second start brings it back.
+    int exitCode = -1;
+    run(QStringLiteral(TESRANO_APP), {}, &exitCode);
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_TRUE(settle([&] { return viewable(*main) && !iconic(*main); }));
+}
+
+TEST_F(LaunchTest, startAfterTheGuideWithAudioReadyPutsTheMainWindowAway)
+{
+    finishGuideAndAudioSetup();
+    QProcess *app = startApp();
+    std::optional<QString> main;
+    ASSERT_TRUE(settle([&] { return (main = window(app->processId(), mainTitle())).has_value(); }));
+    // With no tray on this desktop, put away means minimised, never gone.
+    ASSERT_TRUE(settle([&] { return iconic(*main); }));
+    EXPECT_FALSE(viewable(*main));
+    EXPECT_NE(activeWindow(), *main);
+    snapshot(QStringLiteral("shell-start-after-guide"));
+}
+
+TEST_F(LaunchTest, secondStartWithAStartLinkRaisesTheWindowAndBeginsOneSignIn)
+{
+    installNotingBrowser();
+    QProcess *app = startApp();
+    std::optional<QString> main;
+    ASSERT_TRUE(settle([&] { return (main = window(app->processId(), mainTitle())).has_value(); }));
+    ASSERT_TRUE(settle([&] { return viewable(*main); }));
+
+    for (int start = 0; start < 2; ++start) {
+        run(QStringLiteral("xdotool"), { QStringLiteral("windowminimize"), *main });
+        ASSERT_TRUE(settle([&] { return iconic(*main); }));
+
+        int exitCode = -1;
+        run(QStringLiteral(TESRANO_APP), { startLink() }, &exitCode);
+        EXPECT_EQ(exitCode, 0);
+
+        EXPECT_TRUE(settle([&] { return viewable(*main) && activeWindow() == *main; }))
+            << "start " << start;
+        // The first link begins the sign-in; the second finds it under way.
+        EXPECT_TRUE(settle(
+            [&] { return backend.count("POST", QStringLiteral("/v1/auth/desktop/start")) == 1; }));
+    }
+    const auto signIn = backend.signIn(backend.lastTransaction());
+    ASSERT_TRUE(signIn);
+    EXPECT_EQ(signIn->provider, QStringLiteral("google"));
+    EXPECT_TRUE(settle([&] { return openedPages().size() == 1; }))
+        << openedPages().join(' ').toStdString();
+    snapshot(QStringLiteral("shell-start-link"));
+}
+
+TEST_F(LaunchTest, browserSignInThroughTheDesktopEndsSignedIn)
+{
+    // The stand-in browser loads the page from the fake backend and starts
+    // the handler the .desktop file names, which is this build's tesrano.
+    ASSERT_TRUE(QFile::link(QStringLiteral(TESRANO_APP), path(QStringLiteral("bin/tesrano"))));
+    extraEnvironment[QStringLiteral("BROWSER")] = QStringLiteral(TESRANO_STAND_IN_BROWSER);
+    extraEnvironment[QStringLiteral("TESRANO_DESKTOP_FILE")] = QStringLiteral(TESRANO_DESKTOP_FILE);
+    extraEnvironment[QStringLiteral("TESRANO_BROWSER_LOG")] = path(QStringLiteral("browser.log"));
+
+    QProcess *app = startApp({ QStringLiteral("--"), startLink() });
+    ASSERT_TRUE(settle([&] {
+        return backend.count("POST", QStringLiteral("/v1/auth/desktop/exchange")) == 1;
+    })) << "browser: "
+        << QFile(path(QStringLiteral("browser.log"))).exists();
+    const Keychain keychain(keychainService());
+    EXPECT_TRUE(settle([&] {
+        const auto item = QCoro::waitFor(keychain.read(QStringLiteral("device-credential")));
+        return item && item->has_value();
+    }));
+    EXPECT_EQ(app->state(), QProcess::Running);
+}
+
+TEST_F(LaunchTest, sigtermWithoutSessionQuitsAtOnce)
+{
+    QProcess *app = startApp();
+    std::optional<QString> main;
+    ASSERT_TRUE(settle([&] { return (main = window(app->processId(), mainTitle())).has_value(); }));
+    ::kill(static_cast<pid_t>(app->processId()), SIGTERM);
+    ASSERT_TRUE(settle([&] { return app->state() == QProcess::NotRunning; }, 5000));
+    EXPECT_EQ(app->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app->exitCode(), 0);
+}
+
+TEST_F(LaunchTest, ctrlQQuitsThroughTheMenu)
+{
+    QProcess *app = startApp();
+    std::optional<QString> main;
+    ASSERT_TRUE(settle([&] { return (main = window(app->processId(), mainTitle())).has_value(); }));
+    ASSERT_TRUE(settle([&] { return viewable(*main); }));
+    run(QStringLiteral("xdotool"),
+        { QStringLiteral("windowactivate"), QStringLiteral("--sync"), *main });
+    run(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("ctrl+q") });
+    ASSERT_TRUE(settle([&] { return app->state() == QProcess::NotRunning; }, 5000));
+    EXPECT_EQ(app->exitCode(), 0);
+}

@@ -1,0 +1,184 @@
+// Quitting while a session runs, with the app's status item on a tray of
+// the session bus: the test starts listening from the item's menu, as a
+// user would from the panel, then sends SIGTERM as a logout or `kill` does.
+
+#include "DesktopFixture.h"
+#include "StatusNotifierHost.h"
+
+#include "backend/AuthService.h"
+#include "backend/DeviceCredentials.h"
+#include "store/Keychain.h"
+
+#include <QDirIterator>
+#include <QRegularExpression>
+#include <QSettings>
+#include <qcoro/qcorotask.h>
+
+#include <csignal>
+
+namespace {
+
+class ListeningTest : public DesktopFixture {
+protected:
+    void SetUp() override
+    {
+        DesktopFixture::SetUp();
+        ASSERT_TRUE(host->start()) << "the tray's bus name is taken";
+    }
+
+    // Signed in for the fake backend before the app starts.
+    void signIn()
+    {
+        QSettings().setValue(QStringLiteral("gateway.base"), backend.origin());
+        AuthService auth(Keychain(keychainService()), false, {});
+        const auto credentials = DeviceCredentials::fromJson(backend.issueCredentials());
+        ASSERT_TRUE(credentials);
+        const auto saved = QCoro::waitFor(auth.save(*credentials));
+        ASSERT_TRUE(saved) << saved.error().description().toStdString();
+    }
+
+    QString gdbus(const QString &item, const QStringList &call)
+    {
+        return run(QStringLiteral("gdbus"),
+                   QStringList { QStringLiteral("call"), QStringLiteral("--session"),
+                                 QStringLiteral("--dest"), item }
+                       + call);
+    }
+
+    QString itemProperty(const QString &item, const QString &name)
+    {
+        return gdbus(item,
+                     { QStringLiteral("--object-path"), QStringLiteral("/StatusNotifierItem"),
+                       QStringLiteral("--method"),
+                       QStringLiteral("org.freedesktop.DBus.Properties.Get"),
+                       QStringLiteral("org.kde.StatusNotifierItem"), name });
+    }
+
+    // Clicks the menu row with this label, as the tray would.
+    bool click(const QString &item, const QString &label)
+    {
+        const QString menuPath = QRegularExpression(QStringLiteral("objectpath '([^']+)'"))
+                                     .match(itemProperty(item, QStringLiteral("Menu")))
+                                     .captured(1);
+        if (menuPath.isEmpty())
+            return false;
+        layout = gdbus(item,
+                       { QStringLiteral("--object-path"), menuPath, QStringLiteral("--method"),
+                         QStringLiteral("com.canonical.dbusmenu.GetLayout"), QStringLiteral("0"),
+                         QStringLiteral("int32 -1"), QStringLiteral("@as []") });
+        const auto row
+            = QRegularExpression(QStringLiteral("\\((\\d+), \\{[^}]*'label': <'")
+                                 + QRegularExpression::escape(label) + QStringLiteral("'>"))
+                  .match(layout);
+        if (!row.hasMatch())
+            return false;
+        gdbus(item,
+              { QStringLiteral("--object-path"), menuPath, QStringLiteral("--method"),
+                QStringLiteral("com.canonical.dbusmenu.Event"), row.captured(1),
+                QStringLiteral("clicked"), QStringLiteral("<0>"), QStringLiteral("0") });
+        return true;
+    }
+
+    QString requestList()
+    {
+        QStringList paths;
+        for (const FakeHttpRequest &request : backend.requests())
+            paths.append(QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path);
+        return paths.join(QStringLiteral(", "));
+    }
+
+    QStringList storedFiles()
+    {
+        QStringList files;
+        QDirIterator it(path(QStringLiteral("data/Tesrano")), QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files.append(it.next());
+        return files;
+    }
+
+    // Signs in, starts the app after the guide and starts listening from the
+    // status item; returns the item's bus name.
+    QString startListening()
+    {
+        signIn();
+        finishGuideAndAudioSetup();
+        app = startApp();
+        if (!settle([&] { return !host->items().isEmpty(); })) {
+            ADD_FAILURE() << "no status item";
+            return {};
+        }
+        const QString item = host->items().first();
+        EXPECT_TRUE(itemProperty(item, QStringLiteral("ToolTip"))
+                        .contains(QStringLiteral("Ready when you are")));
+        EXPECT_TRUE(settle([&] { return click(item, QStringLiteral("Start listening")); }))
+            << layout.toStdString();
+        EXPECT_TRUE(settle(
+            [&] {
+                FakeLiveConnection *live = backend.lastLiveConnection();
+                return live && !live->receivedOfType(QStringLiteral("audio")).isEmpty();
+            },
+            30000))
+            << "no audio reached the backend; requests: " << requestList().toStdString();
+        EXPECT_TRUE(settle([&] { return tooltip(item).contains(QStringLiteral("Listening")); }));
+        return item;
+    }
+
+    QString tooltip(const QString &item) { return itemProperty(item, QStringLiteral("ToolTip")); }
+
+    void pactl(const QStringList &arguments)
+    {
+        int exitCode = -1;
+        run(QStringLiteral("pactl"), arguments, &exitCode);
+        EXPECT_EQ(exitCode, 0) << arguments.join(QLatin1Char(' ')).toStdString();
+    }
+
+    QProcess *app = nullptr;
+    QString layout;
+    QObject hostOwner;
+    StatusNotifierHost *host = new StatusNotifierHost(&hostOwner);
+};
+
+} // namespace
+
+TEST_F(ListeningTest, sigtermWhileListeningStopsOnceSavesTheRecordAndExits)
+{
+    const QString item = startListening();
+    ASSERT_FALSE(HasFailure());
+    FakeLiveConnection *live = backend.lastLiveConnection();
+    ASSERT_EQ(backend.registeredSessions().size(), 1);
+
+    ::kill(static_cast<pid_t>(app->processId()), SIGTERM);
+    ASSERT_TRUE(settle([&] { return app->state() == QProcess::NotRunning; }, 20000));
+    EXPECT_EQ(app->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app->exitCode(), 0);
+    EXPECT_EQ(live->receivedOfType(QStringLiteral("stop")).size(), 1);
+    const QString session = backend.registeredSessions().first();
+    const QStringList files = storedFiles();
+    EXPECT_TRUE(std::any_of(files.begin(), files.end(), [&](const QString &file) {
+        return file.contains(session, Qt::CaseInsensitive);
+    })) << files.join(QLatin1Char(' ')).toStdString();
+}
+
+TEST_F(ListeningTest, changeOfTheDefaultSourcePausesButAVolumeChangeDoesNot)
+{
+    const QString item = startListening();
+    ASSERT_FALSE(HasFailure());
+
+    pactl({ QStringLiteral("set-sink-volume"), QStringLiteral("tesrano_speakers"),
+            QStringLiteral("50%") });
+    pactl({ QStringLiteral("set-source-mute"), QStringLiteral("tesrano_microphone.monitor"),
+            QStringLiteral("toggle") });
+    pactl({ QStringLiteral("set-source-mute"), QStringLiteral("tesrano_microphone.monitor"),
+            QStringLiteral("toggle") });
+    settle([] { return false; }, 1500);
+    EXPECT_TRUE(tooltip(item).contains(QStringLiteral("Listening"))) << tooltip(item).toStdString();
+
+    pactl({ QStringLiteral("set-default-source"), QStringLiteral("tesrano_speakers.monitor") });
+    const bool paused = settle([&] { return tooltip(item).contains(QStringLiteral("Paused")); });
+    pactl({ QStringLiteral("set-default-source"), QStringLiteral("tesrano_microphone.monitor") });
+    pactl({ QStringLiteral("set-sink-volume"), QStringLiteral("tesrano_speakers"),
+            QStringLiteral("100%") });
+    EXPECT_TRUE(paused) << tooltip(item).toStdString();
+    EXPECT_EQ(backend.lastLiveConnection()->receivedOfType(QStringLiteral("pause")).size(), 1);
+}
