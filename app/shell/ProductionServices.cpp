@@ -41,7 +41,7 @@ std::unique_ptr<AuthPort> ProductionServices::makeAuth(bool loadStoredCredential
     auto service
         = std::make_unique<AuthService>(m_keychain, loadStoredCredentials, AuthService::Now());
     m_signIn = std::make_unique<BrowserSignIn>(*service, m_clock);
-    auto adapter = std::make_unique<AuthAdapter>(std::move(service));
+    auto adapter = std::make_unique<AuthAdapter>(std::move(service), m_clock);
     adapter->startSignIn
         = [signIn = m_signIn.get()](std::optional<QString> provider, std::optional<QString> email) {
               signIn->signIn(std::move(provider), std::move(email));
