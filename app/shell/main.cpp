@@ -57,7 +57,7 @@ int main(int argc, char **argv)
 
     SystemClock clock;
     QSettings settings;
-    ProductionServices services(clock, keychain());
+    ProductionServices services(clock, keychain(), settings);
     Shell shell(
         LaunchInputs::read(QApplication::arguments(), QProcessEnvironment::systemEnvironment()),
         clock, settings, services);

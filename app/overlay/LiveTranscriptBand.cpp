@@ -1,0 +1,180 @@
+#include "LiveTranscriptBand.h"
+
+#include "kit/Theme.h"
+
+#include <QHBoxLayout>
+#include <QHash>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int meterSteps = 1000;
+
+void setTextIfChanged(QLabel *label, const QString &text)
+{
+    if (label->text() != text)
+        label->setText(text);
+}
+
+QFont systemFont(int pixelSize, QFont::Weight weight = QFont::Normal)
+{
+    QFont result;
+    result.setPixelSize(pixelSize);
+    result.setWeight(weight);
+    return result;
+}
+
+void colour(QWidget *widget, const QColor &colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::Text, colour);
+    widget->setPalette(palette);
+}
+
+} // namespace
+
+LiveTranscriptBand::LiveTranscriptBand(QWidget *parent)
+    : QWidget(parent), m_title(new QLabel(this)), m_stateWord(new QLabel(this)),
+      m_scroll(new QScrollArea(this)), m_empty(new QLabel)
+{
+    setObjectName(QStringLiteral("overlay.liveTranscript"));
+    setFixedHeight(height);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(18, 12, 18, 12);
+    layout->setSpacing(8);
+
+    auto *header = new QHBoxLayout;
+    m_title->setFont(systemFont(11, QFont::DemiBold));
+    header->addWidget(m_title);
+    for (int i = 0; i < 2; ++i) {
+        auto *meter = new QProgressBar(this);
+        meter->setObjectName(i == 0 ? QStringLiteral("overlay.liveTranscript.microphone")
+                                    : QStringLiteral("overlay.liveTranscript.system"));
+        meter->setRange(0, meterSteps);
+        meter->setTextVisible(false);
+        meter->setFixedSize(36, 6);
+        header->addWidget(meter);
+        m_meters.push_back(meter);
+    }
+    header->addStretch(1);
+    m_stateWord->setObjectName(QStringLiteral("overlay.liveTranscript.state"));
+    m_stateWord->setFont(systemFont(10));
+    header->addWidget(m_stateWord);
+    layout->addLayout(header);
+
+    m_scroll->setObjectName(QStringLiteral("overlay.liveTranscript.list"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget;
+    content->setAutoFillBackground(false);
+    m_list = new QVBoxLayout(content);
+    m_list->setContentsMargins(0, 0, 0, 0);
+    m_list->setSpacing(8);
+    m_empty->setFont(systemFont(13));
+    m_empty->setTextFormat(Qt::PlainText);
+    m_empty->setWordWrap(true);
+    m_list->addWidget(m_empty);
+    m_list->addStretch(1);
+    m_scroll->setWidget(content);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    layout->addWidget(m_scroll, 1);
+}
+
+void LiveTranscriptBand::sync(const LiveTranscriptState &state)
+{
+    const Theme theme = Theme::of(this);
+    colour(m_title, theme.secondary);
+    colour(m_stateWord, theme.accent);
+    colour(m_empty, theme.secondary);
+    setTextIfChanged(m_title, state.title);
+    setTextIfChanged(m_stateWord, state.stateWord);
+    for (std::size_t i = 0; i < m_meters.size(); ++i) {
+        m_meters[i]->setValue(static_cast<int>(state.meters[i].level * meterSteps));
+        m_meters[i]->setAccessibleName(state.meters[i].accessibleName);
+    }
+    setTextIfChanged(m_empty, state.emptyText);
+    m_empty->setVisible(state.rows.isEmpty());
+    syncRows(state.rows);
+
+    const bool firstSync = !m_revision;
+    const bool revisionChanged = m_revision && *m_revision != state.revision;
+    m_revision = state.revision;
+    if (!firstSync && revisionChanged)
+        scrollToBottomAfterLayout();
+}
+
+LiveTranscriptBand::Row LiveTranscriptBand::makeRow(const QUuid &id)
+{
+    auto *widget = new QWidget;
+    auto *layout = new QHBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    auto *speaker = new QLabel;
+    speaker->setFont(systemFont(10, QFont::DemiBold));
+    speaker->setFixedWidth(48);
+    speaker->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+    auto *text = new QLabel;
+    text->setFont(systemFont(13));
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(true);
+    text->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    layout->addWidget(speaker, 0, Qt::AlignTop);
+    layout->addWidget(text, 1);
+    return { id, widget, speaker, text, std::nullopt };
+}
+
+void LiveTranscriptBand::syncRows(const QList<LiveTranscriptRow> &rows)
+{
+    // At most thirty rows either way: the rows that left are deleted, the
+    // kept ones keep their widgets (and any selection in them).
+    QHash<QUuid, Row> kept;
+    for (Row &row : m_rows) {
+        const bool stays
+            = std::any_of(rows.begin(), rows.end(),
+                          [&](const LiveTranscriptRow &wanted) { return wanted.id == row.id; });
+        if (stays)
+            kept.insert(row.id, row);
+        else
+            delete row.widget;
+    }
+    const Theme theme = Theme::of(this);
+    std::vector<Row> next;
+    next.reserve(static_cast<std::size_t>(rows.size()));
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const LiveTranscriptRow &wanted = rows.at(i);
+        const auto found = kept.find(wanted.id);
+        Row row = found != kept.end() ? *found : makeRow(wanted.id);
+        // The empty text sits first; the rows follow it in order.
+        if (m_list->indexOf(row.widget) != i + 1) {
+            m_list->removeWidget(row.widget);
+            m_list->insertWidget(static_cast<int>(i) + 1, row.widget);
+        }
+        setTextIfChanged(row.speaker, wanted.speaker);
+        setTextIfChanged(row.text, wanted.text);
+        if (row.final != wanted.final) {
+            colour(row.speaker, theme.accent);
+            colour(row.text, wanted.final ? theme.text : theme.secondary);
+            row.final = wanted.final;
+        }
+        next.push_back(row);
+    }
+    m_rows = std::move(next);
+}
+
+void LiveTranscriptBand::scrollToBottomAfterLayout()
+{
+    // The new rows have no height until the layout has run.
+    QTimer::singleShot(0, this, [this] {
+        m_scroll->widget()->adjustSize();
+        m_scroll->verticalScrollBar()->setValue(m_scroll->verticalScrollBar()->maximum());
+    });
+}

@@ -1,0 +1,141 @@
+#include "X11HotKeyBackend.h"
+
+#include "X11KeyPosition.h"
+
+#include <QAbstractEventDispatcher>
+#include <QGuiApplication>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+
+namespace {
+
+constexpr quint16 ctrlAlt = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1;
+constexpr quint16 chord = ctrlAlt | XCB_MOD_MASK_SHIFT;
+// A grab matches its modifiers exactly, so each is also made with CapsLock
+// and NumLock (Mod2 on every common keymap) on.
+constexpr std::array<quint16, 4> lockVariants {
+    0,
+    XCB_MOD_MASK_LOCK,
+    XCB_MOD_MASK_2,
+    XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2,
+};
+
+// X reports a keycode outside the server's range as BadValue.
+constexpr int badValue = 2;
+
+xcb_window_t rootOf(xcb_connection_t *connection)
+{
+    char *host = nullptr;
+    int display = 0;
+    int screen = 0;
+    if (xcb_parse_display(nullptr, &host, &display, &screen) == 0)
+        screen = 0;
+    std::free(host);
+    auto roots = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (; roots.rem > 0 && screen > 0; --screen)
+        xcb_screen_next(&roots);
+    return roots.rem > 0 ? roots.data->root : XCB_NONE;
+}
+
+} // namespace
+
+X11HotKeyBackend::X11HotKeyBackend()
+{
+    if (const auto *x11
+        = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr) {
+        m_connection = x11->connection();
+        m_root = rootOf(m_connection);
+    }
+    if (auto *dispatcher = QAbstractEventDispatcher::instance())
+        dispatcher->installNativeEventFilter(this);
+}
+
+X11HotKeyBackend::~X11HotKeyBackend()
+{
+    if (auto *dispatcher = QAbstractEventDispatcher::instance())
+        dispatcher->removeNativeEventFilter(this);
+    releaseAll();
+}
+
+void X11HotKeyBackend::releaseAll()
+{
+    for (const Grab &grab : m_grabs)
+        ungrab(grab.key, grab.modifiers);
+    // Held keys stay held: a layout change can re-register while one is down.
+    m_grabs.clear();
+    if (m_connection)
+        xcb_flush(m_connection);
+}
+
+int X11HotKeyBackend::grab(quint32 code, bool shift, int id)
+{
+    if (!m_connection || m_root == XCB_NONE)
+        return noDisplay;
+    const auto key = x11KeyCode(code);
+    if (!key)
+        return badValue;
+    const quint16 modifiers = shift ? chord : ctrlAlt;
+    std::array<xcb_void_cookie_t, lockVariants.size()> cookies {};
+    for (std::size_t i = 0; i < lockVariants.size(); ++i)
+        cookies[i] = xcb_grab_key_checked(m_connection, 1, m_root, modifiers | lockVariants[i],
+                                          *key, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+    int status = granted;
+    for (const xcb_void_cookie_t cookie : cookies) {
+        const std::unique_ptr<xcb_generic_error_t, decltype(&std::free)> error(
+            xcb_request_check(m_connection, cookie), &std::free);
+        if (error && status == granted)
+            status = error->error_code;
+    }
+    if (status != granted) {
+        // Half a grab would take the key from its holder in some lock states.
+        ungrab(*key, modifiers);
+        xcb_flush(m_connection);
+        return status;
+    }
+    m_grabs.push_back({ *key, modifiers, id });
+    return granted;
+}
+
+void X11HotKeyBackend::ungrab(xcb_keycode_t key, quint16 modifiers)
+{
+    // Ungrabbing a combination another client holds leaves that grab alone.
+    for (const quint16 variant : lockVariants)
+        xcb_ungrab_key(m_connection, key, m_root, modifiers | variant);
+}
+
+bool X11HotKeyBackend::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
+{
+    if (eventType != "xcb_generic_event_t" || !m_connection)
+        return false;
+    const auto *event = static_cast<const xcb_generic_event_t *>(message);
+    const quint8 type = event->response_type & 0x7f;
+    if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
+        return false;
+    const auto *key = static_cast<const xcb_key_press_event_t *>(message);
+    if (key->event != m_root)
+        return false;
+    const quint16 modifiers = key->state & chord;
+    const auto match = std::find_if(m_grabs.begin(), m_grabs.end(), [&](const Grab &grab) {
+        return grab.key == key->detail && grab.modifiers == modifiers;
+    });
+    if (type == XCB_KEY_RELEASE) {
+        // The release may come with the modifiers already let go.
+        const bool ours = m_held.erase(key->detail) > 0;
+        if (ours)
+            m_releasedAt[key->detail] = key->time;
+        return ours || match != m_grabs.end();
+    }
+    if (match == m_grabs.end())
+        return false;
+    // The server's key repeat sends either presses alone, or each press right
+    // after a release with the very same time.
+    const auto released = m_releasedAt.find(key->detail);
+    const bool repeat = m_held.contains(key->detail)
+        || (released != m_releasedAt.end() && released->second == key->time);
+    m_held.insert(key->detail);
+    if (!repeat && pressed)
+        pressed(match->id);
+    return true;
+}

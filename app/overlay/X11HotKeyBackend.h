@@ -1,0 +1,48 @@
+#pragma once
+
+#include "HotKeyBackend.h"
+
+#include <QAbstractNativeEventFilter>
+
+#include <xcb/xcb.h>
+
+#include <map>
+#include <set>
+#include <vector>
+
+// Hot keys as passive key grabs on the X root window, on the application's
+// own X connection, so that their presses arrive through its event filter.
+class X11HotKeyBackend : public HotKeyBackend, public QAbstractNativeEventFilter {
+public:
+    // Status of every grab when the application has no X connection (another
+    // platform plugin, or a Wayland session without XWayland).
+    static constexpr int noDisplay = -1;
+
+    X11HotKeyBackend();
+    ~X11HotKeyBackend() override;
+    X11HotKeyBackend(const X11HotKeyBackend &) = delete;
+    X11HotKeyBackend &operator=(const X11HotKeyBackend &) = delete;
+
+    void releaseAll() override;
+    // The X error code when a grab is refused: 10 (BadAccess) when another
+    // client holds the combination.
+    [[nodiscard]] int grab(quint32 code, bool shift, int id) override;
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
+
+private:
+    struct Grab {
+        xcb_keycode_t key;
+        quint16 modifiers;
+        int id;
+    };
+
+    void ungrab(xcb_keycode_t key, quint16 modifiers);
+
+    xcb_connection_t *m_connection = nullptr;
+    xcb_window_t m_root = XCB_NONE;
+    std::vector<Grab> m_grabs;
+    // Keys pressed and not yet released: a repeat of a held key is no press.
+    std::set<xcb_keycode_t> m_held;
+    std::map<xcb_keycode_t, xcb_timestamp_t> m_releasedAt;
+};

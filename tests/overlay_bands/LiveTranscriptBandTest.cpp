@@ -1,0 +1,126 @@
+#include "overlay/LiveTranscriptBand.h"
+
+#include "kit/Theme.h"
+
+#include "EventLoopWaits.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+
+namespace {
+
+const Translate english = [](const QString &text, const QString &) { return text; };
+
+TranscriptSegment segment(int number, bool final = true)
+{
+    TranscriptSegment s;
+    s.id = QUuid::fromString(
+        QStringLiteral("00000000-0000-0000-0000-%1").arg(number, 12, 10, QLatin1Char('0')));
+    s.track = number % 3 == 0 ? Track::system : Track::microphone;
+    s.startMS = number * 1000;
+    s.endMS = s.startMS + 900;
+    s.text = QStringLiteral("Sentence %1 of the interview as it was heard").arg(number);
+    s.final = final;
+    return s;
+}
+
+class LiveTranscriptBandTest : public testing::Test {
+protected:
+    LiveTranscriptBandTest()
+    {
+        Theme::apply(&root, ColorScheme::dark);
+        root.resize(420, LiveTranscriptBand::height);
+        band = new LiveTranscriptBand(&root);
+        band->resize(root.size());
+        root.show();
+        for (int i = 1; i <= 45; ++i)
+            (void)transcript.merge(segment(i));
+        input.transcript = &transcript;
+        input.phase = SessionPhase::listening;
+        input.meters = { { Track::microphone, 0.6 } };
+    }
+
+    void sync()
+    {
+        band->sync(liveTranscriptState(input, english));
+        idle(30);
+    }
+
+    QList<QLabel *> rowTexts() const
+    {
+        QList<QLabel *> texts;
+        for (QLabel *label : band->findChildren<QLabel *>())
+            if (label->text().startsWith(QStringLiteral("Sentence")) && label->isVisible())
+                texts.append(label);
+        return texts;
+    }
+
+    QScrollBar *scrollBar() const
+    {
+        return band->findChild<QScrollArea *>(QStringLiteral("overlay.liveTranscript.list"))
+            ->verticalScrollBar();
+    }
+
+    QWidget root;
+    LiveTranscriptBand *band = nullptr;
+    Transcript transcript;
+    LiveTranscriptInput input;
+};
+
+TEST_F(LiveTranscriptBandTest, ShowsThirtyRowsAndScrollsOnlyWhenTheRevisionChanges)
+{
+    sync();
+    ASSERT_EQ(rowTexts().size(), 30);
+    EXPECT_EQ(scrollBar()->value(), 0) << "the first showing does not scroll";
+
+    TranscriptSegment growing = segment(46, false);
+    ASSERT_TRUE(transcript.merge(growing));
+    const qint64 revision = transcript.revision();
+    sync();
+    EXPECT_EQ(transcript.revision(), revision);
+    scrollBar()->setValue(0);
+    growing.text += QStringLiteral(" and more");
+    growing.revision = 2;
+    ASSERT_TRUE(transcript.merge(growing));
+    sync();
+    EXPECT_EQ(scrollBar()->value(), 0) << "a growing partial does not scroll";
+    QLabel *partialLabel = rowTexts().back();
+    EXPECT_TRUE(partialLabel->text().endsWith(QStringLiteral(" …")));
+
+    growing.final = true;
+    growing.revision = 3;
+    ASSERT_TRUE(transcript.merge(growing));
+    sync();
+    ASSERT_GT(scrollBar()->maximum(), 0);
+    EXPECT_EQ(scrollBar()->value(), scrollBar()->maximum())
+        << "a new final segment scrolls to the bottom";
+    EXPECT_EQ(rowTexts().back(), partialLabel) << "the row keeps its widget when it turns final";
+    EXPECT_EQ(partialLabel->text(), growing.text);
+    EXPECT_EQ(rowTexts().size(), 30);
+    EXPECT_TRUE(rowTexts().front()->text().startsWith(QStringLiteral("Sentence 17 ")));
+
+    QDir().mkpath(QStringLiteral(TESRANO_ARTIFACTS_DIR));
+    EXPECT_TRUE(
+        root.grab().save(QStringLiteral(TESRANO_ARTIFACTS_DIR "/live_transcript_band.png")));
+}
+
+TEST_F(LiveTranscriptBandTest, WithoutARecordShowsOnlyTheEmptyText)
+{
+    input.transcript = nullptr;
+    sync();
+    EXPECT_TRUE(rowTexts().isEmpty());
+    const auto labels = band->findChildren<QLabel *>();
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](QLabel *label) {
+        return label->isVisible()
+            && label->text() == QStringLiteral("Your words will appear here as you speak.");
+    }));
+    QDir().mkpath(QStringLiteral(TESRANO_ARTIFACTS_DIR));
+    EXPECT_TRUE(
+        root.grab().save(QStringLiteral(TESRANO_ARTIFACTS_DIR "/live_transcript_band_empty.png")));
+}
+
+} // namespace
