@@ -324,6 +324,9 @@ protected:
     QCoro::Task<> initializeStore();
     // Stores `current` with its elapsed time when a record and a store exist.
     void persistCurrent();
+    // Keeps one final segment, already merged into `current`, in the store's
+    // journal of the running record.
+    void appendToCurrent(const TranscriptSegment &segment);
 
     // ---- Assistance operations the live session calls ----
     virtual void checkAutomaticHelp(bool requested = false);
@@ -448,6 +451,12 @@ private:
     QCoro::Task<> runResume(std::uint64_t operation, std::optional<SourceFilter> filter);
     QCoro::Task<> finalize();
     QCoro::Task<> save(SessionRecord record);
+    QCoro::Task<> appendSegment(SessionRecord record, TranscriptSegment segment);
+    // Applies the outcome of a save (`whole`) or an append of the record
+    // `id` to the unsaved flag, the library and the error.
+    void settleSave(QUuid id, const std::expected<void, QString> &result, bool whole);
+    // Puts the record into the library list, replacing its earlier entry.
+    void keepInLibrary(const SessionRecord &record);
     bool stillCurrent(std::uint64_t operation) const;
     // Fails the session the operation started, after closing its live
     // connection; false when it was no longer current.
@@ -594,6 +603,9 @@ private:
     // The account the current record belongs to, fixed when it became
     // current.
     QString m_sessionOwner;
+    // A save or append of the current record failed since its last full save
+    // succeeded; the user was told once.
+    bool m_unsaved = false;
     // Finished sessions that no open store has taken yet, with the store
     // owner they belong to.
     QList<std::pair<QString, SessionRecord>> m_pendingRecords;

@@ -344,10 +344,9 @@ QCoro::Task<> AppModel::finalize()
             const auto result = co_await std::move(saving);
             if (!guard.alive())
                 co_return;
+            settleSave(record.id, result, true);
             if (result)
                 kept = Kept::saved;
-            else
-                setError(result.error());
         } else {
             // Saved when a store of its account opens; an account change
             // drops it.
@@ -356,10 +355,7 @@ QCoro::Task<> AppModel::finalize()
                 : m_storeOpening  ? Kept::pending
                                   : Kept::unsaved;
         }
-        QList<SessionRecord> records = m_records;
-        records.removeIf([&](const SessionRecord &other) { return other.id == record.id; });
-        records.prepend(record);
-        setRecords(std::move(records));
+        keepInLibrary(record);
     }
     (void)transition(SessionEvent::finalized);
 
@@ -430,15 +426,62 @@ void AppModel::persistCurrent()
     save(std::move(copy));
 }
 
+void AppModel::appendToCurrent(const TranscriptSegment &segment)
+{
+    if (!m_current || !m_repository || m_repositoryOwner != m_sessionOwner)
+        return;
+    SessionRecord copy = *m_current;
+    copy.duration = m_elapsed;
+    appendSegment(std::move(copy), segment);
+}
+
 QCoro::Task<> AppModel::save(SessionRecord record)
 {
     const OwnerGuard<AppModel> guard = m_lifetime.guard();
-    // The store takes the copy before this first wait, so saves reach it in
-    // the order they were asked for.
+    const QUuid id = record.id;
+    // The store takes the copy before this first wait, so saves and appends
+    // reach it in the order they were asked for.
     auto saving = m_repository->save(std::move(record));
     const auto saved = co_await std::move(saving);
-    if (!!guard.alive() && !saved)
-        setError(saved.error());
+    if (guard.alive())
+        settleSave(id, saved, true);
+}
+
+QCoro::Task<> AppModel::appendSegment(SessionRecord record, TranscriptSegment segment)
+{
+    const OwnerGuard<AppModel> guard = m_lifetime.guard();
+    const QUuid id = record.id;
+    auto appending = m_repository->appendSegment(std::move(record), std::move(segment));
+    const auto appended = co_await std::move(appending);
+    if (guard.alive())
+        settleSave(id, appended, false);
+}
+
+void AppModel::settleSave(QUuid id, const std::expected<void, QString> &result, bool whole)
+{
+    const bool running = m_current && m_current->id == id;
+    if (result) {
+        // Only a whole record makes up for what earlier writes lost.
+        if (running && whole)
+            m_unsaved = false;
+        return;
+    }
+    if (!running) {
+        setError(result.error());
+        return;
+    }
+    // The library shows the record at once; the next full save retries it.
+    keepInLibrary(*m_current);
+    if (!std::exchange(m_unsaved, true))
+        setError(result.error());
+}
+
+void AppModel::keepInLibrary(const SessionRecord &record)
+{
+    QList<SessionRecord> records = m_records;
+    records.removeIf([&](const SessionRecord &other) { return other.id == record.id; });
+    records.prepend(record);
+    setRecords(std::move(records));
 }
 
 void AppModel::savePendingRecords(const QString &owner)

@@ -199,7 +199,7 @@ void AppModel::receiveGateway(const SpeechEvent &event)
                 cancelAutomaticHelp();
         }
         if (segment.final)
-            persistCurrent();
+            appendToCurrent(segment);
         return;
     }
     if (type == QStringLiteral("error") || type == QStringLiteral("gap")) {

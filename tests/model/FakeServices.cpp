@@ -313,6 +313,15 @@ QCoro::Task<std::expected<void, QString>> FakeSessionStore::save(SessionRecord r
     co_return {};
 }
 
+QCoro::Task<std::expected<void, QString>> FakeSessionStore::appendSegment(SessionRecord record,
+                                                                          TranscriptSegment segment)
+{
+    if (appendFailure)
+        co_return std::unexpected(*appendFailure);
+    appended.emplace_back(std::move(record), std::move(segment));
+    co_return {};
+}
+
 QCoro::Task<std::expected<QList<SessionRecord>, QString>> FakeSessionStore::list(QDateTime, int)
 {
     if (contents->listFailure)

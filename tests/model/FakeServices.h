@@ -254,10 +254,16 @@ public:
     const QString owner;
     const std::shared_ptr<FakeStoreContents> contents;
     std::vector<SessionRecord> saved;
+    // Every final segment appended, with the record it was merged into.
+    std::vector<std::pair<SessionRecord, TranscriptSegment>> appended;
     // The error of every further save; absent: saves succeed.
     std::optional<QString> failure;
+    // The error of every further append; absent: appends succeed.
+    std::optional<QString> appendFailure;
 
     QCoro::Task<std::expected<void, QString>> save(SessionRecord record) override;
+    QCoro::Task<std::expected<void, QString>> appendSegment(SessionRecord record,
+                                                            TranscriptSegment segment) override;
     QCoro::Task<std::expected<QList<SessionRecord>, QString>> list(QDateTime now,
                                                                    int retentionDays) override;
     QCoro::Task<std::expected<void, QString>> deleteRecord(QUuid id) override;

@@ -283,7 +283,8 @@ struct SegmentRow {
     std::string name;
     std::vector<SpeechEvent> events;
     qsizetype segments;
-    std::size_t saves;
+    // Final segments go to the journal; none is a full save.
+    std::size_t appends;
 };
 
 const QUuid segmentID = QUuid::createUuid();
@@ -300,27 +301,28 @@ TEST_P(SegmentIntakeTest, MergesAndSavesOnFinalSegments)
     for (const SpeechEvent &event : row.events)
         fixture.live(0).event(event);
     EXPECT_EQ(model->current()->transcript.segments().size(), row.segments);
-    EXPECT_EQ(fixture.services.store->saved.size() - before, row.saves);
+    EXPECT_EQ(fixture.services.store->appended.size(), row.appends);
+    EXPECT_EQ(fixture.services.store->saved.size(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Session, SegmentIntakeTest,
-    testing::Values(SegmentRow { "interim segment is merged without a save",
+    testing::Values(SegmentRow { "interim segment is merged without a write",
                                  { transcriptEvent(QStringLiteral("Hi"), false, 1, segmentID) },
                                  1,
                                  0 },
                     SegmentRow {
-                        "final segment is merged and saved",
+                        "final segment is merged and appended",
                         { transcriptEvent(QStringLiteral("Hi"), false, 1, segmentID),
                           transcriptEvent(QStringLiteral("Hi there"), true, 2, segmentID) },
                         1,
                         1 },
-                    SegmentRow { "stale revision changes and saves nothing",
+                    SegmentRow { "stale revision changes and appends nothing",
                                  { transcriptEvent(QStringLiteral("Hi there"), true, 2, segmentID),
                                    transcriptEvent(QStringLiteral("Hi"), true, 1, segmentID) },
                                  1,
                                  1 },
-                    SegmentRow { "empty final segment is still saved",
+                    SegmentRow { "empty final segment is still appended",
                                  { transcriptEvent(QString(), true, 1, segmentID) },
                                  0,
                                  1 }),
