@@ -1,12 +1,9 @@
 #include "shell/Shell.h"
 
-#include "overlay/AssistantOverlay.h"
-#include "overlay/OverlayController.h"
 #include "shell/MainWindow.h"
 #include "shell/ProductionServices.h"
+#include "shell/StandInOverlay.h"
 #include "shell/StatusTray.h"
-#include "window/MainView.h"
-#include "window/QtFileDialogs.h"
 
 #include "capture/PulseDeviceObserver.h"
 #include "model/AppModel.h"
@@ -76,9 +73,6 @@ void Shell::launch()
     }
 
     m_window = std::make_unique<MainWindow>(mainTitle(m_inputs.onboardingPreview));
-    // The window goes before the model, which the view reads to its end.
-    m_window->setCentralWidget(new MainView(*m_model, m_window.get()));
-    m_model->installFileDialogs(std::make_unique<QtFileDialogs>(m_window.get()));
     m_taskbar.attach(m_window.get());
     installMenus();
     m_window->placeAtStart();
@@ -90,12 +84,8 @@ void Shell::launch()
     if (face == LaunchFace::workspace)
         m_window->bringForward();
 
-    AssistantOverlay overlay = installAssistantOverlay(*m_model, m_settings, m_inputs.preview);
-    const QPointer<AppModel> model(m_model.get());
-    overlay.controller.onInteraction = [model](const QString &interaction) {
-        if (model)
-            model->insertTutorialInteraction(interaction);
-    };
+    // The panel's controller goes here when it lands.
+    m_model->installOverlay(std::make_unique<StandInOverlay>());
     installHooks();
 
     if (QSystemTrayIcon::isSystemTrayAvailable())

@@ -37,8 +37,6 @@ int main(int argc, char **argv)
     QApplication::setApplicationVersion(QStringLiteral(TESRANO_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("com.tesrano.desktop"));
     QApplication::setQuitOnLastWindowClosed(false);
-    // The views paint with the app's own palette, which only Fusion follows everywhere.
-    QApplication::setStyle(QStringLiteral("Fusion"));
 
     const QStringList urls = LaunchArguments::links(QApplication::arguments());
     InstanceChannel channel;
@@ -57,7 +55,7 @@ int main(int argc, char **argv)
 
     SystemClock clock;
     QSettings settings;
-    ProductionServices services(clock, keychain(), settings);
+    ProductionServices services(clock, keychain());
     Shell shell(
         LaunchInputs::read(QApplication::arguments(), QProcessEnvironment::systemEnvironment()),
         clock, settings, services);
