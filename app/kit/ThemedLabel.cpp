@@ -88,3 +88,12 @@ QString toString(ThemedLabel::Role role)
     }
     return {};
 }
+
+ThemedLabel *ThemedLabel::wrapping(Role role, int pixelSize, QWidget *parent, QFont::Weight weight)
+{
+    auto *label = new ThemedLabel(role, parent);
+    label->setFontSize(pixelSize, weight);
+    label->setWordWrap(true);
+    label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    return label;
+}

@@ -19,6 +19,10 @@ public:
     // The system font at `pixelSize`, with `weight`.
     void setFontSize(int pixelSize, QFont::Weight weight = QFont::Normal);
 
+    // A label that wraps and takes the width of its column, as the pages' texts do.
+    static ThemedLabel *wrapping(Role role, int pixelSize, QWidget *parent,
+                                 QFont::Weight weight = QFont::Normal);
+
 protected:
     void changeEvent(QEvent *event) override;
 

@@ -33,16 +33,6 @@ const std::array<ModeEntry, 3> modeEntries { {
     { "practice", "Practice interview", "تدريب على المقابلة" },
 } };
 
-ThemedLabel *wrappingLabel(ThemedLabel::Role role, int pixelSize, QWidget *parent,
-                           QFont::Weight weight = QFont::Normal)
-{
-    auto *label = new ThemedLabel(role, parent);
-    label->setFontSize(pixelSize, weight);
-    label->setWordWrap(true);
-    label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    return label;
-}
-
 void setFontSize(QWidget *widget, int pixelSize)
 {
     QFont f = widget->font();
@@ -89,9 +79,9 @@ QWidget *PreparePage::buildHero()
     auto *column = new QVBoxLayout(hero);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    m_heroTitle = wrappingLabel(ThemedLabel::Role::text, 36, hero, QFont::DemiBold);
+    m_heroTitle = ThemedLabel::wrapping(ThemedLabel::Role::text, 36, hero, QFont::DemiBold);
     m_heroTitle->setObjectName(QStringLiteral("prepare.heroTitle"));
-    m_heroSubtitle = wrappingLabel(ThemedLabel::Role::secondary, 16, hero);
+    m_heroSubtitle = ThemedLabel::wrapping(ThemedLabel::Role::secondary, 16, hero);
     column->addWidget(m_heroTitle);
     column->addWidget(m_heroSubtitle);
     return hero;
@@ -111,7 +101,7 @@ QWidget *PreparePage::buildSceneCard()
     m_role->setMinimumHeight(32);
     card->addWidget(m_role);
 
-    m_jobCaption = wrappingLabel(ThemedLabel::Role::secondary, 12, card);
+    m_jobCaption = ThemedLabel::wrapping(ThemedLabel::Role::secondary, 12, card);
     card->addWidget(m_jobCaption);
     m_job = new ProfileEditor(70, card);
     m_job->setObjectName(QStringLiteral("prepare.jobDescription"));
@@ -130,7 +120,7 @@ QWidget *PreparePage::buildSceneCard()
     m_experience = new ProfileEditor(90, card);
     m_experience->setObjectName(QStringLiteral("prepare.experience"));
     card->addWidget(m_experience);
-    m_note = wrappingLabel(ThemedLabel::Role::secondary, 12, card);
+    m_note = ThemedLabel::wrapping(ThemedLabel::Role::secondary, 12, card);
     card->addWidget(m_note);
 
     auto *actions = new QHBoxLayout;
@@ -184,7 +174,7 @@ QWidget *PreparePage::buildSessionCard()
     segments->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     card->addWidget(segments);
 
-    m_modeExplanation = wrappingLabel(ThemedLabel::Role::secondary, 13, card);
+    m_modeExplanation = ThemedLabel::wrapping(ThemedLabel::Role::secondary, 13, card);
     card->addWidget(m_modeExplanation);
 
     auto *sources = new QHBoxLayout;

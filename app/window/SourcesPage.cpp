@@ -26,16 +26,6 @@ namespace {
 
 constexpr double partialOpacity = 0.65;
 
-ThemedLabel *pageLabel(ThemedLabel::Role role, int pixelSize, QWidget *parent,
-                       QFont::Weight weight = QFont::Normal)
-{
-    auto *label = new ThemedLabel(role, parent);
-    label->setFontSize(pixelSize, weight);
-    label->setWordWrap(true);
-    label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    return label;
-}
-
 // A header row: the card's title, a flexible space and its checkbox, whose
 // own label stays empty.
 QCheckBox *addHeader(Card *card, SymbolTitle *title, const QString &name)
@@ -64,7 +54,7 @@ SourcesPage::SourcesPage(AppModel &model, QWidget *parent) : QWidget(parent), m_
     auto *page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(24);
-    m_title = pageLabel(ThemedLabel::Role::text, 30, this, QFont::DemiBold);
+    m_title = ThemedLabel::wrapping(ThemedLabel::Role::text, 30, this, QFont::DemiBold);
     page->addWidget(m_title);
     page->addWidget(buildMicrophoneCard());
     page->addWidget(buildScreenCard());
@@ -90,10 +80,10 @@ QWidget *SourcesPage::buildMicrophoneCard()
     card->setObjectName(QStringLiteral("sources.microphoneCard"));
     m_microphoneTitle = new SymbolTitle(QStringLiteral("mic"), 18, card);
     m_microphone = addHeader(card, m_microphoneTitle, QStringLiteral("sources.microphone"));
-    m_microphoneStatus = pageLabel(ThemedLabel::Role::secondary, 12, card);
+    m_microphoneStatus = ThemedLabel::wrapping(ThemedLabel::Role::secondary, 12, card);
     m_microphoneStatus->setObjectName(QStringLiteral("sources.microphoneStatus"));
     card->addWidget(m_microphoneStatus);
-    m_microphoneHint = pageLabel(ThemedLabel::Role::secondary, 13, card);
+    m_microphoneHint = ThemedLabel::wrapping(ThemedLabel::Role::secondary, 13, card);
     card->addWidget(m_microphoneHint);
     m_microphoneMeter = new SourceMeter(QString(), 0, false, card);
     m_microphoneMeter->setObjectName(QStringLiteral("sources.microphoneMeter"));
@@ -109,10 +99,10 @@ QWidget *SourcesPage::buildScreenCard()
     card->setObjectName(QStringLiteral("sources.screenCard"));
     m_screenTitle = new SymbolTitle(QStringLiteral("macwindow"), 18, card);
     m_systemAudio = addHeader(card, m_screenTitle, QStringLiteral("sources.systemAudio"));
-    m_screenStatus = pageLabel(ThemedLabel::Role::secondary, 12, card);
+    m_screenStatus = ThemedLabel::wrapping(ThemedLabel::Role::secondary, 12, card);
     m_screenStatus->setObjectName(QStringLiteral("sources.screenStatus"));
     card->addWidget(m_screenStatus);
-    m_screenHint = pageLabel(ThemedLabel::Role::secondary, 13, card);
+    m_screenHint = ThemedLabel::wrapping(ThemedLabel::Role::secondary, 13, card);
     card->addWidget(m_screenHint);
 
     auto *sourceRow = new QHBoxLayout;
@@ -143,7 +133,7 @@ QWidget *SourcesPage::buildScreenCard()
     m_image = new ScreenshotView(card);
     m_image->setObjectName(QStringLiteral("sources.image"));
     card->addWidget(m_image);
-    m_caption = pageLabel(ThemedLabel::Role::secondary, 12, card);
+    m_caption = ThemedLabel::wrapping(ThemedLabel::Role::secondary, 12, card);
     m_caption->setObjectName(QStringLiteral("sources.caption"));
     card->addWidget(m_caption);
 
@@ -169,9 +159,9 @@ QWidget *SourcesPage::buildHelpCard()
     toggleFont.setWeight(QFont::DemiBold);
     m_automaticHelp->setFont(toggleFont);
     card->addWidget(m_automaticHelp);
-    m_helpText = pageLabel(ThemedLabel::Role::secondary, 13, card);
+    m_helpText = ThemedLabel::wrapping(ThemedLabel::Role::secondary, 13, card);
     card->addWidget(m_helpText);
-    m_helpStatus = pageLabel(ThemedLabel::Role::secondary, 12, card);
+    m_helpStatus = ThemedLabel::wrapping(ThemedLabel::Role::secondary, 12, card);
     m_helpStatus->setObjectName(QStringLiteral("sources.helpStatus"));
     card->addWidget(m_helpStatus);
 
@@ -181,12 +171,13 @@ QWidget *SourcesPage::buildHelpCard()
     auto *transcript = new QVBoxLayout(m_transcript);
     transcript->setContentsMargins(0, 0, 0, 0);
     transcript->setSpacing(Card::spacing);
-    m_transcriptTitle = pageLabel(ThemedLabel::Role::text, 15, m_transcript, QFont::DemiBold);
+    m_transcriptTitle
+        = ThemedLabel::wrapping(ThemedLabel::Role::text, 15, m_transcript, QFont::DemiBold);
     transcript->addWidget(m_transcriptTitle);
     m_segments = new QVBoxLayout;
     m_segments->setSpacing(Card::spacing);
     transcript->addLayout(m_segments);
-    m_transcriptNote = pageLabel(ThemedLabel::Role::secondary, 11, m_transcript);
+    m_transcriptNote = ThemedLabel::wrapping(ThemedLabel::Role::secondary, 11, m_transcript);
     transcript->addWidget(m_transcriptNote);
     card->addWidget(m_transcript);
 
@@ -201,7 +192,7 @@ QWidget *SourcesPage::buildSharingCard()
     card->setObjectName(QStringLiteral("sources.sharingCard"));
     m_sharingTitle = new SymbolTitle(QStringLiteral("eye"), 17, card);
     card->addWidget(m_sharingTitle);
-    m_sharingText = pageLabel(ThemedLabel::Role::secondary, 13, card);
+    m_sharingText = ThemedLabel::wrapping(ThemedLabel::Role::secondary, 13, card);
     m_sharingText->setObjectName(QStringLiteral("sources.sharingText"));
     card->addWidget(m_sharingText);
     auto *row = new QHBoxLayout;
@@ -340,8 +331,8 @@ SourcesPage::SegmentRow SourcesPage::makeSegmentRow(const QUuid &id)
     auto *column = new QVBoxLayout(row);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    auto *speaker = pageLabel(ThemedLabel::Role::secondary, 11, row, QFont::DemiBold);
-    auto *text = pageLabel(ThemedLabel::Role::text, 13, row);
+    auto *speaker = ThemedLabel::wrapping(ThemedLabel::Role::secondary, 11, row, QFont::DemiBold);
+    auto *text = ThemedLabel::wrapping(ThemedLabel::Role::text, 13, row);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     text->setGraphicsEffect(new QGraphicsOpacityEffect(text));
     column->addWidget(speaker);
