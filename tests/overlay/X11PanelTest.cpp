@@ -1,3 +1,5 @@
+#include "DesktopProcess.h"
+
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
@@ -74,8 +76,8 @@ protected:
     void SetUp() override
     {
         ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "run under scripts/with-services";
-        windowManager.start(QStringLiteral("openbox"), { QStringLiteral("--sm-disable") });
-        ASSERT_TRUE(windowManager.waitForStarted()) << "openbox is missing: scripts/install-deps";
+        ASSERT_TRUE(startTestWindowManager(windowManager))
+            << "openbox is missing: scripts/install-deps";
         // The root window may still name a window manager gone before: wait
         // for this one to announce itself.
         const QString pid = QString::number(windowManager.processId());
@@ -85,6 +87,7 @@ protected:
                 .endsWith(QStringLiteral("= ") + pid);
         }));
 
+        endWithTest(other);
         other.start(QStringLiteral("xmessage"),
                     { QStringLiteral("-geometry"), QStringLiteral("300x100+100+500"),
                       QStringLiteral("another application") });
@@ -113,6 +116,7 @@ protected:
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         probe.setProcessEnvironment(environment);
         probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        endWithTest(probe);
         probe.start(QStringLiteral(TESRANO_OVERLAY_PROBE), {});
         ASSERT_TRUE(probe.waitForStarted());
         const QString ready = readLine(QStringLiteral("ready "));

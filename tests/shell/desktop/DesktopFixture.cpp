@@ -1,5 +1,6 @@
 #include "DesktopFixture.h"
 
+#include "DesktopProcess.h"
 #include "store/Keychain.h"
 
 #include <QCoreApplication>
@@ -100,6 +101,7 @@ QProcess *DesktopFixture::startApp(const QStringList &arguments)
     auto app = std::make_unique<QProcess>();
     app->setProcessEnvironment(environment());
     app->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    endWithTest(*app);
     app->start(QStringLiteral(TESRANO_APP), arguments);
     EXPECT_TRUE(app->waitForStarted());
     m_apps.push_back(std::move(app));
@@ -196,8 +198,7 @@ void DesktopFixture::startWindowManager()
 {
     m_windowManager = std::make_unique<QProcess>();
     m_windowManager->setProcessEnvironment(environment());
-    m_windowManager->start(QStringLiteral("openbox"), { QStringLiteral("--sm-disable") });
-    ASSERT_TRUE(m_windowManager->waitForStarted());
+    ASSERT_TRUE(startTestWindowManager(*m_windowManager));
     ASSERT_TRUE(settle([this] {
         return run(QStringLiteral("xprop"),
                    { QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK") })

@@ -4,6 +4,7 @@
 // never builds the tree again.
 
 #include "DesktopFixture.h"
+#include "DesktopProcess.h"
 
 #include <QFile>
 #include <QSettings>
@@ -43,6 +44,7 @@ TEST_F(RunScriptTest, freshCloneStartsTheAppAgainstTheLocalBackendAndQuitsCleanl
     env.insert(QStringLiteral("TESRANO_RUN_PREBUILT"), QStringLiteral(TESRANO_BUILD_DIR));
     script.setProcessEnvironment(env);
     script.setProcessChannelMode(QProcess::MergedChannels);
+    endWithTest(script);
     script.start(clone + QStringLiteral("/scripts/run"), {});
     ASSERT_TRUE(script.waitForStarted());
 
