@@ -76,16 +76,8 @@ protected:
     void SetUp() override
     {
         ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "run under scripts/with-services";
-        ASSERT_TRUE(startTestWindowManager(windowManager))
-            << "openbox is missing: scripts/install-deps";
-        // The root window may still name a window manager gone before: wait
-        // for this one to announce itself.
-        const QString pid = QString::number(windowManager.processId());
-        ASSERT_TRUE(eventually([&] {
-            return output(QStringLiteral("xprop"),
-                          { QStringLiteral("-root"), QStringLiteral("_OPENBOX_PID") })
-                .endsWith(QStringLiteral("= ") + pid);
-        }));
+        const auto windowManagerUp = startTestWindowManager(windowManager);
+        ASSERT_TRUE(windowManagerUp) << windowManagerUp.error().toStdString();
 
         endWithTest(other);
         other.start(QStringLiteral("xmessage"),

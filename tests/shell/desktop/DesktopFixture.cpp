@@ -198,10 +198,6 @@ void DesktopFixture::startWindowManager()
 {
     m_windowManager = std::make_unique<QProcess>();
     m_windowManager->setProcessEnvironment(environment());
-    ASSERT_TRUE(startTestWindowManager(*m_windowManager));
-    ASSERT_TRUE(settle([this] {
-        return run(QStringLiteral("xprop"),
-                   { QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK") })
-            .contains(QStringLiteral("window id"));
-    })) << "Openbox did not come up";
+    const auto up = startTestWindowManager(*m_windowManager);
+    ASSERT_TRUE(up) << up.error().toStdString();
 }

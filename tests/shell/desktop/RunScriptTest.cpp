@@ -7,10 +7,9 @@
 #include "DesktopProcess.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTcpSocket>
-
-#include <csignal>
 
 namespace {
 
@@ -44,9 +43,10 @@ TEST_F(RunScriptTest, freshCloneStartsTheAppAgainstTheLocalBackendAndQuitsCleanl
     env.insert(QStringLiteral("TESRANO_RUN_PREBUILT"), QStringLiteral(TESRANO_BUILD_DIR));
     script.setProcessEnvironment(env);
     script.setProcessChannelMode(QProcess::MergedChannels);
-    endWithTest(script);
+    endWithTestAsGroup(script);
     script.start(clone + QStringLiteral("/scripts/run"), {});
     ASSERT_TRUE(script.waitForStarted());
+    const auto noneLeft = qScopeGuard([group = script.processId()] { endGroup(group); });
 
     std::optional<QString> main;
     const bool started = settle(
@@ -84,11 +84,6 @@ TEST_F(RunScriptTest, freshCloneStartsTheAppAgainstTheLocalBackendAndQuitsCleanl
         { QStringLiteral("windowactivate"), QStringLiteral("--sync"), *main });
     run(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("ctrl+q") });
     const bool ended = settle([&] { return script.state() == QProcess::NotRunning; }, 20000);
-    if (!ended) {
-        ::kill(-static_cast<pid_t>(script.processId()), SIGKILL);
-        script.kill();
-        script.waitForFinished();
-    }
     ASSERT_TRUE(ended) << script.readAll().toStdString();
     EXPECT_EQ(script.exitCode(), 0) << script.readAll().toStdString();
     QTcpSocket after;
