@@ -2,7 +2,6 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
 
@@ -10,11 +9,6 @@ MainWindow::MainWindow(const QString &title, QWidget *parent) : QMainWindow(pare
 {
     setObjectName(QStringLiteral("window"));
     setWindowTitle(title);
-    // The main view takes this place when it lands.
-    auto *content = new QLabel(QStringLiteral("Tesrano"), this);
-    content->setObjectName(QStringLiteral("window.main"));
-    content->setAlignment(Qt::AlignCenter);
-    setCentralWidget(content);
 }
 
 void MainWindow::placeAtStart()

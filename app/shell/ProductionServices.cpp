@@ -1,7 +1,6 @@
 #include "shell/ProductionServices.h"
 
 #include "shell/SharedStore.h"
-#include "shell/StandInShortcuts.h"
 
 #include "backend/AuthService.h"
 #include "backend/BrowserSignIn.h"
@@ -10,12 +9,13 @@
 #include "model/adapters/LiveSpeechAdapter.h"
 #include "model/adapters/ScreenContextAdapter.h"
 #include "model/adapters/SessionStoreAdapter.h"
+#include "overlay/SystemShortcuts.h"
 #include "store/SessionRepository.h"
 
 #include "SessionRecord.h"
 
-ProductionServices::ProductionServices(Clock &clock, Keychain keychain)
-    : m_clock(clock), m_keychain(std::move(keychain))
+ProductionServices::ProductionServices(Clock &clock, Keychain keychain, QSettings &settings)
+    : m_clock(clock), m_keychain(std::move(keychain)), m_settings(settings)
 {
 }
 
@@ -33,7 +33,7 @@ std::unique_ptr<AudioCapturePort> ProductionServices::makeAudioCapture()
 
 std::unique_ptr<ShortcutPort> ProductionServices::makeShortcuts()
 {
-    return std::make_unique<StandInShortcuts>();
+    return makeSystemShortcuts(m_settings);
 }
 
 std::unique_ptr<AuthPort> ProductionServices::makeAuth(bool loadStoredCredentials)

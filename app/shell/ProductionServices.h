@@ -10,14 +10,16 @@ class AuthAdapter;
 class AuthService;
 class BrowserSignIn;
 class Clock;
+class QSettings;
 struct SessionRecord;
 
 // The real services behind the model's ports: PulseAudio capture, the X11
 // screen sources, the backend client with the browser sign-in and the live
-// gateway, the encrypted store. Global shortcuts are a stand-in for now.
+// gateway, the encrypted store, the global shortcuts on the X server.
 class ProductionServices final : public AppServiceFactory {
 public:
-    ProductionServices(Clock &clock, Keychain keychain);
+    // Shortcut reassignments are kept in `settings`.
+    ProductionServices(Clock &clock, Keychain keychain, QSettings &settings);
     ~ProductionServices() override;
 
     std::unique_ptr<ScreenContextPort> makeScreenContext() override;
@@ -39,6 +41,7 @@ public:
 private:
     Clock &m_clock;
     Keychain m_keychain;
+    QSettings &m_settings;
     AuthAdapter *m_auth = nullptr;
     std::unique_ptr<BrowserSignIn> m_signIn;
     std::weak_ptr<SessionStorePort> m_store;

@@ -1,9 +1,12 @@
 #include "shell/Shell.h"
 
+#include "overlay/AssistantOverlay.h"
+#include "overlay/OverlayController.h"
 #include "shell/MainWindow.h"
 #include "shell/ProductionServices.h"
-#include "shell/StandInOverlay.h"
 #include "shell/StatusTray.h"
+#include "window/MainView.h"
+#include "window/QtFileDialogs.h"
 
 #include "capture/PulseDeviceObserver.h"
 #include "model/AppModel.h"
@@ -43,10 +46,12 @@ Shell::Shell(LaunchInputs inputs, Clock &clock, QSettings &settings, ProductionS
 
 Shell::~Shell()
 {
-    // The model's hooks point here; it goes before the window and the tray.
+    // The model's hooks point here, and the main view reads the model to its
+    // end: the window goes first, then the model, then the tray.
     m_devices.reset();
     m_sleep.reset();
     m_gate.reset();
+    m_window.reset();
     m_model.reset();
 }
 
@@ -73,6 +78,8 @@ void Shell::launch()
     }
 
     m_window = std::make_unique<MainWindow>(mainTitle(m_inputs.onboardingPreview));
+    m_window->setCentralWidget(new MainView(*m_model, m_window.get()));
+    m_model->installFileDialogs(std::make_unique<QtFileDialogs>(m_window.get()));
     m_taskbar.attach(m_window.get());
     installMenus();
     m_window->placeAtStart();
@@ -84,8 +91,12 @@ void Shell::launch()
     if (face == LaunchFace::workspace)
         m_window->bringForward();
 
-    // The panel's controller goes here when it lands.
-    m_model->installOverlay(std::make_unique<StandInOverlay>());
+    AssistantOverlay overlay = installAssistantOverlay(*m_model, m_settings, m_inputs.preview);
+    const QPointer<AppModel> model(m_model.get());
+    overlay.controller.onInteraction = [model](const QString &interaction) {
+        if (model)
+            model->insertTutorialInteraction(interaction);
+    };
     installHooks();
 
     if (QSystemTrayIcon::isSystemTrayAvailable())

@@ -37,6 +37,8 @@ int main(int argc, char **argv)
     QApplication::setApplicationVersion(QStringLiteral(TESRANO_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("com.tesrano.desktop"));
     QApplication::setQuitOnLastWindowClosed(false);
+    // The views paint with the app's own palette, which only Fusion follows everywhere.
+    QApplication::setStyle(QStringLiteral("Fusion"));
 
     const QStringList urls = LaunchArguments::links(QApplication::arguments());
     InstanceChannel channel;
@@ -55,7 +57,7 @@ int main(int argc, char **argv)
 
     SystemClock clock;
     QSettings settings;
-    ProductionServices services(clock, keychain());
+    ProductionServices services(clock, keychain(), settings);
     Shell shell(
         LaunchInputs::read(QApplication::arguments(), QProcessEnvironment::systemEnvironment()),
         clock, settings, services);

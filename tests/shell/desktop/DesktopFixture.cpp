@@ -129,10 +129,12 @@ QString DesktopFixture::run(const QString &program, const QStringList &arguments
 
 std::optional<QString> DesktopFixture::window(qint64 pid, const QString &title)
 {
+    // xdotool joins its conditions with "or" unless told otherwise: the app's
+    // other windows (the panel) would match on the pid alone.
     const QString found
         = run(QStringLiteral("xdotool"),
-              { QStringLiteral("search"), QStringLiteral("--pid"), QString::number(pid),
-                QStringLiteral("--name"),
+              { QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--pid"),
+                QString::number(pid), QStringLiteral("--name"),
                 QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$') });
     if (found.isEmpty())
         return std::nullopt;

@@ -29,10 +29,10 @@ class LaunchTest : public DesktopFixture {
 protected:
     QStringList visibleWindows(qint64 pid)
     {
-        const QString found
-            = run(QStringLiteral("xdotool"),
-                  { QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                    QStringLiteral("--pid"), QString::number(pid), QStringLiteral(".") });
+        const QString found = run(QStringLiteral("xdotool"),
+                                  { QStringLiteral("search"), QStringLiteral("--all"),
+                                    QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                    QString::number(pid), QStringLiteral(".") });
         return found.isEmpty() ? QStringList() : found.split(QLatin1Char('\n'));
     }
 
@@ -102,6 +102,11 @@ TEST_F(LaunchTest, startAfterTheGuideWithAudioReadyPutsTheMainWindowAway)
     ASSERT_TRUE(settle([&] { return iconic(*main); }));
     EXPECT_FALSE(viewable(*main));
     EXPECT_NE(activeWindow(), *main);
+    // The panel comes up in its place, without the keyboard.
+    QStringList shown;
+    ASSERT_TRUE(settle([&] { return (shown = visibleWindows(app->processId())).size() == 1; }));
+    EXPECT_NE(shown.first(), *main);
+    EXPECT_NE(activeWindow(), shown.first());
     snapshot(QStringLiteral("shell-start-after-guide"));
 }
 
