@@ -40,7 +40,11 @@ void DesktopFixture::TearDown()
             ADD_FAILURE() << "the app did not quit on SIGTERM";
             app->kill();
             app->waitForFinished();
+            continue;
         }
+        // In the sanitizer build a leak at exit makes this fail too.
+        EXPECT_EQ(app->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(app->exitCode(), 0);
     }
     if (m_windowManager) {
         m_windowManager->terminate();
@@ -62,13 +66,6 @@ QProcessEnvironment DesktopFixture::environment() const
     if (!env.contains(QStringLiteral("PULSE_SERVER")) && !runtime.isEmpty())
         env.insert(QStringLiteral("PULSE_SERVER"),
                    QStringLiteral("unix:") + runtime + QStringLiteral("/pulse/native"));
-    // In the sanitizer build the app's waits that are still pending when it
-    // quits (the live connection's timers) count as leaks of its last
-    // moment; the app's own exit is what these tests check, so leak checks
-    // stay with the unit tests.
-    const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
-    if (!asan.isEmpty())
-        env.insert(QStringLiteral("ASAN_OPTIONS"), asan + QStringLiteral(":detect_leaks=0"));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
     env.insert(QStringLiteral("XDG_DATA_HOME"), path(QStringLiteral("data")));
     env.insert(QStringLiteral("XDG_CACHE_HOME"), path(QStringLiteral("cache")));
