@@ -1,5 +1,6 @@
 #include "SystemClock.h"
 
+#include <QScopeGuard>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <qcoro/qcorotimer.h>
@@ -60,11 +61,13 @@ private:
 // coroutine may end, and destroy the notifier, as soon as it runs.
 struct Readable {
     QSocketNotifier *notifier;
+    SystemClock::Wait &wait;
     QMetaObject::Connection connection;
 
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> handle)
     {
+        wait.handle = handle;
         connection
             = QObject::connect(notifier, &QSocketNotifier::activated, notifier, [this, handle] {
                   QObject::disconnect(connection);
@@ -90,8 +93,12 @@ double SystemClock::continuousTime() const
 
 QCoro::Task<> SystemClock::sleep(double seconds)
 {
-    if (!(seconds > 0))
+    if (!(seconds > 0) || m_ended)
         co_return;
+    Wait wait;
+    m_waits.push_back(&wait);
+    // Leaves the list however the wait ends.
+    const auto listed = qScopeGuard([this, &wait] { std::erase(m_waits, &wait); });
     TimerFd timer;
     if (!timer.arm(seconds)) {
         // Without a boot-time timer the wait still ends, only a suspend in
@@ -105,9 +112,21 @@ QCoro::Task<> SystemClock::sleep(double seconds)
     }
     QSocketNotifier notifier(timer.fd(), QSocketNotifier::Read);
     for (;;) {
-        co_await Readable { &notifier, {} };
-        if (timer.expired())
+        co_await Readable { &notifier, wait, {} };
+        if (wait.ended || timer.expired())
             break;
         notifier.setEnabled(true);
+    }
+}
+
+void SystemClock::endWaits()
+{
+    m_ended = true;
+    while (!m_waits.empty()) {
+        Wait *wait = m_waits.back();
+        m_waits.pop_back();
+        wait->ended = true;
+        if (const std::coroutine_handle<> handle = std::exchange(wait->handle, {}))
+            handle.resume();
     }
 }

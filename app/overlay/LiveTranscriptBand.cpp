@@ -32,6 +32,8 @@ QFont systemFont(int pixelSize, QFont::Weight weight = QFont::Normal)
 
 void colour(QWidget *widget, const QColor &colour)
 {
+    if (widget->palette().color(QPalette::WindowText) == colour)
+        return;
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, colour);
     palette.setColor(QPalette::Text, colour);
@@ -74,7 +76,6 @@ LiveTranscriptBand::LiveTranscriptBand(QWidget *parent)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *content = new QWidget;
-    content->setAutoFillBackground(false);
     m_list = new QVBoxLayout(content);
     m_list->setContentsMargins(0, 0, 0, 0);
     m_list->setSpacing(8);
@@ -84,6 +85,8 @@ LiveTranscriptBand::LiveTranscriptBand(QWidget *parent)
     m_list->addWidget(m_empty);
     m_list->addStretch(1);
     m_scroll->setWidget(content);
+    // The band's glass shows through: setWidget() turns the fill on.
+    content->setAutoFillBackground(false);
     m_scroll->viewport()->setAutoFillBackground(false);
     layout->addWidget(m_scroll, 1);
 }
@@ -129,7 +132,7 @@ LiveTranscriptBand::Row LiveTranscriptBand::makeRow(const QUuid &id)
     text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     layout->addWidget(speaker, 0, Qt::AlignTop);
     layout->addWidget(text, 1);
-    return { id, widget, speaker, text, std::nullopt };
+    return { id, widget, speaker, text };
 }
 
 void LiveTranscriptBand::syncRows(const QList<LiveTranscriptRow> &rows)
@@ -160,11 +163,9 @@ void LiveTranscriptBand::syncRows(const QList<LiveTranscriptRow> &rows)
         }
         setTextIfChanged(row.speaker, wanted.speaker);
         setTextIfChanged(row.text, wanted.text);
-        if (row.final != wanted.final) {
-            colour(row.speaker, theme.accent);
-            colour(row.text, wanted.final ? theme.text : theme.secondary);
-            row.final = wanted.final;
-        }
+        // Also on a change of scheme, so the colours are set on every sync.
+        colour(row.speaker, theme.accent);
+        colour(row.text, wanted.final ? theme.text : theme.secondary);
         next.push_back(row);
     }
     m_rows = std::move(next);

@@ -30,7 +30,6 @@ private:
         QWidget *widget;
         QLabel *speaker;
         QLabel *text;
-        std::optional<bool> final;
     };
 
     Row makeRow(const QUuid &id);

@@ -1,6 +1,9 @@
 #include "OverlayView.h"
 
+#include "LiveTranscriptBand.h"
 #include "OverlayGlass.h"
+#include "OverlayToolbar.h"
+#include "SharingDetailsBand.h"
 
 #include "kit/Theme.h"
 #include "model/AppModel.h"
@@ -9,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVBoxLayout>
 #include <QWindow>
 
 namespace {
@@ -31,6 +35,15 @@ Qt::Edges edgesAt(const QPoint &position, const QSize &size)
     return edges;
 }
 
+// Puts `content` into a row, filling it.
+template<typename Content> Content *fillRow(QWidget *row, Content *content)
+{
+    auto *layout = new QVBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content);
+    return content;
+}
+
 } // namespace
 
 OverlayView::OverlayView(AppModel &model, QWidget *parent) : QWidget(parent), m_model(&model)
@@ -46,6 +59,18 @@ OverlayView::OverlayView(AppModel &model, QWidget *parent) : QWidget(parent), m_
     // The composer's field arrives with the composer row; until then the row
     // itself holds the keyboard focus.
     row(OverlayRow::composer)->setFocusPolicy(Qt::StrongFocus);
+    m_toolbar = fillRow(row(OverlayRow::toolbar), new OverlayToolbar(model));
+    m_liveTranscript = fillRow(row(OverlayRow::liveTranscript), new LiveTranscriptBand);
+    m_details = fillRow(row(OverlayRow::details), new SharingDetailsBand);
+    m_details->onClose = [this] {
+        if (m_model)
+            m_model->setOverlayDetails(QString());
+    };
+    // What only the bands show, without a change of the rows.
+    for (const auto change :
+         { &AppModel::presentationChanged, &AppModel::answerCheckInProgressChanged,
+           &AppModel::metersChanged, &AppModel::automaticHelpChanged })
+        connect(&model, change, this, &OverlayView::syncBands);
 
     for (const auto change :
          { &AppModel::answerChanged, &AppModel::busyChanged, &AppModel::answerCollapsedChanged,
@@ -67,6 +92,7 @@ void OverlayView::sync()
     setLayoutDirection(m_state.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
     Theme::apply(this, m_state.light ? ColorScheme::light : ColorScheme::dark);
     placeRows();
+    syncBands();
     update();
 
     // The first height is not a change: the controller sizes the panel itself
@@ -76,6 +102,29 @@ void OverlayView::sync()
     m_height = height;
     if (changed && resizeToContent)
         resizeToContent();
+}
+
+void OverlayView::syncBands()
+{
+    if (!m_model)
+        return;
+    const AppModel &model = *m_model;
+    const Translate t = [&model](const QString &english, const QString &arabic) {
+        return model.t(english, arabic);
+    };
+    m_toolbar->sync();
+    if (m_state.rows.contains(OverlayRow::liveTranscript)) {
+        const std::optional<SessionRecord> current = model.current();
+        m_liveTranscript->sync(
+            liveTranscriptState({ .transcript = current ? &current->transcript : nullptr,
+                                  .meters = model.meters(),
+                                  .phase = model.phase(),
+                                  .automaticHelp = model.automaticHelp() },
+                                t));
+    }
+    if (m_state.rows.contains(OverlayRow::details))
+        m_details->sync(sharingDetailsState(model.overlayDetails(),
+                                            model.presentation().exclusionRequested(), t));
 }
 
 void OverlayView::focusComposer()

@@ -11,6 +11,9 @@
 #include <optional>
 
 class AppModel;
+class LiveTranscriptBand;
+class OverlayToolbar;
+class SharingDetailsBand;
 
 // The whole content of the assistant panel: a column of fixed-height rows
 // over their glass bands, with rounded corners. Rows are made once and shown
@@ -48,9 +51,13 @@ protected:
 private:
     OverlayViewInputs inputs() const;
     void placeRows();
+    void syncBands();
 
     QPointer<AppModel> m_model;
     std::map<OverlayRow, QWidget *> m_rows;
+    OverlayToolbar *m_toolbar;
+    LiveTranscriptBand *m_liveTranscript;
+    SharingDetailsBand *m_details;
     OverlayViewState m_state;
     // The wanted height of the last sync.
     std::optional<int> m_height;

@@ -57,18 +57,25 @@ int main(int argc, char **argv)
 
     SystemClock clock;
     QSettings settings;
-    ProductionServices services(clock, keychain(), settings);
-    Shell shell(
-        LaunchInputs::read(QApplication::arguments(), QProcessEnvironment::systemEnvironment()),
-        clock, settings, services);
-    QuitSignals quitSignals;
-    QObject::connect(&quitSignals, &QuitSignals::quitRequested, &shell, &Shell::requestQuit);
-    QObject::connect(&channel, &InstanceChannel::urlsReceived, &shell, &Shell::openUrls);
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &shell, &Shell::commitData,
-                     Qt::DirectConnection);
+    int exitCode = 0;
+    {
+        ProductionServices services(clock, keychain(), settings);
+        Shell shell(
+            LaunchInputs::read(QApplication::arguments(), QProcessEnvironment::systemEnvironment()),
+            clock, settings, services);
+        QuitSignals quitSignals;
+        QObject::connect(&quitSignals, &QuitSignals::quitRequested, &shell, &Shell::requestQuit);
+        QObject::connect(&channel, &InstanceChannel::urlsReceived, &shell, &Shell::openUrls);
+        QObject::connect(&app, &QGuiApplication::commitDataRequest, &shell, &Shell::commitData,
+                         Qt::DirectConnection);
 
-    shell.launch();
-    if (!urls.isEmpty())
-        shell.openUrls(urls);
-    return QApplication::exec();
+        shell.launch();
+        if (!urls.isEmpty())
+            shell.openUrls(urls);
+        exitCode = QApplication::exec();
+    }
+    // Waits of the app's coroutines still pending now end, and each of them
+    // finds its owner gone.
+    clock.endWaits();
+    return exitCode;
 }

@@ -95,3 +95,22 @@ TEST(SystemClock, sleepWaitsAtLeastItsTime)
     EXPECT_GE(clock.continuousTime() - before, 0.05);
     EXPECT_GE(elapsed.elapsed(), 49);
 }
+
+TEST(SystemClock, endWaitsEndsPendingAndLaterWaitsAtOnce)
+{
+    SystemClock clock;
+    std::vector<int> log;
+    auto first = sleepThenRecord(clock, 3600, log, 1);
+    auto second = sleepThenRecord(clock, 7200, log, 2);
+    EXPECT_TRUE(log.empty());
+
+    clock.endWaits();
+    EXPECT_EQ(log, (std::vector<int> { 2, 1 }));
+    EXPECT_TRUE(first.isReady());
+    EXPECT_TRUE(second.isReady());
+
+    // A coroutine that waits again on its way out is not held either.
+    auto later = sleepThenRecord(clock, 3600, log, 3);
+    EXPECT_TRUE(later.isReady());
+    EXPECT_EQ(log.back(), 3);
+}

@@ -255,7 +255,9 @@ TEST_F(X11PanelTest, DraggingTheBackgroundMovesThePanel)
     }));
     const QPoint start = position(panelWindow);
     ASSERT_EQ(start, QPoint(1920 - 600 - 24, 24));
-    const QPoint grip = start + QPoint(300, 85);
+    // The toolbar's free space between the settings button and its middle
+    // group.
+    const QPoint grip = start + QPoint(150, 85);
 
     drag(grip, QPoint(-200, 120));
 

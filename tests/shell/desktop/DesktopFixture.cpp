@@ -40,7 +40,10 @@ void DesktopFixture::TearDown()
             ADD_FAILURE() << "the app did not quit on SIGTERM";
             app->kill();
             app->waitForFinished();
+            continue;
         }
+        EXPECT_EQ(app->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(app->exitCode(), 0);
     }
     if (m_windowManager) {
         m_windowManager->terminate();
@@ -62,10 +65,10 @@ QProcessEnvironment DesktopFixture::environment() const
     if (!env.contains(QStringLiteral("PULSE_SERVER")) && !runtime.isEmpty())
         env.insert(QStringLiteral("PULSE_SERVER"),
                    QStringLiteral("unix:") + runtime + QStringLiteral("/pulse/native"));
-    // In the sanitizer build the app's waits that are still pending when it
-    // quits (the live connection's timers) count as leaks of its last
-    // moment; the app's own exit is what these tests check, so leak checks
-    // stay with the unit tests.
+    // In the sanitizer build a coroutine still waiting for a signal of an
+    // object the quit destroys (the sign-in's stored credentials) is
+    // reported as a leak of the app's last moment; leak checks stay with the
+    // unit tests until those waits end on quit too.
     const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
     if (!asan.isEmpty())
         env.insert(QStringLiteral("ASAN_OPTIONS"), asan + QStringLiteral(":detect_leaks=0"));

@@ -116,7 +116,9 @@ TEST_F(LaunchTest, secondStartWithAStartLinkRaisesTheWindowAndBeginsOneSignIn)
     QProcess *app = startApp();
     std::optional<QString> main;
     ASSERT_TRUE(settle([&] { return (main = window(app->processId(), mainTitle())).has_value(); }));
-    ASSERT_TRUE(settle([&] { return viewable(*main); }));
+    // The window asks to be activated once it is mapped; a minimise sent
+    // before that request lands would be undone by it.
+    ASSERT_TRUE(settle([&] { return viewable(*main) && activeWindow() == *main; }));
 
     for (int start = 0; start < 2; ++start) {
         run(QStringLiteral("xdotool"), { QStringLiteral("windowminimize"), *main });
