@@ -1,0 +1,40 @@
+#include "GuideStage.h"
+
+#include "PermissionScene.h"
+
+#include <QHBoxLayout>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+GuideStage::GuideStage(bool reduceMotion, QWidget *parent)
+    : QWidget(parent), m_permission(new PermissionScene(reduceMotion)),
+      m_permissionPage(new QWidget(this)), m_demo(new QWidget(this)),
+      m_pages(new QStackedLayout(this))
+{
+    setObjectName(QStringLiteral("guide.stage"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // The scene stands in the middle of the stage, at most 520 wide.
+    auto *centring = new QVBoxLayout(m_permissionPage);
+    centring->setContentsMargins(40, 28, 40, 28);
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    m_permission->setParent(m_permissionPage);
+    m_permission->setMaximumWidth(520);
+    row->addWidget(m_permission, 10);
+    row->addStretch(1);
+    centring->addStretch(1);
+    centring->addLayout(row);
+    centring->addStretch(1);
+    // The rehearsal of the assistant comes here.
+    m_demo->setObjectName(QStringLiteral("guide.stage.demo"));
+    m_pages->addWidget(m_permissionPage);
+    m_pages->addWidget(m_demo);
+}
+
+void GuideStage::sync(int step, const QList<PermissionCardState> &cards, const QString &heading,
+                      const QString &closing)
+{
+    if (step == 1)
+        m_permission->sync(cards, heading, closing);
+    m_pages->setCurrentWidget(step == 1 ? m_permissionPage : m_demo);
+}
