@@ -5,6 +5,8 @@
 #include "async/Clock.h"
 #include "model/AppModel.h"
 
+#include <algorithm>
+
 namespace {
 
 // The pause between two pieces of the example answer, and the demo timer's
@@ -53,6 +55,50 @@ PermissionInputs GuideController::permissionInputs() const
     return { m_model.audioReadiness(),   m_model.setupConsent(), m_model.setupBusy(),
              m_model.setupAction(),      m_model.setupMessage(), m_model.setupSettingsTarget(),
              m_model.setupNeedsReopen(), m_model.phase() };
+}
+
+DemoToolbarState GuideController::toolbarState() const
+{
+    return demoToolbarState(
+        m_fields, step(), m_model.presentation().exclusionRequested(),
+        [this](const QString &english, const QString &arabic) { return t(english, arabic); });
+}
+
+void GuideController::pressDemoControl(DemoControl control)
+{
+    const DemoToolbarState toolbar = toolbarState();
+    const bool enabled = std::ranges::any_of(toolbar.controls, [control](const auto &shown) {
+        return shown.control == control && shown.enabled;
+    });
+    if (!enabled)
+        return;
+    switch (control) {
+    case DemoControl::eye:
+        // The one control of the rehearsal that changes real state.
+        m_model.toggleCaptureExclusion();
+        m_fields.sharingTried = true;
+        break;
+    case DemoControl::start:
+        m_fields.listening = true;
+        m_fields.paused = false;
+        break;
+    case DemoControl::pause:
+        m_fields.paused = !m_fields.paused;
+        break;
+    case DemoControl::stop:
+        m_fields.listening = false;
+        m_fields.stopped = true;
+        break;
+    }
+    emit changed();
+}
+
+void GuideController::toggleTranscript()
+{
+    if (step() != 7)
+        return;
+    m_fields.transcript = !m_fields.transcript;
+    emit changed();
 }
 
 void GuideController::appear()

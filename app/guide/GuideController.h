@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DemoToolbarState.h"
 #include "GuideFields.h"
 #include "GuideState.h"
 #include "PermissionState.h"
@@ -32,6 +33,7 @@ public:
     int step() const;
     GuideState state() const;
     PermissionInputs permissionInputs() const;
+    DemoToolbarState toolbarState() const;
     QString t(const QString &english, const QString &arabic) const;
 
     // The guide came on screen or left it.
@@ -50,6 +52,11 @@ public:
     void submit();
     void setQuestion(const QString &question);
     void setComposerFocused(bool focused);
+
+    // The rehearsal's toolbar; a control the step does not enable does
+    // nothing.
+    void pressDemoControl(DemoControl control);
+    void toggleTranscript();
 
 signals:
     // A field changed; the model's own changes come through its signals.

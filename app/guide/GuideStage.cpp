@@ -1,5 +1,6 @@
 #include "GuideStage.h"
 
+#include "DemoToolbar.h"
 #include "PermissionScene.h"
 
 #include <QHBoxLayout>
@@ -9,7 +10,7 @@
 GuideStage::GuideStage(bool reduceMotion, QWidget *parent)
     : QWidget(parent), m_permission(new PermissionScene(reduceMotion)),
       m_permissionPage(new QWidget(this)), m_demo(new QWidget(this)),
-      m_pages(new QStackedLayout(this))
+      m_toolbar(new DemoToolbar(m_demo)), m_pages(new QStackedLayout(this))
 {
     setObjectName(QStringLiteral("guide.stage"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -25,8 +26,14 @@ GuideStage::GuideStage(bool reduceMotion, QWidget *parent)
     centring->addStretch(1);
     centring->addLayout(row);
     centring->addStretch(1);
-    // The rehearsal of the assistant comes here.
+    // The rehearsal panel, 64 narrower than the stage; its composer and
+    // pages stand above the toolbar.
     m_demo->setObjectName(QStringLiteral("guide.stage.demo"));
+    auto *demo = new QVBoxLayout(m_demo);
+    demo->setContentsMargins(32, 28, 32, 28);
+    demo->addStretch(1);
+    demo->addWidget(m_toolbar);
+    demo->addStretch(1);
     m_pages->addWidget(m_permissionPage);
     m_pages->addWidget(m_demo);
 }

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class DemoToolbar;
 class PermissionScene;
 class QStackedLayout;
 
@@ -16,6 +17,7 @@ public:
     GuideStage(bool reduceMotion, QWidget *parent = nullptr);
 
     PermissionScene *permissionScene() const { return m_permission; }
+    DemoToolbar *toolbar() const { return m_toolbar; }
     void sync(int step, const QList<PermissionCardState> &cards, const QString &heading,
               const QString &closing);
 
@@ -23,5 +25,6 @@ private:
     PermissionScene *m_permission;
     QWidget *m_permissionPage;
     QWidget *m_demo;
+    DemoToolbar *m_toolbar;
     QStackedLayout *m_pages;
 };

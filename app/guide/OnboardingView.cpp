@@ -1,5 +1,6 @@
 #include "OnboardingView.h"
 
+#include "DemoToolbar.h"
 #include "GuideController.h"
 #include "GuideStage.h"
 #include "InstructionColumn.h"
@@ -98,6 +99,10 @@ OnboardingView::OnboardingView(AppModel &model, bool reduceMotion, QWidget *pare
             [this] { m_model.openAudioPermissionSettings(); });
     connect(m_stage->permissionScene(), &PermissionScene::cardPressed, this,
             [this](AudioSetupAction action) { m_model.prepareAudioPermissions(action); });
+    connect(m_stage->toolbar(), &DemoToolbar::pressed, controller,
+            &GuideController::pressDemoControl);
+    connect(m_stage->toolbar(), &DemoToolbar::transcriptToggled, controller,
+            &GuideController::toggleTranscript);
     sync();
 }
 
@@ -153,6 +158,8 @@ void OnboardingView::sync()
                             QStringLiteral("الحوار الجيد يبدأ هنا.")),
                   translate(QStringLiteral("You choose when listening starts."),
                             QStringLiteral("أنت تختار متى يبدأ الاستماع.")));
+    if (state.step != 1)
+        m_stage->toolbar()->sync(m_controller->toolbarState());
 }
 
 void OnboardingView::showEvent(QShowEvent *event)

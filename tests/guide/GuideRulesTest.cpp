@@ -2,6 +2,7 @@
 
 #include "guide/GuideRules.h"
 #include "guide/GuideState.h"
+#include "guide/ReducedMotion.h"
 
 #include <gtest/gtest.h>
 
@@ -451,6 +452,22 @@ TEST(GuideState, enumNamesRoundTrip)
          { GuideExtras::none, GuideExtras::permission, GuideExtras::keycap, GuideExtras::movement })
         EXPECT_EQ(guideExtrasFromString(toString(value)), value);
     EXPECT_EQ(guideExtrasFromString(QStringLiteral("cluster")), std::nullopt);
+}
+
+TEST(ReducedMotion, isAskedForByTheVariable)
+{
+    struct Case {
+        const char *value;
+        bool reduced;
+    };
+    for (const Case &c : std::vector<Case> {
+             { nullptr, false }, { "", false }, { "0", false }, { "1", true }, { "yes", true } }) {
+        QProcessEnvironment environment;
+        if (c.value)
+            environment.insert(QStringLiteral("TESRANO_REDUCE_MOTION"),
+                               QString::fromLatin1(c.value));
+        EXPECT_EQ(reducedMotionRequested(environment), c.reduced) << (c.value ? c.value : "unset");
+    }
 }
 
 } // namespace

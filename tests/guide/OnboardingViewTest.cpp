@@ -1,5 +1,6 @@
 #include "GuideModel.h"
 
+#include "guide/DemoControlButton.h"
 #include "guide/GuideController.h"
 #include "guide/InstructionColumn.h"
 #include "guide/KeyCap.h"
@@ -14,6 +15,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -273,6 +276,94 @@ TEST(OnboardingView, hidingTheGuideRemovesItsShortcutHook)
     window.view->show();
     window.model().handle(ShortcutAction::focus, false);
     EXPECT_TRUE(window.view->controller().fields().focused);
+}
+
+TEST(OnboardingView, setupMessagesAreShownAsPlainText)
+{
+    GuideWindow window(1, false, false);
+    window.model().setSetupMessage(
+        QStringLiteral("<b>Sound server</b> <a href=\"x:y\">said</a> no"));
+    window.model().setSetupSettingsTarget(AudioSetupAction::microphone);
+    window.settle();
+    auto *message = window.find<QLabel>(QStringLiteral("guide.setupMessage"));
+    EXPECT_EQ(message->textFormat(), Qt::PlainText);
+    EXPECT_EQ(message->text(), QStringLiteral("<b>Sound server</b> <a href=\"x:y\">said</a> no"));
+    EXPECT_TRUE(window.find(QStringLiteral("guide.openSettings"))->isVisible());
+    window.find<QPushButton>(QStringLiteral("guide.openSettings"))->click();
+    EXPECT_EQ(window.guide.fixture.services.capture->soundSettingsOpened,
+              std::vector<Track> { Track::microphone });
+}
+
+TEST(OnboardingView, aLowWindowScrollsTheColumnWithoutBars)
+{
+    GuideWindow window(1, false, false);
+    window.view->resize(980, 420);
+    window.settle();
+    auto *scroll = window.find<QScrollArea>(QStringLiteral("guide.columnScroll"));
+    EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+    EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
+    EXPECT_EQ(scroll->width(), 392);
+    window.picture(QStringLiteral("step1-low-en"));
+}
+
+TEST(OnboardingView, theToolbarCarriesTheListeningAndSharingSteps)
+{
+    GuideWindow window(5);
+    auto *start = window.find<DemoControlButton>(QStringLiteral("guide.toolbar.start"));
+    auto *eye = window.find<DemoControlButton>(QStringLiteral("guide.toolbar.eye"));
+    EXPECT_TRUE(start->isEnabled());
+    EXPECT_FALSE(eye->isEnabled());
+    QTest::mouseClick(start, Qt::LeftButton);
+    EXPECT_TRUE(window.primary()->isEnabled());
+    window.primary()->click();
+
+    // Step 6: the demo listens; stop ends it.
+    auto *stop = window.find<DemoControlButton>(QStringLiteral("guide.toolbar.stop"));
+    EXPECT_TRUE(stop->isVisible());
+    EXPECT_FALSE(start->isVisible());
+    window.guide.fixture.clock.advance(3);
+    window.settle();
+    EXPECT_EQ(window.text(QStringLiteral("guide.toolbar.timer")), QStringLiteral("00:03"));
+    window.picture(QStringLiteral("step6-en"));
+    QTest::mouseClick(stop, Qt::LeftButton);
+    EXPECT_EQ(window.text(QStringLiteral("guide.toolbar.history")), QStringLiteral("Ended"));
+    EXPECT_TRUE(start->isVisible());
+    EXPECT_FALSE(start->isEnabled());
+    window.primary()->click();
+
+    // Step 7: the transcript button alone.
+    auto *transcript = window.find<QPushButton>(QStringLiteral("guide.toolbar.transcript"));
+    EXPECT_TRUE(transcript->isVisible());
+    EXPECT_FALSE(eye->isVisible());
+    transcript->click();
+    EXPECT_EQ(transcript->text(), QStringLiteral("Hide transcript"));
+    window.picture(QStringLiteral("step7-en"));
+    window.primary()->click();
+
+    // Step 8: the eye asks for the real exclusion, twice returns it.
+    EXPECT_TRUE(eye->isEnabled());
+    EXPECT_FALSE(window.primary()->isEnabled());
+    QTest::mouseClick(eye, Qt::LeftButton);
+    EXPECT_TRUE(window.model().presentation().exclusionRequested());
+    EXPECT_EQ(eye->state().symbol, QStringLiteral("eye.slash"));
+    EXPECT_EQ(window.guide.overlay->exclusions, std::vector<bool> { true });
+    QTest::mouseClick(eye, Qt::LeftButton);
+    EXPECT_FALSE(window.model().presentation().exclusionRequested());
+    EXPECT_TRUE(window.primary()->isEnabled());
+    EXPECT_TRUE(window.model().tutorialInteractions().contains(QStringLiteral("sharing")));
+    window.picture(QStringLiteral("step8-en"));
+}
+
+TEST(OnboardingView, arabicToolbarMirrorsButKeepsTheTimerDigits)
+{
+    GuideWindow window(6, true, false, QStringLiteral("ar"));
+    window.guide.fixture.clock.advance(65);
+    window.settle();
+    EXPECT_EQ(window.text(QStringLiteral("guide.toolbar.timer")), QStringLiteral("01:05"));
+    const QRect eye = window.placed(window.find(QStringLiteral("guide.toolbar.eye")));
+    const QRect stop = window.placed(window.find(QStringLiteral("guide.toolbar.stop")));
+    EXPECT_GT(eye.left(), stop.left());
+    window.picture(QStringLiteral("step6-ar"));
 }
 
 } // namespace
