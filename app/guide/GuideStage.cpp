@@ -1,6 +1,8 @@
 #include "GuideStage.h"
 
-#include "DemoToolbar.h"
+#include "DemoReplica.h"
+#include "DemoStage.h"
+#include "GuideLabel.h"
 #include "PermissionScene.h"
 
 #include <QHBoxLayout>
@@ -9,8 +11,8 @@
 
 GuideStage::GuideStage(bool reduceMotion, QWidget *parent)
     : QWidget(parent), m_permission(new PermissionScene(reduceMotion)),
-      m_permissionPage(new QWidget(this)), m_demo(new QWidget(this)),
-      m_toolbar(new DemoToolbar(m_demo)), m_pages(new QStackedLayout(this))
+      m_permissionPage(new QWidget(this)), m_demo(new DemoStage(this)),
+      m_caption(new GuideLabel(10, QFont::Normal, 0.42, this)), m_pages(new QStackedLayout(this))
 {
     setObjectName(QStringLiteral("guide.stage"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -26,14 +28,9 @@ GuideStage::GuideStage(bool reduceMotion, QWidget *parent)
     centring->addStretch(1);
     centring->addLayout(row);
     centring->addStretch(1);
-    // The rehearsal panel, 64 narrower than the stage; its composer and
-    // pages stand above the toolbar.
-    m_demo->setObjectName(QStringLiteral("guide.stage.demo"));
-    auto *demo = new QVBoxLayout(m_demo);
-    demo->setContentsMargins(32, 28, 32, 28);
-    demo->addStretch(1);
-    demo->addWidget(m_toolbar);
-    demo->addStretch(1);
+    m_caption->setObjectName(QStringLiteral("guide.caption"));
+    m_caption->setAlignment(Qt::AlignCenter);
+    m_caption->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_pages->addWidget(m_permissionPage);
     m_pages->addWidget(m_demo);
 }
@@ -43,5 +40,26 @@ void GuideStage::sync(int step, const QList<PermissionCardState> &cards, const Q
 {
     if (step == 1)
         m_permission->sync(cards, heading, closing);
-    m_pages->setCurrentWidget(step == 1 ? m_permissionPage : m_demo);
+    m_pages->setCurrentWidget(step == 1 ? m_permissionPage : static_cast<QWidget *>(m_demo));
+}
+
+DemoToolbar *GuideStage::toolbar() const
+{
+    return m_demo->replica()->toolbar();
+}
+
+void GuideStage::syncDemo(int step, QSizeF offset, bool expanded, const QString &caption)
+{
+    m_demo->sync(step, offset, expanded);
+    m_caption->showText(caption);
+    m_caption->raise();
+}
+
+void GuideStage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // One line, 24 above the bottom edge, over every page.
+    const int line = m_caption->sizeHint().height();
+    m_caption->setGeometry(0, height() - 24 - line, width(), line);
+    m_caption->raise();
 }

@@ -2,9 +2,12 @@
 
 #include "PermissionState.h"
 
+#include <QSizeF>
 #include <QWidget>
 
+class DemoStage;
 class DemoToolbar;
+class GuideLabel;
 class PermissionScene;
 class QStackedLayout;
 
@@ -17,14 +20,20 @@ public:
     GuideStage(bool reduceMotion, QWidget *parent = nullptr);
 
     PermissionScene *permissionScene() const { return m_permission; }
-    DemoToolbar *toolbar() const { return m_toolbar; }
+    DemoToolbar *toolbar() const;
+    DemoStage *demo() const { return m_demo; }
     void sync(int step, const QList<PermissionCardState> &cards, const QString &heading,
               const QString &closing);
+    // The rehearsal's place and size, and the caption under everything.
+    void syncDemo(int step, QSizeF offset, bool expanded, const QString &caption);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     PermissionScene *m_permission;
     QWidget *m_permissionPage;
-    QWidget *m_demo;
-    DemoToolbar *m_toolbar;
+    DemoStage *m_demo;
+    GuideLabel *m_caption;
     QStackedLayout *m_pages;
 };

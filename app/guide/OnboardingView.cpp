@@ -158,6 +158,14 @@ void OnboardingView::sync()
                             QStringLiteral("الحوار الجيد يبدأ هنا.")),
                   translate(QStringLiteral("You choose when listening starts."),
                             QStringLiteral("أنت تختار متى يبدأ الاستماع.")));
+    const GuideFields &fields = m_controller->fields();
+    m_stage->syncDemo(state.step, fields.position + fields.translation, state.expanded,
+                      state.step == 1 ? translate(QStringLiteral("Sound permissions · Local audio "
+                                                                 "check"),
+                                                  QStringLiteral("أذونات الصوت · فحص صوت محلي"))
+                                      : translate(QStringLiteral("Interactive demo · No recording "
+                                                                 "or uploads"),
+                                                  QStringLiteral("عرض تفاعلي · دون تسجيل أو رفع")));
     if (state.step != 1)
         m_stage->toolbar()->sync(m_controller->toolbarState());
 }

@@ -23,6 +23,17 @@ struct GuideModel {
         }
     }
 
+    // Work still waiting on the virtual clock wakes, finds its owner gone and
+    // ends, so nothing outlives the test.
+    ~GuideModel()
+    {
+        model.reset();
+        for (int i = 0; i < 100 && fixture.clock.pendingSleepers() > 0; ++i)
+            fixture.clock.advance(1);
+    }
+    GuideModel(const GuideModel &) = delete;
+    GuideModel &operator=(const GuideModel &) = delete;
+
     // Takes away the access a moment after the setup was done.
     void withdrawAccess() const
     {

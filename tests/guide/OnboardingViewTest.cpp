@@ -366,4 +366,47 @@ TEST(OnboardingView, arabicToolbarMirrorsButKeepsTheTimerDigits)
     window.picture(QStringLiteral("step6-ar"));
 }
 
+TEST(OnboardingView, theReplicaFollowsItsOffsetWithoutMovingTheCall)
+{
+    GuideWindow window(4);
+    auto *replica = window.find(QStringLiteral("guide.replica"));
+    auto *call = window.find(QStringLiteral("guide.stage.call"));
+    const QRect restingReplica = window.placed(replica);
+    const QRect restingCall = window.placed(call);
+    EXPECT_EQ(restingReplica.width(), 671 - 64);
+    EXPECT_EQ(restingCall.width(), 671 - 40);
+    EXPECT_FALSE(window.find(QStringLiteral("guide.outline"))->isVisible());
+    EXPECT_EQ(window.text(QStringLiteral("guide.caption")),
+              QStringLiteral("Interactive demo · No recording or uploads"));
+
+    for (int i = 0; i < 5; ++i)
+        QTest::mouseClick(window.find(QStringLiteral("guide.move.right")), Qt::LeftButton);
+    for (int i = 0; i < 5; ++i)
+        QTest::mouseClick(window.find(QStringLiteral("guide.move.down")), Qt::LeftButton);
+    EXPECT_EQ(window.placed(replica), restingReplica.translated(24, 85));
+    EXPECT_EQ(window.placed(call), restingCall);
+    window.picture(QStringLiteral("step4-moved-en"));
+
+    // A new step puts it back at once; the sharing step outlines it.
+    window.model().setTutorialStep(8);
+    window.settle();
+    EXPECT_EQ(window.placed(replica), restingReplica);
+    auto *outline = window.find(QStringLiteral("guide.outline"));
+    EXPECT_TRUE(outline->isVisible());
+    EXPECT_EQ(window.placed(outline), restingReplica.adjusted(-9, -9, 9, 9));
+    // Clicks pass through the dots to the replica beneath.
+    auto *eye = window.find(QStringLiteral("guide.toolbar.eye"));
+    const QPoint onEye = eye->mapTo(window.view.get(), QPoint(17, 17));
+    EXPECT_EQ(window.view->childAt(onEye), eye);
+    window.picture(QStringLiteral("step8-en"));
+}
+
+TEST(OnboardingView, setupStepCaptionSaysTheCheckIsLocal)
+{
+    GuideWindow window(1, true, false, QStringLiteral("ar"));
+    EXPECT_EQ(window.text(QStringLiteral("guide.caption")),
+              QStringLiteral("أذونات الصوت · فحص صوت محلي"));
+    EXPECT_FALSE(window.find(QStringLiteral("guide.replica"))->isVisible());
+}
+
 } // namespace
