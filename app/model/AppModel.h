@@ -33,6 +33,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 
 #include <cstdint>
@@ -264,6 +265,16 @@ public:
     void openAudioPermissionSettings(std::optional<AudioSetupAction> target = std::nullopt);
     void openAudioDetails();
 
+    // ---- The guide's operations (AppModelTutorial.cpp) ----
+    void startTutorial();
+    void completeTutorial();
+    void showExample();
+    void exampleNotes();
+    void beginTutorialStep();
+    void streamTutorialExample();
+    // The clock the guide's demo waits on.
+    Clock &clock() const { return m_clock; }
+
 signals:
     void localeChanged();
     void pageChanged();
@@ -487,6 +498,14 @@ private:
     // ---- Live session: audio setup ----
     QCoro::Task<> runAudioSetup(AudioSetupAction action);
     void failAudioSetup(std::optional<AudioSetupAction> step, const ServiceFailure &failure);
+
+    // ---- The guide's operations ----
+    // Examples are for the guide and the signed-out library: never during a
+    // session or with a real account.
+    bool exampleAllowed() const;
+    static QCoro::Task<> typeTutorialExample(OwnerGuard<AppModel> owner, Clock *clock,
+                                             QStringList pieces,
+                                             std::shared_ptr<RequestCancellation> cancellation);
 
     // ---- Live session: computer-audio recovery ----
     QCoro::Task<> recoverComputerAudio(AudioSourceFailure failure, QUuid recovery,

@@ -6,6 +6,7 @@
 #include "SourcesPage.h"
 #include "SymbolButton.h"
 
+#include "guide/OnboardingView.h"
 #include "kit/Brand.h"
 #include "kit/Theme.h"
 #include "kit/ThemedLabel.h"
@@ -52,8 +53,8 @@ protected:
     }
 };
 
-// Stands in for the pages and the guide that other parts of the window
-// bring; named so the shell and tests find them.
+// Stands in for the pages that other parts of the window bring; named so
+// the shell and tests find them.
 QWidget *placeholder(const QString &name, QWidget *parent)
 {
     auto *widget = new QWidget(parent);
@@ -65,13 +66,11 @@ QWidget *placeholder(const QString &name, QWidget *parent)
 } // namespace
 
 MainView::MainView(AppModel &model, QWidget *parent)
-    : QWidget(parent), m_model(model), m_faces(new QStackedLayout(this)),
-      m_guide(placeholder(QStringLiteral("window.guide"), this))
+    : QWidget(parent), m_model(model), m_faces(new QStackedLayout(this))
 {
     m_workspace = buildWorkspace();
     setObjectName(QStringLiteral("window.main"));
     setAutoFillBackground(true);
-    m_faces->addWidget(m_guide);
     m_faces->addWidget(m_workspace);
 
     connect(&m_model, &AppModel::tutorialVisibleChanged, this, &MainView::syncFace);
@@ -175,7 +174,19 @@ void MainView::syncFace()
     if (layoutDirection() != direction)
         setLayoutDirection(direction);
     const bool guide = m_model.tutorialVisible() || m_model.permissionSetupVisible();
-    m_faces->setCurrentWidget(guide ? m_guide : m_workspace);
+    // The guide remembers its rehearsal only while it shows.
+    if (guide && !m_guide) {
+        m_guide = new OnboardingView(m_model, this);
+        m_guide->setObjectName(QStringLiteral("window.guide"));
+        m_faces->addWidget(m_guide);
+    }
+    m_faces->setCurrentWidget(guide ? static_cast<QWidget *>(m_guide) : m_workspace);
+    if (!guide && m_guide) {
+        // Its own button may have closed it: it goes once that click is done.
+        m_faces->removeWidget(m_guide);
+        m_guide->hide();
+        std::exchange(m_guide, nullptr)->deleteLater();
+    }
 }
 
 void MainView::syncTexts()

@@ -8,6 +8,7 @@
 
 class AppModel;
 class Banner;
+class OnboardingView;
 class PageButton;
 class QScrollArea;
 class QStackedLayout;
@@ -29,6 +30,8 @@ public:
     // The page shown now.
     WorkspacePage page() const { return m_shown.value_or(WorkspacePage::prepare); }
     QWidget *pageWidget() const { return m_page; }
+    // The guide while it shows; made anew each time it comes back.
+    OnboardingView *guide() const { return m_guide; }
 
     static constexpr int columnWidth = 850;
     static constexpr int columnPadding = 32;
@@ -50,7 +53,7 @@ private:
 
     AppModel &m_model;
     QStackedLayout *m_faces;
-    QWidget *m_guide;
+    OnboardingView *m_guide = nullptr;
     QWidget *m_workspace = nullptr;
     std::vector<PageButton *> m_pageButtons;
     SymbolButton *m_assistant = nullptr;

@@ -1,5 +1,6 @@
 #include "WindowFixture.h"
 
+#include "guide/OnboardingView.h"
 #include "kit/Brand.h"
 #include "kit/Card.h"
 #include "window/Banner.h"
@@ -93,12 +94,13 @@ TEST(MainView, theGuideHidesTheWorkspaceAndItsBanners)
     };
     WindowFixture window;
     window.model->setError(QStringLiteral("Secure storage is unavailable."));
-    auto *guide = window.find(QStringLiteral("window.guide"));
     auto *workspace = window.find(QStringLiteral("window.workspace"));
     for (const auto &c : cases) {
         window.model->setTutorialVisible(c.tutorial);
         window.model->setPermissionSetupVisible(c.permissionSetup);
-        EXPECT_EQ(guide->isVisible(), c.guide) << c.name;
+        // The guide exists only while it shows.
+        const auto *guide = window.view->guide();
+        EXPECT_EQ(guide && guide->isVisible(), c.guide) << c.name;
         EXPECT_EQ(workspace->isVisible(), !c.guide) << c.name;
         EXPECT_EQ(window.find(QStringLiteral("window.error"))->isVisible(), !c.guide) << c.name;
     }

@@ -12,6 +12,15 @@ WindowFixture::WindowFixture(QSize size) : model(fixture.makeModel(true))
     settle();
 }
 
+WindowFixture::~WindowFixture()
+{
+    view.reset();
+    model.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (int i = 0; i < 100 && fixture.clock.pendingSleepers() > 0; ++i)
+        fixture.clock.advance(1);
+}
+
 FakeScreenContext &WindowFixture::screen() const
 {
     return dynamic_cast<FakeScreenContext &>(model->screen());

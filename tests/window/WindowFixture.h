@@ -14,6 +14,9 @@
 class WindowFixture {
 public:
     explicit WindowFixture(QSize size = { 1120, 690 });
+    // Lets work still waiting on the virtual clock find the view and the
+    // model gone and end.
+    ~WindowFixture();
 
     template<typename T = QWidget> T *find(const QString &name) const
     {

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QWidget>
+
+class QTimer;
+
+// A small turning arc that says an action is running. Turns only while
+// shown, and stands still when motion is reduced.
+class ActivitySpinner : public QWidget {
+    Q_OBJECT
+
+public:
+    ActivitySpinner(bool reduceMotion, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    QTimer *m_timer;
+    int m_angle = 0;
+    bool m_reduceMotion;
+};

@@ -1,0 +1,55 @@
+#include "DemoReplica.h"
+
+#include "DemoToolbar.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
+#include <QVBoxLayout>
+
+namespace {
+
+class ReplicaEdge : public QWidget {
+public:
+    explicit ReplicaEdge(QWidget *parent) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath edge;
+        edge.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), DemoReplica::radius,
+                            DemoReplica::radius);
+        QColor line(Qt::white);
+        line.setAlphaF(0.18);
+        painter.setPen(QPen(line, 1));
+        painter.drawPath(edge);
+    }
+};
+
+} // namespace
+
+DemoReplica::DemoReplica(QWidget *parent)
+    : QWidget(parent), m_sections(new QVBoxLayout(this)), m_toolbar(new DemoToolbar(this)),
+      m_edge(new ReplicaEdge(this))
+{
+    setObjectName(QStringLiteral("guide.replica"));
+    m_sections->setContentsMargins(0, 0, 0, 0);
+    m_sections->setSpacing(0);
+    m_sections->addWidget(m_toolbar);
+}
+
+void DemoReplica::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The sections paint their own backgrounds inside the rounded shape.
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), radius, radius);
+    setMask(QRegion(shape.toFillPolygon().toPolygon()));
+    m_edge->setGeometry(rect());
+    m_edge->raise();
+}

@@ -1,0 +1,199 @@
+#include "OnboardingView.h"
+
+#include "DemoToolbar.h"
+#include "GuideController.h"
+#include "GuideStage.h"
+#include "InstructionColumn.h"
+#include "PermissionScene.h"
+#include "ReducedMotion.h"
+
+#include "kit/HexColor.h"
+#include "kit/LanguageList.h"
+#include "kit/Theme.h"
+
+#include "model/AppModel.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedLayout>
+
+namespace {
+
+constexpr double columnShare = 0.4;
+
+// The thin line between column and stage: white at 8 %.
+class GuideDivider : public QWidget {
+public:
+    explicit GuideDivider(QWidget *parent) : QWidget(parent)
+    {
+        setFixedWidth(1);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QColor line(Qt::white);
+        line.setAlphaF(0.08);
+        QPainter(this).fillRect(rect(), line);
+    }
+};
+
+QString languageName(const QString &code)
+{
+    const QString name = LanguageList::nativeName(QLocale(code).language());
+    return name.isEmpty() ? code : name;
+}
+
+} // namespace
+
+OnboardingView::OnboardingView(AppModel &model, QWidget *parent)
+    : OnboardingView(model, reducedMotionRequested(), parent)
+{
+}
+
+OnboardingView::OnboardingView(AppModel &model, bool reduceMotion, QWidget *parent)
+    : QWidget(parent), m_model(model), m_controller(new GuideController(model, reduceMotion, this)),
+      m_faces(new QStackedLayout(this)), m_welcome(new QWidget(this)),
+      m_column(new InstructionColumn(model)), m_stage(new GuideStage(reduceMotion))
+{
+    setObjectName(QStringLiteral("guide.view"));
+    Theme::apply(this, ColorScheme::dark);
+    QPalette colors = palette();
+    colors.setColor(QPalette::Window, colorFromHex(0x0A0B0C));
+    colors.setColor(QPalette::WindowText, Qt::white);
+    setPalette(colors);
+    // The welcome screen and its sign-in come here.
+    m_welcome->setObjectName(QStringLiteral("guide.welcome"));
+    m_guide = buildGuide();
+    m_faces->addWidget(m_welcome);
+    m_faces->addWidget(m_guide);
+
+    connect(m_controller, &GuideController::changed, this, &OnboardingView::sync);
+    for (const auto signal :
+         { &AppModel::tutorialStepChanged, &AppModel::localeChanged,
+           &AppModel::audioReadinessChanged, &AppModel::setupConsentChanged,
+           &AppModel::setupBusyChanged, &AppModel::setupActionChanged,
+           &AppModel::setupMessageChanged, &AppModel::setupSettingsTargetChanged,
+           &AppModel::setupNeedsReopenChanged, &AppModel::phaseChanged })
+        connect(&m_model, signal, this, &OnboardingView::sync);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) {
+                if (state == Qt::ApplicationActive)
+                    m_controller->applicationActivated();
+            });
+
+    GuideController *controller = m_controller;
+    connect(m_column, &InstructionColumn::primaryClicked, controller, &GuideController::primary);
+    connect(m_column, &InstructionColumn::backClicked, controller, &GuideController::back);
+    connect(m_column, &InstructionColumn::secondaryClicked, controller,
+            &GuideController::secondary);
+    connect(m_column, &InstructionColumn::moveRequested, controller,
+            &GuideController::handleShortcut);
+    connect(m_column, &InstructionColumn::consentToggled, this,
+            [this](bool consent) { m_model.setSetupConsent(consent); });
+    connect(m_column, &InstructionColumn::openSettings, this,
+            [this] { m_model.openAudioPermissionSettings(); });
+    connect(m_stage->permissionScene(), &PermissionScene::cardPressed, this,
+            [this](AudioSetupAction action) { m_model.prepareAudioPermissions(action); });
+    connect(m_stage->toolbar(), &DemoToolbar::pressed, controller,
+            &GuideController::pressDemoControl);
+    connect(m_stage->toolbar(), &DemoToolbar::transcriptToggled, controller,
+            &GuideController::toggleTranscript);
+    sync();
+}
+
+OnboardingView::~OnboardingView() = default;
+
+QWidget *OnboardingView::buildGuide()
+{
+    auto *guide = new QWidget(this);
+    guide->setObjectName(QStringLiteral("guide.page"));
+    auto *row = new QHBoxLayout(guide);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    // The column shows whole when it fits, and scrolls without bars when
+    // the window is too low for it.
+    m_scroll = new QScrollArea(guide);
+    m_scroll->setObjectName(QStringLiteral("guide.columnScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_column->setParent(m_scroll);
+    m_column->setAutoFillBackground(false);
+    m_scroll->setWidget(m_column);
+    row->addWidget(m_scroll);
+    row->addWidget(new GuideDivider(guide));
+    m_stage->setParent(guide);
+    row->addWidget(m_stage, 1);
+    return guide;
+}
+
+void OnboardingView::sync()
+{
+    const GuideState state = m_controller->state();
+    const auto direction = m_model.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+    if (layoutDirection() != direction)
+        setLayoutDirection(direction);
+    m_faces->setCurrentWidget(state.welcome ? m_welcome : m_guide);
+    if (state.welcome)
+        return;
+    const auto translate = [this](const QString &english, const QString &arabic) {
+        return m_model.t(english, arabic);
+    };
+    const PermissionInputs permission = m_controller->permissionInputs();
+    InstructionColumn::Extras extras { permissionControls(permission, translate),
+                                       m_model.restoreShortcut(), m_model.shortcuts().labels(),
+                                       translate(QStringLiteral("Move assistant "),
+                                                 QStringLiteral("تحريك المساعد ")),
+                                       languageName(m_model.locale()) };
+    m_column->sync(state, extras);
+    m_stage->sync(state.step, permissionCards(permission, translate),
+                  translate(QStringLiteral("A good conversation starts here."),
+                            QStringLiteral("الحوار الجيد يبدأ هنا.")),
+                  translate(QStringLiteral("You choose when listening starts."),
+                            QStringLiteral("أنت تختار متى يبدأ الاستماع.")));
+    const GuideFields &fields = m_controller->fields();
+    m_stage->syncDemo(state.step, fields.position + fields.translation, state.expanded,
+                      state.step == 1 ? translate(QStringLiteral("Sound permissions · Local audio "
+                                                                 "check"),
+                                                  QStringLiteral("أذونات الصوت · فحص صوت محلي"))
+                                      : translate(QStringLiteral("Interactive demo · No recording "
+                                                                 "or uploads"),
+                                                  QStringLiteral("عرض تفاعلي · دون تسجيل أو رفع")));
+    if (state.step != 1)
+        m_stage->toolbar()->sync(m_controller->toolbarState());
+}
+
+void OnboardingView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_controller->appear();
+}
+
+void OnboardingView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_controller->disappear();
+}
+
+void OnboardingView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeColumn();
+}
+
+void OnboardingView::placeColumn()
+{
+    m_scroll->setFixedWidth(static_cast<int>(width() * columnShare));
+}
+
+void OnboardingView::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), colorFromHex(0x0A0B0C));
+}
