@@ -1,6 +1,9 @@
 #include "OverlayView.h"
 
+#include "AnswerArea.h"
+#include "ComposerRow.h"
 #include "OverlayGlass.h"
+#include "StatusLine.h"
 
 #include "kit/Theme.h"
 #include "model/AppModel.h"
@@ -9,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVBoxLayout>
 #include <QWindow>
 
 namespace {
@@ -31,6 +35,13 @@ Qt::Edges edgesAt(const QPoint &position, const QSize &size)
     return edges;
 }
 
+void fill(QWidget *row, QWidget *content)
+{
+    auto *layout = new QVBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content);
+}
+
 } // namespace
 
 OverlayView::OverlayView(AppModel &model, QWidget *parent) : QWidget(parent), m_model(&model)
@@ -43,9 +54,17 @@ OverlayView::OverlayView(AppModel &model, QWidget *parent) : QWidget(parent), m_
         widget->setFixedHeight(overlayRowHeight(row));
         m_rows.emplace(row, widget);
     }
-    // The composer's field arrives with the composer row; until then the row
-    // itself holds the keyboard focus.
-    row(OverlayRow::composer)->setFocusPolicy(Qt::StrongFocus);
+    m_composer = new ComposerRow(model);
+    fill(row(OverlayRow::composer), m_composer);
+    m_answerArea = new AnswerArea;
+    fill(row(OverlayRow::answer), m_answerArea);
+    m_statusLine = new StatusLine;
+    fill(row(OverlayRow::status), m_statusLine);
+    for (const auto change :
+         { &AppModel::promptChanged, &AppModel::errorChanged, &AppModel::answerQuestionChanged,
+           &AppModel::answerTurnIDChanged, &AppModel::overlayConversationChanged,
+           &AppModel::automaticAnswerStreamingChanged, &AppModel::tutorialDemoChanged })
+        connect(&model, change, this, &OverlayView::syncContent);
 
     for (const auto change :
          { &AppModel::answerChanged, &AppModel::busyChanged, &AppModel::answerCollapsedChanged,
@@ -67,6 +86,7 @@ void OverlayView::sync()
     setLayoutDirection(m_state.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
     Theme::apply(this, m_state.light ? ColorScheme::light : ColorScheme::dark);
     placeRows();
+    syncContent();
     update();
 
     // The first height is not a change: the controller sizes the panel itself
@@ -80,7 +100,35 @@ void OverlayView::sync()
 
 void OverlayView::focusComposer()
 {
-    m_rows.at(OverlayRow::composer)->setFocus(Qt::OtherFocusReason);
+    m_composer->focusField();
+}
+
+void OverlayView::syncContent()
+{
+    if (!m_model)
+        return;
+    const AppModel &model = *m_model;
+    const Translate t = [&model](const QString &english, const QString &arabic) {
+        return model.t(english, arabic);
+    };
+    m_composer->sync(
+        ComposerState::from({ model.prompt(), model.busy(), model.error(), m_state.expanded }, t));
+    const std::optional<SessionRecord> current = model.current();
+    m_answerArea->sync(AnswerAreaState::from(
+        {
+            .conversation = model.overlayConversation(),
+            .answerQuestion = model.answerQuestion(),
+            .answer = model.answer(),
+            .answerTurnID = model.answerTurnID(),
+            .busy = model.busy(),
+            .automaticAnswerStreaming = model.automaticAnswerStreaming(),
+            .tutorialDemo = model.tutorialDemo(),
+            .currentIsExample = current && current->isExample,
+            .error = model.error(),
+        },
+        t));
+    m_statusLine->sync(StatusLineState::from(
+        { model.listeningMessage(), model.preparingListening(), model.phase() }, t));
 }
 
 void OverlayView::setReduceTransparency(bool reduce)

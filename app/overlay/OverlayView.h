@@ -10,7 +10,10 @@
 #include <map>
 #include <optional>
 
+class AnswerArea;
 class AppModel;
+class ComposerRow;
+class StatusLine;
 
 // The whole content of the assistant panel: a column of fixed-height rows
 // over their glass bands, with rounded corners. Rows are made once and shown
@@ -30,6 +33,9 @@ public:
 
     const OverlayViewState &state() const { return m_state; }
     QWidget *row(OverlayRow row) const { return m_rows.at(row); }
+    ComposerRow *composer() const { return m_composer; }
+    AnswerArea *answerArea() const { return m_answerArea; }
+    StatusLine *statusLine() const { return m_statusLine; }
 
     // Sizes the panel to the model's height; set by whoever installs the
     // panel's controller.
@@ -48,9 +54,14 @@ protected:
 private:
     OverlayViewInputs inputs() const;
     void placeRows();
+    // The composer, answer and status rows' contents.
+    void syncContent();
 
     QPointer<AppModel> m_model;
     std::map<OverlayRow, QWidget *> m_rows;
+    ComposerRow *m_composer;
+    AnswerArea *m_answerArea;
+    StatusLine *m_statusLine;
     OverlayViewState m_state;
     // The wanted height of the last sync.
     std::optional<int> m_height;
