@@ -18,6 +18,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <chrono>
@@ -51,11 +52,7 @@ AnswerArea::AnswerArea(QWidget *parent)
 
     auto *header = new QHBoxLayout;
     m_title->setObjectName(QStringLiteral("overlay.answer.title"));
-    QFont titleFont = m_title->font();
-    titleFont.setPixelSize(10);
-    titleFont.setWeight(QFont::DemiBold);
-    titleFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.3);
-    m_title->setFont(titleFont);
+    m_title->setFontSize(10, QFont::DemiBold);
     header->addWidget(m_title);
     m_example->setObjectName(QStringLiteral("overlay.answer.example"));
     m_example->setFontSize(10, QFont::Medium);
@@ -77,7 +74,6 @@ AnswerArea::AnswerArea(QWidget *parent)
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *column = new QWidget;
     column->setObjectName(QStringLiteral("overlay.answer.column"));
-    column->setAutoFillBackground(false);
     m_column = new QVBoxLayout(column);
     m_column->setContentsMargins(0, 0, 0, turnSpacing);
     m_column->setSpacing(turnSpacing);
@@ -87,6 +83,8 @@ AnswerArea::AnswerArea(QWidget *parent)
     m_end->setFixedHeight(1);
     m_column->addWidget(m_end);
     m_scroll->setWidget(column);
+    // The glass shows through: the scroll area fills its widget by default.
+    column->setAutoFillBackground(false);
     m_scroll->viewport()->setAutoFillBackground(false);
     layout->addWidget(m_scroll, 1);
 
@@ -110,6 +108,8 @@ AnswerArea::AnswerArea(QWidget *parent)
     connect(bar, &QScrollBar::rangeChanged, this, &AnswerArea::updateAtBottom);
     m_scroll->installEventFilter(this);
     m_scroll->viewport()->installEventFilter(this);
+    column->installEventFilter(this);
+    m_current->installEventFilter(this);
     m_current->content()->installEventFilter(this);
 }
 
@@ -131,6 +131,11 @@ void AnswerArea::sync(const AnswerAreaState &state)
 {
     m_state = state;
     m_title->showText(state.title);
+    // The wide tracking of the title would pull joined Arabic letters apart.
+    QFont titleFont = m_title->font();
+    titleFont.setLetterSpacing(QFont::AbsoluteSpacing, state.title.isRightToLeft() ? 0 : 1.3);
+    if (titleFont != m_title->font())
+        m_title->setFont(titleFont);
     m_example->setVisible(state.exampleTag.has_value());
     m_example->showText(state.exampleTag.value_or(QString()));
     m_progress->setVisible(state.progress);
@@ -231,8 +236,7 @@ void AnswerArea::updateAtBottom()
     const int contentEnd = m_current->y() + m_current->contentBottom();
     const bool atBottom = answerAtBottom(m_scroll->verticalScrollBar()->value(),
                                          m_scroll->viewport()->height(), contentEnd);
-    if (atBottom != m_atBottom)
-        m_atBottom = atBottom;
+    m_atBottom = atBottom;
     m_latest->setVisible(!m_atBottom);
     placeLatest();
 }
@@ -266,8 +270,15 @@ bool AnswerArea::eventFilter(QObject *watched, QEvent *event)
             m_current->setMinimumHeight(height);
         }
     }
-    if (geometry)
-        updateAtBottom();
+    // Event filters run before the layouts below have moved anything:
+    // look again once they have.
+    if (geometry && !m_atBottomCheckQueued) {
+        m_atBottomCheckQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_atBottomCheckQueued = false;
+            updateAtBottom();
+        });
+    }
     return QWidget::eventFilter(watched, event);
 }
 

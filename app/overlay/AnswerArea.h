@@ -84,6 +84,7 @@ private:
     QList<QUuid> m_earlierOrder;
     std::optional<QUuid> m_turnID;
     bool m_atBottom = true;
+    bool m_atBottomCheckQueued = false;
     int m_viewportHeight = 180;
     // Bumped by every new scroll run, a hide and a new turn: a run that
     // wakes to another value does nothing.

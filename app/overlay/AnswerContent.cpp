@@ -4,7 +4,6 @@
 #include "InlineMarkup.h"
 
 #include "AnswerDocument.h"
-#include "kit/Theme.h"
 #include "kit/ThemedLabel.h"
 
 #include <QDesktopServices>
@@ -42,6 +41,14 @@ void openLink(const QString &link)
         QDesktopServices::openUrl(url);
 }
 
+// An English paragraph in a right-to-left panel still starts at the
+// panel's leading (right) edge, whatever direction its own text reads.
+Qt::Alignment leadingEdge(Qt::LayoutDirection direction)
+{
+    return (direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute
+        | Qt::AlignTop;
+}
+
 QString markerText(const AnswerBlock &block)
 {
     if (block.kind == AnswerBlock::Kind::bullet)
@@ -59,7 +66,6 @@ AnswerContent::AnswerContent(QWidget *parent) : QWidget(parent), m_column(new QV
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(rowSpacing);
     m_column->setAlignment(Qt::AlignTop);
-    followTheme();
 }
 
 void AnswerContent::setText(const QString &text)
@@ -140,7 +146,7 @@ AnswerContent::Row AnswerContent::makeRow(const AnswerBlock &block)
     row.text->setObjectName(QStringLiteral("overlay.answer.text"));
     row.text->setTextFormat(Qt::RichText);
     row.text->setWordWrap(true);
-    row.text->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+    row.text->setAlignment(leadingEdge(layoutDirection()));
     row.text->setOpenExternalLinks(false);
     row.text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard
                                       | Qt::LinksAccessibleByMouse);
@@ -170,18 +176,11 @@ void AnswerContent::fill(Row &row, const AnswerBlock &block, int index)
 
 void AnswerContent::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange)
-        followTheme();
+    if (event->type() == QEvent::LayoutDirectionChange) {
+        for (const Row &row : m_rows) {
+            if (row.text)
+                row.text->setAlignment(leadingEdge(layoutDirection()));
+        }
+    }
     QWidget::changeEvent(event);
-}
-
-void AnswerContent::followTheme()
-{
-    // Links take the panel's tint; setting the palette sends another change.
-    const QColor accent = Theme::of(this).accent;
-    if (palette().color(QPalette::Link) == accent)
-        return;
-    QPalette p = palette();
-    p.setColor(QPalette::Link, accent);
-    setPalette(p);
 }

@@ -48,7 +48,6 @@ private:
     Row makeRow(const AnswerBlock &block);
     void fill(Row &row, const AnswerBlock &block, int index);
     static bool sameShape(const AnswerBlock &a, const AnswerBlock &b);
-    void followTheme();
 
     QString m_text;
     QVBoxLayout *m_column;

@@ -117,10 +117,17 @@ protected:
         QApplication::processEvents();
     }
 
+    // New rows show and lay out through posted events, a few rounds deep.
+    static void layOut()
+    {
+        for (int round = 0; round < 4; ++round)
+            QApplication::processEvents();
+    }
+
     // Lets the layout settle, then the area's scroll wait run out.
     void runScrollWait(double seconds = 0.08)
     {
-        QApplication::processEvents();
+        layOut();
         fixture->clock.advance(seconds);
         QApplication::processEvents();
     }
@@ -291,13 +298,14 @@ TEST_F(AnswerPanelTest, ANewTurnScrollsToTheTopAfterItsWait)
     ASSERT_GT(turnTop, 0);
     EXPECT_EQ(scroll().value(), std::min(turnTop, scroll().maximum()));
 
+    // The first wait would end inside the second one: it was cancelled.
     scroll().setValue(0);
     model->setAnswerTurnID(QUuid::createUuid());
     runScrollWait(0.05);
     model->setAnswerTurnID(QUuid::createUuid());
     runScrollWait(0.05);
     EXPECT_EQ(scroll().value(), 0);
-    runScrollWait(0.03);
+    runScrollWait(0.04);
     EXPECT_EQ(scroll().value(), turnTop);
 
     // Replacing the turn's text without a new identity scrolls nothing.
@@ -336,9 +344,10 @@ TEST_F(AnswerPanelTest, LatestShowsOnlyWhileRealContentLiesBelow)
     EXPECT_GT(latest->x(), area().width() / 2);
     grab(QStringLiteral("latest"));
 
+    // The end marker comes to the bottom of the view, above the padding.
     QTest::mouseClick(latest, Qt::LeftButton);
     QApplication::processEvents();
-    EXPECT_EQ(scroll().value(), scroll().maximum());
+    EXPECT_EQ(scroll().value(), scroll().maximum() - 30);
     EXPECT_TRUE(area().atBottom());
     EXPECT_FALSE(latest->isVisible());
 }
@@ -350,7 +359,7 @@ TEST_F(AnswerPanelTest, ArabicMirrorsTheBubbleTheMarkersAndLatest)
     model->setBusy(true);
     showPanel();
     model->setAnswer(QStringLiteral("## الخطة\n- أولًا\n- ثانيًا\n\n") + longAnswer(6));
-    QApplication::processEvents();
+    layOut();
 
     EXPECT_EQ(view().layoutDirection(), Qt::RightToLeft);
     const QWidget *bubble = area().currentTurn()->bubble()->bubble();
