@@ -1,5 +1,6 @@
 #include "AnswerContent.h"
 
+#include "AnswerRow.h"
 #include "CodePanel.h"
 #include "InlineMarkup.h"
 
@@ -8,7 +9,6 @@
 
 #include <QDesktopServices>
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -16,7 +16,6 @@
 namespace {
 
 constexpr int rowSpacing = 14;
-constexpr int markerSpacing = 10;
 constexpr int headingGap = 6;
 constexpr int bodySize = 15;
 constexpr int headingSize = 16;
@@ -96,6 +95,11 @@ void AnswerContent::setText(const QString &text)
     }
 }
 
+QWidget *AnswerContent::row(int index) const
+{
+    return m_rows.at(static_cast<std::size_t>(index)).widget;
+}
+
 QWidget *AnswerContent::rowText(int index) const
 {
     const Row &row = m_rows.at(static_cast<std::size_t>(index));
@@ -113,13 +117,9 @@ bool AnswerContent::sameShape(const AnswerBlock &a, const AnswerBlock &b)
 AnswerContent::Row AnswerContent::makeRow(const AnswerBlock &block)
 {
     Row row { block };
-    row.widget = new QWidget;
-    row.layout = new QHBoxLayout(row.widget);
-    row.layout->setContentsMargins(0, 0, 0, 0);
-    row.layout->setSpacing(markerSpacing);
     if (block.kind == AnswerBlock::Kind::code) {
         row.code = new CodePanel;
-        row.layout->addWidget(row.code, 1);
+        row.widget = new AnswerRow(nullptr, row.code);
         return row;
     }
     if (block.kind == AnswerBlock::Kind::bullet || block.kind == AnswerBlock::Kind::numbered) {
@@ -139,8 +139,6 @@ AnswerContent::Row AnswerContent::makeRow(const AnswerBlock &block)
             row.marker->setContentsMargins(
                 0, QFontMetrics(text).ascent() - QFontMetrics(number).ascent(), 0, 0);
         }
-        row.marker->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
-        row.layout->addWidget(row.marker, 0, Qt::AlignTop);
     }
     row.text = new QLabel;
     row.text->setObjectName(QStringLiteral("overlay.answer.text"));
@@ -151,7 +149,7 @@ AnswerContent::Row AnswerContent::makeRow(const AnswerBlock &block)
     row.text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard
                                       | Qt::LinksAccessibleByMouse);
     connect(row.text, &QLabel::linkActivated, row.text, &openLink);
-    row.layout->addWidget(row.text, 1);
+    row.widget = new AnswerRow(row.marker, row.text);
     return row;
 }
 
@@ -160,18 +158,20 @@ void AnswerContent::fill(Row &row, const AnswerBlock &block, int index)
     row.block = block;
     if (row.code) {
         row.code->showText(block.text);
+        row.widget->contentChanged();
         return;
     }
     if (row.marker)
         row.marker->showText(markerText(block));
     const bool heading = block.kind == AnswerBlock::Kind::heading;
-    row.layout->setContentsMargins(0, heading && index > 0 ? headingGap : 0, 0, 0);
+    row.widget->setTopGap(heading && index > 0 ? headingGap : 0);
     const QFont font = heading ? systemFont(headingSize, QFont::DemiBold) : systemFont(bodySize);
     if (row.text->font() != font)
         row.text->setFont(font);
     const QString html = InlineMarkup::html(InlineMarkup::parse(block.text));
     if (row.text->text() != html)
         row.text->setText(html);
+    row.widget->contentChanged();
 }
 
 void AnswerContent::changeEvent(QEvent *event)

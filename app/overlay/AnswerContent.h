@@ -6,8 +6,8 @@
 
 #include <vector>
 
+class AnswerRow;
 class CodePanel;
-class QHBoxLayout;
 class QLabel;
 class QVBoxLayout;
 class ThemedLabel;
@@ -28,7 +28,7 @@ public:
     QString text() const { return m_text; }
 
     int rowCount() const { return static_cast<int>(m_rows.size()); }
-    QWidget *row(int index) const { return m_rows.at(static_cast<std::size_t>(index)).widget; }
+    QWidget *row(int index) const;
     // The text part of a row: a QLabel of rich text, or the CodePanel.
     QWidget *rowText(int index) const;
 
@@ -38,8 +38,7 @@ protected:
 private:
     struct Row {
         AnswerBlock block;
-        QWidget *widget = nullptr;
-        QHBoxLayout *layout = nullptr;
+        AnswerRow *widget = nullptr;
         ThemedLabel *marker = nullptr;
         QLabel *text = nullptr;
         CodePanel *code = nullptr;
