@@ -1,9 +1,12 @@
 #include "OverlayView.h"
 
+#include "AnswerArea.h"
+#include "ComposerRow.h"
 #include "LiveTranscriptBand.h"
 #include "OverlayGlass.h"
 #include "OverlayToolbar.h"
 #include "SharingDetailsBand.h"
+#include "StatusLine.h"
 
 #include "kit/Theme.h"
 #include "model/AppModel.h"
@@ -56,9 +59,6 @@ OverlayView::OverlayView(AppModel &model, QWidget *parent) : QWidget(parent), m_
         widget->setFixedHeight(overlayRowHeight(row));
         m_rows.emplace(row, widget);
     }
-    // The composer's field arrives with the composer row; until then the row
-    // itself holds the keyboard focus.
-    row(OverlayRow::composer)->setFocusPolicy(Qt::StrongFocus);
     m_toolbar = fillRow(row(OverlayRow::toolbar), new OverlayToolbar(model));
     m_liveTranscript = fillRow(row(OverlayRow::liveTranscript), new LiveTranscriptBand);
     m_details = fillRow(row(OverlayRow::details), new SharingDetailsBand);
@@ -71,6 +71,14 @@ OverlayView::OverlayView(AppModel &model, QWidget *parent) : QWidget(parent), m_
          { &AppModel::presentationChanged, &AppModel::answerCheckInProgressChanged,
            &AppModel::metersChanged, &AppModel::automaticHelpChanged })
         connect(&model, change, this, &OverlayView::syncBands);
+    m_composer = fillRow(row(OverlayRow::composer), new ComposerRow(model));
+    m_answerArea = fillRow(row(OverlayRow::answer), new AnswerArea);
+    m_statusLine = fillRow(row(OverlayRow::status), new StatusLine);
+    for (const auto change :
+         { &AppModel::promptChanged, &AppModel::errorChanged, &AppModel::answerQuestionChanged,
+           &AppModel::answerTurnIDChanged, &AppModel::overlayConversationChanged,
+           &AppModel::automaticAnswerStreamingChanged, &AppModel::tutorialDemoChanged })
+        connect(&model, change, this, &OverlayView::syncContent);
 
     for (const auto change :
          { &AppModel::answerChanged, &AppModel::busyChanged, &AppModel::answerCollapsedChanged,
@@ -93,6 +101,7 @@ void OverlayView::sync()
     Theme::apply(this, m_state.light ? ColorScheme::light : ColorScheme::dark);
     placeRows();
     syncBands();
+    syncContent();
     update();
 
     // The first height is not a change: the controller sizes the panel itself
@@ -129,7 +138,35 @@ void OverlayView::syncBands()
 
 void OverlayView::focusComposer()
 {
-    m_rows.at(OverlayRow::composer)->setFocus(Qt::OtherFocusReason);
+    m_composer->focusField();
+}
+
+void OverlayView::syncContent()
+{
+    if (!m_model)
+        return;
+    const AppModel &model = *m_model;
+    const Translate t = [&model](const QString &english, const QString &arabic) {
+        return model.t(english, arabic);
+    };
+    m_composer->sync(
+        ComposerState::from({ model.prompt(), model.busy(), model.error(), m_state.expanded }, t));
+    const std::optional<SessionRecord> current = model.current();
+    m_answerArea->sync(AnswerAreaState::from(
+        {
+            .conversation = model.overlayConversation(),
+            .answerQuestion = model.answerQuestion(),
+            .answer = model.answer(),
+            .answerTurnID = model.answerTurnID(),
+            .busy = model.busy(),
+            .automaticAnswerStreaming = model.automaticAnswerStreaming(),
+            .tutorialDemo = model.tutorialDemo(),
+            .currentIsExample = current && current->isExample,
+            .error = model.error(),
+        },
+        t));
+    m_statusLine->sync(StatusLineState::from(
+        { model.listeningMessage(), model.preparingListening(), model.phase() }, t));
 }
 
 void OverlayView::setReduceTransparency(bool reduce)

@@ -10,10 +10,13 @@
 #include <map>
 #include <optional>
 
+class AnswerArea;
 class AppModel;
+class ComposerRow;
 class LiveTranscriptBand;
 class OverlayToolbar;
 class SharingDetailsBand;
+class StatusLine;
 
 // The whole content of the assistant panel: a column of fixed-height rows
 // over their glass bands, with rounded corners. Rows are made once and shown
@@ -33,6 +36,9 @@ public:
 
     const OverlayViewState &state() const { return m_state; }
     QWidget *row(OverlayRow row) const { return m_rows.at(row); }
+    ComposerRow *composer() const { return m_composer; }
+    AnswerArea *answerArea() const { return m_answerArea; }
+    StatusLine *statusLine() const { return m_statusLine; }
 
     // Sizes the panel to the model's height; set by whoever installs the
     // panel's controller.
@@ -52,12 +58,17 @@ private:
     OverlayViewInputs inputs() const;
     void placeRows();
     void syncBands();
+    // The composer, answer and status rows' contents.
+    void syncContent();
 
     QPointer<AppModel> m_model;
     std::map<OverlayRow, QWidget *> m_rows;
     OverlayToolbar *m_toolbar;
     LiveTranscriptBand *m_liveTranscript;
     SharingDetailsBand *m_details;
+    ComposerRow *m_composer;
+    AnswerArea *m_answerArea;
+    StatusLine *m_statusLine;
     OverlayViewState m_state;
     // The wanted height of the last sync.
     std::optional<int> m_height;

@@ -4,6 +4,7 @@
 #include "kit/Theme.h"
 #include "overlay/AssistantOverlay.h"
 #include "overlay/AssistantPanel.h"
+#include "overlay/ComposerRow.h"
 #include "overlay/OverlayControlButton.h"
 #include "overlay/OverlayController.h"
 #include "overlay/OverlayGlass.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QEnterEvent>
+#include <QLineEdit>
 #include <QScreen>
 #include <QSettings>
 #include <QTest>
@@ -252,12 +254,13 @@ TEST_F(PanelTest, FocusGoesToTheComposerAndEscapeGivesItUp)
     overlay->controller.show(true);
     QApplication::processEvents();
     ASSERT_EQ(QApplication::activeWindow(), &panel());
-    ASSERT_TRUE(row(OverlayRow::composer)->hasFocus());
+    QLineEdit *field = view().composer()->field();
+    ASSERT_TRUE(field->hasFocus());
 
-    QTest::keyClick(row(OverlayRow::composer), Qt::Key_Escape);
+    QTest::keyClick(field, Qt::Key_Escape);
     QApplication::processEvents();
 
-    EXPECT_FALSE(row(OverlayRow::composer)->hasFocus());
+    EXPECT_FALSE(field->hasFocus());
     EXPECT_NE(QApplication::activeWindow(), &panel());
     EXPECT_TRUE(panel().isVisible());
 }

@@ -247,6 +247,23 @@ TEST_F(X11PanelTest, ShowingWithFocusActivatesThePanelAndEscapeGivesItBack)
     EXPECT_TRUE(eventually([this] { return activeWindow() == otherWindow; }));
 }
 
+// The real grab on the root window: the key shows the panel with the
+// composer focused, and what the user types lands in the model's prompt.
+TEST_F(X11PanelTest, CtrlAltSpaceActivatesThePanelAndTypingLandsInTheComposer)
+{
+    xdotool({ QStringLiteral("key"), QStringLiteral("ctrl+alt+space") });
+    ASSERT_TRUE(eventually([this] { return activeWindow() == panelWindow; }));
+
+    xdotool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"),
+              QStringLiteral("Why this role?") });
+
+    EXPECT_TRUE(eventually([this] {
+        probe.write("prompt\n");
+        return readLine(QStringLiteral("prompt")) == QStringLiteral("prompt Why this role?");
+    })) << seen.join(QLatin1Char('|')).toStdString();
+    screenshot(QStringLiteral("typed-after-shortcut"));
+}
+
 TEST_F(X11PanelTest, DraggingTheBackgroundMovesThePanel)
 {
     command(QStringLiteral("show"));

@@ -5,14 +5,17 @@
 //   frame            "frame X Y W H"
 //   saved            "saved KEY=VALUE …" for every saved frame
 //   grab PATH        saves a screenshot of the whole screen, then "done"
+//   prompt           "prompt TEXT": the composer's text as the model holds it
 //   quit
 // It starts with "ready WINDOW-ID" and reports "interaction NAME" as the
-// controller tells them.
+// controller tells them. The global shortcuts are the real ones on the X
+// server, handed to the model as the application does.
 #include "ModelFixture.h"
 
 #include "overlay/AssistantOverlay.h"
 #include "overlay/AssistantPanel.h"
 #include "overlay/OverlayController.h"
+#include "overlay/SystemShortcuts.h"
 
 #include <QApplication>
 #include <QPixmap>
@@ -34,6 +37,8 @@ int main(int argc, char **argv)
     overlay.controller.onInteraction = [](const QString &interaction) {
         std::cout << "interaction " << interaction.toStdString() << std::endl;
     };
+    const std::unique_ptr<ShortcutService> shortcuts = makeSystemShortcuts(*fixture.settings);
+    shortcuts->action = [&model](ShortcutAction action, bool fast) { model->handle(action, fast); };
     std::cout << "ready " << overlay.panel.winId() << std::endl;
 
     QSocketNotifier input(fileno(stdin), QSocketNotifier::Read);
@@ -60,6 +65,9 @@ int main(int argc, char **argv)
                               << fixture.settings->value(key).toString().toStdString();
             }
             std::cout << std::endl;
+            return;
+        } else if (command == QStringLiteral("prompt")) {
+            std::cout << "prompt " << model->prompt().toStdString() << std::endl;
             return;
         } else if (command.startsWith(QStringLiteral("grab "))) {
             QGuiApplication::primaryScreen()->grabWindow(0).save(command.mid(5));

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "AnswerBlock.h"
+
+#include <QWidget>
+
+#include <vector>
+
+class AnswerRow;
+class CodePanel;
+class QLabel;
+class QVBoxLayout;
+class ThemedLabel;
+
+// One answer text drawn as a column of blocks: paragraphs, headings, bullet
+// and numbered items with their markers, and code panels. Rows are keyed by
+// their index: when the text grows, a row whose block is unchanged is not
+// touched, and a changed row keeps its widgets while its shape stays, so a
+// streaming answer re-renders only its last block. All text is selectable;
+// a link opens only when clicked, and only for http and https.
+class AnswerContent : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit AnswerContent(QWidget *parent = nullptr);
+
+    void setText(const QString &text);
+    QString text() const { return m_text; }
+
+    int rowCount() const { return static_cast<int>(m_rows.size()); }
+    QWidget *row(int index) const;
+    // The text part of a row: a QLabel of rich text, or the CodePanel.
+    QWidget *rowText(int index) const;
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    struct Row {
+        AnswerBlock block;
+        AnswerRow *widget = nullptr;
+        ThemedLabel *marker = nullptr;
+        QLabel *text = nullptr;
+        CodePanel *code = nullptr;
+    };
+
+    Row makeRow(const AnswerBlock &block);
+    void fill(Row &row, const AnswerBlock &block, int index);
+    static bool sameShape(const AnswerBlock &a, const AnswerBlock &b);
+
+    QString m_text;
+    QVBoxLayout *m_column;
+    std::vector<Row> m_rows;
+};

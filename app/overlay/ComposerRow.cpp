@@ -1,0 +1,128 @@
+#include "ComposerRow.h"
+
+#include "OverlayIconButton.h"
+
+#include "kit/ThemedLabel.h"
+#include "model/AppModel.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+
+namespace {
+
+constexpr int sidePadding = 18;
+constexpr int buttonSide = 34;
+constexpr int fieldTextSize = 16;
+constexpr int errorTextSize = 10;
+// Where the field draws its first character.
+constexpr int placeholderInset = 2;
+
+} // namespace
+
+ComposerRow::ComposerRow(AppModel &model, QWidget *parent)
+    : QWidget(parent), m_model(&model), m_field(new QLineEdit(this)),
+      m_placeholder(new ThemedLabel(ThemedLabel::Role::secondary, this)),
+      m_button(new OverlayIconButton(buttonSide, OverlayIconButton::Backdrop { 11, 0.1 }, this)),
+      m_error(new ThemedLabel(ThemedLabel::Role::warning, this))
+{
+    setObjectName(QStringLiteral("overlay.composer"));
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(sidePadding, 0, sidePadding, 0);
+    layout->setSpacing(12);
+
+    m_field->setObjectName(QStringLiteral("overlay.prompt"));
+    m_field->setFrame(false);
+    m_field->setAttribute(Qt::WA_MacShowFocusRect, false);
+    QPalette fieldPalette = m_field->palette();
+    fieldPalette.setColor(QPalette::Base, Qt::transparent);
+    m_field->setPalette(fieldPalette);
+    m_field->setAutoFillBackground(false);
+    QFont fieldFont = m_field->font();
+    fieldFont.setPixelSize(fieldTextSize);
+    fieldFont.setWeight(QFont::Medium);
+    m_field->setFont(fieldFont);
+    layout->addWidget(m_field, 1);
+    layout->addWidget(m_button, 0, Qt::AlignVCenter);
+
+    // Drawn over the field and clicked through, in the regular weight; the
+    // field's own placeholder would hide on focus with some styles.
+    m_placeholder->setObjectName(QStringLiteral("overlay.placeholder"));
+    m_placeholder->setFontSize(fieldTextSize);
+    m_placeholder->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_placeholder->setAlignment(m_placeholder->alignment() | Qt::AlignVCenter);
+
+    m_button->setObjectName(QStringLiteral("overlay.send"));
+    m_error->setObjectName(QStringLiteral("overlay.composer.error"));
+    m_error->setFontSize(errorTextSize);
+    m_error->hide();
+
+    connect(m_field, &QLineEdit::textEdited, this, [this](const QString &text) {
+        if (m_model)
+            m_model->setPrompt(text);
+    });
+    // Return always submits, also with nothing typed and while an answer
+    // runs: the model decides what that means.
+    connect(m_field, &QLineEdit::returnPressed, this, [this] {
+        if (m_model)
+            m_model->submitComposer();
+    });
+    connect(m_button, &QAbstractButton::clicked, this, &ComposerRow::send);
+}
+
+void ComposerRow::sync(const ComposerState &state)
+{
+    m_state = state;
+    if (!m_model)
+        return;
+    // Writing the text only when it differs keeps the cursor and selection.
+    if (m_field->text() != m_model->prompt())
+        m_field->setText(m_model->prompt());
+    if (m_field->accessibleName() != state.fieldLabel)
+        m_field->setAccessibleName(state.fieldLabel);
+    m_placeholder->showText(state.placeholder);
+    m_placeholder->setVisible(state.placeholderVisible);
+    m_button->setIconName(state.buttonIcon);
+    m_button->setLabel(state.buttonLabel);
+    m_error->setVisible(state.errorLine.has_value());
+    if (state.errorLine) {
+        m_error->showText(*state.errorLine);
+        if (m_error->toolTip() != *state.errorLine)
+            m_error->setToolTip(*state.errorLine);
+    }
+    placeOverlays();
+}
+
+void ComposerRow::focusField()
+{
+    m_field->setFocus(Qt::OtherFocusReason);
+}
+
+void ComposerRow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeOverlays();
+}
+
+void ComposerRow::placeOverlays()
+{
+    // The layout places the field, mirrored for right-to-left; the
+    // placeholder lies over it and the error line over the row's bottom.
+    m_placeholder->setGeometry(
+        m_field->geometry().adjusted(placeholderInset, 0, -placeholderInset, 0));
+    m_placeholder->raise();
+
+    const int errorHeight = m_error->sizeHint().height();
+    m_error->setGeometry(sidePadding, height() - errorHeight - 2, width() - 2 * sidePadding,
+                         errorHeight);
+    m_error->raise();
+}
+
+void ComposerRow::send()
+{
+    if (!m_model)
+        return;
+    if (m_state.cancels)
+        m_model->cancelAnswer();
+    else
+        m_model->submitComposer();
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "StatusLineState.h"
+
+#include <QWidget>
+
+class StatusDot;
+class ThemedLabel;
+
+// The panel's status line: a dot and one line saying what listening does.
+class StatusLine : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit StatusLine(QWidget *parent = nullptr);
+
+    void sync(const StatusLineState &state);
+
+private:
+    StatusDot *m_dot;
+    ThemedLabel *m_message;
+};

@@ -1,0 +1,379 @@
+// The panel's composer, answer area and status line over a real model in
+// preview mode, signed in to the fake backend over loopback.
+
+#include "EventLoopWaits.h"
+#include "FakeBackend.h"
+#include "ModelFixture.h"
+
+#include "backend/AuthService.h"
+#include "kit/ThemedLabel.h"
+#include "model/AppModel.h"
+#include "model/adapters/AuthAdapter.h"
+#include "overlay/AnswerArea.h"
+#include "overlay/AnswerContent.h"
+#include "overlay/AnswerTurn.h"
+#include "overlay/AssistantOverlay.h"
+#include "overlay/AssistantPanel.h"
+#include "overlay/CodePanel.h"
+#include "overlay/ComposerRow.h"
+#include "overlay/OverlayController.h"
+#include "overlay/OverlayIconButton.h"
+#include "overlay/OverlayView.h"
+#include "overlay/QuestionBubble.h"
+#include "overlay/StatusLine.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include <optional>
+
+namespace {
+
+// The real model with its answer-now request counted: what that request
+// does is the model's own, tested with it.
+class CountingModel final : public AppModel {
+public:
+    using AppModel::AppModel;
+
+    int answerNowCalls = 0;
+    void answerNow() override { ++answerNowCalls; }
+};
+
+QString longAnswer(int paragraphs)
+{
+    QStringList parts;
+    for (int i = 1; i <= paragraphs; ++i)
+        parts.append(QStringLiteral("Paragraph %1 tells how the team shipped the release on time "
+                                    "and what was learned along the way.")
+                         .arg(i));
+    return parts.join(QStringLiteral("\n\n"));
+}
+
+class AnswerPanelTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(backend.listen());
+        // Answers wait long enough to be seen streaming, and cancelled.
+        backend.setStreamGap(30);
+        auto service = std::make_unique<AuthService>(
+            keychain, false, [] { return QDateTime::currentDateTimeUtc(); });
+        service->setBaseURL(backend.origin());
+        const auto credentials = DeviceCredentials::fromJson(backend.issueCredentials());
+        ASSERT_TRUE(credentials);
+        const auto saved = QCoro::waitFor(service->save(*credentials));
+        ASSERT_TRUE(saved) << saved.error().description().toStdString();
+        port = std::make_unique<AuthAdapter>(std::move(service), fixture->clock);
+        fixture->services.backend = port.get();
+        fixture->services.realAccount = true;
+
+        model = std::make_unique<CountingModel>(
+            AppModelEnvironment { fixture->clock, *fixture->settings, fixture->services,
+                                  fixture->taskbar },
+            true);
+        model->setTutorialVisible(false);
+        fixture->settings->setValue(QStringLiteral("overlay.v2.frame.L"),
+                                    QStringLiteral("2000,100,600,112"));
+        overlay.emplace(installAssistantOverlay(*model, *fixture->settings, true));
+        area().setScrollTiming([this](double seconds) { return fixture->clock.sleep(seconds); },
+                               { 0.08, 0 });
+    }
+
+    void TearDown() override
+    {
+        overlay.reset();
+        model.reset();
+        fixture->clock.advance(3600);
+        idle(20);
+        fixture.reset();
+        port.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        (void)QCoro::waitFor(keychain.remove(QStringLiteral("device-credential")));
+    }
+
+    OverlayView &view() const { return overlay->panel.view(); }
+    ComposerRow &composer() const { return *view().composer(); }
+    QLineEdit &field() const { return *composer().field(); }
+    AnswerArea &area() const { return *view().answerArea(); }
+    QScrollBar &scroll() const { return *area().scrollArea()->verticalScrollBar(); }
+    AnswerContent &content() const { return *area().currentTurn()->content(); }
+    template<typename T = QWidget> T *named(const char *name) const
+    {
+        return overlay->panel.findChild<T *>(QString::fromLatin1(name));
+    }
+    OverlayIconButton &send() const { return *named<OverlayIconButton>("overlay.send"); }
+
+    void showPanel(bool focus = false)
+    {
+        overlay->controller.show(focus);
+        QApplication::processEvents();
+    }
+
+    // New rows show and lay out through posted events, a few rounds deep.
+    static void layOut()
+    {
+        for (int round = 0; round < 4; ++round)
+            QApplication::processEvents();
+    }
+
+    // Lets the layout settle, then the area's scroll wait run out.
+    void runScrollWait(double seconds = 0.08)
+    {
+        layOut();
+        fixture->clock.advance(seconds);
+        QApplication::processEvents();
+    }
+
+    QImage grab(const QString &name) const
+    {
+        QApplication::processEvents();
+        QDir().mkpath(QStringLiteral(TESRANO_ARTIFACTS_DIR));
+        const QImage image = overlay->panel.grab().toImage();
+        image.save(QStringLiteral(TESRANO_ARTIFACTS_DIR "/answer-%1.png").arg(name));
+        return image;
+    }
+
+    int topOf(const QWidget *widget) const
+    {
+        return widget->mapTo(area().scrollArea()->widget(), QPoint()).y();
+    }
+
+    FakeBackend backend;
+    Keychain keychain { QStringLiteral("com.tesrano.tests.")
+                        + QUuid::createUuid().toString(QUuid::WithoutBraces) };
+    std::unique_ptr<AuthAdapter> port;
+    std::unique_ptr<ModelFixture> fixture = std::make_unique<ModelFixture>();
+    std::unique_ptr<CountingModel> model;
+    std::optional<AssistantOverlay> overlay;
+};
+
+TEST_F(AnswerPanelTest, TypedQuestionAndReturnStartAnAnswerThatTheButtonCancels)
+{
+    showPanel(true);
+    ASSERT_TRUE(field().hasFocus());
+    EXPECT_TRUE(named("overlay.placeholder")->isVisible());
+    EXPECT_EQ(send().accessibleName(), QStringLiteral("Ask"));
+
+    QTest::keyClicks(&field(), QStringLiteral("Why this role?"));
+    EXPECT_EQ(model->prompt(), QStringLiteral("Why this role?"));
+    EXPECT_FALSE(named("overlay.placeholder")->isVisible());
+    QTest::keyClick(&field(), Qt::Key_Return);
+    QApplication::processEvents();
+
+    EXPECT_TRUE(model->busy());
+    EXPECT_TRUE(model->prompt().isEmpty());
+    EXPECT_TRUE(field().text().isEmpty());
+    EXPECT_TRUE(named("overlay.placeholder")->isVisible());
+    EXPECT_TRUE(area().isVisible());
+    const QuestionBubble *bubble = area().currentTurn()->bubble();
+    EXPECT_TRUE(bubble->isVisible());
+    EXPECT_EQ(bubble->question(), QStringLiteral("Why this role?"));
+    EXPECT_EQ(bubble->accessibleName(), QStringLiteral("Your question: Why this role?"));
+    EXPECT_TRUE(area().currentTurn()->placeholder()->isVisible());
+    EXPECT_EQ(area().currentTurn()->placeholder()->text(),
+              QStringLiteral("Preparing your answer…"));
+    EXPECT_FALSE(named("overlay.answer.copy")->isEnabled());
+    EXPECT_TRUE(named("overlay.answer.progress")->isVisible());
+    EXPECT_EQ(send().accessibleName(), QStringLiteral("Cancel answer"));
+    EXPECT_EQ(send().iconName(), QStringLiteral("stop.fill"));
+    grab(QStringLiteral("preparing"));
+
+    QTest::mouseClick(&send(), Qt::LeftButton);
+    EXPECT_FALSE(model->busy());
+    EXPECT_EQ(send().accessibleName(), QStringLiteral("Ask"));
+    EXPECT_EQ(send().iconName(), QStringLiteral("arrow.turn.down.left"));
+    EXPECT_TRUE(settle([&] { return backend.cancelledAnswers().size() == 1; }));
+}
+
+TEST_F(AnswerPanelTest, ReturnWithNothingTypedWhileListeningAsksForAnAnswerNow)
+{
+    model->setMode(QStringLiteral("live"));
+    model->setPhase(SessionPhase::listening);
+    showPanel(true);
+
+    QTest::keyClick(&field(), Qt::Key_Return);
+
+    EXPECT_EQ(model->answerNowCalls, 1);
+    EXPECT_FALSE(model->busy());
+    EXPECT_EQ(named<QLabel>("overlay.status.message")->text(),
+              QStringLiteral("Listening to you and computer audio"));
+}
+
+TEST_F(AnswerPanelTest, StreamingBlocksRenderBeforeTheFenceClosesAndKeepTheirRows)
+{
+    model->setBusy(true);
+    showPanel();
+    model->setAnswer(QStringLiteral("## Plan\n- one\n- two\n```\ncode"));
+    QApplication::processEvents();
+
+    ASSERT_EQ(content().rowCount(), 4);
+    EXPECT_EQ(content().rowText(0)->mapTo(&content(), QPoint()).y(), 0);
+    EXPECT_EQ(content().rowText(0)->font().weight(), QFont::DemiBold);
+    for (int row : { 1, 2 })
+        EXPECT_EQ(content()
+                      .row(row)
+                      ->findChild<QLabel *>(QStringLiteral("overlay.answer.marker"))
+                      ->text(),
+                  QStringLiteral("•"));
+    auto *code = qobject_cast<CodePanel *>(content().rowText(3));
+    ASSERT_NE(code, nullptr);
+    EXPECT_EQ(code->text(), QStringLiteral("code"));
+    grab(QStringLiteral("streaming-fence"));
+
+    const std::vector<QWidget *> before { content().row(0), content().row(1), content().row(2),
+                                          content().row(3) };
+    model->setAnswer(model->answer() + QStringLiteral("\n```\nAfter **bold**\n1) first"));
+    QApplication::processEvents();
+
+    ASSERT_EQ(content().rowCount(), 6);
+    for (int row = 0; row < 4; ++row)
+        EXPECT_EQ(content().row(row), before[static_cast<std::size_t>(row)]) << row;
+    EXPECT_TRUE(qobject_cast<QLabel *>(content().rowText(4))
+                    ->text()
+                    .contains(QStringLiteral("After <b>bold</b>")));
+    EXPECT_EQ(
+        content().row(5)->findChild<QLabel *>(QStringLiteral("overlay.answer.marker"))->text(),
+        QStringLiteral("1."));
+    grab(QStringLiteral("streaming-closed"));
+}
+
+TEST_F(AnswerPanelTest, CopyPutsTheRawAnswerOnTheClipboard)
+{
+    const QString raw = QStringLiteral("## Plan\n- **one**\n```\nx = 1\n```");
+    model->setOverlayConversation(
+        { OverlayTurn(QStringLiteral("Earlier?"), QStringLiteral("Old")) });
+    model->setAnswer(raw);
+    showPanel();
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+
+    QTest::mouseClick(named("overlay.answer.copy"), Qt::LeftButton);
+
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), raw);
+}
+
+TEST_F(AnswerPanelTest, ErrorShowsOverTheComposerUntilTheAnswerAreaTakesIt)
+{
+    const QString error
+        = QStringLiteral("The answer service is unavailable right now; try again in a moment "
+                         "or check the backend settings of this computer, which may be wrong.");
+    model->setError(error);
+    showPanel();
+    auto *composerError = named<QLabel>("overlay.composer.error");
+    auto *areaError = named<QLabel>("overlay.answer.error");
+    EXPECT_TRUE(composerError->isVisible());
+    EXPECT_EQ(composerError->toolTip(), error);
+    EXPECT_LE(composerError->height(), composerError->fontMetrics().height() + 1);
+    grab(QStringLiteral("composer-error"));
+
+    model->setAnswer(QStringLiteral("Partial"));
+    QApplication::processEvents();
+    EXPECT_FALSE(composerError->isVisible());
+    EXPECT_TRUE(areaError->isVisible());
+    EXPECT_LE(areaError->height(), 2 * areaError->fontMetrics().lineSpacing());
+
+    model->setAnswerCollapsed(true);
+    QApplication::processEvents();
+    EXPECT_TRUE(composerError->isVisible());
+}
+
+// The wait runs on the virtual clock: nothing scrolls before it ends, a new
+// turn inside it starts it again, and the area coming back scrolls again.
+TEST_F(AnswerPanelTest, ANewTurnScrollsToTheTopAfterItsWait)
+{
+    model->setOverlayConversation(
+        { OverlayTurn(QStringLiteral("Tell me about yourself."), longAnswer(6)),
+          OverlayTurn(QStringLiteral("Why us?"), longAnswer(4)) });
+    model->setAnswer(QStringLiteral("Short."));
+    showPanel();
+    runScrollWait();
+    const int turnTop = topOf(area().currentTurn());
+    ASSERT_GT(turnTop, 0);
+    EXPECT_EQ(scroll().value(), std::min(turnTop, scroll().maximum()));
+
+    // The first wait would end inside the second one: it was cancelled.
+    scroll().setValue(0);
+    model->setAnswerTurnID(QUuid::createUuid());
+    runScrollWait(0.05);
+    model->setAnswerTurnID(QUuid::createUuid());
+    runScrollWait(0.05);
+    EXPECT_EQ(scroll().value(), 0);
+    runScrollWait(0.04);
+    EXPECT_EQ(scroll().value(), turnTop);
+
+    // Replacing the turn's text without a new identity scrolls nothing.
+    scroll().setValue(0);
+    model->setAnswerQuestion(QStringLiteral("Detected question"));
+    runScrollWait();
+    EXPECT_EQ(scroll().value(), 0);
+
+    model->setAnswerCollapsed(true);
+    QApplication::processEvents();
+    model->setAnswerCollapsed(false);
+    runScrollWait();
+    EXPECT_EQ(scroll().value(), topOf(area().currentTurn()));
+}
+
+// A lone short turn is taller than the view only by its own padding: no
+// "Latest" there. A growing answer is never followed; once its end is out of
+// view the capsule shows and takes the user there.
+TEST_F(AnswerPanelTest, LatestShowsOnlyWhileRealContentLiesBelow)
+{
+    model->setBusy(true);
+    showPanel();
+    runScrollWait();
+    EXPECT_GT(scroll().maximum(), 0);
+    EXPECT_TRUE(area().atBottom());
+    EXPECT_FALSE(named("overlay.answer.latest")->isVisible());
+
+    for (int paragraphs = 1; paragraphs <= 8; ++paragraphs) {
+        model->setAnswer(longAnswer(paragraphs));
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(scroll().value(), 0);
+    EXPECT_FALSE(area().atBottom());
+    QWidget *latest = named("overlay.answer.latest");
+    EXPECT_TRUE(latest->isVisible());
+    EXPECT_GT(latest->x(), area().width() / 2);
+    grab(QStringLiteral("latest"));
+
+    // The end marker comes to the bottom of the view, above the padding.
+    QTest::mouseClick(latest, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(scroll().value(), scroll().maximum() - 30);
+    EXPECT_TRUE(area().atBottom());
+    EXPECT_FALSE(latest->isVisible());
+}
+
+TEST_F(AnswerPanelTest, ArabicMirrorsTheBubbleTheMarkersAndLatest)
+{
+    model->setLocale(QStringLiteral("ar"));
+    model->setAnswerQuestion(QStringLiteral("لماذا هذا الدور؟"));
+    model->setBusy(true);
+    showPanel();
+    model->setAnswer(QStringLiteral("## الخطة\n- أولًا\n- ثانيًا\n\n") + longAnswer(6));
+    layOut();
+
+    EXPECT_EQ(view().layoutDirection(), Qt::RightToLeft);
+    const QWidget *bubble = area().currentTurn()->bubble()->bubble();
+    EXPECT_LT(bubble->mapTo(&area(), QPoint()).x() + bubble->width() / 2, area().width() / 2);
+    const QWidget *marker
+        = content().row(1)->findChild<QLabel *>(QStringLiteral("overlay.answer.marker"));
+    EXPECT_GT(marker->x(), content().rowText(1)->x());
+    QWidget *latest = named("overlay.answer.latest");
+    ASSERT_TRUE(latest->isVisible());
+    EXPECT_LT(latest->x() + latest->width(), area().width() / 2);
+    EXPECT_GT(send().mapTo(&view(), QPoint()).x(), 0);
+    EXPECT_LT(send().mapTo(&view(), QPoint()).x(), view().width() / 2);
+    EXPECT_EQ(named<QLabel>("overlay.answer.title")->text(), QStringLiteral("إجابة مقترحة"));
+    grab(QStringLiteral("arabic"));
+}
+
+} // namespace
