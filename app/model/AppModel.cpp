@@ -84,7 +84,7 @@ QCoro::Task<> AppModel::openStoreLater()
 {
     const OwnerGuard<AppModel> guard = m_lifetime.guard();
     // The opening counts as under way from construction on.
-    const auto launch = std::make_shared<Completion>();
+    const auto launch = std::make_shared<Gate>(Gate::Resumption::immediate);
     m_storeOpening = launch;
     // Let the shell finish its own start-up first.
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
@@ -101,5 +101,5 @@ QCoro::Task<> AppModel::openStoreLater()
         auto opening = initializeStore();
         co_await std::move(opening);
     }
-    launch->finish();
+    launch->open();
 }

@@ -2,7 +2,6 @@
 
 #include "AppServiceFactory.h"
 #include "AudioSetupAction.h"
-#include "Completion.h"
 #include "FileDialogPort.h"
 #include "LiveSpeechPort.h"
 #include "OverlayPort.h"
@@ -24,6 +23,7 @@
 #include "SessionRecord.h"
 #include "Track.h"
 
+#include "async/Gate.h"
 #include "async/OwnerLifetime.h"
 
 #include <qcoro/qcorotask.h>
@@ -59,15 +59,6 @@ struct AppModelEnvironment {
 // state through the getters and change signals and call its operations. Every
 // assignment of an observable property notifies, also when the value is
 // unchanged, and runs the property's on-change action.
-//
-// The code is split by concern: construction (AppModel.cpp), state and
-// on-change actions (AppModelState.cpp), audio intake
-// (AppModelAudioIntake.cpp), shortcut and window commands
-// (AppModelCommands.cpp), derived values and texts (AppModelTexts.cpp), the
-// live session (AppModelLifecycle.cpp, AppModelLiveConnection.cpp,
-// AppModelTicker.cpp, AppModelSleepSources.cpp, AppModelAudioSetup.cpp,
-// AppModelCaptureRecovery.cpp) and the assistance operations
-// (AppModelSession.cpp).
 class AppModel : public QObject {
     Q_OBJECT
 
@@ -228,7 +219,7 @@ public:
     void submitComposer();
     QString automaticHelpStatus() const;
     // The guide's typed example answer, cancelled when a real answer begins.
-    std::shared_ptr<RequestCancellation> demoTask;
+    std::shared_ptr<CancellationToken> demoTask;
     // ---- end of answers
 
     // ---- Session library (AppModelLibrary.cpp)
@@ -341,7 +332,7 @@ private:
     static QCoro::Task<> runAnswerRequest(OwnerGuard<AppModel> owner,
                                           std::optional<QCoro::Task<>> automaticDrop,
                                           QUuid requestID, QJsonObject context,
-                                          std::shared_ptr<RequestCancellation> cancellation);
+                                          std::shared_ptr<CancellationToken> cancellation);
     void finishAnswerRequest(QUuid requestID, const std::expected<void, QString> &outcome);
     void failAnswerRequest(const QString &description);
     // Tells the backend to drop an answer request; its outcome is ignored.
@@ -358,21 +349,21 @@ private:
     };
     static QCoro::Task<> runAutomaticCheck(OwnerGuard<AppModel> owner, AutomaticCheck check,
                                            QJsonObject context,
-                                           std::shared_ptr<RequestCancellation> cancellation);
+                                           std::shared_ptr<CancellationToken> cancellation);
     void showPreview(const AutomaticCheck &check, const AnswerCheckResult &preview,
-                     const RequestCancellation &cancellation);
+                     const CancellationToken &cancellation);
     void finishAutomaticCheck(const AutomaticCheck &check, const AnswerCheckResult &result,
                               bool cancelled);
     void failAutomaticCheck(const AutomaticCheck &check, const QString &description,
                             bool cancelled);
     void endAutomaticCheck(const QUuid &requestID);
     static QCoro::Task<> waitForAnswerNow(OwnerGuard<AppModel> owner,
-                                          std::shared_ptr<RequestCancellation> cancellation);
+                                          std::shared_ptr<CancellationToken> cancellation);
     // One retry of a pending answer-now while paused; false once it gave up.
     bool retryAnswerNow();
-    std::shared_ptr<RequestCancellation> m_requestTask;
-    std::shared_ptr<RequestCancellation> m_automaticTask;
-    std::shared_ptr<RequestCancellation> m_pendingAnswerTask;
+    std::shared_ptr<CancellationToken> m_requestTask;
+    std::shared_ptr<CancellationToken> m_automaticTask;
+    std::shared_ptr<CancellationToken> m_pendingAnswerTask;
     // ---- end of answers
 
     // ---- Session library
@@ -433,21 +424,20 @@ private:
     void uploadFailed();
 
     void readPreferences();
-    void installServiceCallbacks();
     void settleAudioReadiness();
     QCoro::Task<> openStoreLater();
 
     // ---- Live session: lifecycle ----
-    std::expected<SessionPhase, DomainError> transition(SessionEvent event, bool consent = false);
+    [[nodiscard]] std::expected<SessionPhase, DomainError> transition(SessionEvent event,
+                                                                      bool consent = false);
     // Saves the records kept while no store was open into the store just
     // opened for `owner`; records of another account stay kept.
     void savePendingRecords(const QString &owner);
     QString storeOwner() const;
     QString unsavedNotice() const;
     QCoro::Task<> prepareListening(std::shared_ptr<bool> cancelled);
-    QCoro::Task<> shutDownCapture(std::shared_ptr<Completion> previous,
-                                  std::shared_ptr<LiveSpeechPort> live,
-                                  std::shared_ptr<Completion> done);
+    QCoro::Task<> shutDownCapture(std::shared_ptr<Gate> previous,
+                                  std::shared_ptr<LiveSpeechPort> live, std::shared_ptr<Gate> done);
     QCoro::Task<> runResume(std::uint64_t operation, std::optional<SourceFilter> filter);
     QCoro::Task<> finalize();
     QCoro::Task<> save(SessionRecord record);
@@ -461,15 +451,15 @@ private:
     // Fails the session the operation started, after closing its live
     // connection; false when it was no longer current.
     QCoro::Task<bool> failCurrent(std::uint64_t operation, ServiceFailure failure);
-    std::expected<std::optional<SourceFilter>, ServiceFailure>
+    [[nodiscard]] std::expected<std::optional<SourceFilter>, ServiceFailure>
     sessionFilter(bool computerAudio) const;
 
     // ---- Live session: start and live connection ----
     QCoro::Task<> runStart(std::uint64_t operation, std::optional<SourceFilter> filter,
                            bool computerAudio);
-    QCoro::Task<std::expected<void, ServiceFailure>> connectSpeech(QUuid sessionID,
-                                                                   std::uint64_t operation);
-    QCoro::Task<std::expected<void, ServiceFailure>>
+    [[nodiscard]] QCoro::Task<std::expected<void, ServiceFailure>>
+    connectSpeech(QUuid sessionID, std::uint64_t operation);
+    [[nodiscard]] QCoro::Task<std::expected<void, ServiceFailure>>
     attemptSpeech(QUuid sessionID, std::uint64_t operation, std::shared_ptr<LiveSpeechPort> live);
     void stopStaleCapture();
     void receiveGateway(const SpeechEvent &event);
@@ -575,7 +565,7 @@ private:
     // The account `m_repository` belongs to.
     QString m_repositoryOwner;
     // Finished when the store opening under way has an outcome.
-    std::shared_ptr<Completion> m_storeOpening;
+    std::shared_ptr<Gate> m_storeOpening;
     // Shared with a send in flight, which finishes on the connection it began
     // on.
     std::shared_ptr<LiveSpeechPort> m_live;
@@ -594,7 +584,7 @@ private:
     // The last ten-second mark of session time that was autosaved.
     qint64 m_autosavedMark = 0;
     // Finished once the capture shutdown of the last pause is done.
-    std::shared_ptr<Completion> m_captureShutdown;
+    std::shared_ptr<Gate> m_captureShutdown;
     // The cancellation flag of the listen control's preparation.
     std::shared_ptr<bool> m_listeningSetup;
     // The cancellation flag of the running computer-audio recovery.
