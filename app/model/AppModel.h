@@ -1,11 +1,13 @@
 #pragma once
 
 #include "AppServiceFactory.h"
+#include "AudioSetup.h"
 #include "AudioSetupAction.h"
 #include "FileDialogPort.h"
 #include "LiveSpeechPort.h"
 #include "OverlayPort.h"
 #include "OverlayTurn.h"
+#include "SessionLibrary.h"
 #include "ShortcutAction.h"
 #include "TaskbarPresencePort.h"
 
@@ -212,17 +214,14 @@ public:
     virtual void cancelAnswer();
     virtual void answerNow();
 
-    // ---- Answers: panel turns, manual answers and automatic help
-    // (AppModelAnswerTurns.cpp, AppModelManualAnswers.cpp,
-    // AppModelAutomaticHelp.cpp)
+    // Answers: panel turns, manual answers and automatic help.
     void beginOverlayAnswer(std::optional<QString> question);
     void submitComposer();
     QString automaticHelpStatus() const;
     // The guide's typed example answer, cancelled when a real answer begins.
     std::shared_ptr<CancellationToken> demoTask;
-    // ---- end of answers
 
-    // ---- Session library (AppModelLibrary.cpp)
+    // The session library.
     QList<SessionRecord> filteredRecords() const;
     void generateNotes(SessionRecord record);
     void updateRecord(SessionRecord record);
@@ -230,23 +229,22 @@ public:
     void exportRecord(const SessionRecord &record, const QString &format);
     // The main window's file choosers, installed with the window.
     void installFileDialogs(std::unique_ptr<FileDialogPort> dialogs);
-    // ---- end of session library
 
-    // ---- Store, account and preparation profile (AppModelAccount.cpp)
+    // Store, account and preparation profile.
     void saveProfile();
     void deleteProfile();
     void importExperience();
     void beginWelcomeSignIn(std::optional<QString> provider, std::optional<QString> email);
     void signOut();
-    // ---- end of store, account and preparation profile
-    // ---- Live session: lifecycle, sleep pause, sources, screenshots ----
+
+    // Live session: lifecycle, sleep pause, sources, screenshots.
     void start(bool computerAudio = false);
     void toggleListening();
     void sleepOrLock();
     void chooseSources();
     void snapshot();
 
-    // ---- Live session: audio setup and permission check ----
+    // Live session: audio setup and permission check.
     void recheckAudioPermissions();
     QCoro::Task<> refreshAudioSetupAccess();
     bool ensureAudioReady();
@@ -319,7 +317,7 @@ protected:
     // journal of the running record.
     void appendToCurrent(const TranscriptSegment &segment);
 
-    // ---- Assistance operations the live session calls ----
+    // Assistance operations the live session calls.
     virtual void checkAutomaticHelp(bool requested = false);
     // Ends an answer-now wait and its task.
     void cancelPendingAnswer();
@@ -327,7 +325,7 @@ protected:
 private:
     friend class AppModelTestPeer;
 
-    // ---- Answers
+    // Answers.
     void requestAnswer(const QString &action);
     static QCoro::Task<> runAnswerRequest(OwnerGuard<AppModel> owner,
                                           std::optional<QCoro::Task<>> automaticDrop,
@@ -364,18 +362,8 @@ private:
     std::shared_ptr<CancellationToken> m_requestTask;
     std::shared_ptr<CancellationToken> m_automaticTask;
     std::shared_ptr<CancellationToken> m_pendingAnswerTask;
-    // ---- end of answers
 
-    // ---- Session library
-    static QCoro::Task<> runNotes(OwnerGuard<AppModel> owner, SessionRecord copy);
-    void applyNotes(const SessionRecord &sent,
-                    const std::expected<std::optional<InterviewNotes>, QString> &notes);
-    static QCoro::Task<> saveRecordLater(OwnerGuard<AppModel> owner, SessionRecord record);
-    static QCoro::Task<> deleteRecordLater(OwnerGuard<AppModel> owner, QUuid id);
-    std::unique_ptr<FileDialogPort> m_fileDialogs;
-    // ---- end of session library
-
-    // ---- Store, account and preparation profile
+    // Store, account and preparation profile.
     static QCoro::Task<> finishAccountSwitch(OwnerGuard<AppModel> owner,
                                              std::shared_ptr<SessionStorePort> previous);
     static QCoro::Task<> saveProfileLater(OwnerGuard<AppModel> owner,
@@ -396,7 +384,8 @@ private:
     void welcomeTokenChecked(bool usable);
     // The stored profile could not be read: an empty one must not replace it.
     bool m_profileUnreadable = false;
-    // ---- end of store, account and preparation profile
+
+    std::unique_ptr<FileDialogPort> m_fileDialogs;
 
     // The panel state that an automatic suggestion replaced.
     struct AutomaticBackup {
@@ -424,10 +413,9 @@ private:
     void uploadFailed();
 
     void readPreferences();
-    void settleAudioReadiness();
     QCoro::Task<> openStoreLater();
 
-    // ---- Live session: lifecycle ----
+    // Live session: lifecycle.
     [[nodiscard]] std::expected<SessionPhase, DomainError> transition(SessionEvent event,
                                                                       bool consent = false);
     // Saves the records kept while no store was open into the store just
@@ -454,7 +442,7 @@ private:
     [[nodiscard]] std::expected<std::optional<SourceFilter>, ServiceFailure>
     sessionFilter(bool computerAudio) const;
 
-    // ---- Live session: start and live connection ----
+    // Live session: start and live connection.
     QCoro::Task<> runStart(std::uint64_t operation, std::optional<SourceFilter> filter,
                            bool computerAudio);
     [[nodiscard]] QCoro::Task<std::expected<void, ServiceFailure>>
@@ -464,21 +452,17 @@ private:
     void stopStaleCapture();
     void receiveGateway(const SpeechEvent &event);
 
-    // ---- Live session: ticker ----
+    // Live session: ticker.
     void startTimer();
     void cancelTimer();
     QCoro::Task<> runTicker(std::uint64_t run);
     void tick();
 
-    // ---- Live session: sleep pause, sources, screenshots ----
+    // Live session: sleep pause, sources, screenshots.
     QCoro::Task<> loadSourcesForPage();
     QCoro::Task<> takeSnapshot();
 
-    // ---- Live session: audio setup ----
-    QCoro::Task<> runAudioSetup(AudioSetupAction action);
-    void failAudioSetup(std::optional<AudioSetupAction> step, const ServiceFailure &failure);
-
-    // ---- Live session: computer-audio recovery ----
+    // Live session: computer-audio recovery.
     QCoro::Task<> recoverComputerAudio(AudioSourceFailure failure, QUuid recovery,
                                        std::shared_ptr<bool> cancelled, bool answerRequested);
     bool recoveryRunning(QUuid recovery, const std::shared_ptr<bool> &cancelled) const;
@@ -577,7 +561,6 @@ private:
     bool m_automaticAnswerStreaming = false;
     std::optional<AutomaticBackup> m_automaticBackup;
 
-    // ---- Live session engine ----
     // The running ticker is the one with this number; raising it cancels it.
     std::uint64_t m_tickerRun = 0;
     bool m_tickerRunning = false;
@@ -589,7 +572,6 @@ private:
     std::shared_ptr<bool> m_listeningSetup;
     // The cancellation flag of the running computer-audio recovery.
     std::shared_ptr<bool> m_captureRecoveryTask;
-    std::optional<QCoro::Task<>> m_permissionTask;
     // The account the current record belongs to, fixed when it became
     // current.
     QString m_sessionOwner;
@@ -599,4 +581,9 @@ private:
     // Finished sessions that no open store has taken yet, with the store
     // owner they belong to.
     QList<std::pair<QString, SessionRecord>> m_pendingRecords;
+
+    // The engines, declared last: they go first, before the services they
+    // reach.
+    SessionLibrary m_library;
+    AudioSetup m_audioSetup;
 };
