@@ -205,7 +205,7 @@ void LiveGateway::resumeReady(std::optional<GatewayFailure> failure)
         m_ready->resumed = true;
         m_ready.reset();
     }
-    m_changed.wake();
+    m_changed.pulse();
 }
 
 QCoro::Task<> LiveGateway::receive()
@@ -243,7 +243,7 @@ void LiveGateway::handle(const GatewayEvent &event)
     } else if (event.type == QLatin1String("completed")) {
         m_completed = true;
         m_accepting = false;
-        m_changed.wake();
+        m_changed.pulse();
     }
 }
 
@@ -323,7 +323,7 @@ QCoro::Task<> LiveGateway::endDrainAfter(double seconds, std::shared_ptr<bool> d
     // Ends a send still waiting for the connection to open.
     if (!m_completed)
         m_socket.cancel(QWebSocketProtocol::CloseCodeNormal);
-    m_changed.wake();
+    m_changed.pulse();
 }
 
 QCoro::Task<std::expected<void, GatewayFailure>> LiveGateway::control(QByteArray message)

@@ -2,10 +2,10 @@
 
 #include "AudioFrame.h"
 #include "Track.h"
+#include "async/Gate.h"
 #include "backend/GatewayEvent.h"
 #include "backend/GatewayFailure.h"
 #include "backend/SpeechSocket.h"
-#include "backend/Wakeup.h"
 
 #include <QSet>
 #include <QString>
@@ -108,5 +108,5 @@ private:
     std::uint64_t m_readyTimer = 0;
     // Wakes the ready wait and the stop drain whenever the state may have
     // changed.
-    Wakeup m_changed;
+    Gate m_changed { Gate::Resumption::queued };
 };

@@ -28,7 +28,7 @@ SpeechSocket::SpeechSocket(QUrl address) : m_address(std::move(address)), m_sock
                      [this](const QByteArray &message) { arrive(message); });
     QObject::connect(m_socket, &QWebSocket::textMessageReceived, m_socket,
                      [this](const QString &message) { arrive(message.toUtf8()); });
-    QObject::connect(m_socket, &QWebSocket::connected, m_socket, [this] { m_changed.wake(); });
+    QObject::connect(m_socket, &QWebSocket::connected, m_socket, [this] { m_changed.pulse(); });
     QObject::connect(m_socket, &QWebSocket::disconnected, m_socket, [this] { end(); });
 }
 
@@ -93,7 +93,7 @@ void SpeechSocket::arrive(QByteArray message)
     if (m_ended)
         return;
     m_inbox.push_back(std::move(message));
-    m_changed.wake();
+    m_changed.pulse();
 }
 
 void SpeechSocket::end()
@@ -105,7 +105,7 @@ void SpeechSocket::end()
     m_endMessage = m_socket->error() == QAbstractSocket::UnknownSocketError || error.isEmpty()
         ? interruptedMessage()
         : error;
-    m_changed.wake();
+    m_changed.pulse();
 }
 
 GatewayFailure SpeechSocket::endFailure() const

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "async/Gate.h"
 #include "backend/GatewayFailure.h"
-#include "backend/Wakeup.h"
 
 #include <QByteArray>
 #include <QPointer>
@@ -59,5 +59,5 @@ private:
     bool m_ended = false;
     QString m_endMessage;
     std::deque<QByteArray> m_inbox;
-    Wakeup m_changed;
+    Gate m_changed { Gate::Resumption::queued };
 };

@@ -51,7 +51,7 @@ public:
     // Starts the chosen tracks. The computer's audio needs a filter: a window
     // selects the program that owns it, an application its process, a
     // display every program but this app.
-    QCoro::Task<std::expected<void, AudioCaptureFailure>>
+    [[nodiscard]] QCoro::Task<std::expected<void, AudioCaptureFailure>>
     start(QSet<Track> sources, std::optional<ContentFilter> filter);
     // Ends the run. What was captured up to here, including what the
     // resamplers still hold, is delivered first, unless the pipeline was
@@ -60,10 +60,11 @@ public:
 
     // Captures both tracks for one second and fails when the computer's
     // audio failed meanwhile.
-    QCoro::Task<std::expected<void, AudioCaptureFailure>> verifySetup(ContentFilter filter);
+    [[nodiscard]] QCoro::Task<std::expected<void, AudioCaptureFailure>>
+    verifySetup(ContentFilter filter);
 
     // Replaces the computer-audio stream of the current run.
-    QCoro::Task<std::expected<void, AudioCaptureFailure>>
+    [[nodiscard]] QCoro::Task<std::expected<void, AudioCaptureFailure>>
     restartComputerAudio(ContentFilter filter);
 
     // Told, on the main thread, about each failure of the current
@@ -76,10 +77,10 @@ public:
     std::vector<unsigned> computerAudioStreamIndexes() const;
 
 private:
-    QCoro::Task<std::expected<void, AudioCaptureFailure>> startComputerAudio(ContentFilter filter,
-                                                                             QUuid operation);
-    QCoro::Task<std::expected<void, AudioCaptureFailure>> failStart(QUuid operation,
-                                                                    AudioCaptureFailure failure);
+    [[nodiscard]] QCoro::Task<std::expected<void, AudioCaptureFailure>>
+    startComputerAudio(ContentFilter filter, QUuid operation);
+    [[nodiscard]] QCoro::Task<std::expected<void, AudioCaptureFailure>>
+    failStart(QUuid operation, AudioCaptureFailure failure);
     void report(QUuid operation, QUuid generation, const AudioSourceFailure &failure);
 
     Clock &m_clock;

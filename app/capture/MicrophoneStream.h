@@ -25,7 +25,7 @@ public:
     // Fails with `CaptureError::invalidAudio` for a source without rate or
     // channels, with the sound server's error otherwise, and with the
     // cancellation when stop() ran meanwhile.
-    QCoro::Task<std::expected<void, AudioCaptureFailure>> start();
+    [[nodiscard]] QCoro::Task<std::expected<void, AudioCaptureFailure>> start();
 
     // No buffer reaches the pipeline once this returns.
     void stop();

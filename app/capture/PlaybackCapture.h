@@ -36,7 +36,8 @@ public:
     // of playback from then on, and passes its other notices (such as a new
     // default sink) to `serverChanged` on the server's thread. Fails with the
     // sound server's error when it cannot be asked what plays.
-    QCoro::Task<std::expected<void, PulseError>> start(std::function<void()> serverChanged);
+    [[nodiscard]] QCoro::Task<std::expected<void, PulseError>>
+    start(std::function<void()> serverChanged);
     // No buffer reaches the pipeline, and nothing is told, once this returns.
     void stop();
 

@@ -22,23 +22,26 @@ class PulseConnection {
 public:
     // The client is shown by desktop mixers under the app's name, id and
     // icon; `clientName` tells its connections apart.
-    static std::expected<std::shared_ptr<PulseConnection>, PulseError>
+    [[nodiscard]] static std::expected<std::shared_ptr<PulseConnection>, PulseError>
     create(const QString &clientName);
     ~PulseConnection();
     PulseConnection(const PulseConnection &) = delete;
     PulseConnection &operator=(const PulseConnection &) = delete;
 
-    QFuture<std::expected<void, PulseError>> connect();
+    [[nodiscard]] QFuture<std::expected<void, PulseError>> connect();
 
-    QFuture<std::expected<PulseServerInfo, PulseError>> serverInfo();
-    QFuture<std::expected<PulseDeviceInfo, PulseError>> sinkInfo(const QString &name);
-    QFuture<std::expected<PulseDeviceInfo, PulseError>> sourceInfo(const QString &name);
-    QFuture<std::expected<PulseDeviceInfo, PulseError>> sinkInfo(unsigned index);
+    [[nodiscard]] QFuture<std::expected<PulseServerInfo, PulseError>> serverInfo();
+    [[nodiscard]] QFuture<std::expected<PulseDeviceInfo, PulseError>> sinkInfo(const QString &name);
+    [[nodiscard]] QFuture<std::expected<PulseDeviceInfo, PulseError>>
+    sourceInfo(const QString &name);
+    [[nodiscard]] QFuture<std::expected<PulseDeviceInfo, PulseError>> sinkInfo(unsigned index);
 
     // The playback streams now on the server, or one of them ("no such
     // entity" once it has ended).
-    QFuture<std::expected<std::vector<PulsePlaybackInfo>, PulseError>> playbackStreams();
-    QFuture<std::expected<PulsePlaybackInfo, PulseError>> playbackStream(unsigned index);
+    [[nodiscard]] QFuture<std::expected<std::vector<PulsePlaybackInfo>, PulseError>>
+    playbackStreams();
+    [[nodiscard]] QFuture<std::expected<PulsePlaybackInfo, PulseError>>
+    playbackStream(unsigned index);
 
     // Calls the handler on the server's thread whenever the server's own
     // settings change (such as its default sink) and when playback streams
@@ -54,7 +57,7 @@ public:
 
     pa_threaded_mainloop *mainloop() const { return m_loop; }
     pa_context *context() const { return m_context; }
-    PulseError lastError() const;
+    [[nodiscard]] PulseError lastError() const;
 
 private:
     PulseConnection(pa_threaded_mainloop *loop, pa_context *context);

@@ -11,12 +11,12 @@
 namespace PulseDevices {
 
 // The default source: the microphone.
-QCoro::Task<std::expected<PulseDeviceInfo, PulseError>>
+[[nodiscard]] QCoro::Task<std::expected<PulseDeviceInfo, PulseError>>
 defaultSource(std::shared_ptr<PulseConnection> connection);
 
 // The monitor of a sink: what the sink plays. A sink without a monitor is
 // an error (no such entity); no other source stands in for it.
-QCoro::Task<std::expected<PulseDeviceInfo, PulseError>>
+[[nodiscard]] QCoro::Task<std::expected<PulseDeviceInfo, PulseError>>
 sinkMonitor(std::shared_ptr<PulseConnection> connection, QString sink);
 
 } // namespace PulseDevices

@@ -17,5 +17,5 @@ struct PulseError {
 
 // The error as the capture reports it: domain "org.pulseaudio" and the code,
 // its text quoting "PulseAudio error N".
-PlatformError toPlatformError(const PulseError &error);
-AudioSourceFailure toSourceFailure(const PulseError &error);
+[[nodiscard]] PlatformError toPlatformError(const PulseError &error);
+[[nodiscard]] AudioSourceFailure toSourceFailure(const PulseError &error);

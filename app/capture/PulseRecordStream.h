@@ -48,7 +48,7 @@ public:
 
     // Ends once the stream records, or with the error that kept it from
     // starting. `failed` is told, once, when a started stream fails later.
-    QFuture<std::expected<void, PulseError>> start(Samples samples, Failure failed);
+    [[nodiscard]] QFuture<std::expected<void, PulseError>> start(Samples samples, Failure failed);
 
     // Ends the stream; no handler runs once this returns.
     void stop();

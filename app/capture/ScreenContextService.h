@@ -44,15 +44,16 @@ public:
     // X server answers.
     bool captureAuthorized() const;
 
-    QCoro::Task<std::expected<void, CaptureFailure>> loadSources(bool requestPermission = false);
-    QCoro::Task<std::expected<void, CaptureFailure>> prepareComputerAudio(bool requestPermission
-                                                                          = false);
+    [[nodiscard]] QCoro::Task<std::expected<void, CaptureFailure>>
+    loadSources(bool requestPermission = false);
+    [[nodiscard]] QCoro::Task<std::expected<void, CaptureFailure>>
+    prepareComputerAudio(bool requestPermission = false);
 
-    std::expected<ContentFilter, CaptureError> computerAudioFilter() const;
-    std::expected<ContentFilter, CaptureError> filter() const;
+    [[nodiscard]] std::expected<ContentFilter, CaptureError> computerAudioFilter() const;
+    [[nodiscard]] std::expected<ContentFilter, CaptureError> filter() const;
 
     // Takes and holds a screenshot of the chosen source for 300 seconds.
-    QCoro::Task<std::expected<void, CaptureFailure>> capture();
+    [[nodiscard]] QCoro::Task<std::expected<void, CaptureFailure>> capture();
     // Drops the held screenshot and abandons a capture under way.
     void clear();
 

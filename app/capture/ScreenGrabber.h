@@ -13,5 +13,5 @@
 // without the pointer. Whatever the filter leaves out, including every window
 // of this application, comes out black. Runs on the main thread; the windows'
 // placement is read on a worker thread in the meantime.
-QCoro::Task<std::expected<QImage, CaptureFailure>> grabScreenshot(ContentFilter filter,
-                                                                  QSize pixelSize);
+[[nodiscard]] QCoro::Task<std::expected<QImage, CaptureFailure>>
+grabScreenshot(ContentFilter filter, QSize pixelSize);

@@ -11,4 +11,4 @@
 // are on screen (desktop windows left out), the programs that own them, and
 // the screens. The X server is read on a worker thread; the rest is put
 // together on the main thread. Fails when the X server cannot be reached.
-QCoro::Task<std::expected<ShareableContent, PlatformError>> fetchShareableContent();
+[[nodiscard]] QCoro::Task<std::expected<ShareableContent, PlatformError>> fetchShareableContent();

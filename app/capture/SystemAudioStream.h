@@ -50,7 +50,7 @@ public:
     // the default sink has no monitor; with `CaptureError::appAudioUnavailable`
     // for single programs on a server that cannot record them; with the
     // cancellation when stop() ran meanwhile.
-    QCoro::Task<std::expected<void, AudioCaptureFailure>> start();
+    [[nodiscard]] QCoro::Task<std::expected<void, AudioCaptureFailure>> start();
 
     // No buffer reaches the pipeline, and no failure is told, once this
     // returns.
@@ -60,8 +60,8 @@ public:
     std::vector<unsigned> indexes() const;
 
 private:
-    QCoro::Task<std::expected<void, PulseError>> recordWholeOutput();
-    QCoro::Task<std::expected<void, PulseError>> record(QString sink);
+    [[nodiscard]] QCoro::Task<std::expected<void, PulseError>> recordWholeOutput();
+    [[nodiscard]] QCoro::Task<std::expected<void, PulseError>> record(QString sink);
     void playbackFailed(PulseError error);
     QCoro::Task<> fallBack();
     QCoro::Task<> followDefaultSink();

@@ -26,4 +26,4 @@ struct X11ClientWindow {
 
 // The windows of _NET_CLIENT_LIST, in its order. Windows that vanish while
 // they are read are left out. Fails when the X server cannot be reached.
-std::expected<std::vector<X11ClientWindow>, PlatformError> readClientWindows();
+[[nodiscard]] std::expected<std::vector<X11ClientWindow>, PlatformError> readClientWindows();

@@ -12,7 +12,7 @@
 // Each fetch opens its own, so a fetch may run on any thread.
 class X11Connection {
 public:
-    static std::expected<std::unique_ptr<X11Connection>, PlatformError> open();
+    [[nodiscard]] static std::expected<std::unique_ptr<X11Connection>, PlatformError> open();
     // Whether the X server of $DISPLAY accepts a connection; asks nothing more.
     static bool reachable();
     ~X11Connection();
@@ -27,7 +27,7 @@ public:
     // True while the server still answers on this connection.
     bool healthy() const { return xcb_connection_has_error(m_connection) == 0; }
 
-    static PlatformError connectionError(int code);
+    [[nodiscard]] static PlatformError connectionError(int code);
 
 private:
     X11Connection(xcb_connection_t *connection, int screenNumber);

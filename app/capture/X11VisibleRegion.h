@@ -18,4 +18,5 @@ struct VisibleWindows {
 // Where the given windows are and what of them shows, in root coordinates.
 // Windows that are gone or not viewable add nothing. Fails when the X server
 // cannot be reached.
-std::expected<VisibleWindows, PlatformError> visibleWindows(const std::vector<quint32> &windows);
+[[nodiscard]] std::expected<VisibleWindows, PlatformError>
+visibleWindows(const std::vector<quint32> &windows);

@@ -13,7 +13,9 @@
 AppModel::AppModel(AppModelEnvironment environment, bool preview, QObject *parent)
     : QObject(parent), m_clock(environment.clock), m_settings(environment.settings),
       m_services(environment.services), m_taskbar(environment.taskbar), m_lifetime(*this),
-      m_captureOrigin(environment.clock.uptime()), m_preview(preview)
+      m_captureOrigin(environment.clock.uptime()), m_preview(preview),
+      m_library(*this, [this] { return m_repository; }),
+      m_audioSetup(*this, environment.settings, preview)
 {
     // Initial values are stored directly: no on-change action runs and
     // nothing is written back.
@@ -39,7 +41,7 @@ AppModel::AppModel(AppModelEnvironment environment, bool preview, QObject *paren
         m_records = { ExampleSession::record(QDateTime::currentDateTimeUtc()) };
         return;
     }
-    settleAudioReadiness();
+    m_audioSetup.settleReadiness();
     openStoreLater();
 }
 
@@ -68,23 +70,11 @@ void AppModel::readPreferences()
         || preferences.flag(Preferences::tutorialInProgress);
 }
 
-void AppModel::settleAudioReadiness()
-{
-    // These go through the setters: the consent is written back and a needed
-    // permission setup reopens the guide.
-    const Preferences preferences(m_settings);
-    setAudioReadiness(ListeningReadiness(m_capture->microphoneAuthorized(),
-                                         m_screen->captureAuthorized(),
-                                         preferences.flag(Preferences::audioSetupComplete)));
-    setSetupConsent(preferences.flag(Preferences::listeningConsent));
-    setPermissionSetupVisible(!(m_audioReadiness.canListen() && m_setupConsent));
-}
-
 QCoro::Task<> AppModel::openStoreLater()
 {
     const OwnerGuard<AppModel> guard = m_lifetime.guard();
     // The opening counts as under way from construction on.
-    const auto launch = std::make_shared<Completion>();
+    const auto launch = std::make_shared<Gate>(Gate::Resumption::immediate);
     m_storeOpening = launch;
     // Let the shell finish its own start-up first.
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
@@ -101,5 +91,70 @@ QCoro::Task<> AppModel::openStoreLater()
         auto opening = initializeStore();
         co_await std::move(opening);
     }
-    launch->finish();
+    launch->open();
+}
+
+QList<SessionRecord> AppModel::filteredRecords() const
+{
+    return m_library.filteredRecords();
+}
+
+void AppModel::generateNotes(SessionRecord record)
+{
+    m_library.generateNotes(std::move(record));
+}
+
+void AppModel::updateRecord(SessionRecord record)
+{
+    m_library.updateRecord(std::move(record));
+}
+
+void AppModel::deleteRecord(QUuid id)
+{
+    m_library.deleteRecord(id);
+}
+
+void AppModel::exportRecord(const SessionRecord &record, const QString &format)
+{
+    m_library.exportRecord(record, format, m_fileDialogs.get());
+}
+
+void AppModel::installFileDialogs(std::unique_ptr<FileDialogPort> dialogs)
+{
+    m_fileDialogs = std::move(dialogs);
+}
+
+void AppModel::recheckAudioPermissions()
+{
+    m_audioSetup.recheckAudioPermissions();
+}
+
+QCoro::Task<> AppModel::refreshAudioSetupAccess()
+{
+    return m_audioSetup.refreshAudioSetupAccess();
+}
+
+bool AppModel::ensureAudioReady()
+{
+    return m_audioSetup.ensureAudioReady();
+}
+
+void AppModel::prepareAudioPermissions(AudioSetupAction action)
+{
+    m_audioSetup.prepareAudioPermissions(action);
+}
+
+void AppModel::finishAudioSetup()
+{
+    m_audioSetup.finishAudioSetup();
+}
+
+void AppModel::openAudioPermissionSettings(std::optional<AudioSetupAction> target)
+{
+    m_audioSetup.openAudioPermissionSettings(target);
+}
+
+void AppModel::openAudioDetails()
+{
+    toggleListening();
 }

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "AppServiceFactory.h"
+#include "AudioSetup.h"
 #include "AudioSetupAction.h"
-#include "Completion.h"
 #include "FileDialogPort.h"
 #include "LiveSpeechPort.h"
 #include "OverlayPort.h"
 #include "OverlayTurn.h"
+#include "SessionLibrary.h"
 #include "ShortcutAction.h"
 #include "TaskbarPresencePort.h"
 
@@ -24,6 +25,7 @@
 #include "SessionRecord.h"
 #include "Track.h"
 
+#include "async/Gate.h"
 #include "async/OwnerLifetime.h"
 
 #include <qcoro/qcorotask.h>
@@ -60,15 +62,6 @@ struct AppModelEnvironment {
 // state through the getters and change signals and call its operations. Every
 // assignment of an observable property notifies, also when the value is
 // unchanged, and runs the property's on-change action.
-//
-// The code is split by concern: construction (AppModel.cpp), state and
-// on-change actions (AppModelState.cpp), audio intake
-// (AppModelAudioIntake.cpp), shortcut and window commands
-// (AppModelCommands.cpp), derived values and texts (AppModelTexts.cpp), the
-// live session (AppModelLifecycle.cpp, AppModelLiveConnection.cpp,
-// AppModelTicker.cpp, AppModelSleepSources.cpp, AppModelAudioSetup.cpp,
-// AppModelCaptureRecovery.cpp) and the assistance operations
-// (AppModelSession.cpp).
 class AppModel : public QObject {
     Q_OBJECT
 
@@ -222,17 +215,14 @@ public:
     virtual void cancelAnswer();
     virtual void answerNow();
 
-    // ---- Answers: panel turns, manual answers and automatic help
-    // (AppModelAnswerTurns.cpp, AppModelManualAnswers.cpp,
-    // AppModelAutomaticHelp.cpp)
+    // Answers: panel turns, manual answers and automatic help.
     void beginOverlayAnswer(std::optional<QString> question);
     void submitComposer();
     QString automaticHelpStatus() const;
     // The guide's typed example answer, cancelled when a real answer begins.
-    std::shared_ptr<RequestCancellation> demoTask;
-    // ---- end of answers
+    std::shared_ptr<CancellationToken> demoTask;
 
-    // ---- Session library (AppModelLibrary.cpp)
+    // The session library.
     QList<SessionRecord> filteredRecords() const;
     void generateNotes(SessionRecord record);
     void updateRecord(SessionRecord record);
@@ -240,23 +230,22 @@ public:
     void exportRecord(const SessionRecord &record, const QString &format);
     // The main window's file choosers, installed with the window.
     void installFileDialogs(std::unique_ptr<FileDialogPort> dialogs);
-    // ---- end of session library
 
-    // ---- Store, account and preparation profile (AppModelAccount.cpp)
+    // Store, account and preparation profile.
     void saveProfile();
     void deleteProfile();
     void importExperience();
     void beginWelcomeSignIn(std::optional<QString> provider, std::optional<QString> email);
     void signOut();
-    // ---- end of store, account and preparation profile
-    // ---- Live session: lifecycle, sleep pause, sources, screenshots ----
+
+    // Live session: lifecycle, sleep pause, sources, screenshots.
     void start(bool computerAudio = false);
     void toggleListening();
     void sleepOrLock();
     void chooseSources();
     void snapshot();
 
-    // ---- Live session: audio setup and permission check ----
+    // Live session: audio setup and permission check.
     void recheckAudioPermissions();
     QCoro::Task<> refreshAudioSetupAccess();
     bool ensureAudioReady();
@@ -339,7 +328,7 @@ protected:
     // journal of the running record.
     void appendToCurrent(const TranscriptSegment &segment);
 
-    // ---- Assistance operations the live session calls ----
+    // Assistance operations the live session calls.
     virtual void checkAutomaticHelp(bool requested = false);
     // Ends an answer-now wait and its task.
     void cancelPendingAnswer();
@@ -347,12 +336,12 @@ protected:
 private:
     friend class AppModelTestPeer;
 
-    // ---- Answers
+    // Answers.
     void requestAnswer(const QString &action);
     static QCoro::Task<> runAnswerRequest(OwnerGuard<AppModel> owner,
                                           std::optional<QCoro::Task<>> automaticDrop,
                                           QUuid requestID, QJsonObject context,
-                                          std::shared_ptr<RequestCancellation> cancellation);
+                                          std::shared_ptr<CancellationToken> cancellation);
     void finishAnswerRequest(QUuid requestID, const std::expected<void, QString> &outcome);
     void failAnswerRequest(const QString &description);
     // Tells the backend to drop an answer request; its outcome is ignored.
@@ -369,33 +358,23 @@ private:
     };
     static QCoro::Task<> runAutomaticCheck(OwnerGuard<AppModel> owner, AutomaticCheck check,
                                            QJsonObject context,
-                                           std::shared_ptr<RequestCancellation> cancellation);
+                                           std::shared_ptr<CancellationToken> cancellation);
     void showPreview(const AutomaticCheck &check, const AnswerCheckResult &preview,
-                     const RequestCancellation &cancellation);
+                     const CancellationToken &cancellation);
     void finishAutomaticCheck(const AutomaticCheck &check, const AnswerCheckResult &result,
                               bool cancelled);
     void failAutomaticCheck(const AutomaticCheck &check, const QString &description,
                             bool cancelled);
     void endAutomaticCheck(const QUuid &requestID);
     static QCoro::Task<> waitForAnswerNow(OwnerGuard<AppModel> owner,
-                                          std::shared_ptr<RequestCancellation> cancellation);
+                                          std::shared_ptr<CancellationToken> cancellation);
     // One retry of a pending answer-now while paused; false once it gave up.
     bool retryAnswerNow();
-    std::shared_ptr<RequestCancellation> m_requestTask;
-    std::shared_ptr<RequestCancellation> m_automaticTask;
-    std::shared_ptr<RequestCancellation> m_pendingAnswerTask;
-    // ---- end of answers
+    std::shared_ptr<CancellationToken> m_requestTask;
+    std::shared_ptr<CancellationToken> m_automaticTask;
+    std::shared_ptr<CancellationToken> m_pendingAnswerTask;
 
-    // ---- Session library
-    static QCoro::Task<> runNotes(OwnerGuard<AppModel> owner, SessionRecord copy);
-    void applyNotes(const SessionRecord &sent,
-                    const std::expected<std::optional<InterviewNotes>, QString> &notes);
-    static QCoro::Task<> saveRecordLater(OwnerGuard<AppModel> owner, SessionRecord record);
-    static QCoro::Task<> deleteRecordLater(OwnerGuard<AppModel> owner, QUuid id);
-    std::unique_ptr<FileDialogPort> m_fileDialogs;
-    // ---- end of session library
-
-    // ---- Store, account and preparation profile
+    // Store, account and preparation profile.
     static QCoro::Task<> finishAccountSwitch(OwnerGuard<AppModel> owner,
                                              std::shared_ptr<SessionStorePort> previous);
     static QCoro::Task<> saveProfileLater(OwnerGuard<AppModel> owner,
@@ -416,7 +395,8 @@ private:
     void welcomeTokenChecked(bool usable);
     // The stored profile could not be read: an empty one must not replace it.
     bool m_profileUnreadable = false;
-    // ---- end of store, account and preparation profile
+
+    std::unique_ptr<FileDialogPort> m_fileDialogs;
 
     // The panel state that an automatic suggestion replaced.
     struct AutomaticBackup {
@@ -444,21 +424,19 @@ private:
     void uploadFailed();
 
     void readPreferences();
-    void installServiceCallbacks();
-    void settleAudioReadiness();
     QCoro::Task<> openStoreLater();
 
-    // ---- Live session: lifecycle ----
-    std::expected<SessionPhase, DomainError> transition(SessionEvent event, bool consent = false);
+    // Live session: lifecycle.
+    [[nodiscard]] std::expected<SessionPhase, DomainError> transition(SessionEvent event,
+                                                                      bool consent = false);
     // Saves the records kept while no store was open into the store just
     // opened for `owner`; records of another account stay kept.
     void savePendingRecords(const QString &owner);
     QString storeOwner() const;
     QString unsavedNotice() const;
     QCoro::Task<> prepareListening(std::shared_ptr<bool> cancelled);
-    QCoro::Task<> shutDownCapture(std::shared_ptr<Completion> previous,
-                                  std::shared_ptr<LiveSpeechPort> live,
-                                  std::shared_ptr<Completion> done);
+    QCoro::Task<> shutDownCapture(std::shared_ptr<Gate> previous,
+                                  std::shared_ptr<LiveSpeechPort> live, std::shared_ptr<Gate> done);
     QCoro::Task<> runResume(std::uint64_t operation, std::optional<SourceFilter> filter);
     QCoro::Task<> finalize();
     QCoro::Task<> save(SessionRecord record);
@@ -472,42 +450,37 @@ private:
     // Fails the session the operation started, after closing its live
     // connection; false when it was no longer current.
     QCoro::Task<bool> failCurrent(std::uint64_t operation, ServiceFailure failure);
-    std::expected<std::optional<SourceFilter>, ServiceFailure>
+    [[nodiscard]] std::expected<std::optional<SourceFilter>, ServiceFailure>
     sessionFilter(bool computerAudio) const;
 
-    // ---- Live session: start and live connection ----
+    // Live session: start and live connection.
     QCoro::Task<> runStart(std::uint64_t operation, std::optional<SourceFilter> filter,
                            bool computerAudio);
-    QCoro::Task<std::expected<void, ServiceFailure>> connectSpeech(QUuid sessionID,
-                                                                   std::uint64_t operation);
-    QCoro::Task<std::expected<void, ServiceFailure>>
+    [[nodiscard]] QCoro::Task<std::expected<void, ServiceFailure>>
+    connectSpeech(QUuid sessionID, std::uint64_t operation);
+    [[nodiscard]] QCoro::Task<std::expected<void, ServiceFailure>>
     attemptSpeech(QUuid sessionID, std::uint64_t operation, std::shared_ptr<LiveSpeechPort> live);
     void stopStaleCapture();
     void receiveGateway(const SpeechEvent &event);
 
-    // ---- Live session: ticker ----
+    // Live session: ticker.
     void startTimer();
     void cancelTimer();
     QCoro::Task<> runTicker(std::uint64_t run);
     void tick();
 
-    // ---- Live session: sleep pause, sources, screenshots ----
+    // Live session: sleep pause, sources, screenshots.
     QCoro::Task<> loadSourcesForPage();
     QCoro::Task<> takeSnapshot();
 
-    // ---- Live session: audio setup ----
-    QCoro::Task<> runAudioSetup(AudioSetupAction action);
-    void failAudioSetup(std::optional<AudioSetupAction> step, const ServiceFailure &failure);
-
-    // ---- The guide's operations ----
-    // Examples are for the guide and the signed-out library: never during a
-    // session or with a real account.
+    // The guide's operations. Examples are for the guide and the signed-out
+    // library: never during a session or with a real account.
     bool exampleAllowed() const;
     static QCoro::Task<> typeTutorialExample(OwnerGuard<AppModel> owner, Clock *clock,
                                              QStringList pieces,
-                                             std::shared_ptr<RequestCancellation> cancellation);
+                                             std::shared_ptr<CancellationToken> cancellation);
 
-    // ---- Live session: computer-audio recovery ----
+    // Live session: computer-audio recovery.
     QCoro::Task<> recoverComputerAudio(AudioSourceFailure failure, QUuid recovery,
                                        std::shared_ptr<bool> cancelled, bool answerRequested);
     bool recoveryRunning(QUuid recovery, const std::shared_ptr<bool> &cancelled) const;
@@ -594,7 +567,7 @@ private:
     // The account `m_repository` belongs to.
     QString m_repositoryOwner;
     // Finished when the store opening under way has an outcome.
-    std::shared_ptr<Completion> m_storeOpening;
+    std::shared_ptr<Gate> m_storeOpening;
     // Shared with a send in flight, which finishes on the connection it began
     // on.
     std::shared_ptr<LiveSpeechPort> m_live;
@@ -606,19 +579,17 @@ private:
     bool m_automaticAnswerStreaming = false;
     std::optional<AutomaticBackup> m_automaticBackup;
 
-    // ---- Live session engine ----
     // The running ticker is the one with this number; raising it cancels it.
     std::uint64_t m_tickerRun = 0;
     bool m_tickerRunning = false;
     // The last ten-second mark of session time that was autosaved.
     qint64 m_autosavedMark = 0;
     // Finished once the capture shutdown of the last pause is done.
-    std::shared_ptr<Completion> m_captureShutdown;
+    std::shared_ptr<Gate> m_captureShutdown;
     // The cancellation flag of the listen control's preparation.
     std::shared_ptr<bool> m_listeningSetup;
     // The cancellation flag of the running computer-audio recovery.
     std::shared_ptr<bool> m_captureRecoveryTask;
-    std::optional<QCoro::Task<>> m_permissionTask;
     // The account the current record belongs to, fixed when it became
     // current.
     QString m_sessionOwner;
@@ -628,4 +599,9 @@ private:
     // Finished sessions that no open store has taken yet, with the store
     // owner they belong to.
     QList<std::pair<QString, SessionRecord>> m_pendingRecords;
+
+    // The engines, declared last: they go first, before the services they
+    // reach.
+    SessionLibrary m_library;
+    AudioSetup m_audioSetup;
 };

@@ -35,11 +35,11 @@ QCoro::Task<> AppModel::openStore(bool retry)
 {
     const OwnerGuard<AppModel> guard = m_lifetime.guard();
     const QString owner = storeOwner();
-    const auto opening = std::make_shared<Completion>();
+    const auto opening = std::make_shared<Gate>(Gate::Resumption::immediate);
     m_storeOpening = opening;
     auto requested = m_services.openStore(owner);
     auto opened = co_await std::move(requested);
-    opening->finish();
+    opening->open();
     if (!guard.alive() || m_storeOpening != opening)
         co_return;
     m_storeOpening.reset();

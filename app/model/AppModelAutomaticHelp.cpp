@@ -110,7 +110,7 @@ void AppModel::checkAutomaticHelp(bool requested)
         m_current->transcript, requested ? requestedWindowMS : automaticWindowMS, sentLimit);
     QJsonObject context = AnswerContext::build(m_locale, QStringLiteral("answer"), QString(),
                                                m_profile, check.sent, std::nullopt);
-    auto cancellation = std::make_shared<RequestCancellation>();
+    auto cancellation = std::make_shared<CancellationToken>();
     m_automaticTask = cancellation;
     runAutomaticCheck(m_lifetime.guard(), std::move(check), std::move(context),
                       std::move(cancellation));
@@ -118,7 +118,7 @@ void AppModel::checkAutomaticHelp(bool requested)
 
 QCoro::Task<> AppModel::runAutomaticCheck(OwnerGuard<AppModel> owner, AutomaticCheck check,
                                           QJsonObject context,
-                                          std::shared_ptr<RequestCancellation> cancellation)
+                                          std::shared_ptr<CancellationToken> cancellation)
 {
     AuthPort::Preview preview = [owner, check, cancellation](const AnswerCheckResult &interim) {
         owner.with([&](AppModel &self) { self.showPreview(check, interim, *cancellation); });
@@ -141,7 +141,7 @@ QCoro::Task<> AppModel::runAutomaticCheck(OwnerGuard<AppModel> owner, AutomaticC
 }
 
 void AppModel::showPreview(const AutomaticCheck &check, const AnswerCheckResult &preview,
-                           const RequestCancellation &cancellation)
+                           const CancellationToken &cancellation)
 {
     if (m_automaticRequestID != check.requestID || cancellation.cancelled())
         return;
@@ -281,13 +281,13 @@ void AppModel::answerNow()
     if (m_pendingAnswerTask)
         m_pendingAnswerTask->cancel();
     if (m_phase == SessionPhase::paused) {
-        m_pendingAnswerTask = std::make_shared<RequestCancellation>();
+        m_pendingAnswerTask = std::make_shared<CancellationToken>();
         waitForAnswerNow(m_lifetime.guard(), m_pendingAnswerTask);
     }
 }
 
 QCoro::Task<> AppModel::waitForAnswerNow(OwnerGuard<AppModel> owner,
-                                         std::shared_ptr<RequestCancellation> cancellation)
+                                         std::shared_ptr<CancellationToken> cancellation)
 {
     while (true) {
         const auto clock = owner.with([&](AppModel &self) -> Clock * {

@@ -152,14 +152,14 @@ void AppModel::pause()
     setListeningMessage(QString());
     cancelTimer();
     setMeters({});
-    auto done = std::make_shared<Completion>();
+    auto done = std::make_shared<Gate>(Gate::Resumption::immediate);
     shutDownCapture(std::exchange(m_captureShutdown, done), m_live, done);
     persistCurrent();
 }
 
-QCoro::Task<> AppModel::shutDownCapture(std::shared_ptr<Completion> previous,
+QCoro::Task<> AppModel::shutDownCapture(std::shared_ptr<Gate> previous,
                                         std::shared_ptr<LiveSpeechPort> live,
-                                        std::shared_ptr<Completion> done)
+                                        std::shared_ptr<Gate> done)
 {
     const OwnerGuard<AppModel> guard = m_lifetime.guard();
     // One shutdown after the other, so a resume that waits for the last one
@@ -176,14 +176,14 @@ QCoro::Task<> AppModel::shutDownCapture(std::shared_ptr<Completion> previous,
         auto pausing = live->pause();
         co_await std::move(pausing);
     }
-    done->finish();
+    done->open();
 }
 
 void AppModel::stopStaleCapture()
 {
     // Capture that a start or resume opened after it had gone stale: nobody
     // else will stop it.
-    auto done = std::make_shared<Completion>();
+    auto done = std::make_shared<Gate>(Gate::Resumption::immediate);
     shutDownCapture(std::exchange(m_captureShutdown, done), nullptr, done);
 }
 

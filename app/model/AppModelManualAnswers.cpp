@@ -148,7 +148,7 @@ void AppModel::requestAnswer(const QString &action)
                                                m_screen->completeSnapshot());
     setPrompt(QString());
 
-    auto cancellation = std::make_shared<RequestCancellation>();
+    auto cancellation = std::make_shared<CancellationToken>();
     m_requestTask = cancellation;
     runAnswerRequest(m_lifetime.guard(), std::move(automaticDrop), requestID, std::move(context),
                      std::move(cancellation));
@@ -160,7 +160,7 @@ void AppModel::requestAnswer(const QString &action)
 QCoro::Task<> AppModel::runAnswerRequest(OwnerGuard<AppModel> owner,
                                          std::optional<QCoro::Task<>> automaticDrop,
                                          QUuid requestID, QJsonObject context,
-                                         std::shared_ptr<RequestCancellation> cancellation)
+                                         std::shared_ptr<CancellationToken> cancellation)
 {
     // The backend hears of the stopped check before this request arrives.
     if (automaticDrop)

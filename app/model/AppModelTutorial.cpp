@@ -157,7 +157,7 @@ void AppModel::streamTutorialExample()
     insertTutorialInteraction(QStringLiteral("example"));
     const QStringList pieces
         = t(streamedExampleEnglish(), streamedExampleArabic()).split(u' ', Qt::KeepEmptyParts);
-    demoTask = std::make_shared<RequestCancellation>();
+    demoTask = std::make_shared<CancellationToken>();
     typeTutorialExample(m_lifetime.guard(), &m_clock, pieces, demoTask);
     if (m_overlay)
         m_overlay->show(false);
@@ -165,7 +165,7 @@ void AppModel::streamTutorialExample()
 
 QCoro::Task<> AppModel::typeTutorialExample(OwnerGuard<AppModel> owner, Clock *clock,
                                             QStringList pieces,
-                                            std::shared_ptr<RequestCancellation> cancellation)
+                                            std::shared_ptr<CancellationToken> cancellation)
 {
     for (const QString &piece : pieces) {
         if (cancellation->cancelled())

@@ -44,5 +44,6 @@ public:
 
     // Opens the encrypted store named by `owner`; fails with a description
     // the user can read.
-    virtual QCoro::Task<std::expected<OpenedStore, QString>> openStore(QString owner) = 0;
+    [[nodiscard]] virtual QCoro::Task<std::expected<OpenedStore, QString>> openStore(QString owner)
+        = 0;
 };

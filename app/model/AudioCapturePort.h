@@ -34,7 +34,7 @@ public:
     // Starts the chosen tracks; `filter` is needed for the computer's audio.
     // On failure nothing it started keeps running. Fails as cancelled when a
     // stop or a newer start overtook it.
-    virtual QCoro::Task<std::expected<void, ServiceFailure>>
+    [[nodiscard]] virtual QCoro::Task<std::expected<void, ServiceFailure>>
     start(TrackSet sources, std::optional<SourceFilter> filter) = 0;
     // Cuts frame delivery at once, before the slower stop().
     virtual void stopDelivery() = 0;
@@ -42,11 +42,12 @@ public:
     virtual QCoro::Task<> stop() = 0;
     // Replaces the computer-audio stream of the current capture; cancelled
     // when no capture or another one is current.
-    virtual QCoro::Task<std::expected<void, ServiceFailure>>
+    [[nodiscard]] virtual QCoro::Task<std::expected<void, ServiceFailure>>
     restartComputerAudio(SourceFilter filter) = 0;
     // Captures both tracks for one second, keeps nothing, and fails when
     // either failed.
-    virtual QCoro::Task<std::expected<void, ServiceFailure>> verifySetup(SourceFilter filter) = 0;
+    [[nodiscard]] virtual QCoro::Task<std::expected<void, ServiceFailure>>
+    verifySetup(SourceFilter filter) = 0;
 
     // Captured buffers dropped because conversion fell behind, since the
     // capture service was made. Each leaves a gap in its track's sequence

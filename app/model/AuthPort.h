@@ -2,8 +2,9 @@
 
 #include "AnswerCheckResult.h"
 #include "BackendReply.h"
-#include "RequestCancellation.h"
 #include "ServiceFailure.h"
+
+#include "async/CancellationToken.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -44,15 +45,16 @@ public:
     virtual bool hasRealAccount() const = 0;
 
     // The backend origin, or why it cannot be used.
-    virtual std::expected<QUrl, ServiceFailure> validBase() const = 0;
+    [[nodiscard]] virtual std::expected<QUrl, ServiceFailure> validBase() const = 0;
 
     // POST /v1/sessions for the record `sessionID` with the user's consent;
     // the reply must carry a string "id".
-    virtual QCoro::Task<std::expected<void, ServiceFailure>> registerSession(QUuid sessionID) = 0;
+    [[nodiscard]] virtual QCoro::Task<std::expected<void, ServiceFailure>>
+    registerSession(QUuid sessionID) = 0;
 
     // POST /v1/live/ticket for the session.
-    virtual QCoro::Task<std::expected<LiveTicket, ServiceFailure>> streamTicket(QUuid sessionID)
-        = 0;
+    [[nodiscard]] virtual QCoro::Task<std::expected<LiveTicket, ServiceFailure>>
+    streamTicket(QUuid sessionID) = 0;
 
     // Set by the owner; called on the main thread after a completed sign-in
     // with the user identifier, and after a sign-out with absent.
@@ -67,26 +69,26 @@ public:
 
     // Sends one backend request with the bearer token and reads its 2xx reply
     // as JSON; fails with a description the user can read.
-    virtual QCoro::Task<std::expected<BackendReply, QString>>
+    [[nodiscard]] virtual QCoro::Task<std::expected<BackendReply, QString>>
     request(QString path, std::optional<QJsonObject> body, QByteArray method) = 0;
 
     // The answer the user asked for: each piece of text goes to `delta` in
     // arrival order; ends when the backend reports the answer complete.
-    virtual QCoro::Task<std::expected<void, QString>>
+    [[nodiscard]] virtual QCoro::Task<std::expected<void, QString>>
     streamAnswer(QUuid requestID, QJsonObject context, Delta delta,
-                 std::shared_ptr<RequestCancellation> cancellation)
+                 std::shared_ptr<CancellationToken> cancellation)
         = 0;
 
     // The automatic check of a finished remark: interim results go to
     // `preview`, the final one is returned.
-    virtual QCoro::Task<std::expected<AnswerCheckResult, QString>>
+    [[nodiscard]] virtual QCoro::Task<std::expected<AnswerCheckResult, QString>>
     checkAnswer(QUuid requestID, QUuid sessionID, QUuid candidateID, bool requested,
                 QJsonObject context, Preview preview,
-                std::shared_ptr<RequestCancellation> cancellation)
+                std::shared_ptr<CancellationToken> cancellation)
         = 0;
 
     // A fresh access token, refreshed when about to expire.
-    virtual QCoro::Task<std::expected<void, QString>> token() = 0;
+    [[nodiscard]] virtual QCoro::Task<std::expected<void, QString>> token() = 0;
     virtual void signIn(std::optional<QString> provider, std::optional<QString> email) = 0;
     // Forgets the account; a completed logout calls onAccountChange.
     virtual QCoro::Task<> logout() = 0;

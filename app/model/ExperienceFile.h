@@ -12,6 +12,6 @@ inline constexpr qint64 sizeLimit = 100'000;
 // Regular files of at most `sizeLimit` bytes of valid UTF-8 only; never reads
 // more than one byte past the limit. Fails with a description the user can
 // read.
-std::expected<QString, QString> read(const QString &path);
+[[nodiscard]] std::expected<QString, QString> read(const QString &path);
 
 } // namespace ExperienceFile

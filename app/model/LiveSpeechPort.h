@@ -25,17 +25,17 @@ public:
 
     // Opens the connection and starts the stream; returns once the backend
     // is ready. A backend error event before that fails with its code.
-    virtual QCoro::Task<std::expected<void, ServiceFailure>>
+    [[nodiscard]] virtual QCoro::Task<std::expected<void, ServiceFailure>>
     connect(QString ticket, QUuid sessionID, TrackSet sources) = 0;
 
     // Sends one frame while the connection accepts audio and drops it silently
     // otherwise. Fails with the socket's error when it cannot be sent.
-    virtual QCoro::Task<std::expected<void, QString>> send(AudioFrame frame) = 0;
+    [[nodiscard]] virtual QCoro::Task<std::expected<void, QString>> send(AudioFrame frame) = 0;
 
     // Stops accepting audio and tells the backend; the connection stays open.
     virtual QCoro::Task<> pause() = 0;
     // Asks the backend to go on and waits until it is ready again.
-    virtual QCoro::Task<std::expected<void, ServiceFailure>> resume() = 0;
+    [[nodiscard]] virtual QCoro::Task<std::expected<void, ServiceFailure>> resume() = 0;
     // Ends the stream, waiting a bounded time for the backend to finish;
     // events that arrive meanwhile still reach the event handler.
     virtual QCoro::Task<> stop() = 0;

@@ -15,11 +15,12 @@ QString suggestedFileName(const SessionRecord &record, const QString &format);
 
 // "json": the record's stored form, pretty-printed with sorted keys; "srt":
 // the final segments as subtitles; anything else: the Markdown text.
-std::expected<QByteArray, QString> bytes(const SessionRecord &record, const QString &format);
+[[nodiscard]] std::expected<QByteArray, QString> bytes(const SessionRecord &record,
+                                                       const QString &format);
 
 // Writes atomically with owner-only permissions. An existing file is
 // replaced only when `replaceConfirmed`.
-std::expected<void, QString> write(const QString &path, const QByteArray &bytes,
-                                   bool replaceConfirmed);
+[[nodiscard]] std::expected<void, QString> write(const QString &path, const QByteArray &bytes,
+                                                 bool replaceConfirmed);
 
 } // namespace RecordExport

@@ -24,20 +24,21 @@ public:
 
     // Loads the shareable windows, displays and applications. Without
     // `requestPermission` it fails at once while capture is not allowed.
-    virtual QCoro::Task<std::expected<void, ServiceFailure>> loadSources(bool requestPermission)
-        = 0;
+    [[nodiscard]] virtual QCoro::Task<std::expected<void, ServiceFailure>>
+    loadSources(bool requestPermission) = 0;
     // Loads the content the computer-audio filter is made from.
-    virtual QCoro::Task<std::expected<void, ServiceFailure>>
+    [[nodiscard]] virtual QCoro::Task<std::expected<void, ServiceFailure>>
     prepareComputerAudio(bool requestPermission) = 0;
 
     // The whole first display's audio, without this app's own.
-    virtual std::expected<SourceFilter, ServiceFailure> computerAudioFilter() const = 0;
+    [[nodiscard]] virtual std::expected<SourceFilter, ServiceFailure>
+    computerAudioFilter() const = 0;
     // The source chosen on the Sources page.
-    virtual std::expected<SourceFilter, ServiceFailure> filter() const = 0;
+    [[nodiscard]] virtual std::expected<SourceFilter, ServiceFailure> filter() const = 0;
 
     // Takes one screenshot of the chosen source and holds it as the context
     // of the next answer request.
-    virtual QCoro::Task<std::expected<void, ServiceFailure>> capture() = 0;
+    [[nodiscard]] virtual QCoro::Task<std::expected<void, ServiceFailure>> capture() = 0;
 
     // Drops the held screenshot and cancels its expiry.
     virtual void clear() = 0;

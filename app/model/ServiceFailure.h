@@ -17,13 +17,13 @@ struct ServiceFailure {
     std::optional<AudioSourceFailure> platform;
     bool cancelled = false;
 
-    static ServiceFailure cancellation()
+    [[nodiscard]] static ServiceFailure cancellation()
     {
         ServiceFailure failure;
         failure.cancelled = true;
         return failure;
     }
-    static ServiceFailure withMessage(QString message)
+    [[nodiscard]] static ServiceFailure withMessage(QString message)
     {
         ServiceFailure failure;
         failure.message = std::move(message);

@@ -20,14 +20,14 @@ public:
 
     // Seals the record and replaces its earlier file; fails with a
     // description the user can read.
-    virtual QCoro::Task<std::expected<void, QString>> save(SessionRecord record) = 0;
+    [[nodiscard]] virtual QCoro::Task<std::expected<void, QString>> save(SessionRecord record) = 0;
 
     // Keeps one final segment of the running record, already merged into
     // `record`, on disk before it returns. A store with a journal appends just
     // the segment; this default writes the whole record, which is as safe and
     // only costlier.
-    virtual QCoro::Task<std::expected<void, QString>> appendSegment(SessionRecord record,
-                                                                    TranscriptSegment segment)
+    [[nodiscard]] virtual QCoro::Task<std::expected<void, QString>>
+    appendSegment(SessionRecord record, TranscriptSegment segment)
     {
         Q_UNUSED(segment);
         return save(std::move(record));
@@ -36,16 +36,16 @@ public:
     // ---- library, account and profile
     // The records kept within `retentionDays` of `now`, newest first; older
     // ones are deleted.
-    virtual QCoro::Task<std::expected<QList<SessionRecord>, QString>> list(QDateTime now,
-                                                                           int retentionDays)
-        = 0;
-    virtual QCoro::Task<std::expected<void, QString>> deleteRecord(QUuid id) = 0;
-    virtual QCoro::Task<std::expected<void, QString>> saveProfile(CandidateProfile profile) = 0;
+    [[nodiscard]] virtual QCoro::Task<std::expected<QList<SessionRecord>, QString>>
+    list(QDateTime now, int retentionDays) = 0;
+    [[nodiscard]] virtual QCoro::Task<std::expected<void, QString>> deleteRecord(QUuid id) = 0;
+    [[nodiscard]] virtual QCoro::Task<std::expected<void, QString>>
+    saveProfile(CandidateProfile profile) = 0;
     // An empty profile when none is stored.
-    virtual QCoro::Task<std::expected<CandidateProfile, QString>> loadProfile() = 0;
-    virtual QCoro::Task<std::expected<void, QString>> deleteProfile() = 0;
+    [[nodiscard]] virtual QCoro::Task<std::expected<CandidateProfile, QString>> loadProfile() = 0;
+    [[nodiscard]] virtual QCoro::Task<std::expected<void, QString>> deleteProfile() = 0;
     // Removes the records, the profile and the content key; the store is
     // spent afterwards.
-    virtual QCoro::Task<std::expected<void, QString>> deleteAll() = 0;
+    [[nodiscard]] virtual QCoro::Task<std::expected<void, QString>> deleteAll() = 0;
     // ---- end of library, account and profile
 };

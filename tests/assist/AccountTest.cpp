@@ -103,7 +103,7 @@ TEST_F(AccountTest, SwitchWaitsForTheSessionThenReplacesTheStore)
     model.setAnswer(QStringLiteral("shown"));
     model.setOverlayConversation({ OverlayTurn(QStringLiteral("q"), QStringLiteral("a")) });
     // The session's capture takes its time to stop, so the session stays active.
-    fixture->services.capture->stopGate = std::make_shared<Completion>();
+    fixture->services.capture->stopGate = closedGate();
 
     signIn();
     EXPECT_TRUE(AppModelTestPeer::changingAccount(model));
@@ -114,7 +114,7 @@ TEST_F(AccountTest, SwitchWaitsForTheSessionThenReplacesTheStore)
     EXPECT_EQ(model.records().size(), 1) << "nothing is cleared while the session is active";
     EXPECT_EQ(storeOf(localOwner)->deletedAll, 0);
 
-    fixture->services.capture->stopGate->finish();
+    fixture->services.capture->stopGate->open();
     ASSERT_TRUE(switched(model));
     EXPECT_EQ(storeOf(localOwner)->deletedAll, 1);
     EXPECT_TRUE(storeOf(localOwner)->records.isEmpty());

@@ -2,6 +2,7 @@
 // reply one byte at a time: a trickle keeps the connection busy but must not
 // keep the request alive past its timeout.
 
+#include "CaseName.h"
 #include "LiveTestFixture.h"
 #include "backend/GatewayAssistant.h"
 
@@ -180,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     60 },
                       TrickleCase { "slow_error_body", Stream::automatic, head(503),
                                     QByteArrayLiteral("{\"error\":{\"message\":\"Busy.\"}}"), 45 }),
-    [](const auto &info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(AnswerStreamBounds, endlessErrorBodyEndsOnceItsLimitIsRead)
 {

@@ -1,4 +1,5 @@
 #include "backend/GatewayAssistant.h"
+#include "CaseName.h"
 #include "LiveTestFixture.h"
 
 #include <QJsonArray>
@@ -222,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
             { delta(QString(GatewayAssistant::manualLineLimit, QLatin1Char('x'))), completed() },
             {},
             QStringLiteral("Response incomplete.") }),
-    [](const auto &info) { return std::string(info.param.name); });
+    CaseName());
 
 // ---- the automatic check
 
@@ -373,7 +374,7 @@ INSTANTIATE_TEST_SUITE_P(
                         {},
                         std::nullopt,
                         tooLong }),
-    [](const auto &info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(AnswerStreamTest, requestsCarryIdentifiersContextAndHeaders)
 {
@@ -503,7 +504,7 @@ INSTANTIATE_TEST_SUITE_P(
                     unavailable, RequestErrorKind::gateway },
         ReplyCase { "short_error_body_is_read_whole", longErrorBody(15'000),
                     QStringLiteral("Busy."), RequestErrorKind::gateway }),
-    [](const auto &info) { return std::string(info.param.name); });
+    CaseName());
 
 // A body that ends with its connection cannot be told from one cut short by
 // a dropped connection: both are streams that ended without "completed".

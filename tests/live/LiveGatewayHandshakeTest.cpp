@@ -1,3 +1,4 @@
+#include "CaseName.h"
 #include "LiveGatewayFixture.h"
 
 #include <QJsonArray>
@@ -115,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
                                          std::nullopt },
                         {},
                         std::nullopt }),
-    [](const auto &info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(LiveGatewayTest, startMessageCarriesTicketSessionAndSources)
 {
@@ -187,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     "ws://127.0.0.1:4100/v1/live" },
                       AddressCase { "localhost_gives_ws", "http://localhost:4100",
                                     "ws://localhost:4100/v1/live" }),
-    [](const auto &info) { return std::string(info.param.name); });
+    CaseName());
 
 struct TicketCase {
     const char *name;
@@ -241,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    { "format", "pcm_s16le" },
                                    { "channels", 1 } },
                      false, false }),
-    [](const auto &info) { return std::string(info.param.name); });
+    CaseName());
 
 } // namespace
 

@@ -1,3 +1,4 @@
+#include "CaseName.h"
 #include "LiveGatewayFixture.h"
 
 #include <QJsonArray>
@@ -304,7 +305,7 @@ INSTANTIATE_TEST_SUITE_P(
                         s.close();
                     },
                     QStringLiteral("Recognition failed.") }),
-    [](const auto &info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(LiveGatewayTest, messageAtTheSizeLimitIsRead)
 {

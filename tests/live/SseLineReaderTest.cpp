@@ -1,4 +1,5 @@
 #include "backend/SseLineReader.h"
+#include "CaseName.h"
 #include "TestRows.h"
 
 #include <QByteArray>
@@ -95,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase { "multibyte_characters_stay_whole",
                    "data: " + arabic + "\ndata: " + emoji + "\n",
                    { "data: " + arabic, "data: " + emoji } }),
-    [](const auto &info) { return std::string(info.param.name); });
+    CaseName());
 
 struct LimitCase {
     const char *name;
@@ -126,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LimitCase { "line_one_byte_over_fails", 65, "\n", true },
                       LimitCase { "line_break_bytes_do_not_count", 64, "\r\n", false },
                       LimitCase { "overlong_line_running_into_the_next_fails", 65, "", true }),
-    [](const auto &info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(SseLineReader, overlongLineFailsWithoutWaitingForItsEnd)
 {

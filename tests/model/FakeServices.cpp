@@ -397,7 +397,7 @@ FakeAuth::request(QString path, std::optional<QJsonObject> body, QByteArray meth
 
 QCoro::Task<std::expected<void, QString>>
 FakeAuth::streamAnswer(QUuid requestID, QJsonObject context, Delta delta,
-                       std::shared_ptr<RequestCancellation> cancellation)
+                       std::shared_ptr<CancellationToken> cancellation)
 {
     if (!backend)
         co_return std::unexpected(signedOut());
@@ -409,7 +409,7 @@ FakeAuth::streamAnswer(QUuid requestID, QJsonObject context, Delta delta,
 QCoro::Task<std::expected<AnswerCheckResult, QString>>
 FakeAuth::checkAnswer(QUuid requestID, QUuid sessionID, QUuid candidateID, bool requested,
                       QJsonObject context, Preview preview,
-                      std::shared_ptr<RequestCancellation> cancellation)
+                      std::shared_ptr<CancellationToken> cancellation)
 {
     if (!backend)
         co_return std::unexpected(signedOut());

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "async/Gate.h"
 #include "model/AppServiceFactory.h"
-#include "model/Completion.h"
 #include "model/LiveSpeechPort.h"
 #include "model/OverlayPort.h"
 #include "model/TaskbarPresencePort.h"
@@ -21,7 +21,12 @@ class Clock;
 // asked of it; tests set what it answers.
 
 // A gate that a fake operation waits at while it is set and not yet opened.
-using FakeGate = std::shared_ptr<Completion>;
+using FakeGate = std::shared_ptr<Gate>;
+
+inline FakeGate closedGate()
+{
+    return std::make_shared<Gate>(Gate::Resumption::immediate);
+}
 
 class FakeScreenContext final : public ScreenContextPort {
 public:
@@ -216,11 +221,11 @@ public:
     request(QString path, std::optional<QJsonObject> body, QByteArray method) override;
     QCoro::Task<std::expected<void, QString>>
     streamAnswer(QUuid requestID, QJsonObject context, Delta delta,
-                 std::shared_ptr<RequestCancellation> cancellation) override;
+                 std::shared_ptr<CancellationToken> cancellation) override;
     QCoro::Task<std::expected<AnswerCheckResult, QString>>
     checkAnswer(QUuid requestID, QUuid sessionID, QUuid candidateID, bool requested,
                 QJsonObject context, Preview preview,
-                std::shared_ptr<RequestCancellation> cancellation) override;
+                std::shared_ptr<CancellationToken> cancellation) override;
     QCoro::Task<std::expected<void, QString>> token() override;
     void signIn(std::optional<QString> provider, std::optional<QString> email) override
     {

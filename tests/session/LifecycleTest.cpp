@@ -18,7 +18,7 @@ const std::vector<std::pair<SessionPhase, PhaseSetup>> phaseSetups {
     { SessionPhase::idle, [](SessionFixture &, SessionModel &) {} },
     { SessionPhase::starting,
       [](SessionFixture &fixture, SessionModel &model) {
-          fixture.services.auth->registerGate = std::make_shared<Completion>();
+          fixture.services.auth->registerGate = closedGate();
           model.start();
       } },
     { SessionPhase::listening, toListening },
@@ -30,7 +30,7 @@ const std::vector<std::pair<SessionPhase, PhaseSetup>> phaseSetups {
     { SessionPhase::stopping,
       [](SessionFixture &fixture, SessionModel &model) {
           toListening(fixture, model);
-          fixture.services.capture->stopGate = std::make_shared<Completion>();
+          fixture.services.capture->stopGate = closedGate();
           model.stop();
       } },
     { SessionPhase::finalizing,
@@ -85,7 +85,7 @@ TEST_P(PhaseOperationTest, MovesThePhaseAsTheTableSays)
     for (const FakeGate &gate :
          { fixture.services.auth->registerGate, fixture.services.capture->stopGate }) {
         if (gate)
-            gate->finish();
+            gate->open();
     }
 }
 
@@ -397,7 +397,7 @@ TEST_P(StoreRetryTest, SavesTheRecordOrSaysItWasNotSaved)
     EXPECT_EQ(model->records()[0].id, id);
 
     if (fixture.services.storeGate)
-        fixture.services.storeGate->finish();
+        fixture.services.storeGate->open();
     SessionFixture::settle();
     const bool saved = fixture.services.store
         && std::ranges::any_of(fixture.services.store->saved, [&](const SessionRecord &record) {
@@ -420,7 +420,7 @@ const std::function<void(SessionFixture &)> storeHeals
     = [](SessionFixture &f) { f.services.storeFailure.reset(); };
 const std::function<void(SessionFixture &)> storeHealsSlowly = [](SessionFixture &f) {
     f.services.storeFailure.reset();
-    f.services.storeGate = std::make_shared<Completion>();
+    f.services.storeGate = closedGate();
 };
 const std::function<void(SessionFixture &)> nothing = [](SessionFixture &) {};
 
@@ -480,14 +480,14 @@ TEST(SessionPauseResume, ResumeWaitsForTheLastCaptureShutdown)
     SessionFixture fixture;
     auto model = fixture.makeSession();
     model->start();
-    fixture.services.capture->stopGate = std::make_shared<Completion>();
+    fixture.services.capture->stopGate = closedGate();
     model->pause();
     model->resume();
     EXPECT_EQ(model->phase(), SessionPhase::starting);
     EXPECT_EQ(fixture.live(0).resumes, 0);
     EXPECT_EQ(fixture.services.capture->starts.size(), 1u);
 
-    fixture.services.capture->stopGate->finish();
+    fixture.services.capture->stopGate->open();
     EXPECT_EQ(model->phase(), SessionPhase::listening);
     EXPECT_EQ(fixture.live(0).resumes, 1);
     EXPECT_EQ(fixture.services.capture->starts.size(), 2u);
@@ -529,12 +529,12 @@ TEST(SessionPauseResume, StopDuringStartAbandonsTheStartAndStillListsTheRecord)
 {
     SessionFixture fixture;
     auto model = fixture.makeSession();
-    fixture.services.capture->startGate = std::make_shared<Completion>();
+    fixture.services.capture->startGate = closedGate();
     model->start();
     ASSERT_EQ(model->phase(), SessionPhase::starting);
     model->stop();
     EXPECT_EQ(model->phase(), SessionPhase::completed);
-    fixture.services.capture->startGate->finish();
+    fixture.services.capture->startGate->open();
     EXPECT_EQ(model->phase(), SessionPhase::completed);
     EXPECT_FALSE(fixture.services.capture->running);
     EXPECT_FALSE(model->error());
@@ -545,12 +545,12 @@ TEST(SessionListenControl, SecondPressAbandonsThePreparation)
 {
     SessionFixture fixture;
     auto model = fixture.makeSession(QStringLiteral("capture-check"));
-    fixture.services.screen->loadGate = std::make_shared<Completion>();
+    fixture.services.screen->loadGate = closedGate();
     model->toggleListening();
     EXPECT_TRUE(model->preparingListening());
     model->toggleListening();
     EXPECT_FALSE(model->preparingListening());
-    fixture.services.screen->loadGate->finish();
+    fixture.services.screen->loadGate->open();
     EXPECT_EQ(model->phase(), SessionPhase::idle);
     EXPECT_EQ(model->mode(), QStringLiteral("capture-check"));
 }
@@ -596,7 +596,7 @@ class ModelDestroyed : public ::testing::TestWithParam<DestroyedCase> { };
 
 std::function<void()> finishing(const FakeGate &gate)
 {
-    return [gate] { gate->finish(); };
+    return [gate] { gate->open(); };
 }
 
 } // namespace
@@ -604,7 +604,7 @@ std::function<void()> finishing(const FakeGate &gate)
 TEST_P(ModelDestroyed, whileItsWorkWaitsEndsQuietly)
 {
     SessionFixture fixture;
-    fixture.services.storeGate = std::make_shared<Completion>();
+    fixture.services.storeGate = closedGate();
     auto model = fixture.makeSession(QStringLiteral("live"), false);
     auto release = GetParam().suspend(fixture, *model);
     model.reset();
@@ -624,7 +624,7 @@ INSTANTIATE_TEST_SUITE_P(
         DestroyedCase { "answer_now_waits",
                         [](SessionFixture &fixture, SessionModel &model) {
                             SessionFixture::settle();
-                            fixture.services.storeGate->finish();
+                            fixture.services.storeGate->open();
                             model.start();
                             model.pause();
                             model.AppModel::answerNow();
@@ -633,8 +633,8 @@ INSTANTIATE_TEST_SUITE_P(
         DestroyedCase { "an_account_switch_reopens_the_store",
                         [](SessionFixture &fixture, SessionModel &model) {
                             SessionFixture::settle();
-                            fixture.services.storeGate->finish();
-                            fixture.services.storeGate = std::make_shared<Completion>();
+                            fixture.services.storeGate->open();
+                            fixture.services.storeGate = closedGate();
                             (void)model;
                             fixture.services.auth->onAccountChange(std::nullopt);
                             fixture.clock.advance(1);
@@ -643,7 +643,7 @@ INSTANTIATE_TEST_SUITE_P(
         DestroyedCase { "a_live_connection_attempt_waits",
                         [](SessionFixture &fixture, SessionModel &model) {
                             SessionFixture::settle();
-                            fixture.services.storeGate->finish();
+                            fixture.services.storeGate->open();
                             fixture.services.connectFailures
                                 = { ServiceFailure::withMessage(QStringLiteral("refused")) };
                             model.start();
@@ -652,8 +652,8 @@ INSTANTIATE_TEST_SUITE_P(
         DestroyedCase { "a_notes_request_is_in_flight",
                         [](SessionFixture &fixture, SessionModel &model) {
                             SessionFixture::settle();
-                            fixture.services.storeGate->finish();
-                            fixture.services.auth->requestGate = std::make_shared<Completion>();
+                            fixture.services.storeGate->open();
+                            fixture.services.auth->requestGate = closedGate();
                             SessionRecord record(QStringLiteral("Interview"),
                                                  QStringLiteral("live"),
                                                  QDateTime::currentDateTimeUtc());

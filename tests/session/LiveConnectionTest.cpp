@@ -163,12 +163,12 @@ TEST(SpeechConnection, StartPausedDuringRegistrationStampsFramesFromTheRegistrat
 {
     SessionFixture fixture;
     auto model = fixture.makeSession();
-    fixture.services.auth->registerGate = std::make_shared<Completion>();
+    fixture.services.auth->registerGate = closedGate();
     model->start();
     // A sleep while the backend registers the session pauses the start.
     fixture.clock.advance(100);
     model->pause();
-    fixture.services.auth->registerGate->finish();
+    fixture.services.auth->registerGate->open();
     fixture.clock.advance(20);
     model->resume();
     ASSERT_EQ(model->phase(), SessionPhase::listening);
@@ -237,7 +237,7 @@ TEST(SpeechConnection, GapEventDuringStartPausesAndTheStartEndsSilently)
 {
     SessionFixture fixture;
     auto model = fixture.makeSession();
-    fixture.services.capture->startGate = std::make_shared<Completion>();
+    fixture.services.capture->startGate = closedGate();
     model->start();
     ASSERT_EQ(model->phase(), SessionPhase::starting);
 
@@ -255,7 +255,7 @@ TEST(SpeechConnection, GapEventDuringStartPausesAndTheStartEndsSilently)
     EXPECT_EQ(model->phase(), SessionPhase::paused);
     EXPECT_EQ(model->error(), QStringLiteral("Audio gap"));
 
-    fixture.services.capture->startGate->finish();
+    fixture.services.capture->startGate->open();
     EXPECT_EQ(model->phase(), SessionPhase::paused);
     EXPECT_EQ(model->error(), QStringLiteral("Audio gap"));
     EXPECT_FALSE(fixture.services.capture->running);

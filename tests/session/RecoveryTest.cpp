@@ -128,11 +128,11 @@ TEST(ComputerAudioRecovery, FailuresOutsideListeningOrDuringARecoveryAreIgnored)
 {
     SessionFixture fixture;
     auto model = fixture.makeSession();
-    fixture.services.capture->startGate = std::make_shared<Completion>();
+    fixture.services.capture->startGate = closedGate();
     model->start();
     model->failComputerAudio(PulseAudioError::timeout);
     EXPECT_FALSE(model->recoveringComputerAudio());
-    fixture.services.capture->startGate->finish();
+    fixture.services.capture->startGate->open();
 
     model->failComputerAudio(PulseAudioError::timeout);
     model->failComputerAudio(PulseAudioError::killed);

@@ -20,12 +20,12 @@ TEST(SleepOrLock, PausesAStartingOrListeningSessionWithTheNotice)
     EXPECT_EQ(model->phase(), SessionPhase::paused);
     EXPECT_FALSE(model->notice());
 
-    fixture.services.capture->startGate = std::make_shared<Completion>();
+    fixture.services.capture->startGate = closedGate();
     model->resume();
     ASSERT_EQ(model->phase(), SessionPhase::starting);
     model->sleepOrLock();
     EXPECT_EQ(model->phase(), SessionPhase::paused);
-    fixture.services.capture->startGate->finish();
+    fixture.services.capture->startGate->open();
     EXPECT_EQ(model->phase(), SessionPhase::paused);
     EXPECT_FALSE(fixture.services.capture->running);
 }
@@ -34,13 +34,13 @@ TEST(SleepOrLock, AbandonsAListenPreparation)
 {
     SessionFixture fixture;
     auto model = fixture.makeSession();
-    fixture.services.screen->loadGate = std::make_shared<Completion>();
+    fixture.services.screen->loadGate = closedGate();
     model->toggleListening();
     ASSERT_TRUE(model->preparingListening());
     model->sleepOrLock();
     EXPECT_FALSE(model->preparingListening());
     EXPECT_FALSE(model->notice());
-    fixture.services.screen->loadGate->finish();
+    fixture.services.screen->loadGate->open();
     EXPECT_EQ(model->phase(), SessionPhase::idle);
 }
 

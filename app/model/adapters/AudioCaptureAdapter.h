@@ -22,13 +22,14 @@ public:
     QString microphoneState() const override { return m_service.microphoneState(); }
     QCoro::Task<bool> requestMicrophoneForSetup() override;
     QCoro::Task<std::optional<AudioFrame>> nextFrame() override;
-    QCoro::Task<std::expected<void, ServiceFailure>>
+    [[nodiscard]] QCoro::Task<std::expected<void, ServiceFailure>>
     start(TrackSet sources, std::optional<SourceFilter> filter) override;
     void stopDelivery() override { m_service.pipeline().stop(); }
     QCoro::Task<> stop() override;
-    QCoro::Task<std::expected<void, ServiceFailure>>
+    [[nodiscard]] QCoro::Task<std::expected<void, ServiceFailure>>
     restartComputerAudio(SourceFilter filter) override;
-    QCoro::Task<std::expected<void, ServiceFailure>> verifySetup(SourceFilter filter) override;
+    [[nodiscard]] QCoro::Task<std::expected<void, ServiceFailure>>
+    verifySetup(SourceFilter filter) override;
     quint64 droppedBuffers() const override { return m_service.pipeline().refused(); }
     bool openSoundSettings(Track track) override;
 

@@ -11,22 +11,6 @@
 
 namespace {
 
-// Ties the model's cancellation to the stream's: a cancel before the stream
-// began aborts it as soon as it starts.
-std::shared_ptr<CancellationToken> linked(const std::shared_ptr<RequestCancellation> &cancellation)
-{
-    auto stream = std::make_shared<CancellationToken>();
-    if (!cancellation)
-        return stream;
-    if (cancellation->cancelled())
-        stream->cancel();
-    cancellation->onCancel = [weak = std::weak_ptr<CancellationToken>(stream)] {
-        if (const auto held = weak.lock())
-            held->cancel();
-    };
-    return stream;
-}
-
 AnswerCheckResult resultOf(const AutomaticAnswer &answer)
 {
     AnswerCheckResult result;
@@ -130,11 +114,11 @@ AuthAdapter::request(QString path, std::optional<QJsonObject> body, QByteArray m
 
 QCoro::Task<std::expected<void, QString>>
 AuthAdapter::streamAnswer(QUuid requestID, QJsonObject context, Delta delta,
-                          std::shared_ptr<RequestCancellation> cancellation)
+                          std::shared_ptr<CancellationToken> cancellation)
 {
-    const auto stream = linked(cancellation);
-    auto call = GatewayAssistant::stream(QPointer<AuthService>(m_service.get()), m_clock, requestID,
-                                         std::move(context), std::move(delta), stream);
+    auto call
+        = GatewayAssistant::stream(QPointer<AuthService>(m_service.get()), m_clock, requestID,
+                                   std::move(context), std::move(delta), std::move(cancellation));
     const auto result = co_await std::move(call);
     if (!result)
         co_return std::unexpected(result.error().description());
@@ -144,17 +128,16 @@ AuthAdapter::streamAnswer(QUuid requestID, QJsonObject context, Delta delta,
 QCoro::Task<std::expected<AnswerCheckResult, QString>>
 AuthAdapter::checkAnswer(QUuid requestID, QUuid sessionID, QUuid candidateID, bool requested,
                          QJsonObject context, Preview preview,
-                         std::shared_ptr<RequestCancellation> cancellation)
+                         std::shared_ptr<CancellationToken> cancellation)
 {
-    const auto stream = linked(cancellation);
     GatewayAssistant::Preview interim
         = [preview = std::move(preview)](const AutomaticAnswer &answer) {
               if (preview)
                   preview(resultOf(answer));
           };
-    auto call = GatewayAssistant::automatic(QPointer<AuthService>(m_service.get()), m_clock,
-                                            requestID, sessionID, candidateID, requested,
-                                            std::move(context), std::move(interim), stream);
+    auto call = GatewayAssistant::automatic(
+        QPointer<AuthService>(m_service.get()), m_clock, requestID, sessionID, candidateID,
+        requested, std::move(context), std::move(interim), std::move(cancellation));
     const auto result = co_await std::move(call);
     if (!result)
         co_return std::unexpected(result.error().description());

@@ -23,21 +23,23 @@ public:
     std::optional<QString> accountOwner() const override;
     QCoro::Task<> credentialsLoaded() override;
     bool hasRealAccount() const override;
-    std::expected<QUrl, ServiceFailure> validBase() const override;
-    QCoro::Task<std::expected<void, ServiceFailure>> registerSession(QUuid sessionID) override;
-    QCoro::Task<std::expected<LiveTicket, ServiceFailure>> streamTicket(QUuid sessionID) override;
+    [[nodiscard]] std::expected<QUrl, ServiceFailure> validBase() const override;
+    [[nodiscard]] QCoro::Task<std::expected<void, ServiceFailure>>
+    registerSession(QUuid sessionID) override;
+    [[nodiscard]] QCoro::Task<std::expected<LiveTicket, ServiceFailure>>
+    streamTicket(QUuid sessionID) override;
 
     bool signedIn() const override;
-    QCoro::Task<std::expected<BackendReply, QString>>
+    [[nodiscard]] QCoro::Task<std::expected<BackendReply, QString>>
     request(QString path, std::optional<QJsonObject> body, QByteArray method) override;
-    QCoro::Task<std::expected<void, QString>>
+    [[nodiscard]] QCoro::Task<std::expected<void, QString>>
     streamAnswer(QUuid requestID, QJsonObject context, Delta delta,
-                 std::shared_ptr<RequestCancellation> cancellation) override;
-    QCoro::Task<std::expected<AnswerCheckResult, QString>>
+                 std::shared_ptr<CancellationToken> cancellation) override;
+    [[nodiscard]] QCoro::Task<std::expected<AnswerCheckResult, QString>>
     checkAnswer(QUuid requestID, QUuid sessionID, QUuid candidateID, bool requested,
                 QJsonObject context, Preview preview,
-                std::shared_ptr<RequestCancellation> cancellation) override;
-    QCoro::Task<std::expected<void, QString>> token() override;
+                std::shared_ptr<CancellationToken> cancellation) override;
+    [[nodiscard]] QCoro::Task<std::expected<void, QString>> token() override;
     void signIn(std::optional<QString> provider, std::optional<QString> email) override;
     QCoro::Task<> logout() override;
     void setMessage(std::optional<QString> message) override;

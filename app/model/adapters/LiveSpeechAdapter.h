@@ -9,11 +9,11 @@ class LiveSpeechAdapter final : public LiveSpeechPort {
 public:
     LiveSpeechAdapter(const QUrl &base, Clock &clock, EventHandler event, FailureHandler failure);
 
-    QCoro::Task<std::expected<void, ServiceFailure>> connect(QString ticket, QUuid sessionID,
-                                                             TrackSet sources) override;
-    QCoro::Task<std::expected<void, QString>> send(AudioFrame frame) override;
+    [[nodiscard]] QCoro::Task<std::expected<void, ServiceFailure>>
+    connect(QString ticket, QUuid sessionID, TrackSet sources) override;
+    [[nodiscard]] QCoro::Task<std::expected<void, QString>> send(AudioFrame frame) override;
     QCoro::Task<> pause() override;
-    QCoro::Task<std::expected<void, ServiceFailure>> resume() override;
+    [[nodiscard]] QCoro::Task<std::expected<void, ServiceFailure>> resume() override;
     QCoro::Task<> stop() override;
 
 private:

@@ -13,12 +13,13 @@ public:
     ScreenContextService &service() { return m_service; }
 
     bool captureAuthorized() const override { return m_service.captureAuthorized(); }
-    QCoro::Task<std::expected<void, ServiceFailure>> loadSources(bool requestPermission) override;
-    QCoro::Task<std::expected<void, ServiceFailure>>
+    [[nodiscard]] QCoro::Task<std::expected<void, ServiceFailure>>
+    loadSources(bool requestPermission) override;
+    [[nodiscard]] QCoro::Task<std::expected<void, ServiceFailure>>
     prepareComputerAudio(bool requestPermission) override;
-    std::expected<SourceFilter, ServiceFailure> computerAudioFilter() const override;
-    std::expected<SourceFilter, ServiceFailure> filter() const override;
-    QCoro::Task<std::expected<void, ServiceFailure>> capture() override;
+    [[nodiscard]] std::expected<SourceFilter, ServiceFailure> computerAudioFilter() const override;
+    [[nodiscard]] std::expected<SourceFilter, ServiceFailure> filter() const override;
+    [[nodiscard]] QCoro::Task<std::expected<void, ServiceFailure>> capture() override;
     void clear() override { m_service.clear(); }
     bool snapshotHeld() const override;
     std::optional<HeldScreenshot> completeSnapshot() const override;

@@ -8,7 +8,7 @@
 #include "capture/CaptureFailure.h"
 
 // The services' own failures as the model takes them.
-ServiceFailure serviceFailure(const CaptureFailure &failure);
-ServiceFailure serviceFailure(const AudioCaptureFailure &failure);
-ServiceFailure serviceFailure(const GatewayFailure &failure);
-ServiceFailure serviceFailure(const RequestError &error);
+[[nodiscard]] ServiceFailure serviceFailure(const CaptureFailure &failure);
+[[nodiscard]] ServiceFailure serviceFailure(const AudioCaptureFailure &failure);
+[[nodiscard]] ServiceFailure serviceFailure(const GatewayFailure &failure);
+[[nodiscard]] ServiceFailure serviceFailure(const RequestError &error);

@@ -17,16 +17,17 @@ public:
 
     SessionRepository &repository() { return *m_repository; }
 
-    QCoro::Task<std::expected<void, QString>> save(SessionRecord record) override;
-    QCoro::Task<std::expected<void, QString>> appendSegment(SessionRecord record,
-                                                            TranscriptSegment segment) override;
-    QCoro::Task<std::expected<QList<SessionRecord>, QString>> list(QDateTime now,
-                                                                   int retentionDays) override;
-    QCoro::Task<std::expected<void, QString>> deleteRecord(QUuid id) override;
-    QCoro::Task<std::expected<void, QString>> saveProfile(CandidateProfile profile) override;
-    QCoro::Task<std::expected<CandidateProfile, QString>> loadProfile() override;
-    QCoro::Task<std::expected<void, QString>> deleteProfile() override;
-    QCoro::Task<std::expected<void, QString>> deleteAll() override;
+    [[nodiscard]] QCoro::Task<std::expected<void, QString>> save(SessionRecord record) override;
+    [[nodiscard]] QCoro::Task<std::expected<void, QString>>
+    appendSegment(SessionRecord record, TranscriptSegment segment) override;
+    [[nodiscard]] QCoro::Task<std::expected<QList<SessionRecord>, QString>>
+    list(QDateTime now, int retentionDays) override;
+    [[nodiscard]] QCoro::Task<std::expected<void, QString>> deleteRecord(QUuid id) override;
+    [[nodiscard]] QCoro::Task<std::expected<void, QString>>
+    saveProfile(CandidateProfile profile) override;
+    [[nodiscard]] QCoro::Task<std::expected<CandidateProfile, QString>> loadProfile() override;
+    [[nodiscard]] QCoro::Task<std::expected<void, QString>> deleteProfile() override;
+    [[nodiscard]] QCoro::Task<std::expected<void, QString>> deleteAll() override;
 
 private:
     std::shared_ptr<SessionRepository> m_repository;

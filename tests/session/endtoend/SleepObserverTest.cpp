@@ -1,3 +1,4 @@
+#include "CaseName.h"
 #include "model/adapters/SystemSleepObserver.h"
 
 #include <QCoreApplication>
@@ -126,12 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
                                        QStringLiteral("org.freedesktop.ScreenSaver"),
                                        QStringLiteral("ActiveChanged"), { false }),
                                 false }),
-    [](const testing::TestParamInfo<SignalRow> &info) {
-        std::string name = info.param.name;
-        for (char &c : name)
-            c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-        return name;
-    });
+    CaseName());
 
 } // namespace
 

@@ -1,3 +1,5 @@
+#include "SessionLibrary.h"
+
 #include "AppModel.h"
 
 #include "AnswerContext.h"
@@ -86,13 +88,25 @@ QString sessionPath(const QUuid &id)
 
 } // namespace
 
-QList<SessionRecord> AppModel::filteredRecords() const
+SessionLibrary::SessionLibrary(AppModel &model, OpenStore store)
+    : m_model(model), m_store(std::move(store)), m_lifetime(*this)
 {
-    if (m_search.isEmpty())
-        return m_records;
-    const QString query = Exporter::searchKey(m_search);
+}
+
+SessionLibrary::~SessionLibrary()
+{
+    m_lifetime.end();
+}
+
+QList<SessionRecord> SessionLibrary::filteredRecords() const
+{
+    const QList<SessionRecord> records = m_model.records();
+    const QString search = m_model.search();
+    if (search.isEmpty())
+        return records;
+    const QString query = Exporter::searchKey(search);
     QList<SessionRecord> kept;
-    for (const SessionRecord &record : m_records) {
+    for (const SessionRecord &record : records) {
         QStringList finals;
         for (const TranscriptSegment &segment : record.transcript.finals())
             finals.append(segment.displayText());
@@ -104,54 +118,57 @@ QList<SessionRecord> AppModel::filteredRecords() const
     return kept;
 }
 
-void AppModel::generateNotes(SessionRecord record)
+void SessionLibrary::generateNotes(SessionRecord record)
 {
     if (record.transcript.finals().isEmpty() || record.isExample)
         return;
     runNotes(m_lifetime.guard(), std::move(record));
 }
 
-QCoro::Task<> AppModel::runNotes(OwnerGuard<AppModel> owner, SessionRecord copy)
+QCoro::Task<> SessionLibrary::runNotes(OwnerGuard<SessionLibrary> owner, SessionRecord copy)
 {
     using Reply = QCoro::Task<std::expected<BackendReply, QString>>;
     std::optional<Reply> registering;
-    owner.with([&](AppModel &self) {
-        registering.emplace(self.m_auth->request(sessionsPath(), registration(copy), postMethod()));
+    owner.with([&](SessionLibrary &self) {
+        registering.emplace(
+            self.m_model.auth().request(sessionsPath(), registration(copy), postMethod()));
     });
     if (!registering)
         co_return;
     const auto registered = co_await std::move(*registering);
     std::optional<Reply> asking;
-    owner.with([&](AppModel &self) {
+    owner.with([&](SessionLibrary &self) {
         if (!registered || !isCreated(registered->value))
-            self.setError(registered ? unreadableReply() : registered.error());
+            self.m_model.setError(registered ? unreadableReply() : registered.error());
         else
-            asking.emplace(self.m_auth->request(notesPath(), notesRequest(copy), postMethod()));
+            asking.emplace(
+                self.m_model.auth().request(notesPath(), notesRequest(copy), postMethod()));
     });
     if (!asking)
         co_return;
     const auto replied = co_await std::move(*asking);
-    owner.with([&](AppModel &self) {
+    owner.with([&](SessionLibrary &self) {
         self.applyNotes(copy, replied ? notesOf(replied->value) : std::unexpected(replied.error()));
     });
 }
 
-void AppModel::applyNotes(const SessionRecord &sent,
-                          const std::expected<std::optional<InterviewNotes>, QString> &notes)
+void SessionLibrary::applyNotes(const SessionRecord &sent,
+                                const std::expected<std::optional<InterviewNotes>, QString> &notes)
 {
     if (!notes) {
-        setError(notes.error());
+        m_model.setError(notes.error());
         return;
     }
     if (!*notes)
         return;
+    const QList<SessionRecord> records = m_model.records();
     const auto found
-        = std::find_if(m_records.cbegin(), m_records.cend(),
+        = std::find_if(records.cbegin(), records.cend(),
                        [&](const SessionRecord &record) { return record.id == sent.id; });
-    if (found == m_records.cend())
+    if (found == records.cend())
         return;
     if (const auto valid = (*notes)->validate(sent.transcript); !valid) {
-        setError(checkFailure(valid.error()));
+        m_model.setError(checkFailure(valid.error()));
         return;
     }
     SessionRecord updated = *found;
@@ -159,13 +176,13 @@ void AppModel::applyNotes(const SessionRecord &sent,
     updateRecord(std::move(updated));
 }
 
-void AppModel::updateRecord(SessionRecord record)
+void SessionLibrary::updateRecord(SessionRecord record)
 {
-    QList<SessionRecord> records = m_records;
+    QList<SessionRecord> records = m_model.records();
     for (SessionRecord &entry : records) {
         if (entry.id == record.id) {
             entry = record;
-            setRecords(std::move(records));
+            m_model.setRecords(std::move(records));
             break;
         }
     }
@@ -173,75 +190,73 @@ void AppModel::updateRecord(SessionRecord record)
         saveRecordLater(m_lifetime.guard(), std::move(record));
 }
 
-QCoro::Task<> AppModel::saveRecordLater(OwnerGuard<AppModel> owner, SessionRecord record)
+QCoro::Task<> SessionLibrary::saveRecordLater(OwnerGuard<SessionLibrary> owner,
+                                              SessionRecord record)
 {
     const auto store
-        = owner.with([](AppModel &self) { return self.m_repository; }).value_or(nullptr);
+        = owner.with([](SessionLibrary &self) { return self.m_store(); }).value_or(nullptr);
     if (!store)
         co_return;
     auto saving = store->save(std::move(record));
     const auto saved = co_await std::move(saving);
     if (!saved)
-        owner.with([&](AppModel &self) { self.setError(saved.error()); });
+        owner.with([&](SessionLibrary &self) { self.m_model.setError(saved.error()); });
 }
 
-void AppModel::deleteRecord(QUuid id)
+void SessionLibrary::deleteRecord(QUuid id)
 {
-    if (m_current && m_current->id == id) {
-        if (isActive(m_phase)) {
-            setError(QStringLiteral("Stop the active session before deleting it."));
+    if (const auto current = m_model.current(); current && current->id == id) {
+        if (isActive(m_model.phase())) {
+            m_model.setError(QStringLiteral("Stop the active session before deleting it."));
             return;
         }
-        cancelAnswer();
-        setCurrent(std::nullopt);
+        m_model.cancelAnswer();
+        m_model.setCurrent(std::nullopt);
     }
-    QList<SessionRecord> records = m_records;
+    QList<SessionRecord> records = m_model.records();
     records.removeIf([&](const SessionRecord &record) { return record.id == id; });
-    setRecords(std::move(records));
-    if (m_selectedRecord == id)
-        setSelectedRecord(std::nullopt);
+    m_model.setRecords(std::move(records));
+    if (m_model.selectedRecord() == id)
+        m_model.setSelectedRecord(std::nullopt);
     deleteRecordLater(m_lifetime.guard(), id);
 }
 
-QCoro::Task<> AppModel::deleteRecordLater(OwnerGuard<AppModel> owner, QUuid id)
+QCoro::Task<> SessionLibrary::deleteRecordLater(OwnerGuard<SessionLibrary> owner, QUuid id)
 {
     const auto store
-        = owner.with([](AppModel &self) { return self.m_repository; }).value_or(nullptr);
+        = owner.with([](SessionLibrary &self) { return self.m_store(); }).value_or(nullptr);
     if (store) {
         auto deleting = store->deleteRecord(id);
         const auto deleted = co_await std::move(deleting);
         if (!deleted)
-            owner.with([&](AppModel &self) { self.setError(deleted.error()); });
+            owner.with([&](SessionLibrary &self) { self.m_model.setError(deleted.error()); });
     }
     std::optional<QCoro::Task<std::expected<BackendReply, QString>>> request;
-    owner.with([&](AppModel &self) {
-        if (self.m_auth->signedIn())
-            request.emplace(self.m_auth->request(sessionPath(id), std::nullopt, deleteMethod()));
+    owner.with([&](SessionLibrary &self) {
+        if (self.m_model.auth().signedIn())
+            request.emplace(
+                self.m_model.auth().request(sessionPath(id), std::nullopt, deleteMethod()));
     });
     if (request)
         co_await std::move(*request);
 }
 
-void AppModel::installFileDialogs(std::unique_ptr<FileDialogPort> dialogs)
+void SessionLibrary::exportRecord(const SessionRecord &record, const QString &format,
+                                  FileDialogPort *dialogs)
 {
-    m_fileDialogs = std::move(dialogs);
-}
-
-void AppModel::exportRecord(const SessionRecord &record, const QString &format)
-{
-    if (!m_fileDialogs)
+    if (!dialogs)
         return;
     const std::optional<SaveLocation> location
-        = m_fileDialogs->chooseSaveLocation(RecordExport::suggestedFileName(record, format));
+        = dialogs->chooseSaveLocation(RecordExport::suggestedFileName(record, format));
     if (!location || location->path.isEmpty())
         return;
     const auto bytes = RecordExport::bytes(record, format);
     if (!bytes) {
-        setError(bytes.error());
+        m_model.setError(bytes.error());
         return;
     }
     if (const auto written
         = RecordExport::write(location->path, *bytes, location->replaceConfirmed);
         !written)
-        setError(written.error());
+        m_model.setError(written.error());
 }

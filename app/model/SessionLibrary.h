@@ -1,0 +1,54 @@
+#pragma once
+
+#include "FileDialogPort.h"
+#include "SessionStorePort.h"
+
+#include "InterviewNotes.h"
+#include "SessionRecord.h"
+
+#include "async/OwnerLifetime.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AppModel;
+
+// The library of finished sessions: search, notes, edits, deletion and
+// export. The records themselves are the model's published state; this
+// engine keeps the store in step with them.
+class SessionLibrary {
+public:
+    // The store of the account in view, absent while none is open.
+    using OpenStore = std::function<std::shared_ptr<SessionStorePort>()>;
+
+    SessionLibrary(AppModel &model, OpenStore store);
+    SessionLibrary(const SessionLibrary &) = delete;
+    SessionLibrary &operator=(const SessionLibrary &) = delete;
+    ~SessionLibrary();
+
+    QList<SessionRecord> filteredRecords() const;
+    void generateNotes(SessionRecord record);
+    void updateRecord(SessionRecord record);
+    void deleteRecord(QUuid id);
+    // Asks `dialogs` where to write; nothing happens without them.
+    void exportRecord(const SessionRecord &record, const QString &format, FileDialogPort *dialogs);
+
+private:
+    static QCoro::Task<> runNotes(OwnerGuard<SessionLibrary> owner, SessionRecord copy);
+    void applyNotes(const SessionRecord &sent,
+                    const std::expected<std::optional<InterviewNotes>, QString> &notes);
+    static QCoro::Task<> saveRecordLater(OwnerGuard<SessionLibrary> owner, SessionRecord record);
+    static QCoro::Task<> deleteRecordLater(OwnerGuard<SessionLibrary> owner, QUuid id);
+
+    AppModel &m_model;
+    OpenStore m_store;
+    OwnerLifetime<SessionLibrary> m_lifetime;
+};
