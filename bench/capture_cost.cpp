@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <qcoro/qcorotask.h>
 
@@ -86,14 +87,22 @@ void captureCost(benchmark::State &state)
         return;
     }
     for (auto _ : state) {
+        // The player reads its samples from a file: fed through a pipe from
+        // here, the feeding would count as the app's cost.
+        QTemporaryFile played;
+        if (!played.open()) {
+            state.SkipWithError("no room for the played samples");
+            return;
+        }
+        played.write(QByteArray(qsizetype(48000 * 2 * (2 * seconds + 10)), '\1'));
+        played.flush();
         QProcess player;
+        player.setStandardInputFile(played.fileName());
         player.start(QStringLiteral("pacat"),
                      { QStringLiteral("--playback"), QStringLiteral("--format=s16le"),
                        QStringLiteral("--channels=1"), QStringLiteral("--rate=48000"),
                        QStringLiteral("--raw") });
         player.waitForStarted();
-        player.write(QByteArray(qsizetype(48000 * 2 * (2 * seconds + 10)), '\1'));
-        player.closeWriteChannel();
 
         double app = 0;
         double serverDuringApp = 0;

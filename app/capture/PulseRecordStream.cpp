@@ -58,6 +58,8 @@ QFuture<std::expected<void, PulseError>> PulseRecordStream::start(Samples sample
     pa_stream_set_read_callback(m_stream, &PulseRecordStream::readable, this);
 
     const auto fragment = uint32_t(std::size_t(m_options.fragmentFrames) * pa_frame_size(&spec));
+    m_fragmentBytes = fragment;
+    m_pending.reserve(2 * fragment);
     const pa_buffer_attr attributes { uint32_t(-1), uint32_t(-1), uint32_t(-1), uint32_t(-1),
                                       fragment };
     int flags
@@ -125,10 +127,9 @@ void PulseRecordStream::stateChanged(pa_stream *stream, void *data)
 void PulseRecordStream::readable(pa_stream *stream, std::size_t, void *data)
 {
     auto *self = static_cast<PulseRecordStream *>(data);
-    // Everything readable now goes out as one buffer: the server hands over
-    // many small pieces at once, and the pipeline takes only a few buffers
-    // at a time.
-    self->m_pending.clear();
+    // Samples go out a fragment at a time: the server hands over small
+    // pieces, often and many at once, when another client of the device asks
+    // for a short latency, and every buffer costs the pipeline a wake-up.
     while (pa_stream_readable_size(stream) > 0) {
         const void *samples = nullptr;
         std::size_t size = 0;
@@ -141,8 +142,11 @@ void PulseRecordStream::readable(pa_stream *stream, std::size_t, void *data)
         }
         pa_stream_drop(stream);
     }
-    if (!self->m_pending.empty() && self->m_samples)
+    if (self->m_pending.size() < self->m_fragmentBytes)
+        return;
+    if (self->m_samples)
         self->m_samples(self->m_pending);
+    self->m_pending.clear();
 }
 
 std::optional<unsigned> PulseRecordStream::index() const

@@ -18,9 +18,10 @@ struct pa_stream;
 
 // A record stream of 32-bit float samples, interleaved, at a rate and channel
 // count chosen by the caller (normally the device's own, so the server does
-// no resampling). It asks for fragments of about 2048 frames, so buffers
-// arrive every few tens of milliseconds instead of the server's default of
-// about two seconds, without waking client and server more than needed.
+// no resampling). It asks for fragments of about 2048 frames, and hands
+// samples over a whole fragment at a time, so buffers arrive every few tens
+// of milliseconds instead of the server's default of about two seconds,
+// without waking client and server more than needed.
 class PulseRecordStream {
 public:
     struct Options {
@@ -71,5 +72,6 @@ private:
     std::optional<QPromise<std::expected<void, PulseError>>> m_starting;
     Samples m_samples;
     std::vector<std::byte> m_pending;
+    std::size_t m_fragmentBytes = 0;
     Failure m_failed;
 };
