@@ -32,13 +32,13 @@ double fragmentSeconds(int rate)
     return double(fragmentFrames) / double(rate);
 }
 
-// The mix is looked at once per fragment even when nothing arrives, so
-// silence moves on at the pace of the recordings, and sooner when samples
-// held for a late stream are due.
+// With nothing playing the mix is looked at once per fragment, so silence
+// moves on at the pace of a recording. While streams deliver it is looked at
+// only when samples held for a late stream are due or the streams fall
+// quiet: deliveries move it on themselves.
 pa_usec_t nextPace(int rate, double now, std::optional<double> due)
 {
-    const double wait
-        = std::clamp(due.value_or(now + fragmentSeconds(rate)) - now, 0.002, fragmentSeconds(rate));
+    const double wait = due ? std::max(*due - now, 0.002) : fragmentSeconds(rate);
     return pa_rtclock_now() + pa_usec_t(wait * PA_USEC_PER_SEC);
 }
 

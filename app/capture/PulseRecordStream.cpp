@@ -62,8 +62,7 @@ QFuture<std::expected<void, PulseError>> PulseRecordStream::start(Samples sample
     m_pending.reserve(2 * fragment);
     const pa_buffer_attr attributes { uint32_t(-1), uint32_t(-1), uint32_t(-1), uint32_t(-1),
                                       fragment };
-    int flags
-        = PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_INTERPOLATE_TIMING;
+    int flags = PA_STREAM_ADJUST_LATENCY;
     if (m_options.pinned)
         flags |= PA_STREAM_DONT_MOVE;
     const QByteArray source = m_options.source.toUtf8();
@@ -155,14 +154,4 @@ std::optional<unsigned> PulseRecordStream::index() const
     if (!m_stream || pa_stream_get_state(m_stream) != PA_STREAM_READY)
         return std::nullopt;
     return pa_stream_get_index(m_stream);
-}
-
-std::optional<double> PulseRecordStream::latencySeconds() const
-{
-    PulseLock lock(m_connection->mainloop());
-    pa_usec_t latency = 0;
-    int negative = 0;
-    if (!m_stream || pa_stream_get_latency(m_stream, &latency, &negative) < 0)
-        return std::nullopt;
-    return negative ? -double(latency) / PA_USEC_PER_SEC : double(latency) / PA_USEC_PER_SEC;
 }

@@ -57,9 +57,6 @@ public:
     const Options &options() const { return m_options; }
     // The server's index of the stream (its source output), once started.
     std::optional<unsigned> index() const;
-    // How long ago the newest sample read was recorded, as the server
-    // reports it.
-    std::optional<double> latencySeconds() const;
 
 private:
     static void stateChanged(pa_stream *stream, void *self);
