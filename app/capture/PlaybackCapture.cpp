@@ -169,7 +169,7 @@ private:
         auto stream = std::make_unique<PulseRecordStream>(
             m_connection,
             PulseRecordStream::Options { device.monitorSource, m_mix.sampleRate(), device.channels,
-                                         fragmentFrames, false, playback });
+                                         fragmentFrames, false, playback, false });
         PulseRecordStream *recording = stream.get();
         m_recordings[playback] = Recording { std::move(stream), sink, serial };
         m_mix.add(playback, device.channels);

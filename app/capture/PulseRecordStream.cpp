@@ -126,9 +126,10 @@ void PulseRecordStream::stateChanged(pa_stream *stream, void *data)
 void PulseRecordStream::readable(pa_stream *stream, std::size_t, void *data)
 {
     auto *self = static_cast<PulseRecordStream *>(data);
-    // Samples go out a fragment at a time: the server hands over small
-    // pieces, often and many at once, when another client of the device asks
-    // for a short latency, and every buffer costs the pipeline a wake-up.
+    // The server hands over small pieces, often and many at once, when
+    // another client of the device asks for a short latency; unless they are
+    // mixed, they go out a fragment at a time, as every buffer costs the
+    // pipeline a wake-up.
     while (pa_stream_readable_size(stream) > 0) {
         const void *samples = nullptr;
         std::size_t size = 0;
@@ -141,7 +142,8 @@ void PulseRecordStream::readable(pa_stream *stream, std::size_t, void *data)
         }
         pa_stream_drop(stream);
     }
-    if (self->m_pending.size() < self->m_fragmentBytes)
+    if (self->m_pending.empty()
+        || (self->m_options.wholeFragments && self->m_pending.size() < self->m_fragmentBytes))
         return;
     if (self->m_samples)
         self->m_samples(self->m_pending);

@@ -18,10 +18,9 @@ struct pa_stream;
 
 // A record stream of 32-bit float samples, interleaved, at a rate and channel
 // count chosen by the caller (normally the device's own, so the server does
-// no resampling). It asks for fragments of about 2048 frames, and hands
-// samples over a whole fragment at a time, so buffers arrive every few tens
-// of milliseconds instead of the server's default of about two seconds,
-// without waking client and server more than needed.
+// no resampling). It asks for fragments of about 2048 frames, so buffers
+// arrive every few tens of milliseconds instead of the server's default of
+// about two seconds, without waking client and server more than needed.
 class PulseRecordStream {
 public:
     struct Options {
@@ -36,6 +35,10 @@ public:
         // monitor is `source`. The server ends the recording when that
         // stream ends or moves to another sink.
         std::optional<unsigned> playback;
+        // Samples are handed over a whole fragment at a time. Recordings that
+        // are mixed take each piece as it comes instead: the server delivers
+        // the streams of one sink together, and so they stay in step.
+        bool wholeFragments = true;
     };
 
     // Both handlers run on the server's thread.
