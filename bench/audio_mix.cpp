@@ -48,7 +48,7 @@ Result mixStreams(int streams)
     const double period = double(fragment) / rate;
     AudioPipeline pipeline;
     pipeline.start();
-    PlaybackMix mix(rate, 0);
+    PlaybackMix mix(rate, 0, period);
     for (int stream = 0; stream < streams; ++stream)
         mix.add(unsigned(stream), 2);
 

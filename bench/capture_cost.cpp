@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <qcoro/qcorotask.h>
 
@@ -52,10 +53,12 @@ double ownCpu()
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
-// The sound server this user runs: the test services' own.
+// The sound server of this run's services: the `pulseaudio` that shares
+// this process's runtime folder. Other runs on the machine have servers of
+// their own.
 qint64 soundServer()
 {
-    const auto uid = getuid();
+    const QByteArray runtime = "XDG_RUNTIME_DIR=" + qgetenv("XDG_RUNTIME_DIR");
     for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         bool number = false;
         const qint64 process = entry.toLongLong(&number);
@@ -64,7 +67,9 @@ qint64 soundServer()
         QFile comm(QStringLiteral("/proc/%1/comm").arg(process));
         if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != "pulseaudio")
             continue;
-        if (QFileInfo(QStringLiteral("/proc/%1").arg(process)).ownerId() == uid)
+        QFile environment(QStringLiteral("/proc/%1/environ").arg(process));
+        if (environment.open(QIODevice::ReadOnly)
+            && environment.readAll().split('\0').contains(runtime))
             return process;
     }
     return 0;
@@ -86,14 +91,22 @@ void captureCost(benchmark::State &state)
         return;
     }
     for (auto _ : state) {
+        // The player reads its samples from a file: fed through a pipe from
+        // here, the feeding would count as the app's cost.
+        QTemporaryFile played;
+        if (!played.open()) {
+            state.SkipWithError("no room for the played samples");
+            return;
+        }
+        played.write(QByteArray(qsizetype(48000 * 2 * (2 * seconds + 10)), '\1'));
+        played.flush();
         QProcess player;
+        player.setStandardInputFile(played.fileName());
         player.start(QStringLiteral("pacat"),
                      { QStringLiteral("--playback"), QStringLiteral("--format=s16le"),
                        QStringLiteral("--channels=1"), QStringLiteral("--rate=48000"),
                        QStringLiteral("--raw") });
         player.waitForStarted();
-        player.write(QByteArray(qsizetype(48000 * 2 * (2 * seconds + 10)), '\1'));
-        player.closeWriteChannel();
 
         double app = 0;
         double serverDuringApp = 0;
@@ -124,14 +137,14 @@ void captureCost(benchmark::State &state)
         // server's 44.1 kHz is 46 ms.
         QProcess microphone;
         QProcess speakers;
+        microphone.setStandardOutputFile(QProcess::nullDevice());
+        speakers.setStandardOutputFile(QProcess::nullDevice());
         microphone.start(QStringLiteral("parec"),
                          { QStringLiteral("--device=@DEFAULT_SOURCE@"),
                            QStringLiteral("--latency-msec=46"), QStringLiteral("--raw") });
         speakers.start(QStringLiteral("parec"),
                        { QStringLiteral("--device=@DEFAULT_MONITOR@"),
                          QStringLiteral("--latency-msec=46"), QStringLiteral("--raw") });
-        microphone.setStandardOutputFile(QProcess::nullDevice());
-        speakers.setStandardOutputFile(QProcess::nullDevice());
         microphone.waitForStarted();
         speakers.waitForStarted();
         wait(0.5);

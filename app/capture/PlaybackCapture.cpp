@@ -18,18 +18,28 @@
 #include <pulse/thread-mainloop.h>
 #include <pulse/timeval.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
+#include <optional>
 
 namespace {
 
 constexpr int fragmentFrames = 2048;
 
-// The mix is looked at once per fragment even when nothing arrives, so
-// silence and stalled streams move on at the pace of the recordings.
-pa_usec_t nextPace(int rate)
+double fragmentSeconds(int rate)
 {
-    return pa_rtclock_now() + pa_usec_t(fragmentFrames) * PA_USEC_PER_SEC / pa_usec_t(rate);
+    return double(fragmentFrames) / double(rate);
+}
+
+// With nothing playing the mix is looked at once per fragment, so silence
+// moves on at the pace of a recording. While streams deliver it is looked at
+// only when samples held for a late stream are due or the streams fall
+// quiet: deliveries move it on themselves.
+pa_usec_t nextPace(int rate, double now, std::optional<double> due)
+{
+    const double wait = due ? std::max(*due - now, 0.002) : fragmentSeconds(rate);
+    return pa_rtclock_now() + pa_usec_t(wait * PA_USEC_PER_SEC);
 }
 
 } // namespace
@@ -42,7 +52,7 @@ public:
     Follower(AudioPipeline &pipeline, const Clock &clock,
              std::shared_ptr<PulseConnection> connection, AudioProcessSelection selection, int rate)
         : m_pipeline(pipeline), m_clock(clock), m_connection(std::move(connection)),
-          m_selection(std::move(selection)), m_mix(rate, clock.uptime())
+          m_selection(std::move(selection)), m_mix(rate, clock.uptime(), fragmentSeconds(rate))
     {
     }
 
@@ -53,7 +63,8 @@ public:
 
     void start()
     {
-        m_pace = pa_context_rttime_new(m_connection->context(), nextPace(m_mix.sampleRate()),
+        m_pace = pa_context_rttime_new(m_connection->context(),
+                                       nextPace(m_mix.sampleRate(), 0, std::nullopt),
                                        &Follower::paced, this);
     }
 
@@ -158,7 +169,7 @@ private:
         auto stream = std::make_unique<PulseRecordStream>(
             m_connection,
             PulseRecordStream::Options { device.monitorSource, m_mix.sampleRate(), device.channels,
-                                         fragmentFrames, false, playback });
+                                         fragmentFrames, false, playback, false });
         PulseRecordStream *recording = stream.get();
         m_recordings[playback] = Recording { std::move(stream), sink, serial };
         m_mix.add(playback, device.channels);
@@ -171,7 +182,7 @@ private:
                                { reinterpret_cast<const float *>(samples.data()),
                                  samples.size() / sizeof(float) },
                                now);
-                    deliver(now);
+                    deliver(now, false);
                 },
                 [weak, playback, serial](PulseError error) {
                     if (auto self = weak.lock())
@@ -237,22 +248,28 @@ private:
             onFailure(error);
     }
 
-    void deliver(double now)
+    // Streams whose deliveries interleave leave the mix a few samples at a
+    // time; those go out together, as every buffer costs the pipeline a
+    // wake-up. The pace timer sends what is left.
+    void deliver(double now, bool paced)
     {
         const std::span<const float> mixed = m_mix.mix(now);
-        if (mixed.empty())
+        m_outgoing.insert(m_outgoing.end(), mixed.begin(), mixed.end());
+        if (m_outgoing.empty() || (!paced && m_outgoing.size() < fragmentFrames / 2))
             return;
-        m_pipeline.submit(std::as_bytes(mixed),
+        m_pipeline.submit(std::as_bytes(std::span<const float>(m_outgoing)),
                           { SampleFormat::float32, double(m_mix.sampleRate()), 1 }, Track::system,
                           now);
+        m_outgoing.clear();
     }
 
     static void paced(pa_mainloop_api *, pa_time_event *event, const timeval *, void *data)
     {
         auto *self = static_cast<Follower *>(data);
-        self->deliver(self->m_clock.uptime());
+        const double now = self->m_clock.uptime();
+        self->deliver(now, true);
         pa_context_rttime_restart(self->m_connection->context(), event,
-                                  nextPace(self->m_mix.sampleRate()));
+                                  nextPace(self->m_mix.sampleRate(), now, self->m_mix.nextDue()));
     }
 
     AudioPipeline &m_pipeline;
@@ -260,6 +277,7 @@ private:
     std::shared_ptr<PulseConnection> m_connection;
     AudioProcessSelection m_selection;
     PlaybackMix m_mix;
+    std::vector<float> m_outgoing;
     pa_time_event *m_pace = nullptr;
     bool m_stopped = false;
     std::map<unsigned, Recording> m_recordings;

@@ -58,10 +58,11 @@ QFuture<std::expected<void, PulseError>> PulseRecordStream::start(Samples sample
     pa_stream_set_read_callback(m_stream, &PulseRecordStream::readable, this);
 
     const auto fragment = uint32_t(std::size_t(m_options.fragmentFrames) * pa_frame_size(&spec));
+    m_fragmentBytes = fragment;
+    m_pending.reserve(2 * fragment);
     const pa_buffer_attr attributes { uint32_t(-1), uint32_t(-1), uint32_t(-1), uint32_t(-1),
                                       fragment };
-    int flags
-        = PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_INTERPOLATE_TIMING;
+    int flags = PA_STREAM_ADJUST_LATENCY;
     if (m_options.pinned)
         flags |= PA_STREAM_DONT_MOVE;
     const QByteArray source = m_options.source.toUtf8();
@@ -125,10 +126,10 @@ void PulseRecordStream::stateChanged(pa_stream *stream, void *data)
 void PulseRecordStream::readable(pa_stream *stream, std::size_t, void *data)
 {
     auto *self = static_cast<PulseRecordStream *>(data);
-    // Everything readable now goes out as one buffer: the server hands over
-    // many small pieces at once, and the pipeline takes only a few buffers
-    // at a time.
-    self->m_pending.clear();
+    // The server hands over small pieces, often and many at once, when
+    // another client of the device asks for a short latency; unless they are
+    // mixed, they go out a fragment at a time, as every buffer costs the
+    // pipeline a wake-up.
     while (pa_stream_readable_size(stream) > 0) {
         const void *samples = nullptr;
         std::size_t size = 0;
@@ -141,8 +142,12 @@ void PulseRecordStream::readable(pa_stream *stream, std::size_t, void *data)
         }
         pa_stream_drop(stream);
     }
-    if (!self->m_pending.empty() && self->m_samples)
+    if (self->m_pending.empty()
+        || (self->m_options.wholeFragments && self->m_pending.size() < self->m_fragmentBytes))
+        return;
+    if (self->m_samples)
         self->m_samples(self->m_pending);
+    self->m_pending.clear();
 }
 
 std::optional<unsigned> PulseRecordStream::index() const
@@ -151,14 +156,4 @@ std::optional<unsigned> PulseRecordStream::index() const
     if (!m_stream || pa_stream_get_state(m_stream) != PA_STREAM_READY)
         return std::nullopt;
     return pa_stream_get_index(m_stream);
-}
-
-std::optional<double> PulseRecordStream::latencySeconds() const
-{
-    PulseLock lock(m_connection->mainloop());
-    pa_usec_t latency = 0;
-    int negative = 0;
-    if (!m_stream || pa_stream_get_latency(m_stream, &latency, &negative) < 0)
-        return std::nullopt;
-    return negative ? -double(latency) / PA_USEC_PER_SEC : double(latency) / PA_USEC_PER_SEC;
 }

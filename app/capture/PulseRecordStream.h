@@ -35,6 +35,10 @@ public:
         // monitor is `source`. The server ends the recording when that
         // stream ends or moves to another sink.
         std::optional<unsigned> playback;
+        // Samples are handed over a whole fragment at a time. Recordings that
+        // are mixed take each piece as it comes instead: the server delivers
+        // the streams of one sink together, and so they stay in step.
+        bool wholeFragments = true;
     };
 
     // Both handlers run on the server's thread.
@@ -56,9 +60,6 @@ public:
     const Options &options() const { return m_options; }
     // The server's index of the stream (its source output), once started.
     std::optional<unsigned> index() const;
-    // How long ago the newest sample read was recorded, as the server
-    // reports it.
-    std::optional<double> latencySeconds() const;
 
 private:
     static void stateChanged(pa_stream *stream, void *self);
@@ -71,5 +72,6 @@ private:
     std::optional<QPromise<std::expected<void, PulseError>>> m_starting;
     Samples m_samples;
     std::vector<std::byte> m_pending;
+    std::size_t m_fragmentBytes = 0;
     Failure m_failed;
 };

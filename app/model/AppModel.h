@@ -537,6 +537,8 @@ private:
     SessionPhase m_phase = SessionPhase::idle;
     std::map<Track, double> m_meters;
     std::map<Track, qint64> m_frames;
+    // The capture's count of dropped buffers when the notice last took it in.
+    quint64 m_droppedSeen = 0;
     QList<SessionRecord> m_records;
     std::optional<SessionRecord> m_current;
     std::optional<QUuid> m_selectedRecord;

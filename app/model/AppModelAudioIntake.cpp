@@ -58,6 +58,13 @@ void AppModel::receive(const AudioFrame &frame)
     ++frames[frame.track];
     setFrames(std::move(frames));
 
+    const quint64 dropped = m_capture->droppedBuffers();
+    if (dropped > m_droppedSeen) {
+        m_droppedSeen = dropped;
+        setNotice(t(QStringLiteral("Some audio was dropped. The transcript may have gaps."),
+                    QStringLiteral("فُقد جزء من الصوت. قد يحتوي النص على فجوات.")));
+    }
+
     const auto last = m_lastMeterAt.find(frame.track);
     const double lastAt = last == m_lastMeterAt.end() ? 0 : last->second;
     if (!(frame.timestamp - lastAt > meterInterval))

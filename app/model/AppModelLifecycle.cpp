@@ -65,6 +65,7 @@ void AppModel::start(bool computerAudio)
     persistCurrent();
 
     setFrames({});
+    m_droppedSeen = m_capture->droppedBuffers();
     setMeters({});
     setElapsed(0);
     setAnswer(QString());

@@ -8,17 +8,19 @@ std::unique_ptr<SignalPlayer> SignalPlayer::playSamples(const QString &sink, con
                                                         int sampleRate)
 {
     auto player = std::make_unique<SignalPlayer>();
+    // Read from a file: written into the player's pipe from here, only a
+    // pipe's worth would reach it while a test blocks its event loop, and the
+    // capture would rightly record the player running dry.
+    if (!player->m_samples.open() || player->m_samples.write(pcm) != pcm.size()
+        || !player->m_samples.flush())
+        return player;
+    player->m_process.setStandardInputFile(player->m_samples.fileName());
     player->m_process.start(QStringLiteral("pacat"),
                             { QStringLiteral("--playback"), QStringLiteral("--device=") + sink,
                               QStringLiteral("--format=s16le"), QStringLiteral("--channels=1"),
                               QStringLiteral("--rate=%1").arg(sampleRate),
                               QStringLiteral("--latency-msec=250"), QStringLiteral("--raw") });
-    if (!player->m_process.waitForStarted())
-        return player;
-    // A generous playback buffer: the player must not run dry on a busy
-    // machine, or the capture would rightly record the gap.
-    player->m_process.write(pcm);
-    player->m_process.closeWriteChannel();
+    player->m_process.waitForStarted();
     return player;
 }
 

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
+#include <QTemporaryFile>
 
 #include <memory>
 
@@ -29,6 +30,7 @@ public:
     qint64 processID() const { return m_process.processId(); }
 
 private:
+    QTemporaryFile m_samples;
     QProcess m_process;
 };
 

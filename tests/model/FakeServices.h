@@ -111,6 +111,7 @@ public:
     std::deque<std::expected<void, ServiceFailure>> restartResults;
     FakeGate startGate;
     FakeGate stopGate;
+    quint64 dropped = 0;
 
     bool microphoneAuthorized() const override { return authorized; }
     QString microphoneState() const override { return microphoneStateText; }
@@ -124,6 +125,7 @@ public:
     restartComputerAudio(SourceFilter filter) override;
     QCoro::Task<std::expected<void, ServiceFailure>> verifySetup(SourceFilter filter) override;
     bool openSoundSettings(Track track) override;
+    quint64 droppedBuffers() const override { return dropped; }
 
     void deliver(AudioFrame frame);
     // Ends the stream.
