@@ -237,6 +237,12 @@ public:
     void updateRecord(SessionRecord record);
     void deleteRecord(QUuid id);
     void exportRecord(const SessionRecord &record, const QString &format);
+    // The user's edit of a record: replaces it in the library at once and
+    // stores it once the edits pause, so quick edits of one record are
+    // written once, latest value last (AppModelRecordEdits.cpp).
+    void editRecord(SessionRecord record);
+    // Stores every edit still waiting for its pause, as a view closes.
+    void flushRecordEdits();
     // The main window's file choosers, installed with the window.
     void installFileDialogs(std::unique_ptr<FileDialogPort> dialogs);
     // ---- end of session library
@@ -381,7 +387,12 @@ private:
                     const std::expected<std::optional<InterviewNotes>, QString> &notes);
     static QCoro::Task<> saveRecordLater(OwnerGuard<AppModel> owner, SessionRecord record);
     static QCoro::Task<> deleteRecordLater(OwnerGuard<AppModel> owner, QUuid id);
+    static QCoro::Task<> saveEditAfterPause(OwnerGuard<AppModel> owner, QUuid id,
+                                            std::uint64_t edit);
     std::unique_ptr<FileDialogPort> m_fileDialogs;
+    // Edited records waiting for the pause, with the number of their edit.
+    std::map<QUuid, std::pair<std::uint64_t, SessionRecord>> m_pendingEdits;
+    std::uint64_t m_edits = 0;
     // ---- end of session library
 
     // ---- Store, account and preparation profile

@@ -150,6 +150,9 @@ void AppModel::applyNotes(const SessionRecord &sent,
                        [&](const SessionRecord &record) { return record.id == sent.id; });
     if (found == m_records.cend())
         return;
+    // Two requests may race: notes already kept for a newer transcript stay.
+    if (found->notes && found->notes->transcriptRevision > sent.transcript.revision())
+        return;
     if (const auto valid = (*notes)->validate(sent.transcript); !valid) {
         setError(checkFailure(valid.error()));
         return;

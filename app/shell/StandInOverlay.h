@@ -12,4 +12,5 @@ public:
     bool panelVisible() const override { return false; }
     void orderFrontWithoutActivating() override { }
     void orderOut() override { }
+    void resetDefault() override { }
 };

@@ -37,6 +37,10 @@ public:
 signals:
     // The screen service published a change the pages show.
     void screenChanged();
+    // The Library's "View example" and the Account page's "Replay tutorial"
+    // were pressed; the guide's operations answer them.
+    void exampleRequested();
+    void tutorialReplayRequested();
 
 private:
     QWidget *buildWorkspace();
