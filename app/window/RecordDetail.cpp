@@ -48,9 +48,6 @@ ThemedLabel *sectionLabel(QWidget *parent)
 {
     auto *label = new ThemedLabel(ThemedLabel::Role::text, parent);
     label->setFontSize(10, QFont::DemiBold);
-    QFont f = label->font();
-    f.setLetterSpacing(QFont::AbsoluteSpacing, 1);
-    label->setFont(f);
     return label;
 }
 
@@ -183,6 +180,12 @@ void RecordDetail::syncTexts()
                                QStringLiteral("تحتاج الملاحظات للمراجعة بعد تعديل التفريغ")));
     m_yourNotes->showText(m_model.t(QStringLiteral("YOUR NOTES"), QStringLiteral("ملاحظاتك")));
     m_transcriptLabel->showText(m_model.t(QStringLiteral("TRANSCRIPT"), QStringLiteral("التفريغ")));
+    // Tracking spreads capitals; it would break the joined letters of Arabic.
+    for (auto *label : { m_yourNotes, m_transcriptLabel }) {
+        QFont f = label->font();
+        f.setLetterSpacing(QFont::AbsoluteSpacing, m_model.isRightToLeft() ? 0 : 1);
+        label->setFont(f);
+    }
     m_generate->setText(m_model.t(QStringLiteral("Generate grounded notes"),
                                   QStringLiteral("إنشاء ملاحظات مرتبطة بالأدلة")));
     m_generate->updateGeometry();

@@ -85,6 +85,8 @@ QWidget *ShortcutsPage::buildCard()
         label->setFont(mono);
         label->setFixedWidth(labelWidth);
         label->setAlignment(Qt::AlignCenter);
+        // Key names read left to right in every language.
+        label->setLayoutDirection(Qt::LeftToRight);
         line->addWidget(label);
         auto *field = new QLineEdit(row);
         field->setObjectName(name + QStringLiteral(".key"));

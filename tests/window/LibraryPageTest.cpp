@@ -252,6 +252,17 @@ QCoro::Task<std::expected<OpenedStore, QString>> openReal(QString owner, QString
     co_return OpenedStore(std::make_unique<SessionStoreAdapter>(std::move(*opened)));
 }
 
+// Stores the record as a session that ended earlier would have.
+QCoro::Task<bool> storeRecord(QString root, SessionRecord record)
+{
+    auto opening = openReal(QStringLiteral("local-device"), root);
+    auto opened = co_await std::move(opening);
+    if (!opened)
+        co_return false;
+    auto saving = opened->store->save(std::move(record));
+    co_return (co_await std::move(saving)).has_value();
+}
+
 // The correction of the record's first segment as the store at `root`
 // holds it, read through a store opened anew.
 QCoro::Task<std::optional<QString>> storedCorrection(QString root, QUuid id)
@@ -284,19 +295,17 @@ TEST(LibraryPage, editsLeftWhenThePageClosesReachTheRealStore)
 {
     QTemporaryDir root;
     const QString folder = root.path();
+    const SessionRecord record = recordSaying(QStringLiteral("Interview"), { "Hello" });
+    ASSERT_TRUE(QCoro::waitFor(storeRecord(folder, record)));
     WindowOptions options;
     options.preview = false;
     options.services = [folder](FakeServiceFactory &services) {
         services.realStore = [folder](QString owner) { return openReal(owner, folder); };
     };
-    const SessionRecord record = recordSaying(QStringLiteral("Interview"), { "Hello" });
     {
         WindowFixture window(options);
-        ASSERT_TRUE(settle([&] { return !window.fixture.services.storesOpened.empty(); }));
-        idle(200);
-        ASSERT_EQ(window.model->error(), std::nullopt);
-        window.model->updateRecord(record);
-        window.model->setRecords({ record });
+        // The keyring may take a while to hand out the content key.
+        ASSERT_TRUE(settle([&] { return window.model->records().size() == 1; }, 20000));
         window.model->setSelectedRecord(record.id);
         RecordDetail *detail = libraryOf(window)->card(record.id)->detail();
         GrowingTextEdit *field = detail->row(record.transcript.finals().first().id)->field();
@@ -306,6 +315,7 @@ TEST(LibraryPage, editsLeftWhenThePageClosesReachTheRealStore)
         // Leaving the page writes what waits for its pause.
         window.model->setPage(QStringLiteral("prepare"));
         window.settle();
+        EXPECT_EQ(window.model->error(), std::nullopt);
     }
     QString expected = QStringLiteral("Hello");
     for (int i = 0; i < 50; ++i)

@@ -108,6 +108,12 @@ TEST(Screenshots, libraryAndAccountInBothSchemesAndLanguages)
                 window.picture(QStringLiteral("account-%1-").arg(QString::fromLatin1(state.name))
                                + suffix);
             }
+            FakeShortcuts &shortcuts = *window.fixture.services.shortcuts;
+            shortcuts.shownLabels = { { ShortcutAction::toggle, QStringLiteral("Ctrl+Alt+Space") },
+                                      { ShortcutAction::ask, QStringLiteral("Ctrl+Alt+A") },
+                                      { ShortcutAction::left, QStringLiteral("Ctrl+Alt+←") } };
+            shortcuts.shownConflicts
+                = { QStringLiteral("Show assistant: unavailable (10). Reassign below.") };
             window.model->setPage(QStringLiteral("shortcuts"));
             window.picture(QStringLiteral("shortcuts-") + suffix);
         }
