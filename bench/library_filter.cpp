@@ -98,12 +98,12 @@ void keystrokeThroughThePage(benchmark::State &state)
             QTest::keyClick(field, Qt::Key_N);
         QCoreApplication::processEvents();
     }
-    if (page.cards().size() != recordCount)
-        state.SkipWithError("the page did not list every record");
+    if (page.cards().size() != recordCount || shared.model->search() != field->text())
+        state.SkipWithError("the keystrokes did not reach the model and the page");
 }
 
-BENCHMARK(filterAlone)->Iterations(20)->Repetitions(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(keystrokeThroughThePage)->Iterations(20)->Repetitions(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(filterAlone)->Iterations(10)->Repetitions(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(keystrokeThroughThePage)->Iterations(10)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
