@@ -17,6 +17,13 @@ WindowFixture::WindowFixture(const WindowOptions &options)
     settle();
 }
 
+WindowFixture::~WindowFixture()
+{
+    view.reset();
+    model.reset();
+    fixture.clock.advance(60);
+}
+
 FakeScreenContext &WindowFixture::screen() const
 {
     return dynamic_cast<FakeScreenContext &>(model->screen());

@@ -25,6 +25,8 @@ class WindowFixture {
 public:
     explicit WindowFixture(QSize size = { 1120, 690 });
     explicit WindowFixture(const WindowOptions &options);
+    // Closes the view and the model, then lets their waits on the clock end.
+    ~WindowFixture();
 
     template<typename T = QWidget> T *find(const QString &name) const
     {
