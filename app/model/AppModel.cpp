@@ -114,6 +114,16 @@ void AppModel::deleteRecord(QUuid id)
     m_library.deleteRecord(id);
 }
 
+void AppModel::editRecord(SessionRecord record)
+{
+    m_library.editRecord(std::move(record));
+}
+
+void AppModel::flushRecordEdits()
+{
+    m_library.flushRecordEdits();
+}
+
 void AppModel::exportRecord(const SessionRecord &record, const QString &format)
 {
     m_library.exportRecord(record, format, m_fileDialogs.get());

@@ -228,6 +228,12 @@ public:
     void updateRecord(SessionRecord record);
     void deleteRecord(QUuid id);
     void exportRecord(const SessionRecord &record, const QString &format);
+    // The user's edit of a record: replaces it in the library at once and
+    // stores it once the edits pause, so quick edits of one record are
+    // written once, latest value last.
+    void editRecord(SessionRecord record);
+    // Stores every edit still waiting for its pause, as a view closes.
+    void flushRecordEdits();
     // The main window's file choosers, installed with the window.
     void installFileDialogs(std::unique_ptr<FileDialogPort> dialogs);
 

@@ -94,4 +94,17 @@ public:
     virtual QCoro::Task<> logout() = 0;
     virtual void setMessage(std::optional<QString> message) = 0;
     // ---- end of answers, library and account
+
+    // ---- what the Account page shows and edits
+    // The backend origin as the user typed it.
+    virtual QString baseURL() const = 0;
+    virtual void setBaseURL(const QString &origin) = 0;
+    // A browser sign-in is under way.
+    virtual bool busy() const = 0;
+    // The service's status or error line, shown as written.
+    virtual std::optional<QString> message() const = 0;
+    // Set by the Account page; called on the main thread after the origin,
+    // the credentials, the busy state or the message changed.
+    std::function<void()> onPublishedChange;
+    // ---- end of what the Account page shows and edits
 };

@@ -13,4 +13,7 @@ public:
     virtual bool panelVisible() const = 0;
     virtual void orderFrontWithoutActivating() = 0;
     virtual void orderOut() = 0;
+    // Forgets the panel's saved places and puts it at its default place,
+    // without showing it.
+    virtual void resetDefault() = 0;
 };

@@ -2,6 +2,8 @@
 
 #include "AppModel.h"
 
+#include "async/Clock.h"
+
 #include "AnswerContext.h"
 #include "RecordExport.h"
 
@@ -86,6 +88,10 @@ QString sessionPath(const QUuid &id)
     return QStringLiteral("/v1/sessions/") + uuidText(id);
 }
 
+// Long enough to gather a burst of typing into one write, short enough that
+// a crash loses little.
+constexpr double editPause = 0.4;
+
 } // namespace
 
 SessionLibrary::SessionLibrary(AppModel &model, OpenStore store)
@@ -167,6 +173,9 @@ void SessionLibrary::applyNotes(const SessionRecord &sent,
                        [&](const SessionRecord &record) { return record.id == sent.id; });
     if (found == records.cend())
         return;
+    // Two requests may race: notes already kept for a newer transcript stay.
+    if (found->notes && found->notes->transcriptRevision > sent.transcript.revision())
+        return;
     if (const auto valid = (*notes)->validate(sent.transcript); !valid) {
         m_model.setError(checkFailure(valid.error()));
         return;
@@ -188,6 +197,52 @@ void SessionLibrary::updateRecord(SessionRecord record)
     }
     if (!record.isExample)
         saveRecordLater(m_lifetime.guard(), std::move(record));
+}
+
+void SessionLibrary::editRecord(SessionRecord record)
+{
+    QList<SessionRecord> records = m_model.records();
+    for (SessionRecord &entry : records) {
+        if (entry.id == record.id) {
+            entry = record;
+            m_model.setRecords(std::move(records));
+            break;
+        }
+    }
+    if (record.isExample)
+        return;
+    const QUuid id = record.id;
+    const std::uint64_t edit = ++m_edits;
+    m_pendingEdits.insert_or_assign(id, std::pair { edit, std::move(record) });
+    saveEditAfterPause(m_lifetime.guard(), id, edit);
+}
+
+void SessionLibrary::flushRecordEdits()
+{
+    auto pending = std::exchange(m_pendingEdits, {});
+    // The store writes in the order it is given, so these land after every
+    // earlier write of the same records.
+    for (auto &[id, entry] : pending)
+        saveRecordLater(m_lifetime.guard(), std::move(entry.second));
+}
+
+QCoro::Task<> SessionLibrary::saveEditAfterPause(OwnerGuard<SessionLibrary> owner, QUuid id,
+                                                 std::uint64_t edit)
+{
+    std::optional<QCoro::Task<>> pause;
+    owner.with([&](SessionLibrary &self) { pause.emplace(self.m_model.clock().sleep(editPause)); });
+    if (!pause)
+        co_return;
+    co_await std::move(*pause);
+    owner.with([&](SessionLibrary &self) {
+        const auto found = self.m_pendingEdits.find(id);
+        // Flushed already, or a later edit waits for its own pause.
+        if (found == self.m_pendingEdits.end() || found->second.first != edit)
+            return;
+        SessionRecord record = std::move(found->second.second);
+        self.m_pendingEdits.erase(found);
+        saveRecordLater(owner, std::move(record));
+    });
 }
 
 QCoro::Task<> SessionLibrary::saveRecordLater(OwnerGuard<SessionLibrary> owner,

@@ -14,8 +14,10 @@
 #include <QString>
 #include <QUuid>
 
+#include <cstdint>
 #include <expected>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -37,6 +39,8 @@ public:
     QList<SessionRecord> filteredRecords() const;
     void generateNotes(SessionRecord record);
     void updateRecord(SessionRecord record);
+    void editRecord(SessionRecord record);
+    void flushRecordEdits();
     void deleteRecord(QUuid id);
     // Asks `dialogs` where to write; nothing happens without them.
     void exportRecord(const SessionRecord &record, const QString &format, FileDialogPort *dialogs);
@@ -47,8 +51,13 @@ private:
                     const std::expected<std::optional<InterviewNotes>, QString> &notes);
     static QCoro::Task<> saveRecordLater(OwnerGuard<SessionLibrary> owner, SessionRecord record);
     static QCoro::Task<> deleteRecordLater(OwnerGuard<SessionLibrary> owner, QUuid id);
+    static QCoro::Task<> saveEditAfterPause(OwnerGuard<SessionLibrary> owner, QUuid id,
+                                            std::uint64_t edit);
 
     AppModel &m_model;
     OpenStore m_store;
+    // Edited records waiting for the pause, with the number of their edit.
+    std::map<QUuid, std::pair<std::uint64_t, SessionRecord>> m_pendingEdits;
+    std::uint64_t m_edits = 0;
     OwnerLifetime<SessionLibrary> m_lifetime;
 };

@@ -3,11 +3,12 @@
 #include "ShortcutAction.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <map>
 
-// What the model needs of the global shortcut service.
+// What the model and the Shortcuts page need of the global shortcut service.
 class ShortcutPort {
 public:
     virtual ~ShortcutPort() = default;
@@ -15,7 +16,18 @@ public:
     // Display label of each registered action in the current keyboard layout.
     virtual std::map<ShortcutAction, QString> labels() const = 0;
 
+    // Registration failures of the last registration, or the last refused
+    // reassignment, for the user to read.
+    virtual QStringList conflicts() const = 0;
+    // Gives `action` the key the user typed, or refuses it in conflicts().
+    virtual void reassign(ShortcutAction action, const QString &key) = 0;
+    // Returns every action to its default key.
+    virtual void reset() = 0;
+
     // Set by the owner; called on the main thread when a shortcut is pressed,
     // with true for the Shift variant of a move.
     std::function<void(ShortcutAction, bool)> action;
+    // Set by the Shortcuts page; called on the main thread after the labels
+    // or the conflicts changed.
+    std::function<void()> onPublishedChange;
 };

@@ -52,7 +52,7 @@ public:
     void clamp();
     // Forgets the saved frames of every connected screen and puts the panel
     // at the default place with its standard width.
-    void resetDefault();
+    void resetDefault() override;
 
     OverlayWindowPort &window() const { return *m_window; }
 

@@ -29,6 +29,10 @@ ShortcutService::ShortcutService(QSettings &settings, std::unique_ptr<HotKeyBack
     m_backend->pressed
         = [this](int id) { QTimer::singleShot(0, this, [this, id] { dispatch(id); }); };
     m_labeler->layoutChanged = [this] { followLayout(); };
+    connect(this, &ShortcutService::changed, this, [this] {
+        if (onPublishedChange)
+            onPublishedChange();
+    });
     registerAll();
 }
 

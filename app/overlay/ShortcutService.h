@@ -32,13 +32,13 @@ public:
     std::map<ShortcutAction, QString> labels() const override { return m_labels; }
     // Registration failures of the last registration, or the last
     // reassignment error.
-    QStringList conflicts() const { return m_conflicts; }
+    QStringList conflicts() const override { return m_conflicts; }
 
     quint32 code(ShortcutAction action) const;
     QString keyLabel(quint32 code) const;
 
-    void reassign(ShortcutAction action, const QString &key);
-    void reset();
+    void reassign(ShortcutAction action, const QString &key) override;
+    void reset() override;
 
 signals:
     // Labels or conflicts changed.

@@ -27,6 +27,12 @@ void Shell::installMenus()
         if (self && self->m_model && self->m_model->overlay())
             self->m_model->overlay()->show(false);
     };
+    actions.replayGuide = [self] {
+        if (!self || !self->m_model)
+            return;
+        self->m_model->startTutorial();
+        self->reopen();
+    };
     actions.focusAssistant = [self] {
         if (self && self->m_model)
             self->m_model->handle(ShortcutAction::toggle, false);

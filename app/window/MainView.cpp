@@ -1,8 +1,11 @@
 #include "MainView.h"
 
+#include "AccountPage.h"
 #include "Banner.h"
+#include "LibraryPage.h"
 #include "PageButton.h"
 #include "PreparePage.h"
+#include "ShortcutsPage.h"
 #include "SourcesPage.h"
 #include "SymbolButton.h"
 
@@ -237,12 +240,21 @@ QWidget *MainView::makePage(WorkspacePage page)
         connect(this, &MainView::screenChanged, sources, &SourcesPage::sync);
         return sources;
     }
-    case WorkspacePage::sessions:
-    case WorkspacePage::shortcuts:
-    case WorkspacePage::account:
-        break;
+    case WorkspacePage::sessions: {
+        auto *library = new LibraryPage(m_model, parent);
+        connect(library, &LibraryPage::exampleRequested, this, [this] { m_model.exampleNotes(); });
+        return library;
     }
-    return placeholder(QStringLiteral("window.page.") + toString(page), parent);
+    case WorkspacePage::shortcuts:
+        return new ShortcutsPage(m_model, parent);
+    case WorkspacePage::account: {
+        auto *account = new AccountPage(m_model, parent);
+        connect(account, &AccountPage::replayTutorialRequested, this,
+                [this] { m_model.startTutorial(); });
+        return account;
+    }
+    }
+    return nullptr;
 }
 
 void MainView::syncBanners()

@@ -1,5 +1,6 @@
 #include "PreparePage.h"
 
+#include "Confirmation.h"
 #include "PreparePageState.h"
 #include "ProfileEditor.h"
 #include "SegmentButton.h"
@@ -144,7 +145,18 @@ QWidget *PreparePage::buildSceneCard()
     });
     connect(m_import, &QAbstractButton::clicked, this, [this] { m_model.importExperience(); });
     connect(m_save, &QAbstractButton::clicked, this, [this] { m_model.saveProfile(); });
-    connect(m_delete, &QAbstractButton::clicked, this, [this] { m_model.deleteProfile(); });
+    connect(m_delete, &QAbstractButton::clicked, this, [this] {
+        const bool confirmed = confirmDeletion(
+            this,
+            m_model.t(QStringLiteral("Delete your preparation? The role, job description and "
+                                     "experience are removed from this computer."),
+                      QStringLiteral("حذف التحضير؟ يُزال الدور ووصف الوظيفة والخبرة من هذا "
+                                     "الجهاز.")),
+            m_model.t(QStringLiteral("Delete profile"), QStringLiteral("حذف الملف")),
+            m_model.t(QStringLiteral("Cancel"), QStringLiteral("إلغاء")));
+        if (confirmed)
+            m_model.deleteProfile();
+    });
     return card;
 }
 

@@ -33,6 +33,14 @@ SymbolButton::SymbolButton(QString symbol, int side, ThemedLabel::Role role, QWi
     setCursor(Qt::PointingHandCursor);
 }
 
+void SymbolButton::setSymbol(QString symbol)
+{
+    if (symbol == m_symbol)
+        return;
+    m_symbol = std::move(symbol);
+    update();
+}
+
 void SymbolButton::setRole(ThemedLabel::Role role)
 {
     m_role = role;

@@ -14,6 +14,7 @@ public:
                  QWidget *parent = nullptr);
 
     QString symbol() const { return m_symbol; }
+    void setSymbol(QString symbol);
     void setRole(ThemedLabel::Role role);
 
     QSize sizeHint() const override { return { m_side, m_side }; }

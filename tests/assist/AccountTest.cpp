@@ -256,9 +256,9 @@ TEST_F(AccountTest, WelcomeSignIn)
 
     fixture->services.auth->tokenFailure = QStringLiteral("expired");
     model.beginWelcomeSignIn(std::nullopt, std::nullopt);
-    ASSERT_TRUE(settle([&] { return fixture->services.auth->message.has_value(); }));
+    ASSERT_TRUE(settle([&] { return fixture->services.auth->message().has_value(); }));
     EXPECT_EQ(
-        fixture->services.auth->message,
+        fixture->services.auth->message(),
         QStringLiteral("Your session needs attention. Sign out in Settings, then try again."));
 
     fixture->services.auth->backend = nullptr;

@@ -135,6 +135,29 @@ TEST_F(AssistTest, NotesAreCheckedAgainstTheSentTranscript)
     EXPECT_EQ(backend.count("POST", QStringLiteral("/v1/notes")), asked);
 }
 
+TEST_F(AssistTest, ALateReplyForAnOlderTranscriptKeepsNewerNotes)
+{
+    AppModel &model = makeModel();
+    const TranscriptSegment final = segment(Track::system, 0, 1000, QStringLiteral("Question"));
+    const SessionRecord older = recordWith({ final });
+    SessionRecord newer = older;
+    newer.transcript.correct(final.id, QStringLiteral("Question?"));
+    InterviewNotes kept;
+    kept.summary = QStringLiteral("Newer");
+    kept.points = { { QStringLiteral("Point"), { final.id }, {}, {} } };
+    kept.transcriptRevision = newer.transcript.revision();
+    newer.notes = kept;
+    model.setRecords({ newer });
+
+    // The reply to a request sent before the correction lands last.
+    backend.queueReply("POST", QStringLiteral("/v1/notes"), notesCiting(final.id));
+    model.generateNotes(older);
+    ASSERT_TRUE(settle([&] { return backend.count("POST", QStringLiteral("/v1/notes")) == 1; }));
+    idle(100);
+    EXPECT_EQ(model.records().first().notes->summary, QStringLiteral("Newer"));
+    EXPECT_EQ(model.error(), std::nullopt);
+}
+
 TEST_F(AssistTest, DeletionLeavesTheLibraryAtOnceAndTellsTheBackend)
 {
     AppModel &model = makeModel();

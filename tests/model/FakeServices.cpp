@@ -44,6 +44,10 @@ std::unique_ptr<AudioCapturePort> FakeServiceFactory::makeAudioCapture()
 
 std::unique_ptr<ShortcutPort> FakeServiceFactory::makeShortcuts()
 {
+    if (realShortcuts) {
+        this->made.push_back(QStringLiteral("shortcuts"));
+        return realShortcuts();
+    }
     auto made = std::make_unique<FakeShortcuts>();
     shortcuts = made.get();
     this->made.push_back(QStringLiteral("shortcuts"));
@@ -64,6 +68,10 @@ std::unique_ptr<AuthPort> FakeServiceFactory::makeAuth(bool loadStoredCredential
 QCoro::Task<std::expected<OpenedStore, QString>> FakeServiceFactory::openStore(QString owner)
 {
     storesOpened.push_back(owner);
+    if (realStore) {
+        auto opening = realStore(owner);
+        co_return co_await std::move(opening);
+    }
     const FakeGate gate = storeGate;
     auto passing = pass(gate);
     co_await std::move(passing);

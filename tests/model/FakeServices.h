@@ -10,6 +10,7 @@
 
 #include <coroutine>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -179,7 +180,16 @@ public:
 class FakeShortcuts final : public ShortcutPort {
 public:
     std::map<ShortcutAction, QString> shownLabels;
+    QStringList shownConflicts;
+    std::vector<std::pair<ShortcutAction, QString>> reassigned;
+    int resets = 0;
     std::map<ShortcutAction, QString> labels() const override { return shownLabels; }
+    QStringList conflicts() const override { return shownConflicts; }
+    void reassign(ShortcutAction action, const QString &key) override
+    {
+        reassigned.emplace_back(action, key);
+    }
+    void reset() override { ++resets; }
 };
 
 class FakeAuth final : public AuthPort {
@@ -212,9 +222,16 @@ public:
     std::optional<QString> tokenFailure;
     std::vector<std::pair<std::optional<QString>, std::optional<QString>>> signIns;
     int logouts = 0;
-    std::optional<QString> message;
+    std::optional<QString> shownMessage;
+    QString origin;
+    bool signingIn = false;
+    // Signed in without a backend, for views of the account.
+    bool credentialsPresent = false;
 
-    bool signedIn() const override { return backend && backend->signedIn(); }
+    bool signedIn() const override
+    {
+        return credentialsPresent || (backend && backend->signedIn());
+    }
     bool hasRealAccount() const override { return realAccount; }
     std::expected<QUrl, ServiceFailure> validBase() const override;
     QCoro::Task<std::expected<void, ServiceFailure>> registerSession(QUuid sessionID) override;
@@ -235,7 +252,17 @@ public:
     }
     // Signs out as the real client does: the account change follows.
     QCoro::Task<> logout() override;
-    void setMessage(std::optional<QString> value) override { message = std::move(value); }
+    void setMessage(std::optional<QString> value) override { shownMessage = std::move(value); }
+    QString baseURL() const override { return origin; }
+    void setBaseURL(const QString &value) override { origin = value; }
+    bool busy() const override { return signingIn; }
+    std::optional<QString> message() const override { return shownMessage; }
+    // Tells the page that the account's values changed.
+    void publish() const
+    {
+        if (onPublishedChange)
+            onPublishedChange();
+    }
 };
 
 // What one owner's fake store holds; outlives the store objects opened on it.
@@ -312,6 +339,10 @@ public:
     // Set on the next FakeAuth made.
     AuthPort *backend = nullptr;
     bool realAccount = false;
+    // When set, make the shortcut service and open the stores in place of
+    // the fakes, for tests over the real ones.
+    std::function<std::unique_ptr<ShortcutPort>()> realShortcuts;
+    std::function<QCoro::Task<std::expected<OpenedStore, QString>>(QString)> realStore;
 
     std::unique_ptr<ScreenContextPort> makeScreenContext() override;
     std::unique_ptr<AudioCapturePort> makeAudioCapture() override;
@@ -336,6 +367,9 @@ public:
     std::vector<bool> exclusions;
     int ordersToFront = 0;
     int ordersOut = 0;
+    int resets = 0;
+
+    void resetDefault() override { ++resets; }
 
     void show(bool focus) override
     {

@@ -1,3 +1,4 @@
+#include "ModalAnswers.h"
 #include "WindowFixture.h"
 
 #include "kit/ActionButton.h"
@@ -57,7 +58,13 @@ TEST(PreparePage, typingWritesTheProfileAtEveryKeyAndKeepsTheCursor)
     // The other fields kept what was typed there.
     EXPECT_EQ(window.model->profile().role, QStringLiteral("Designer"));
 
-    QTest::mouseClick(window.find<TextButton>(QStringLiteral("prepare.delete")), Qt::LeftButton);
+    // Deleting asks first; cancelling keeps everything.
+    auto *remove = window.find<TextButton>(QStringLiteral("prepare.delete"));
+    answerModals({ [](QWidget *modal) { answerDeletion(modal, false); } });
+    QTest::mouseClick(remove, Qt::LeftButton);
+    EXPECT_EQ(window.model->profile().role, QStringLiteral("Designer"));
+    answerModals({ [](QWidget *modal) { answerDeletion(modal, true); } });
+    QTest::mouseClick(remove, Qt::LeftButton);
     EXPECT_EQ(role->text(), QString());
     EXPECT_EQ(experience->toPlainText(), QString());
 }

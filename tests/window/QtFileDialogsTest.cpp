@@ -1,49 +1,17 @@
 #include "window/QtFileDialogs.h"
 
+#include "ModalAnswers.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 namespace {
-
-// Acts on each modal window as it opens, the way a user would answer it.
-void answerModals(std::vector<std::function<void(QWidget *)>> answers)
-{
-    auto remaining
-        = std::make_shared<std::vector<std::function<void(QWidget *)>>>(std::move(answers));
-    auto *poll = new QTimer(qApp);
-    QObject::connect(poll, &QTimer::timeout, poll,
-                     [poll, remaining, last = QPointer<QWidget>()]() mutable {
-                         QWidget *modal = QApplication::activeModalWidget();
-                         if (!modal || modal == last || remaining->empty()) {
-                             if (remaining->empty())
-                                 poll->deleteLater();
-                             return;
-                         }
-                         last = modal;
-                         auto answer = remaining->front();
-                         remaining->erase(remaining->begin());
-                         answer(modal);
-                     });
-    poll->start(10);
-}
-
-void chooseFile(QWidget *modal, const QString &path)
-{
-    auto *dialog = qobject_cast<QFileDialog *>(modal);
-    ASSERT_NE(dialog, nullptr);
-    dialog->selectFile(path);
-    // As the dialog's own button does.
-    QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
-}
 
 TEST(QtFileDialogs, anExportOverAFileIsConfirmedByTheDialogItself)
 {

@@ -3,11 +3,16 @@
 #include <QApplication>
 #include <QDir>
 
-WindowFixture::WindowFixture(QSize size) : model(fixture.makeModel(true))
+WindowFixture::WindowFixture(QSize size) : WindowFixture(WindowOptions { size, true, nullptr }) { }
+
+WindowFixture::WindowFixture(const WindowOptions &options)
 {
+    if (options.services)
+        options.services(fixture.services);
+    model = fixture.makeModel(options.preview);
     model->setTutorialVisible(false);
     view = std::make_unique<MainView>(*model);
-    view->resize(size);
+    view->resize(options.size);
     view->show();
     settle();
 }

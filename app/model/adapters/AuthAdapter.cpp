@@ -30,6 +30,13 @@ AuthAdapter::AuthAdapter(std::unique_ptr<AuthService> service, Clock &clock)
         if (onAccountChange)
             onAccountChange(std::move(user));
     };
+    const auto publish = [this] {
+        if (onPublishedChange)
+            onPublishedChange();
+    };
+    for (const auto signal : { &AuthService::baseURLChanged, &AuthService::credentialsChanged,
+                               &AuthService::busyChanged, &AuthService::messageChanged })
+        QObject::connect(m_service.get(), signal, m_service.get(), publish);
 }
 
 std::optional<QString> AuthAdapter::accountOwner() const

@@ -43,6 +43,10 @@ public:
     void signIn(std::optional<QString> provider, std::optional<QString> email) override;
     QCoro::Task<> logout() override;
     void setMessage(std::optional<QString> message) override;
+    QString baseURL() const override { return m_service->baseURL(); }
+    void setBaseURL(const QString &origin) override { m_service->setBaseURL(origin); }
+    bool busy() const override { return m_service->busy(); }
+    std::optional<QString> message() const override { return m_service->message(); }
 
 private:
     std::unique_ptr<AuthService> m_service;

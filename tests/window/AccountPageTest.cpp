@@ -1,0 +1,121 @@
+#include "WindowFixture.h"
+
+#include "EventLoopWaits.h"
+
+#include "window/AccountPage.h"
+
+#include "kit/ActionButton.h"
+#include "kit/Tag.h"
+#include "kit/Theme.h"
+#include "kit/ThemedLabel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class AccountPageTest : public testing::Test {
+protected:
+    AccountPageTest()
+    {
+        window.model->setPage(QStringLiteral("account"));
+        window.settle();
+    }
+
+    FakeAuth &auth() const { return *window.fixture.services.auth; }
+    template<typename T = QWidget> T *find(const char *name) const
+    {
+        return window.find<T>(QString::fromLatin1(name));
+    }
+    void publish()
+    {
+        auth().publish();
+        window.settle();
+    }
+
+    WindowFixture window;
+};
+
+TEST_F(AccountPageTest, theSignInRowFollowsTheService)
+{
+    auto *origin = find<QLineEdit>("account.origin");
+    auto *signIn = find<ActionButton>("account.signIn");
+    auto *tag = find<Tag>("account.tag");
+    auto *signOut = find<ActionButton>("account.signOut");
+
+    // Signed out: the origin can be typed and sign-in starts in the browser.
+    EXPECT_TRUE(origin->isEnabled());
+    EXPECT_TRUE(signIn->isVisible());
+    EXPECT_TRUE(signIn->isEnabled());
+    EXPECT_EQ(signIn->text(), QStringLiteral("Continue in browser"));
+    EXPECT_FALSE(tag->isVisible());
+    EXPECT_FALSE(signOut->isVisible());
+    QTest::keyClicks(origin, QStringLiteral("http://127.0.0.1:8080"));
+    EXPECT_EQ(auth().baseURL(), QStringLiteral("http://127.0.0.1:8080"));
+    QTest::mouseClick(signIn, Qt::LeftButton);
+    EXPECT_EQ(auth().signIns.size(), 1u);
+
+    // Waiting for the browser: one disabled button, the origin locked.
+    auth().signingIn = true;
+    publish();
+    EXPECT_FALSE(origin->isEnabled());
+    EXPECT_FALSE(signIn->isEnabled());
+    EXPECT_EQ(signIn->text(), QStringLiteral("Waiting for browser…"));
+
+    // Signed in with a real account, then with a synthetic one.
+    auth().signingIn = false;
+    auth().credentialsPresent = true;
+    auth().realAccount = true;
+    auth().shownMessage = QStringLiteral("Signed in. Select sources before starting.");
+    publish();
+    EXPECT_FALSE(origin->isEnabled());
+    EXPECT_FALSE(signIn->isVisible());
+    EXPECT_TRUE(signOut->isVisible());
+    EXPECT_EQ(tag->text(), QStringLiteral("SIGNED IN"));
+    EXPECT_EQ(tag->color(), Theme::of(tag).accent);
+    auto *message = find<ThemedLabel>("account.message");
+    EXPECT_TRUE(message->isVisible());
+    EXPECT_EQ(message->text(), QStringLiteral("Signed in. Select sources before starting."));
+    EXPECT_EQ(message->role(), ThemedLabel::Role::warning);
+
+    auth().realAccount = false;
+    window.model->setLocale(QStringLiteral("ar"));
+    publish();
+    EXPECT_EQ(tag->text(), QStringLiteral("حساب اختبار اصطناعي"));
+    EXPECT_EQ(tag->color(), Theme::of(tag).warning);
+    EXPECT_EQ(message->text(), QStringLiteral("Signed in. Select sources before starting."))
+        << "the service's message is shown as written";
+    EXPECT_EQ(window.view->layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(origin->layoutDirection(), Qt::LeftToRight);
+
+    QTest::mouseClick(signOut, Qt::LeftButton);
+    EXPECT_TRUE(settle([&] { return auth().logouts == 1; }));
+}
+
+TEST_F(AccountPageTest, preferencesWriteTheModel)
+{
+    auto *appearance = find<QComboBox>("account.appearance");
+    EXPECT_EQ(appearance->currentData().toString(), QStringLiteral("dark"));
+    appearance->setCurrentIndex(1);
+    emit appearance->activated(1);
+    EXPECT_EQ(window.model->appearance(), QStringLiteral("light"));
+
+    // Taskbar presence is its own setting, open also while exclusion is asked.
+    auto *taskbar = find<QCheckBox>("account.taskbar");
+    EXPECT_TRUE(taskbar->isChecked());
+    window.model->toggleCaptureExclusion();
+    window.settle();
+    EXPECT_TRUE(taskbar->isEnabled());
+    taskbar->click();
+    EXPECT_FALSE(window.model->showDock());
+
+    find<ActionButton>("account.replayTutorial")->click();
+    EXPECT_TRUE(window.model->tutorialVisible());
+    EXPECT_EQ(window.model->tutorialStep(), 0);
+}
+
+} // namespace

@@ -1,0 +1,384 @@
+#include "ModalAnswers.h"
+#include "WindowFixture.h"
+
+#include "EventLoopWaits.h"
+
+#include "window/GrowingTextEdit.h"
+#include "window/LibraryCard.h"
+#include "window/LibraryPage.h"
+#include "window/QtFileDialogs.h"
+#include "window/RecordDetail.h"
+#include "window/SymbolButton.h"
+#include "window/TranscriptRow.h"
+
+#include "kit/ActionButton.h"
+#include "kit/Tag.h"
+
+#include "model/adapters/SessionStoreAdapter.h"
+
+#include "ExampleSession.h"
+#include "Exporter.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+SessionRecord recordSaying(const QString &title, const QStringList &lines)
+{
+    // Recent, so the store's retention keeps it.
+    SessionRecord record(title, QStringLiteral("live"), QDateTime::currentDateTimeUtc());
+    record.duration = 95.7;
+    QList<TranscriptSegment> segments;
+    qint64 start = 0;
+    for (const QString &line : lines) {
+        TranscriptSegment segment;
+        segment.text = line;
+        segment.track = segments.size() % 2 ? Track::microphone : Track::system;
+        segment.startMS = start;
+        segment.endMS = start + 900;
+        start += 1000;
+        segments.append(segment);
+    }
+    record.transcript = Transcript(segments, 1);
+    return record;
+}
+
+LibraryPage *libraryOf(const WindowFixture &window)
+{
+    window.model->setPage(QStringLiteral("sessions"));
+    window.settle();
+    return window.find<LibraryPage>(QStringLiteral("window.page.sessions"));
+}
+
+void toggle(LibraryCard *card)
+{
+    QTest::mouseClick(card->toggle(), Qt::LeftButton);
+}
+
+QString contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+TEST(LibraryPage, aCardIsOpenExactlyWhileTheModelSelectsIt)
+{
+    WindowFixture window;
+    const SessionRecord first = recordSaying(QStringLiteral("Backend role"), { "Kafka" });
+    const SessionRecord second = recordSaying(QStringLiteral("Design role"), { "Figma" });
+    window.model->setRecords({ first, second });
+    LibraryPage *page = libraryOf(window);
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->cards().size(), 2u);
+    EXPECT_FALSE(window.find(QStringLiteral("library.empty"))->isVisible());
+    LibraryCard *firstCard = page->card(first.id);
+    LibraryCard *secondCard = page->card(second.id);
+    EXPECT_EQ(
+        firstCard->findChild<QWidget *>(QStringLiteral("library.card.duration"))->property("text"),
+        QStringLiteral("· 95s"));
+
+    toggle(firstCard);
+    EXPECT_EQ(window.model->selectedRecord(), first.id);
+    ASSERT_NE(firstCard->detail(), nullptr);
+    EXPECT_EQ(firstCard->toggle()->symbol(), QStringLiteral("chevron.up"));
+
+    // Opening another closes the first; pressing it again leaves none open.
+    toggle(secondCard);
+    EXPECT_EQ(window.model->selectedRecord(), second.id);
+    EXPECT_EQ(firstCard->detail(), nullptr);
+    EXPECT_NE(secondCard->detail(), nullptr);
+    toggle(secondCard);
+    EXPECT_EQ(window.model->selectedRecord(), std::nullopt);
+    EXPECT_EQ(secondCard->detail(), nullptr);
+
+    // A search that hides the open card keeps the selection; the card comes
+    // back open, and cards are reused by id throughout.
+    toggle(firstCard);
+    auto *search = window.find<QLineEdit>(QStringLiteral("library.search"));
+    QTest::keyClicks(search, QStringLiteral("fig"));
+    EXPECT_EQ(window.model->search(), QStringLiteral("fig"));
+    ASSERT_EQ(page->cards().size(), 1u);
+    EXPECT_EQ(page->cards().front(), secondCard);
+    EXPECT_EQ(window.model->selectedRecord(), first.id);
+    QTest::keyClicks(search, QStringLiteral("zz"));
+    EXPECT_TRUE(page->cards().empty());
+    EXPECT_TRUE(window.find(QStringLiteral("library.empty"))->isVisible())
+        << "a search that matches nothing offers the example too";
+    search->clear();
+    QTest::keyClick(search, Qt::Key_Backspace);
+    window.model->setSearch(QString());
+    window.settle();
+    ASSERT_EQ(page->cards().size(), 2u);
+    EXPECT_EQ(page->card(second.id), secondCard);
+    EXPECT_NE(page->card(first.id)->detail(), nullptr);
+}
+
+TEST(LibraryPage, theExampleArrivesOpenWithItsTagAndNoGenerateButton)
+{
+    WindowFixture window;
+    window.model->setRecords({});
+    LibraryPage *page = libraryOf(window);
+    EXPECT_TRUE(window.find(QStringLiteral("library.empty"))->isVisible());
+    EXPECT_TRUE(page->cards().empty());
+
+    QTest::mouseClick(window.find<ActionButton>(QStringLiteral("library.viewExample")),
+                      Qt::LeftButton);
+    ASSERT_EQ(page->cards().size(), 1u);
+    LibraryCard *card = page->cards().front();
+    EXPECT_TRUE(card->findChild<Tag *>(QStringLiteral("library.card.example"))->isVisible());
+    ASSERT_NE(card->detail(), nullptr);
+    EXPECT_FALSE(
+        card->detail()->findChild<QWidget *>(QStringLiteral("detail.generate"))->isVisible());
+    EXPECT_FALSE(window.find(QStringLiteral("library.empty"))->isVisible());
+    // Edits of the example change the library only.
+    const QUuid segment = card->detail()->record().transcript.finals().first().id;
+    QTest::keyClicks(card->detail()->row(segment)->field(), QStringLiteral("!"));
+    EXPECT_TRUE(window.model->records().first().transcript.segments().first().correctedText);
+    window.fixture.clock.advance(5);
+    window.settle();
+    EXPECT_EQ(window.fixture.services.store, nullptr) << "preview opens no store";
+}
+
+TEST(LibraryPage, theStaleTagFollowsCorrectionsAndFreshNotes)
+{
+    WindowFixture window;
+    SessionRecord record = recordSaying(QStringLiteral("Interview"), { "Tell me about Kafka" });
+    const QUuid segment = record.transcript.finals().first().id;
+    InterviewNotes notes;
+    notes.summary = QStringLiteral("Kafka came up.");
+    notes.points = { { QStringLiteral("Streams"), { segment, segment }, {}, {} } };
+    notes.transcriptRevision = record.transcript.revision();
+    record.notes = notes;
+    window.model->setRecords({ record });
+    window.model->setSelectedRecord(record.id);
+    RecordDetail *detail = libraryOf(window)->card(record.id)->detail();
+    ASSERT_NE(detail, nullptr);
+    auto *stale = detail->findChild<Tag *>(QStringLiteral("detail.stale"));
+    EXPECT_FALSE(stale->isVisible());
+    EXPECT_TRUE(detail->findChild<QWidget *>(QStringLiteral("detail.sources"))
+                    ->property("text")
+                    .toString()
+                    .startsWith(QStringLiteral("↳ ")));
+
+    QTest::keyClicks(detail->row(segment)->field(), QStringLiteral("s"));
+    EXPECT_TRUE(stale->isVisible());
+    EXPECT_EQ(window.model->records().first().transcript.revision(), 2);
+
+    // Notes written from the corrected transcript clear it.
+    SessionRecord renewed = window.model->records().first();
+    renewed.notes->transcriptRevision = renewed.transcript.revision();
+    window.model->updateRecord(renewed);
+    EXPECT_EQ(libraryOf(window)->card(record.id)->detail(), detail) << "the open detail is kept";
+    EXPECT_FALSE(stale->isVisible());
+}
+
+TEST(LibraryPage, typingInsideACorrectionKeepsTheFieldAndItsCursor)
+{
+    WindowFixture window;
+    const SessionRecord record = recordSaying(QStringLiteral("Interview"), { "I led a tam" });
+    const QUuid segment = record.transcript.finals().first().id;
+    window.model->setRecords({ record });
+    window.model->setSelectedRecord(record.id);
+    RecordDetail *detail = libraryOf(window)->card(record.id)->detail();
+    GrowingTextEdit *field = detail->row(segment)->field();
+    field->setFocus();
+    QTextCursor cursor = field->textCursor();
+    cursor.setPosition(9);
+    field->setTextCursor(cursor);
+    QTest::keyClick(field, Qt::Key_E);
+    EXPECT_EQ(window.model->records().first().transcript.finals().first().displayText(),
+              QStringLiteral("I led a team"));
+    EXPECT_EQ(detail->row(segment)->field(), field);
+    EXPECT_EQ(field->textCursor().position(), 10);
+    EXPECT_TRUE(field->hasFocus());
+
+    // A long correction grows the field instead of scrolling it.
+    const int oneLine = field->height();
+    QTest::keyClicks(field, QString(QStringLiteral("and shipped it ")).repeated(40));
+    window.settle();
+    EXPECT_GT(field->height(), 3 * oneLine);
+}
+
+TEST(LibraryPage, quickEditsOfOneRecordAreWrittenOnceWithTheLastText)
+{
+    WindowFixture window(WindowOptions { { 1120, 690 }, false, nullptr });
+    ASSERT_TRUE(settle([&] { return window.fixture.services.store != nullptr; }));
+    const SessionRecord record = recordSaying(QStringLiteral("Interview"), { "Hello" });
+    window.model->setRecords({ record });
+    window.model->setSelectedRecord(record.id);
+    RecordDetail *detail = libraryOf(window)->card(record.id)->detail();
+    GrowingTextEdit *field = detail->row(record.transcript.finals().first().id)->field();
+    field->moveCursor(QTextCursor::End);
+    QTest::keyClicks(field, QString(50, QLatin1Char('x')));
+    window.settle();
+    EXPECT_TRUE(window.fixture.services.store->saved.empty()) << "nothing before the pause";
+
+    window.fixture.clock.advance(1);
+    ASSERT_TRUE(settle([&] { return !window.fixture.services.store->saved.empty(); }));
+    idle(50);
+    ASSERT_EQ(window.fixture.services.store->saved.size(), 1u);
+    EXPECT_EQ(
+        window.fixture.services.store->saved.front().transcript.finals().first().displayText(),
+        QStringLiteral("Hello") + QString(50, QLatin1Char('x')));
+}
+
+// Opens the store of `owner` under `root` with the test's own keyring item.
+QCoro::Task<std::expected<OpenedStore, QString>> openReal(QString owner, QString root)
+{
+    auto opening
+        = SessionRepository::open(owner, Keychain(QStringLiteral("com.tesrano.test.window")), root);
+    auto opened = co_await std::move(opening);
+    if (!opened)
+        co_return std::unexpected(opened.error().description);
+    co_return OpenedStore(std::make_unique<SessionStoreAdapter>(std::move(*opened)));
+}
+
+// Stores the record as a session that ended earlier would have.
+QCoro::Task<bool> storeRecord(QString root, SessionRecord record)
+{
+    auto opening = openReal(QStringLiteral("local-device"), root);
+    auto opened = co_await std::move(opening);
+    if (!opened)
+        co_return false;
+    auto saving = opened->store->save(std::move(record));
+    co_return (co_await std::move(saving)).has_value();
+}
+
+// The correction of the record's first segment as the store at `root`
+// holds it, read through a store opened anew.
+QCoro::Task<std::optional<QString>> storedCorrection(QString root, QUuid id)
+{
+    auto opening = openReal(QStringLiteral("local-device"), root);
+    auto opened = co_await std::move(opening);
+    if (!opened)
+        co_return std::nullopt;
+    auto listing = opened->store->list(QDateTime::currentDateTimeUtc(), 30);
+    const auto listed = co_await std::move(listing);
+    if (!listed)
+        co_return std::nullopt;
+    for (const SessionRecord &record : *listed)
+        if (record.id == id)
+            co_return record.transcript.finals().first().displayText();
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> deleteStore(QString root)
+{
+    auto opening = openReal(QStringLiteral("local-device"), root);
+    auto opened = co_await std::move(opening);
+    if (!opened)
+        co_return false;
+    auto deleting = opened->store->deleteAll();
+    co_return (co_await std::move(deleting)).has_value();
+}
+
+TEST(LibraryPage, editsLeftWhenThePageClosesReachTheRealStore)
+{
+    QTemporaryDir root;
+    const QString folder = root.path();
+    const SessionRecord record = recordSaying(QStringLiteral("Interview"), { "Hello" });
+    ASSERT_TRUE(QCoro::waitFor(storeRecord(folder, record)));
+    WindowOptions options;
+    options.preview = false;
+    options.services = [folder](FakeServiceFactory &services) {
+        services.realStore = [folder](QString owner) { return openReal(owner, folder); };
+    };
+    {
+        WindowFixture window(options);
+        // The keyring may take a while to hand out the content key.
+        ASSERT_TRUE(settle([&] { return window.model->records().size() == 1; }, 20000));
+        window.model->setSelectedRecord(record.id);
+        RecordDetail *detail = libraryOf(window)->card(record.id)->detail();
+        GrowingTextEdit *field = detail->row(record.transcript.finals().first().id)->field();
+        field->moveCursor(QTextCursor::End);
+        for (int i = 0; i < 50; ++i)
+            QTest::keyClick(field, static_cast<char>('a' + i % 26));
+        // Leaving the page writes what waits for its pause.
+        window.model->setPage(QStringLiteral("prepare"));
+        window.settle();
+        EXPECT_EQ(window.model->error(), std::nullopt);
+    }
+    QString expected = QStringLiteral("Hello");
+    for (int i = 0; i < 50; ++i)
+        expected.append(QLatin1Char(static_cast<char>('a' + i % 26)));
+    std::optional<QString> stored;
+    EXPECT_TRUE(settle([&] {
+        stored = QCoro::waitFor(storedCorrection(folder, record.id));
+        return stored == expected;
+    })) << stored.value_or(QStringLiteral("<none>")).toStdString();
+    EXPECT_TRUE(QCoro::waitFor(deleteStore(folder)));
+}
+
+TEST(LibraryPage, exportsEachFormatThroughTheFileDialog)
+{
+    WindowFixture window;
+    SessionRecord record = recordSaying(QStringLiteral("Interview"), { "Question", "Answer" });
+    record.userNotes = QStringLiteral("Follow up");
+    window.model->setRecords({ record });
+    window.model->setSelectedRecord(record.id);
+    window.model->installFileDialogs(std::make_unique<QtFileDialogs>(window.view.get()));
+    RecordDetail *detail = libraryOf(window)->card(record.id)->detail();
+    auto *menu = detail->findChild<QMenu *>(QStringLiteral("detail.exportMenu"));
+    ASSERT_NE(menu, nullptr);
+    QStringList labels;
+    for (QAction *item : menu->actions())
+        labels.append(item->text());
+    EXPECT_EQ(labels, (QStringList { "MD", "TXT", "JSON", "SRT" }));
+
+    QTemporaryDir folder;
+    for (QAction *item : menu->actions()) {
+        const QString path = folder.filePath(QStringLiteral("out.") + item->data().toString());
+        answerModals({ [&](QWidget *modal) { chooseFile(modal, path); } });
+        item->trigger();
+        const QString written = contents(path);
+        const QString format = item->data().toString();
+        if (format == QStringLiteral("json")) {
+            const QJsonObject json = QJsonDocument::fromJson(written.toUtf8()).object();
+            EXPECT_EQ(json.value(QStringLiteral("userNotes")).toString(), record.userNotes);
+        } else if (format == QStringLiteral("srt")) {
+            EXPECT_EQ(written, Exporter::srt(record.transcript));
+        } else {
+            EXPECT_EQ(written, Exporter::markdown(record)) << format.toStdString();
+        }
+    }
+    // Cancelling the dialog writes nothing.
+    answerModals({ [](QWidget *modal) { qobject_cast<QDialog *>(modal)->reject(); } });
+    menu->actions().first()->trigger();
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 4);
+    EXPECT_EQ(window.model->error(), std::nullopt);
+}
+
+TEST(LibraryPage, deletingASessionAsksFirst)
+{
+    WindowFixture window;
+    const SessionRecord record = recordSaying(QStringLiteral("Interview"), { "Hello" });
+    window.model->setRecords({ record });
+    window.model->setSelectedRecord(record.id);
+    LibraryPage *page = libraryOf(window);
+    auto *remove = page->card(record.id)->detail()->findChild<QAbstractButton *>(
+        QStringLiteral("detail.delete"));
+
+    answerModals({ [](QWidget *modal) { answerDeletion(modal, false); } });
+    QTest::mouseClick(remove, Qt::LeftButton);
+    EXPECT_EQ(window.model->records().size(), 1);
+
+    answerModals({ [](QWidget *modal) { answerDeletion(modal, true); } });
+    QTest::mouseClick(remove, Qt::LeftButton);
+    EXPECT_TRUE(window.model->records().isEmpty());
+    EXPECT_EQ(window.model->selectedRecord(), std::nullopt);
+    window.settle();
+    EXPECT_TRUE(page->cards().empty());
+}
+
+} // namespace

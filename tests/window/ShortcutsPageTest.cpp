@@ -1,0 +1,167 @@
+#include "WindowFixture.h"
+
+#include "overlay/ShortcutService.h"
+#include "window/ShortcutsPage.h"
+
+#include "kit/ThemedLabel.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+// Grabs every key but those another program holds.
+class HotKeysHeldElsewhere : public HotKeyBackend {
+public:
+    explicit HotKeysHeldElsewhere(std::set<quint32> held) : m_held(std::move(held)) { }
+    void releaseAll() override { }
+    int grab(quint32 code, bool, int) override { return m_held.contains(code) ? 10 : granted; }
+
+private:
+    std::set<quint32> m_held;
+};
+
+// The letter keys of a US layout by their logical positions.
+class UsLayout : public KeyLabeler {
+public:
+    QString keyText(quint32 code) const override
+    {
+        static const QString us = QStringLiteral("asdfhgzxcv bqweryt123465=97-80]ou[ip");
+        return code < static_cast<quint32>(us.size()) && code != 10 ? QString(us.at(code))
+                                                                    : QString();
+    }
+};
+
+constexpr quint32 spaceKey = 49;
+
+class ShortcutsPageTest : public testing::Test {
+protected:
+    ShortcutsPageTest()
+        : settings(folder.filePath(QStringLiteral("shortcuts.ini")), QSettings::IniFormat),
+          window(options())
+    {
+        open();
+    }
+
+    WindowOptions options()
+    {
+        WindowOptions options;
+        options.services = [this](FakeServiceFactory &services) {
+            services.realShortcuts = [this] {
+                return std::make_unique<ShortcutService>(
+                    settings, std::make_unique<HotKeysHeldElsewhere>(std::set { spaceKey }),
+                    std::make_unique<UsLayout>());
+            };
+        };
+        return options;
+    }
+    void open()
+    {
+        window.model->setPage(QStringLiteral("shortcuts"));
+        window.settle();
+    }
+    QLineEdit *field(const char *action) const
+    {
+        return window.find<QLineEdit>(QStringLiteral("shortcuts.%1.key").arg(action));
+    }
+    QString label(const char *action) const
+    {
+        return window.find<ThemedLabel>(QStringLiteral("shortcuts.%1.label").arg(action))->text();
+    }
+    void set(const char *action) const
+    {
+        QTest::mouseClick(window.find<QPushButton>(QStringLiteral("shortcuts.%1.set").arg(action)),
+                          Qt::LeftButton);
+        window.settle();
+    }
+    QStringList conflictLines() const
+    {
+        QStringList lines;
+        for (auto *line :
+             window.view->findChildren<ThemedLabel *>(QStringLiteral("shortcuts.conflict")))
+            if (line->isVisible())
+                lines.append(line->text());
+        return lines;
+    }
+
+    QTemporaryDir folder;
+    QSettings settings;
+    WindowFixture window;
+};
+
+TEST_F(ShortcutsPageTest, aRefusedGrabShowsItsConflictInTheWarningColour)
+{
+    const QStringList lines = conflictLines();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines.first().startsWith(QStringLiteral("Show assistant: unavailable")));
+    EXPECT_EQ(window.find<ThemedLabel>(QStringLiteral("shortcuts.conflict"))->role(),
+              ThemedLabel::Role::warning);
+    EXPECT_EQ(label("ask"), QStringLiteral("Ctrl+Alt+A"));
+    EXPECT_EQ(window.find<ThemedLabel>(QStringLiteral("shortcuts.ask.label"))->width(),
+              ShortcutsPage::labelWidth);
+    EXPECT_EQ(field("ask")->width(), ShortcutsPage::fieldWidth);
+}
+
+TEST_F(ShortcutsPageTest, typedKeysSurviveSetAndResetWhenThePageIsLeft)
+{
+    // A lower-case letter is taken for the layout's key.
+    QTest::keyClicks(field("ask"), QStringLiteral("q"));
+    set("ask");
+    EXPECT_EQ(label("ask"), QStringLiteral("Ctrl+Alt+Q"));
+    EXPECT_EQ(field("ask")->text(), QStringLiteral("q"));
+
+    // Another action's key is refused, and the refusal replaces earlier lines.
+    QTest::keyClicks(field("pause"), QStringLiteral("s"));
+    set("pause");
+    EXPECT_EQ(conflictLines(), QStringList { ShortcutService::takenKeyMessage });
+    EXPECT_EQ(label("pause"), QStringLiteral("Ctrl+Alt+P"));
+    EXPECT_EQ(field("pause")->text(), QStringLiteral("s"));
+    set("stop");
+    EXPECT_EQ(conflictLines(), QStringList { ShortcutService::emptyKeyMessage })
+        << "an untouched field names no key";
+
+    // Reset brings the default keys back and keeps what was typed.
+    QTest::mouseClick(window.find<QWidget>(QStringLiteral("shortcuts.reset")), Qt::LeftButton);
+    window.settle();
+    EXPECT_EQ(label("ask"), QStringLiteral("Ctrl+Alt+A"));
+    EXPECT_EQ(field("ask")->text(), QStringLiteral("q"));
+
+    window.model->setPage(QStringLiteral("prepare"));
+    window.settle();
+    open();
+    EXPECT_EQ(field("ask")->text(), QString());
+    EXPECT_EQ(field("pause")->text(), QString());
+}
+
+TEST_F(ShortcutsPageTest, resetPanelPositionReachesThePanelOnceInstalled)
+{
+    auto *button = window.find<QWidget>(QStringLiteral("shortcuts.resetPanel"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    auto overlay = std::make_unique<FakeOverlay>();
+    FakeOverlay &panel = *overlay;
+    window.model->installOverlay(std::move(overlay));
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(panel.resets, 1);
+    EXPECT_TRUE(panel.shows.empty()) << "the panel is not shown";
+}
+
+TEST_F(ShortcutsPageTest, arabicTranslatesThePageButNotTheKeys)
+{
+    window.model->setLocale(QStringLiteral("ar"));
+    window.settle();
+    EXPECT_EQ(window.find<ThemedLabel>(QStringLiteral("shortcuts.title"))->text(),
+              QStringLiteral("اجعل التحكم طبيعيًا."));
+    EXPECT_EQ(window.find<QPushButton>(QStringLiteral("shortcuts.ask.set"))->text(),
+              QStringLiteral("تعيين"));
+    EXPECT_EQ(field("ask")->placeholderText(), QStringLiteral("Key"));
+    EXPECT_TRUE(conflictLines().first().startsWith(QStringLiteral("Show assistant")));
+}
+
+} // namespace
