@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
@@ -36,7 +38,13 @@ void chooseFile(QWidget *modal, const QString &path)
 {
     auto *dialog = qobject_cast<QFileDialog *>(modal);
     ASSERT_NE(dialog, nullptr);
-    dialog->selectFile(path);
+    // Into the file's folder, then its name typed as a user would: choosing a
+    // new file in the folder already shown leaves the dialog's suggestion.
+    dialog->setDirectory(QFileInfo(path).absolutePath());
+    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    name->setText(QFileInfo(path).fileName());
+    ASSERT_EQ(dialog->selectedFiles(), QStringList { path });
     QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
 }
 
