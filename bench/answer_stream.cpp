@@ -4,6 +4,8 @@
 
 #include "overlay/AnswerArea.h"
 
+#include "support/MedianReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -76,37 +78,18 @@ void applyDelta(benchmark::State &state)
 }
 BENCHMARK(applyDelta)->Arg(nearStart)->Arg(nearEnd)->Iterations(300)->Repetitions(3);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                const std::string name = run.benchmark_name();
-                const auto first = name.find('/') + 1;
-                m_medians[std::stoi(name.substr(first, name.find('/', first) - first))]
-                    = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    int printRatio() const
-    {
-        const auto start = m_medians.find(nearStart);
-        const auto end = m_medians.find(nearEnd);
-        if (start == m_medians.end() || end == m_medians.end())
-            return 0;
-        const double ratio = end->second / start->second;
-        std::printf("\ndelta into the answer area: %.1f us near the start, %.1f us near the end; "
-                    "ratio %.2f (goal <= 3)\n",
-                    start->second / 1000, end->second / 1000, ratio);
-        return ratio <= 3.0 ? 0 : 1;
-    }
-
-private:
-    std::map<int, double> m_medians;
-};
+int printRatio(const MedianReporter &reporter)
+{
+    const auto *start = reporter.median("applyDelta", std::to_string(nearStart));
+    const auto *end = reporter.median("applyDelta", std::to_string(nearEnd));
+    if (!start || !end)
+        return 0;
+    const double ratio = end->GetAdjustedRealTime() / start->GetAdjustedRealTime();
+    std::printf("\ndelta into the answer area: %.1f us near the start, %.1f us near the end; "
+                "ratio %.2f (goal <= 3)\n",
+                start->GetAdjustedRealTime() / 1000, end->GetAdjustedRealTime() / 1000, ratio);
+    return ratio <= 3.0 ? 0 : 1;
+}
 
 } // namespace
 
@@ -114,11 +97,8 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    MedianReporter reporter;
+    if (!runBenchmarks(argc, argv, reporter))
         return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return reporter.printRatio();
+    return printRatio(reporter);
 }

@@ -7,6 +7,8 @@
 
 #include "window/LibraryPage.h"
 
+#include "support/MedianReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -105,32 +107,18 @@ void keystrokeThroughThePage(benchmark::State &state)
 BENCHMARK(filterAlone)->Iterations(10)->Repetitions(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(keystrokeThroughThePage)->Iterations(10)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                m_medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    int printRatio() const
-    {
-        const auto alone = m_medians.find("filterAlone");
-        const auto page = m_medians.find("keystrokeThroughThePage");
-        if (alone == m_medians.end() || page == m_medians.end())
-            return 0;
-        const double ratio = page->second / alone->second;
-        std::printf("\nsearch keystroke over %d two-hour records: filter alone %.1f ms, through "
-                    "the page %.1f ms; ratio %.2f (goal <= 2)\n",
-                    recordCount, alone->second, page->second, ratio);
-        return ratio <= 2.0 ? 0 : 1;
-    }
-
-private:
-    std::map<std::string, double> m_medians;
-};
+int printRatio(const MedianReporter &reporter)
+{
+    const auto *alone = reporter.median("filterAlone");
+    const auto *page = reporter.median("keystrokeThroughThePage");
+    if (!alone || !page)
+        return 0;
+    const double ratio = page->GetAdjustedRealTime() / alone->GetAdjustedRealTime();
+    std::printf("\nsearch keystroke over %d two-hour records: filter alone %.1f ms, through "
+                "the page %.1f ms; ratio %.2f (goal <= 2)\n",
+                recordCount, alone->GetAdjustedRealTime(), page->GetAdjustedRealTime(), ratio);
+    return ratio <= 2.0 ? 0 : 1;
+}
 
 } // namespace
 
@@ -138,11 +126,8 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    MedianReporter reporter;
+    if (!runBenchmarks(argc, argv, reporter))
         return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return reporter.printRatio();
+    return printRatio(reporter);
 }

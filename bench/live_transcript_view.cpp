@@ -4,6 +4,8 @@
 
 #include "overlay/LiveTranscriptBand.h"
 
+#include "support/MedianReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -56,37 +58,18 @@ void updatePerMergedSegment(benchmark::State &state)
 }
 BENCHMARK(updatePerMergedSegment)->Arg(100)->Arg(10000)->Iterations(2000)->Repetitions(3);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                const std::string name = run.benchmark_name();
-                m_medians[name.substr(name.find('/') + 1,
-                                      name.find('/', name.find('/') + 1) - name.find('/') - 1)]
-                    = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    int printRatio() const
-    {
-        const auto small = m_medians.find("100");
-        const auto large = m_medians.find("10000");
-        if (small == m_medians.end() || large == m_medians.end())
-            return 0;
-        const double ratio = large->second / small->second;
-        std::printf("\nband update per merged segment: %.1f us at 100 segments, %.1f us at 10000 "
-                    "segments; ratio %.2f (goal <= 2)\n",
-                    small->second / 1000, large->second / 1000, ratio);
-        return ratio <= 2.0 ? 0 : 1;
-    }
-
-private:
-    std::map<std::string, double> m_medians;
-};
+int printRatio(const MedianReporter &reporter)
+{
+    const auto *small = reporter.median("updatePerMergedSegment", "100");
+    const auto *large = reporter.median("updatePerMergedSegment", "10000");
+    if (!small || !large)
+        return 0;
+    const double ratio = large->GetAdjustedRealTime() / small->GetAdjustedRealTime();
+    std::printf("\nband update per merged segment: %.1f us at 100 segments, %.1f us at 10000 "
+                "segments; ratio %.2f (goal <= 2)\n",
+                small->GetAdjustedRealTime() / 1000, large->GetAdjustedRealTime() / 1000, ratio);
+    return ratio <= 2.0 ? 0 : 1;
+}
 
 } // namespace
 
@@ -94,11 +77,8 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    MedianReporter reporter;
+    if (!runBenchmarks(argc, argv, reporter))
         return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return reporter.printRatio();
+    return printRatio(reporter);
 }

@@ -12,6 +12,8 @@
 
 #include "SessionRecord.h"
 
+#include "support/MedianReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -139,29 +141,13 @@ BENCHMARK(listPlain)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggre
 
 // Keeps each benchmark's median time per iteration so the ratios can be
 // printed.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    RatioReporter() : ConsoleReporter(OO_Tabular) { }
-
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                timeByName[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    std::map<std::string, double> timeByName;
-};
-
-void printRatio(const RatioReporter &reporter, const std::string &sealed, const std::string &plain)
+void printRatio(const MedianReporter &reporter, const std::string &sealed, const std::string &plain)
 {
-    const auto s = reporter.timeByName.find(sealed);
-    const auto p = reporter.timeByName.find(plain);
-    if (s == reporter.timeByName.end() || p == reporter.timeByName.end() || p->second <= 0)
+    const auto *s = reporter.median(sealed);
+    const auto *p = reporter.median(plain);
+    if (!s || !p || p->GetAdjustedRealTime() <= 0)
         return;
-    const double ratio = s->second / p->second;
+    const double ratio = s->GetAdjustedRealTime() / p->GetAdjustedRealTime();
     std::printf("%s / %s = %.3f (sealing adds %+.1f %%; goal at most +25 %%)\n", sealed.c_str(),
                 plain.c_str(), ratio, (ratio - 1.0) * 100.0);
 }
@@ -170,11 +156,10 @@ void printRatio(const RatioReporter &reporter, const std::string &sealed, const 
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    MedianReporter reporter(benchmark::ConsoleReporter::OO_Tabular);
+    if (!runBenchmarks(argc, argv, reporter))
+        return 1;
     printRatio(reporter, "saveSealed", "savePlain");
     printRatio(reporter, "listSealed", "listPlain");
-    benchmark::Shutdown();
     return 0;
 }

@@ -7,6 +7,8 @@
 
 #include "Transcript.h"
 
+#include "support/MedianReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -99,43 +101,27 @@ BENCHMARK(mergePerSize)
     ->ReportAggregatesOnly(true);
 
 // Keeps the median cost per merge of each size for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            if (run.aggregate_name == "median")
-                m_medians[run.run_name.args] = run.counters.at("ns_per_merge").value;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    int printRatio() const
-    {
-        const auto small = m_medians.find("100");
-        const auto large = m_medians.find("10000");
-        if (small == m_medians.end() || large == m_medians.end())
-            return 0;
-        const double ratio = large->second / small->second;
-        std::printf("\ncost per merge: %.1f ns at 100 segments, %.1f ns at 10000 segments; ratio "
-                    "%.2f (goal <= 2)\n",
-                    small->second, large->second, ratio);
-        return ratio <= 2.0 ? 0 : 1;
-    }
-
-private:
-    std::map<std::string, double> m_medians;
-};
+int printRatio(const MedianReporter &reporter)
+{
+    const auto *small = reporter.median("mergePerSize", "100");
+    const auto *large = reporter.median("mergePerSize", "10000");
+    if (!small || !large)
+        return 0;
+    const double perMergeSmall = small->counters.at("ns_per_merge").value;
+    const double perMergeLarge = large->counters.at("ns_per_merge").value;
+    const double ratio = perMergeLarge / perMergeSmall;
+    std::printf("\ncost per merge: %.1f ns at 100 segments, %.1f ns at 10000 segments; ratio "
+                "%.2f (goal <= 2)\n",
+                perMergeSmall, perMergeLarge, ratio);
+    return ratio <= 2.0 ? 0 : 1;
+}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    MedianReporter reporter;
+    if (!runBenchmarks(argc, argv, reporter))
         return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return reporter.printRatio();
+    return printRatio(reporter);
 }

@@ -7,6 +7,7 @@
 #include "PermissionScene.h"
 #include "ReducedMotion.h"
 
+#include "kit/Divider.h"
 #include "kit/HexColor.h"
 #include "kit/LanguageList.h"
 #include "kit/Theme.h"
@@ -23,24 +24,6 @@
 namespace {
 
 constexpr double columnShare = 0.4;
-
-// The thin line between column and stage: white at 8 %.
-class GuideDivider : public QWidget {
-public:
-    explicit GuideDivider(QWidget *parent) : QWidget(parent)
-    {
-        setFixedWidth(1);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QColor line(Qt::white);
-        line.setAlphaF(0.08);
-        QPainter(this).fillRect(rect(), line);
-    }
-};
 
 QString languageName(const QString &code)
 {
@@ -128,7 +111,16 @@ QWidget *OnboardingView::buildGuide()
     m_column->setAutoFillBackground(false);
     m_scroll->setWidget(m_column);
     row->addWidget(m_scroll);
-    row->addWidget(new GuideDivider(guide));
+    // The thin line between column and stage: white at 8 %, whatever the
+    // scheme.
+    row->addWidget(new Divider(
+        Qt::Vertical,
+        [](const Theme &) {
+            QColor line(Qt::white);
+            line.setAlphaF(0.08);
+            return line;
+        },
+        guide));
     m_stage->setParent(guide);
     row->addWidget(m_stage, 1);
     return guide;

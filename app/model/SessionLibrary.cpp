@@ -185,7 +185,7 @@ void SessionLibrary::applyNotes(const SessionRecord &sent,
     updateRecord(std::move(updated));
 }
 
-void SessionLibrary::updateRecord(SessionRecord record)
+void SessionLibrary::replaceInLibrary(const SessionRecord &record)
 {
     QList<SessionRecord> records = m_model.records();
     for (SessionRecord &entry : records) {
@@ -195,20 +195,18 @@ void SessionLibrary::updateRecord(SessionRecord record)
             break;
         }
     }
+}
+
+void SessionLibrary::updateRecord(SessionRecord record)
+{
+    replaceInLibrary(record);
     if (!record.isExample)
         saveRecordLater(m_lifetime.guard(), std::move(record));
 }
 
 void SessionLibrary::editRecord(SessionRecord record)
 {
-    QList<SessionRecord> records = m_model.records();
-    for (SessionRecord &entry : records) {
-        if (entry.id == record.id) {
-            entry = record;
-            m_model.setRecords(std::move(records));
-            break;
-        }
-    }
+    replaceInLibrary(record);
     if (record.isExample)
         return;
     const QUuid id = record.id;

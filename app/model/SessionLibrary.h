@@ -46,6 +46,8 @@ public:
     void exportRecord(const SessionRecord &record, const QString &format, FileDialogPort *dialogs);
 
 private:
+    // The library's entry of the same id, replaced where there is one.
+    void replaceInLibrary(const SessionRecord &record);
     static QCoro::Task<> runNotes(OwnerGuard<SessionLibrary> owner, SessionRecord copy);
     void applyNotes(const SessionRecord &sent,
                     const std::expected<std::optional<InterviewNotes>, QString> &notes);

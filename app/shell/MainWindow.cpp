@@ -26,10 +26,15 @@ void MainWindow::placeAtStart()
 
 void MainWindow::orderOut()
 {
-    if (m_trayAvailable)
+    if (m_trayAvailable) {
         hide();
-    else
-        showMinimized();
+        return;
+    }
+    // A window never shown yet goes straight to the taskbar, and must not
+    // take the focus from the program in front on its way there.
+    setAttribute(Qt::WA_ShowWithoutActivating, true);
+    showMinimized();
+    setAttribute(Qt::WA_ShowWithoutActivating, false);
 }
 
 void MainWindow::bringForward()

@@ -11,13 +11,13 @@
 
 #include "guide/OnboardingView.h"
 #include "kit/Brand.h"
+#include "kit/Divider.h"
 #include "kit/Theme.h"
 #include "kit/ThemedLabel.h"
 
 #include "model/AppModel.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QScrollArea>
 #include <QStackedLayout>
 
@@ -37,24 +37,6 @@ const std::array<PageEntry, 5> pageEntries { {
     { WorkspacePage::shortcuts, "keyboard", "Shortcuts", "الاختصارات" },
     { WorkspacePage::account, "person.crop.circle", "Account", "الحساب" },
 } };
-
-// The thin line under the header: `border` at half opacity.
-class Divider : public QWidget {
-public:
-    explicit Divider(QWidget *parent) : QWidget(parent)
-    {
-        setFixedHeight(1);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QColor line = Theme::of(this).border;
-        line.setAlphaF(0.5);
-        QPainter(this).fillRect(rect(), line);
-    }
-};
 
 // Stands in for the pages that other parts of the window bring; named so
 // the shell and tests find them.
@@ -104,7 +86,15 @@ QWidget *MainView::buildWorkspace()
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
     stack->addWidget(buildHeader());
-    stack->addWidget(new Divider(workspace));
+    // The thin line under the header: the border at half opacity.
+    stack->addWidget(new Divider(
+        Qt::Horizontal,
+        [](const Theme &theme) {
+            QColor line = theme.border;
+            line.setAlphaF(0.5);
+            return line;
+        },
+        workspace));
 
     auto *scroll = new QScrollArea(workspace);
     scroll->setObjectName(QStringLiteral("window.scroll"));

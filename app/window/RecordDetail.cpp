@@ -8,6 +8,7 @@
 #include "TranscriptRow.h"
 
 #include "kit/ActionButton.h"
+#include "kit/Divider.h"
 #include "kit/Tag.h"
 #include "kit/Theme.h"
 #include "kit/ThemedLabel.h"
@@ -17,7 +18,6 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QMenu>
-#include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -27,22 +27,6 @@ constexpr int notesEditorHeight = 90;
 constexpr int notesPadding = 8;
 
 const std::array<const char *, 4> exportFormats { "md", "txt", "json", "srt" };
-
-// The thin line that opens the detail.
-class Divider : public QWidget {
-public:
-    explicit Divider(QWidget *parent) : QWidget(parent)
-    {
-        setFixedHeight(1);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter(this).fillRect(rect(), Theme::of(this).border);
-    }
-};
 
 ThemedLabel *sectionLabel(QWidget *parent)
 {
@@ -78,7 +62,9 @@ RecordDetail::RecordDetail(AppModel &model, SessionRecord record, QWidget *paren
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(spacing);
-    stack->addWidget(new Divider(this));
+    // The thin line that opens the detail.
+    stack->addWidget(new Divider(
+        Qt::Horizontal, [](const Theme &theme) { return theme.border; }, this));
 
     m_notes = new QWidget(this);
     m_notes->setObjectName(QStringLiteral("detail.notes"));
