@@ -101,7 +101,9 @@ TEST_F(LaunchTest, startAfterTheGuideWithAudioReadyPutsTheMainWindowAway)
     // With no tray on this desktop, put away means minimised, never gone.
     ASSERT_TRUE(settle([&] { return iconic(*main); }));
     EXPECT_FALSE(viewable(*main));
-    EXPECT_NE(activeWindow(), *main);
+    // The window manager hands the focus on from an iconified window in its
+    // own time.
+    EXPECT_TRUE(settle([&] { return activeWindow() != *main; }, 5000));
     // The panel comes up in its place, without the keyboard.
     QStringList shown;
     ASSERT_TRUE(settle([&] { return (shown = visibleWindows(app->processId())).size() == 1; }));
