@@ -1,19 +1,16 @@
 #include "AssistFixture.h"
 
+#include "SignedInBackend.h"
+
 #include <qcoro/qcorotask.h>
 
 void AssistTest::SetUp()
 {
     ASSERT_TRUE(backend.listen());
     backend.setStreamGap(0.005);
-    auto service = std::make_unique<AuthService>(keychain, false,
-                                                 [] { return QDateTime::currentDateTimeUtc(); });
-    service->setBaseURL(backend.origin());
-    const auto credentials = DeviceCredentials::fromJson(backend.issueCredentials());
-    ASSERT_TRUE(credentials);
-    const auto saved = QCoro::waitFor(service->save(*credentials));
-    ASSERT_TRUE(saved) << saved.error().description().toStdString();
-    port = std::make_unique<AuthAdapter>(std::move(service), fixture->clock);
+    auto signedIn = signedInBackend(backend, keychain, fixture->clock);
+    ASSERT_TRUE(signedIn) << signedIn.error().toStdString();
+    port = std::move(*signedIn);
     fixture->services.backend = port.get();
     fixture->services.realAccount = true;
 }

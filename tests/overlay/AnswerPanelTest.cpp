@@ -4,6 +4,7 @@
 #include "EventLoopWaits.h"
 #include "FakeBackend.h"
 #include "ModelFixture.h"
+#include "SignedInBackend.h"
 
 #include "backend/AuthService.h"
 #include "kit/ThemedLabel.h"
@@ -64,14 +65,9 @@ protected:
         ASSERT_TRUE(backend.listen());
         // Answers wait long enough to be seen streaming, and cancelled.
         backend.setStreamGap(30);
-        auto service = std::make_unique<AuthService>(
-            keychain, false, [] { return QDateTime::currentDateTimeUtc(); });
-        service->setBaseURL(backend.origin());
-        const auto credentials = DeviceCredentials::fromJson(backend.issueCredentials());
-        ASSERT_TRUE(credentials);
-        const auto saved = QCoro::waitFor(service->save(*credentials));
-        ASSERT_TRUE(saved) << saved.error().description().toStdString();
-        port = std::make_unique<AuthAdapter>(std::move(service), fixture->clock);
+        auto signedIn = signedInBackend(backend, keychain, fixture->clock);
+        ASSERT_TRUE(signedIn) << signedIn.error().toStdString();
+        port = std::move(*signedIn);
         fixture->services.backend = port.get();
         fixture->services.realAccount = true;
 
