@@ -7,8 +7,6 @@
 
 #include "kit/ThemedLabel.h"
 
-#include <qcoro/qcorotimer.h>
-
 #include <QClipboard>
 #include <QEvent>
 #include <QGuiApplication>
@@ -21,19 +19,12 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <chrono>
-
 namespace {
 
 constexpr int padding = 20;
 constexpr int turnSpacing = 30;
 constexpr int latestInset = 8;
 constexpr int copySide = 24;
-
-QCoro::Task<> sleepOnTimer(double seconds)
-{
-    co_await QCoro::sleepFor(std::chrono::milliseconds(qRound(seconds * 1000)));
-}
 
 } // namespace
 
@@ -43,7 +34,7 @@ AnswerArea::AnswerArea(QWidget *parent)
       m_copy(new OverlayIconButton(copySide, std::nullopt)), m_scroll(new QScrollArea),
       m_current(new AnswerTurn), m_end(new QWidget), m_latest(new LatestButton(this)),
       m_error(new ThemedLabel(ThemedLabel::Role::warning)),
-      m_animation(new QPropertyAnimation(this)), m_sleep(&sleepOnTimer)
+      m_animation(new QPropertyAnimation(this))
 {
     setObjectName(QStringLiteral("overlay.answer"));
     auto *layout = new QVBoxLayout(this);
@@ -113,9 +104,15 @@ AnswerArea::AnswerArea(QWidget *parent)
     m_current->content()->installEventFilter(this);
 }
 
-void AnswerArea::setScrollTiming(Sleep sleep, ScrollTiming timing)
+AnswerArea::~AnswerArea()
 {
-    m_sleep = std::move(sleep);
+    ++m_scrollGeneration;
+    m_ownClock.endWaits();
+}
+
+void AnswerArea::setScrollTiming(Clock &clock, ScrollTiming timing)
+{
+    m_clock = &clock;
     m_timing = timing;
 }
 
@@ -193,13 +190,13 @@ void AnswerArea::syncEarlierTurns(const QList<AnswerTurnView> &turns)
 void AnswerArea::scheduleTurnScroll()
 {
     const quint64 generation = ++m_scrollGeneration;
-    scrollToTurnLater(QPointer<AnswerArea>(this), generation, m_sleep, m_timing.wait);
+    scrollToTurnLater(QPointer<AnswerArea>(this), generation, m_clock, m_timing.wait);
 }
 
 QCoro::Task<> AnswerArea::scrollToTurnLater(QPointer<AnswerArea> area, quint64 generation,
-                                            Sleep sleep, double wait)
+                                            Clock *clock, double wait)
 {
-    co_await sleep(wait);
+    co_await clock->sleep(wait);
     if (area && area->m_scrollGeneration == generation)
         area->scrollToCurrentTurn();
 }

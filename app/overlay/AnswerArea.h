@@ -1,13 +1,13 @@
 #pragma once
 
 #include "AnswerAreaState.h"
+#include "async/SystemClock.h"
 
 #include <qcoro/qcorotask.h>
 
 #include <QPointer>
 #include <QWidget>
 
-#include <functional>
 #include <map>
 #include <optional>
 
@@ -31,17 +31,17 @@ class AnswerArea : public QWidget {
     Q_OBJECT
 
 public:
-    // Waits the given seconds; the area's scroll wait goes through it.
-    using Sleep = std::function<QCoro::Task<>(double seconds)>;
     struct ScrollTiming {
         double wait = 0.08;
         int easeMilliseconds = 250;
     };
 
     explicit AnswerArea(QWidget *parent = nullptr);
+    ~AnswerArea() override;
 
     void sync(const AnswerAreaState &state);
-    void setScrollTiming(Sleep sleep, ScrollTiming timing);
+    // The scroll wait runs on `clock`, which must outlive the area.
+    void setScrollTiming(Clock &clock, ScrollTiming timing);
 
     bool atBottom() const { return m_atBottom; }
     int viewportHeight() const { return m_viewportHeight; }
@@ -57,7 +57,7 @@ protected:
 
 private:
     static QCoro::Task<> scrollToTurnLater(QPointer<AnswerArea> area, quint64 generation,
-                                           Sleep sleep, double wait);
+                                           Clock *clock, double wait);
     void syncEarlierTurns(const QList<AnswerTurnView> &turns);
     void scheduleTurnScroll();
     void scrollTo(int value);
@@ -89,6 +89,9 @@ private:
     // Bumped by every new scroll run, a hide and a new turn: a run that
     // wakes to another value does nothing.
     quint64 m_scrollGeneration = 0;
-    Sleep m_sleep;
+    // The area's own clock unless one is given: the area ends its waits when
+    // it goes, so no scroll run stays suspended after it.
+    SystemClock m_ownClock;
+    Clock *m_clock = &m_ownClock;
     ScrollTiming m_timing;
 };

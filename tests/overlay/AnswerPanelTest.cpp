@@ -79,8 +79,7 @@ protected:
         fixture->settings->setValue(QStringLiteral("overlay.v2.frame.L"),
                                     QStringLiteral("2000,100,600,112"));
         overlay.emplace(installAssistantOverlay(*model, *fixture->settings, true));
-        area().setScrollTiming([this](double seconds) { return fixture->clock.sleep(seconds); },
-                               { 0.08, 0 });
+        area().setScrollTiming(fixture->clock, { 0.08, 0 });
     }
 
     void TearDown() override

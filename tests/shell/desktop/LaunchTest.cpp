@@ -123,8 +123,12 @@ TEST_F(LaunchTest, secondStartWithAStartLinkRaisesTheWindowAndBeginsOneSignIn)
     ASSERT_TRUE(settle([&] { return viewable(*main) && activeWindow() == *main; }));
 
     for (int start = 0; start < 2; ++start) {
-        run(QStringLiteral("xdotool"), { QStringLiteral("windowminimize"), *main });
-        ASSERT_TRUE(settle([&] { return iconic(*main); }));
+        // Qt may repeat a raised window's activation request once the window
+        // is exposed again, which un-minimises it: minimise until it holds.
+        ASSERT_TRUE(settle([&] {
+            run(QStringLiteral("xdotool"), { QStringLiteral("windowminimize"), *main });
+            return settle([&] { return iconic(*main); }, 1000);
+        }));
 
         int exitCode = -1;
         run(QStringLiteral(TESRANO_APP), { startLink() }, &exitCode);
