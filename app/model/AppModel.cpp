@@ -6,15 +6,25 @@
 
 #include "async/Clock.h"
 
-#include <qcoro/qcorotimer.h>
-
-#include <chrono>
+#include <algorithm>
 
 AppModel::AppModel(AppModelEnvironment environment, bool preview, QObject *parent)
     : QObject(parent), m_clock(environment.clock), m_settings(environment.settings),
       m_services(environment.services), m_taskbar(environment.taskbar), m_lifetime(*this),
       m_captureOrigin(environment.clock.uptime()), m_preview(preview),
-      m_library(*this, [this] { return m_repository; }),
+      m_account(*this, environment.services, preview,
+                { [this](const QString &owner) { savePendingRecords(owner); },
+                  [this](const QString &owner) {
+                      // Nothing is going to save what was kept for this account.
+                      if (std::any_of(m_pendingRecords.cbegin(), m_pendingRecords.cend(),
+                                      [&](const auto &kept) { return kept.first == owner; }))
+                          setNotice(unsavedNotice());
+                  },
+                  [this](const QString &owner) {
+                      m_pendingRecords.removeIf(
+                          [&](const auto &kept) { return kept.first != owner; });
+                  } }),
+      m_library(*this, [this] { return m_account.store(); }),
       m_audioSetup(*this, environment.settings, preview)
 {
     // Initial values are stored directly: no on-change action runs and
@@ -42,7 +52,7 @@ AppModel::AppModel(AppModelEnvironment environment, bool preview, QObject *paren
         return;
     }
     m_audioSetup.settleReadiness();
-    openStoreLater();
+    m_account.openAfterStartUp();
 }
 
 AppModel::~AppModel()
@@ -68,30 +78,6 @@ void AppModel::readPreferences()
     // a replay was left in progress.
     m_tutorialVisible = !preferences.flag(Preferences::tutorialComplete)
         || preferences.flag(Preferences::tutorialInProgress);
-}
-
-QCoro::Task<> AppModel::openStoreLater()
-{
-    const OwnerGuard<AppModel> guard = m_lifetime.guard();
-    // The opening counts as under way from construction on.
-    const auto launch = std::make_shared<Gate>(Gate::Resumption::immediate);
-    m_storeOpening = launch;
-    // Let the shell finish its own start-up first.
-    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-    if (!guard.alive())
-        co_return;
-    // The store to open is the one of the account the stored credentials
-    // name.
-    auto loading = m_auth->credentialsLoaded();
-    co_await std::move(loading);
-    if (!guard.alive())
-        co_return;
-    // An account change meanwhile opens the next store itself.
-    if (m_storeOpening == launch) {
-        auto opening = initializeStore();
-        co_await std::move(opening);
-    }
-    launch->open();
 }
 
 QList<SessionRecord> AppModel::filteredRecords() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AccountStore.h"
 #include "AppServiceFactory.h"
 #include "AudioSetup.h"
 #include "AudioSetupAction.h"
@@ -243,6 +244,9 @@ public:
     void importExperience();
     void beginWelcomeSignIn(std::optional<QString> provider, std::optional<QString> email);
     void signOut();
+    // The account and its store, as far as it is open.
+    AccountStore &account() { return m_account; }
+    const AccountStore &account() const { return m_account; }
 
     // Live session: lifecycle, sleep pause, sources, screenshots.
     void start(bool computerAudio = false);
@@ -327,7 +331,6 @@ protected:
     virtual std::optional<QCoro::Task<>> cancelAutomaticHelp();
     virtual void handleCaptureFailure(AudioSourceFailure failure);
     virtual void switchAccount();
-    QCoro::Task<> initializeStore();
     // Stores `current` with its elapsed time when a record and a store exist.
     void persistCurrent();
     // Keeps one final segment, already merged into `current`, in the store's
@@ -380,28 +383,6 @@ private:
     std::shared_ptr<CancellationToken> m_automaticTask;
     std::shared_ptr<CancellationToken> m_pendingAnswerTask;
 
-    // Store, account and preparation profile.
-    static QCoro::Task<> finishAccountSwitch(OwnerGuard<AppModel> owner,
-                                             std::shared_ptr<SessionStorePort> previous);
-    static QCoro::Task<> saveProfileLater(OwnerGuard<AppModel> owner,
-                                          std::shared_ptr<SessionStorePort> store);
-    static QCoro::Task<> deleteProfileLater(OwnerGuard<AppModel> owner);
-    static QCoro::Task<> refreshWelcomeToken(OwnerGuard<AppModel> owner);
-    static QCoro::Task<> logoutLater(AuthPort *auth);
-    // Opens the store of the current account; a retry keeps the records in
-    // view and a preparation typed meanwhile.
-    QCoro::Task<> openStore(bool retry);
-    // Retries a failed opening in the background; false when none is under
-    // way or an account change will open the next store.
-    bool reopenStore();
-    void resetAccountState();
-    bool profileEmpty() const;
-    bool profileSavable();
-    void profileSaved(const std::expected<void, QString> &saved);
-    void welcomeTokenChecked(bool usable);
-    // The stored profile could not be read: an empty one must not replace it.
-    bool m_profileUnreadable = false;
-
     std::unique_ptr<FileDialogPort> m_fileDialogs;
 
     // The panel state that an automatic suggestion replaced.
@@ -430,7 +411,8 @@ private:
     void uploadFailed();
 
     void readPreferences();
-    QCoro::Task<> openStoreLater();
+    // Stops the listen control's preparation, as the account goes.
+    void cancelListeningPreparation();
 
     // Live session: lifecycle.
     [[nodiscard]] std::expected<SessionPhase, DomainError> transition(SessionEvent event,
@@ -438,7 +420,6 @@ private:
     // Saves the records kept while no store was open into the store just
     // opened for `owner`; records of another account stay kept.
     void savePendingRecords(const QString &owner);
-    QString storeOwner() const;
     QString unsavedNotice() const;
     QCoro::Task<> prepareListening(std::shared_ptr<bool> cancelled);
     QCoro::Task<> shutDownCapture(std::shared_ptr<Gate> previous,
@@ -569,19 +550,11 @@ private:
     SessionMachine m_machine;
     std::optional<QCoro::Task<>> m_consumer;
     std::optional<QUuid> m_requestID;
-    // Shared with store work in flight, which finishes on the store it began
-    // with.
-    std::shared_ptr<SessionStorePort> m_repository;
-    // The account `m_repository` belongs to.
-    QString m_repositoryOwner;
-    // Finished when the store opening under way has an outcome.
-    std::shared_ptr<Gate> m_storeOpening;
     // Shared with a send in flight, which finishes on the connection it began
     // on.
     std::shared_ptr<LiveSpeechPort> m_live;
     QUuid m_liveGeneration = QUuid::createUuid();
     double m_captureOrigin;
-    bool m_changingAccount = false;
     std::map<Track, double> m_lastMeterAt;
     const bool m_preview;
     bool m_automaticAnswerStreaming = false;
@@ -610,6 +583,7 @@ private:
 
     // The engines, declared last: they go first, before the services they
     // reach.
+    AccountStore m_account;
     SessionLibrary m_library;
     AudioSetup m_audioSetup;
 };

@@ -20,7 +20,7 @@ QString describe(DomainError error)
 
 void AppModel::start(bool computerAudio)
 {
-    if (isActive(m_phase) || m_changingAccount)
+    if (isActive(m_phase) || m_account.changingAccount())
         return;
     m_computerAudio = computerAudio;
     if (m_mode == QStringLiteral("practice")) {
@@ -60,7 +60,7 @@ void AppModel::start(bool computerAudio)
     record.interrupted = true;
     setCurrent(std::move(record));
     // Autosaves need the store: a failed opening is tried again now.
-    reopenStore();
+    m_account.reopenStore();
     m_autosavedMark = 0;
     persistCurrent();
 
@@ -336,12 +336,13 @@ QCoro::Task<> AppModel::finalize()
         // The record goes only into the store of the account it was made
         // under; an account change meanwhile deletes that account's data.
         const QString owner = m_sessionOwner;
-        const bool accountChanged = m_changingAccount || owner != storeOwner();
+        const bool accountChanged = m_account.changingAccount() || owner != m_account.storeOwner();
         // A store that failed to open is tried again now.
-        if (!accountChanged && !m_repository)
-            reopenStore();
-        if (!accountChanged && m_repository && m_repositoryOwner == owner) {
-            auto saving = m_repository->save(record);
+        if (!accountChanged && !m_account.store())
+            m_account.reopenStore();
+        const std::shared_ptr<SessionStorePort> store = m_account.store();
+        if (!accountChanged && store && m_account.openOwner() == owner) {
+            auto saving = store->save(record);
             const auto result = co_await std::move(saving);
             if (!guard.alive())
                 co_return;
@@ -352,9 +353,9 @@ QCoro::Task<> AppModel::finalize()
             // Saved when a store of its account opens; an account change
             // drops it.
             m_pendingRecords.append({ owner, record });
-            kept = accountChanged ? Kept::accountChanged
-                : m_storeOpening  ? Kept::pending
-                                  : Kept::unsaved;
+            kept = accountChanged     ? Kept::accountChanged
+                : m_account.opening() ? Kept::pending
+                                      : Kept::unsaved;
         }
         keepInLibrary(record);
     }
@@ -420,7 +421,7 @@ std::expected<SessionPhase, DomainError> AppModel::transition(SessionEvent event
 
 void AppModel::persistCurrent()
 {
-    if (!m_current || !m_repository || m_repositoryOwner != m_sessionOwner)
+    if (!m_current || !m_account.store() || m_account.openOwner() != m_sessionOwner)
         return;
     SessionRecord copy = *m_current;
     copy.duration = m_elapsed;
@@ -429,7 +430,7 @@ void AppModel::persistCurrent()
 
 void AppModel::appendToCurrent(const TranscriptSegment &segment)
 {
-    if (!m_current || !m_repository || m_repositoryOwner != m_sessionOwner)
+    if (!m_current || !m_account.store() || m_account.openOwner() != m_sessionOwner)
         return;
     SessionRecord copy = *m_current;
     copy.duration = m_elapsed;
@@ -442,7 +443,7 @@ QCoro::Task<> AppModel::save(SessionRecord record)
     const QUuid id = record.id;
     // The store takes the copy before this first wait, so saves and appends
     // reach it in the order they were asked for.
-    auto saving = m_repository->save(std::move(record));
+    auto saving = m_account.store()->save(std::move(record));
     const auto saved = co_await std::move(saving);
     if (guard.alive())
         settleSave(id, saved, true);
@@ -452,7 +453,7 @@ QCoro::Task<> AppModel::appendSegment(SessionRecord record, TranscriptSegment se
 {
     const OwnerGuard<AppModel> guard = m_lifetime.guard();
     const QUuid id = record.id;
-    auto appending = m_repository->appendSegment(std::move(record), std::move(segment));
+    auto appending = m_account.store()->appendSegment(std::move(record), std::move(segment));
     const auto appended = co_await std::move(appending);
     if (guard.alive())
         settleSave(id, appended, false);
@@ -487,7 +488,7 @@ void AppModel::keepInLibrary(const SessionRecord &record)
 
 void AppModel::savePendingRecords(const QString &owner)
 {
-    if (!m_repository)
+    if (!m_account.store())
         return;
     QList<std::pair<QString, SessionRecord>> kept;
     for (auto &[recordOwner, record] : std::exchange(m_pendingRecords, {})) {
@@ -497,11 +498,6 @@ void AppModel::savePendingRecords(const QString &owner)
             kept.append({ recordOwner, std::move(record) });
     }
     m_pendingRecords = std::move(kept);
-}
-
-QString AppModel::storeOwner() const
-{
-    return m_auth->accountOwner().value_or(QStringLiteral("local-device"));
 }
 
 bool AppModel::stillCurrent(std::uint64_t operation) const

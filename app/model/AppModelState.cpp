@@ -208,7 +208,7 @@ void AppModel::setCurrent(std::optional<SessionRecord> value)
 {
     // A record belongs to the account that was signed in when it began.
     if (value && (!m_current || m_current->id != value->id)) {
-        m_sessionOwner = storeOwner();
+        m_sessionOwner = m_account.storeOwner();
         m_unsaved = false;
     }
     assign(m_current, std::move(value), &AppModel::currentChanged);

@@ -47,7 +47,7 @@ protected:
     {
         return settle([&] {
             fixture->clock.advance(0.05);
-            return !AppModelTestPeer::changingAccount(model);
+            return !model.account().changingAccount();
         });
     }
 };
@@ -106,8 +106,8 @@ TEST_F(AccountTest, SwitchWaitsForTheSessionThenReplacesTheStore)
     fixture->services.capture->stopGate = closedGate();
 
     signIn();
-    EXPECT_TRUE(AppModelTestPeer::changingAccount(model));
-    EXPECT_FALSE(AppModelTestPeer::storeOpen(model));
+    EXPECT_TRUE(model.account().changingAccount());
+    EXPECT_EQ(model.account().store(), nullptr);
     for (int poll = 0; poll < 10; ++poll)
         fixture->clock.advance(0.05);
     idle(20);
@@ -142,7 +142,7 @@ TEST_F(AccountTest, SignOutClearsTheAccountAndOpensTheLocalStore)
     ASSERT_TRUE(switched(model));
     EXPECT_EQ(fixture->services.auth->logouts, 1);
     EXPECT_EQ(fixture->services.storesOpened.back(), localOwner);
-    EXPECT_TRUE(AppModelTestPeer::storeOpen(model));
+    EXPECT_NE(model.account().store(), nullptr);
     EXPECT_TRUE(model.records().isEmpty());
     EXPECT_EQ(model.error(),
               QStringLiteral("Previous local account storage could not be cleared. folder busy"));

@@ -31,7 +31,7 @@ AppModel &AssistTest::makeModel()
 {
     model = std::make_unique<AppModel>(AppModelEnvironment { fixture->clock, *fixture->settings,
                                                              fixture->services, fixture->taskbar });
-    EXPECT_TRUE(settle([&] { return AppModelTestPeer::storeOpen(*model); }));
+    EXPECT_TRUE(settle([&] { return model->account().store() != nullptr; }));
     idle(10);
     model->setTutorialVisible(false);
     return *model;

@@ -35,8 +35,6 @@ public:
         return model.m_automaticRequestID;
     }
     static std::optional<QUuid> requestID(const AppModel &model) { return model.m_requestID; }
-    static bool changingAccount(const AppModel &model) { return model.m_changingAccount; }
-    static bool storeOpen(const AppModel &model) { return model.m_repository != nullptr; }
     static qsizetype keptRecords(const AppModel &model) { return model.m_pendingRecords.size(); }
     // The live session's engine.
     static std::uint64_t generation(const AppModel &model) { return model.m_machine.generation(); }
@@ -58,7 +56,6 @@ public:
     {
         model.m_answerCheckInProgress = value;
     }
-    static void setChangingAccount(AppModel &model, bool value) { model.m_changingAccount = value; }
     static bool recovering(const AppModel &model)
     {
         return model.m_captureRecoveryTask != nullptr || model.m_captureRecoveryID.has_value();

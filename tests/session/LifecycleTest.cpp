@@ -199,9 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
                         QStringLiteral("The operation could not be completed (noSources)."),
                         SessionPhase::idle, false },
         StartCheckRow { "account switch refuses silently",
-                        [](SessionFixture &, SessionModel &m) {
-                            AppModelTestPeer::setChangingAccount(m, true);
-                        },
+                        [](SessionFixture &, SessionModel &m) { m.account().beginAccountSwitch(); },
                         std::nullopt, SessionPhase::idle, false },
         StartCheckRow { "audio not ready is refused with the setup shown",
                         [](SessionFixture &, SessionModel &m) { m.setSetupConsent(false); },
