@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
 
 namespace GuideRules {
 
@@ -41,6 +42,19 @@ bool ready(const GuideFields &fields, int step, AudioGate audio)
 QSizeF clamp(QSizeF offset)
 {
     return { std::clamp(offset.width(), -24.0, 24.0), std::clamp(offset.height(), -65.0, 85.0) };
+}
+
+void dragChanged(GuideFields &fields, QSizeF travel)
+{
+    fields.translation = clamp(travel);
+}
+
+void dragEnded(GuideFields &fields, QSizeF travel)
+{
+    fields.position = clamp(fields.position + travel);
+    fields.moved
+        = fields.moved || std::abs(travel.width()) + std::abs(travel.height()) >= movedDistance;
+    fields.translation = QSizeF(0, 0);
 }
 
 void resetForStep(GuideFields &fields, int step)

@@ -34,6 +34,17 @@ bool ready(const GuideFields &fields, int step, AudioGate audio);
 // The nearest point of the move box: width -24 to 24, height -65 to 85.
 QSizeF clamp(QSizeF offset);
 
+// A drag on step 4 moves the panel for the step's task once its whole
+// travel |dx| + |dy| reaches this.
+inline constexpr double movedDistance = 8;
+
+// A drag under way: the panel shows at its position plus the drag's travel
+// kept within the box.
+void dragChanged(GuideFields &fields, QSizeF travel);
+// The drag ended with its whole travel: the position takes it within the
+// box, and the task counts the travel before the box absorbed any.
+void dragEnded(GuideFields &fields, QSizeF travel);
+
 // What entering step `step` resets.
 void resetForStep(GuideFields &fields, int step);
 

@@ -4,12 +4,13 @@
 #include "GuideController.h"
 #include "GuideStage.h"
 #include "InstructionColumn.h"
+#include "InterfaceLanguageName.h"
 #include "PermissionScene.h"
 #include "ReducedMotion.h"
+#include "WelcomeScreen.h"
 
 #include "kit/Divider.h"
 #include "kit/HexColor.h"
-#include "kit/LanguageList.h"
 #include "kit/Theme.h"
 
 #include "model/AppModel.h"
@@ -25,12 +26,6 @@ namespace {
 
 constexpr double columnShare = 0.4;
 
-QString languageName(const QString &code)
-{
-    const QString name = LanguageList::nativeName(QLocale(code).language());
-    return name.isEmpty() ? code : name;
-}
-
 } // namespace
 
 OnboardingView::OnboardingView(AppModel &model, QWidget *parent)
@@ -40,7 +35,7 @@ OnboardingView::OnboardingView(AppModel &model, QWidget *parent)
 
 OnboardingView::OnboardingView(AppModel &model, bool reduceMotion, QWidget *parent)
     : QWidget(parent), m_model(model), m_controller(new GuideController(model, reduceMotion, this)),
-      m_faces(new QStackedLayout(this)), m_welcome(new QWidget(this)),
+      m_faces(new QStackedLayout(this)), m_welcome(new WelcomeScreen(model, reduceMotion, this)),
       m_column(new InstructionColumn(model)), m_stage(new GuideStage(reduceMotion))
 {
     setObjectName(QStringLiteral("guide.view"));
@@ -49,8 +44,6 @@ OnboardingView::OnboardingView(AppModel &model, bool reduceMotion, QWidget *pare
     colors.setColor(QPalette::Window, colorFromHex(0x0A0B0C));
     colors.setColor(QPalette::WindowText, Qt::white);
     setPalette(colors);
-    // The welcome screen and its sign-in come here.
-    m_welcome->setObjectName(QStringLiteral("guide.welcome"));
     m_guide = buildGuide();
     m_faces->addWidget(m_welcome);
     m_faces->addWidget(m_guide);
@@ -143,7 +136,7 @@ void OnboardingView::sync()
                                        m_model.restoreShortcut(), m_model.shortcuts().labels(),
                                        translate(QStringLiteral("Move assistant "),
                                                  QStringLiteral("تحريك المساعد ")),
-                                       languageName(m_model.locale()) };
+                                       interfaceLanguageName(m_model.locale()) };
     m_column->sync(state, extras);
     m_stage->sync(state.step, permissionCards(permission, translate),
                   translate(QStringLiteral("A good conversation starts here."),

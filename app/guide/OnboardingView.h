@@ -8,6 +8,7 @@ class GuideStage;
 class InstructionColumn;
 class QScrollArea;
 class QStackedLayout;
+class WelcomeScreen;
 
 // The guide as the main window shows it: the welcome screen on step 0, else
 // the instruction column (40 % of the width), a thin divider and the stage.
@@ -23,6 +24,7 @@ public:
     GuideController &controller() const { return *m_controller; }
     InstructionColumn *column() const { return m_column; }
     GuideStage *stage() const { return m_stage; }
+    WelcomeScreen *welcome() const { return m_welcome; }
 
     void sync();
 
@@ -39,7 +41,7 @@ private:
     AppModel &m_model;
     GuideController *m_controller;
     QStackedLayout *m_faces;
-    QWidget *m_welcome;
+    WelcomeScreen *m_welcome;
     QWidget *m_guide;
     QScrollArea *m_scroll;
     InstructionColumn *m_column;

@@ -46,6 +46,8 @@ AppModel::AppModel(AppModelEnvironment environment, bool preview, QObject *paren
     m_auth->onAccountChange = [owner](std::optional<QString>) {
         owner.with([](AppModel &self) { self.switchAccount(); });
     };
+    m_auth->onPublishedChange
+        = [owner] { owner.with([](AppModel &self) { emit self.accountStateChanged(); }); };
 
     if (m_preview) {
         m_records = { ExampleSession::record(QDateTime::currentDateTimeUtc()) };

@@ -276,6 +276,8 @@ public:
 
 signals:
     void localeChanged();
+    // The sign-in service's account, busy state, message or origin changed.
+    void accountStateChanged();
     void pageChanged();
     void appearanceChanged();
     void presentationChanged();

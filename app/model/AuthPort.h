@@ -90,6 +90,8 @@ public:
     // A fresh access token, refreshed when about to expire.
     [[nodiscard]] virtual QCoro::Task<std::expected<void, QString>> token() = 0;
     virtual void signIn(std::optional<QString> provider, std::optional<QString> email) = 0;
+    // Abandons the browser sign-in under way: not busy, no message.
+    virtual void cancelSignIn() = 0;
     // Forgets the account; a completed logout calls onAccountChange.
     virtual QCoro::Task<> logout() = 0;
     virtual void setMessage(std::optional<QString> message) = 0;
@@ -103,8 +105,9 @@ public:
     virtual bool busy() const = 0;
     // The service's status or error line, shown as written.
     virtual std::optional<QString> message() const = 0;
-    // Set by the Account page; called on the main thread after the origin,
-    // the credentials, the busy state or the message changed.
+    // Set by the model, which passes it on as accountStateChanged; called on
+    // the main thread after the origin, the credentials, the busy state or
+    // the message changed.
     std::function<void()> onPublishedChange;
     // ---- end of what the Account page shows and edits
 };

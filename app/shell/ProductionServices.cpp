@@ -46,6 +46,7 @@ std::unique_ptr<AuthPort> ProductionServices::makeAuth(bool loadStoredCredential
         = [signIn = m_signIn.get()](std::optional<QString> provider, std::optional<QString> email) {
               signIn->signIn(std::move(provider), std::move(email));
           };
+    adapter->stopSignIn = [signIn = m_signIn.get()] { signIn->cancelSignIn(); };
     m_auth = adapter.get();
     return adapter;
 }

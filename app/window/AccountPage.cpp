@@ -36,15 +36,12 @@ AccountPage::AccountPage(AppModel &model, QWidget *parent) : QWidget(parent), m_
     for (const auto signal :
          { &AppModel::localeChanged, &AppModel::appearanceChanged, &AppModel::showDockChanged })
         connect(&m_model, signal, this, &AccountPage::sync);
-    m_model.auth().onPublishedChange = [this] { sync(); };
+    connect(&m_model, &AppModel::accountStateChanged, this, &AccountPage::sync);
     syncTexts();
     sync();
 }
 
-AccountPage::~AccountPage()
-{
-    m_model.auth().onPublishedChange = nullptr;
-}
+AccountPage::~AccountPage() = default;
 
 QWidget *AccountPage::buildPreferences()
 {

@@ -433,6 +433,48 @@ TEST(GuideRules, clampKeepsTheReplicaInsideItsBox)
         EXPECT_EQ(GuideRules::clamp(c.in), c.out) << c.in.width() << "," << c.in.height();
 }
 
+struct DragCase {
+    const char *name;
+    QSizeF position;
+    QSizeF travel;
+    QSizeF during;
+    QSizeF after;
+    bool moved;
+};
+
+void PrintTo(const DragCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class GuideDrag : public testing::TestWithParam<DragCase> { };
+
+TEST_P(GuideDrag, showsTheClampedTravelAndSettlesOnTheClampedSum)
+{
+    const DragCase &row = GetParam();
+    GuideFields fields;
+    fields.position = row.position;
+    GuideRules::dragChanged(fields, row.travel);
+    EXPECT_EQ(fields.position + fields.translation, row.during);
+    EXPECT_FALSE(fields.moved);
+    GuideRules::dragEnded(fields, row.travel);
+    EXPECT_EQ(fields.position, row.after);
+    EXPECT_EQ(fields.translation, QSizeF(0, 0));
+    EXPECT_EQ(fields.moved, row.moved);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, GuideDrag,
+    testing::Values(
+        DragCase { "exactlyEightMoves", { 0, 0 }, { 5, -3 }, { 5, -3 }, { 5, -3 }, true },
+        DragCase { "sevenPointNineDoesNot", { 0, 0 }, { 4, 3.9 }, { 4, 3.9 }, { 4, 3.9 }, false },
+        DragCase {
+            "farDownRightStopsAtTheCorner", { 0, 0 }, { 200, 200 }, { 24, 85 }, { 24, 85 }, true },
+        DragCase { "farUpStopsAtTheTop", { 0, 0 }, { 0, -200 }, { 0, -65 }, { 0, -65 }, true },
+        DragCase {
+            "absorbedByTheBoxStillCounts", { 24, 0 }, { 30, 0 }, { 48, 0 }, { 24, 0 }, true }),
+    CaseName());
+
 TEST(GuideRules, timerCountsOnlyWhileListeningAndNotPaused)
 {
     GuideFields fields;

@@ -250,6 +250,14 @@ public:
     {
         signIns.emplace_back(std::move(provider), std::move(email));
     }
+    int cancels = 0;
+    void cancelSignIn() override
+    {
+        ++cancels;
+        signingIn = false;
+        shownMessage.reset();
+        publish();
+    }
     // Signs out as the real client does: the account change follows.
     QCoro::Task<> logout() override;
     void setMessage(std::optional<QString> value) override { shownMessage = std::move(value); }

@@ -166,6 +166,12 @@ void AuthAdapter::signIn(std::optional<QString> provider, std::optional<QString>
         startSignIn(std::move(provider), std::move(email));
 }
 
+void AuthAdapter::cancelSignIn()
+{
+    if (stopSignIn)
+        stopSignIn();
+}
+
 QCoro::Task<> AuthAdapter::logout()
 {
     auto call = m_service->logout();

@@ -19,6 +19,8 @@ public:
 
     // Starts a browser sign-in; installed by the sign-in flow.
     std::function<void(std::optional<QString>, std::optional<QString>)> startSignIn;
+    // Abandons it; installed by the sign-in flow.
+    std::function<void()> stopSignIn;
 
     std::optional<QString> accountOwner() const override;
     QCoro::Task<> credentialsLoaded() override;
@@ -41,6 +43,7 @@ public:
                 std::shared_ptr<CancellationToken> cancellation) override;
     [[nodiscard]] QCoro::Task<std::expected<void, QString>> token() override;
     void signIn(std::optional<QString> provider, std::optional<QString> email) override;
+    void cancelSignIn() override;
     QCoro::Task<> logout() override;
     void setMessage(std::optional<QString> message) override;
     QString baseURL() const override { return m_service->baseURL(); }

@@ -1,0 +1,202 @@
+#include "GuideModel.h"
+
+#include "guide/OnboardingView.h"
+#include "guide/WelcomeContinueButton.h"
+#include "guide/WelcomeLoop.h"
+#include "guide/WelcomeScreen.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The guide on its welcome step at the main window's usual size.
+struct WelcomeWindow {
+    explicit WelcomeWindow(bool preview, const QString &locale = QStringLiteral("en"),
+                           bool reduceMotion = true, QSize size = { 1120, 690 })
+        : guide(preview)
+    {
+        guide.model->setLocale(locale);
+        guide.model->setTutorialStep(0);
+        view = std::make_unique<OnboardingView>(*guide.model, reduceMotion);
+        view->resize(size);
+        view->show();
+        settle();
+    }
+
+    template<typename T = QWidget> T *find(const QString &name) const
+    {
+        return view->findChild<T *>(name);
+    }
+    QString text(const QString &name) const { return find<QLabel>(name)->text(); }
+    bool visible(const QString &name) const { return find(name)->isVisible(); }
+    WelcomeContinueButton *continueButton() const
+    {
+        return find<WelcomeContinueButton>(QStringLiteral("guide.welcome.continue"));
+    }
+    FakeAuth &auth() const { return *guide.fixture.services.auth; }
+    void settle() const
+    {
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+    }
+    QRect placed(const QWidget *widget) const
+    {
+        return QRect(widget->mapTo(view.get(), QPoint(0, 0)), widget->size());
+    }
+    void picture(const QString &name) const
+    {
+        settle();
+        const QString folder = QStringLiteral(TESRANO_ARTIFACTS_DIR "/guide");
+        QDir().mkpath(folder);
+        view->grab().toImage().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+
+    GuideModel guide;
+    std::unique_ptr<OnboardingView> view;
+};
+
+TEST(WelcomeScreen, continueWaitsForTheBrowserAndCancelReturnsToReady)
+{
+    WelcomeWindow window(false);
+    EXPECT_EQ(window.text(QStringLiteral("guide.welcome.title")),
+              QStringLiteral("Welcome to Tesrano"));
+    EXPECT_EQ(window.continueButton()->text(), QStringLiteral("Continue"));
+    EXPECT_FALSE(window.visible(QStringLiteral("guide.welcome.waiting")));
+    EXPECT_FALSE(window.visible(QStringLiteral("guide.welcome.message")));
+    window.picture(QStringLiteral("welcome-ready-en"));
+
+    QTest::mouseClick(window.continueButton(), Qt::LeftButton);
+    ASSERT_EQ(window.auth().signIns.size(), 1U);
+    EXPECT_FALSE(window.auth().signIns.front().first.has_value());
+    window.auth().signingIn = true;
+    window.auth().publish();
+    window.settle();
+    EXPECT_EQ(window.continueButton()->text(), QStringLiteral("Waiting for sign-in…"));
+    EXPECT_FALSE(window.continueButton()->isEnabled());
+    EXPECT_EQ(window.text(QStringLiteral("guide.welcome.waiting")),
+              QStringLiteral("Complete sign-in in your browser. You’ll return here "
+                             "automatically."));
+    EXPECT_TRUE(window.visible(QStringLiteral("guide.welcome.cancel")));
+    window.picture(QStringLiteral("welcome-waiting-en"));
+
+    QTest::mouseClick(window.find<QPushButton>(QStringLiteral("guide.welcome.cancel")),
+                      Qt::LeftButton);
+    window.settle();
+    EXPECT_EQ(window.auth().cancels, 1);
+    EXPECT_TRUE(window.continueButton()->isEnabled());
+    EXPECT_EQ(window.continueButton()->text(), QStringLiteral("Continue"));
+    EXPECT_FALSE(window.visible(QStringLiteral("guide.welcome.cancel")));
+    EXPECT_FALSE(window.visible(QStringLiteral("guide.welcome.message")));
+}
+
+TEST(WelcomeScreen, aFailedSignInShowsTheServiceMessageAsPlainTextUntilAnAccountArrives)
+{
+    WelcomeWindow window(false);
+    const QString message = QStringLiteral("<b>Sign-in</b> was closed & not finished.");
+    window.auth().shownMessage = message;
+    window.auth().publish();
+    window.settle();
+    const auto *notice = window.find<QLabel>(QStringLiteral("guide.welcome.message"));
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->text(), message);
+    EXPECT_EQ(notice->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(window.continueButton()->isEnabled());
+    window.picture(QStringLiteral("welcome-notice-en"));
+
+    window.auth().credentialsPresent = true;
+    window.auth().publish();
+    window.settle();
+    EXPECT_FALSE(notice->isVisible());
+}
+
+TEST(WelcomeScreen, anArrivingAccountLeavesTheWelcomeOnceAndASignOutDoesNothing)
+{
+    WelcomeWindow window(true);
+    AppModel &model = *window.guide.model;
+    // Nothing changed: no reaction.
+    window.auth().publish();
+    EXPECT_EQ(model.tutorialStep(), 0);
+
+    window.auth().owner = QStringLiteral("https://api.example:ada");
+    window.auth().publish();
+    EXPECT_EQ(model.tutorialStep(), 1);
+
+    // Away from the welcome step, neither another account nor a sign-out
+    // moves the guide.
+    model.setTutorialStep(3);
+    window.auth().owner = QStringLiteral("https://api.example:bob");
+    window.auth().publish();
+    window.auth().owner.reset();
+    window.auth().publish();
+    EXPECT_EQ(model.tutorialStep(), 3);
+
+    model.setTutorialStep(0);
+    window.auth().publish();
+    EXPECT_EQ(model.tutorialStep(), 0);
+}
+
+TEST(WelcomeScreen, anAccountPresentAtFirstDoesNotAdvanceUntilContinue)
+{
+    GuideModel guide(true);
+    guide.fixture.services.auth->owner = QStringLiteral("https://api.example:ada");
+    guide.model->setTutorialStep(0);
+    OnboardingView view(*guide.model, true);
+    view.show();
+    guide.fixture.services.auth->publish();
+    EXPECT_EQ(guide.model->tutorialStep(), 0);
+    QTest::mouseClick(view.findChild<WelcomeContinueButton *>(), Qt::LeftButton);
+    EXPECT_EQ(guide.model->tutorialStep(), 1);
+}
+
+TEST(WelcomeScreen, theDemonstrationLoopRunsOnlyWhileTheWelcomeIsShown)
+{
+    WelcomeWindow window(true, QStringLiteral("en"), false);
+    VirtualClock &clock = window.guide.fixture.clock;
+    const WelcomeLoop &loop = window.view->welcome()->loop();
+    EXPECT_FALSE(loop.showingAnswer());
+    clock.advance(3);
+    EXPECT_TRUE(loop.showingAnswer());
+
+    window.guide.model->setTutorialStep(1);
+    window.settle();
+    clock.advance(6);
+    EXPECT_TRUE(loop.showingAnswer());
+}
+
+TEST(WelcomeScreen, reducedMotionShowsTheAnswerFromTheStart)
+{
+    WelcomeWindow window(true);
+    EXPECT_TRUE(window.view->welcome()->loop().showingAnswer());
+}
+
+TEST(WelcomeScreen, arabicMirrorsTheColumnsAndKeepsTheProductName)
+{
+    WelcomeWindow window(false, QStringLiteral("ar"));
+    const QWidget *introduction = window.find(QStringLiteral("guide.welcome.introduction"));
+    EXPECT_EQ(window.view->welcome()->layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(window.placed(introduction).right(), window.view->width() - 1);
+    EXPECT_EQ(introduction->width(), static_cast<int>(window.view->width() * 0.4));
+    EXPECT_EQ(window.text(QStringLiteral("guide.welcome.title")),
+              QString::fromUtf8("مرحبًا بك في Tesrano"));
+    EXPECT_EQ(window.text(QStringLiteral("guide.welcome.brand")), QStringLiteral("Tesrano"));
+    EXPECT_EQ(window.continueButton()->text(), QString::fromUtf8("متابعة"));
+    EXPECT_EQ(window.text(QStringLiteral("guide.welcome.language")), QString::fromUtf8("العربية"));
+    window.picture(QStringLiteral("welcome-ready-ar"));
+}
+
+TEST(WelcomeScreen, aNarrowWindowShrinksTheTitleToNoLessThanItsLeastSize)
+{
+    WelcomeWindow window(true, QStringLiteral("en"), true, { 640, 600 });
+    const auto *title = window.find<QLabel>(QStringLiteral("guide.welcome.title"));
+    EXPECT_LT(title->font().pixelSize(), 34);
+    EXPECT_GE(title->font().pixelSize(), 22);
+    EXPECT_EQ(window.find(QStringLiteral("guide.welcome.introduction"))->width(), 256);
+    window.picture(QStringLiteral("welcome-narrow-en"));
+}
+
+} // namespace
