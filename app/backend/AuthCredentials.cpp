@@ -86,13 +86,13 @@ QCoro::Task<> AuthService::loadStored()
             Q_EMIT credentialsChanged();
         }
     }
-    m_loaded = true;
-    Q_EMIT loadFinished();
+    m_load->gate.open();
 }
 
 QCoro::Task<std::expected<QString, RequestError>> AuthService::token()
 {
-    co_await loaded();
+    if (!co_await loaded())
+        co_return std::unexpected(cancelledError());
     if (!m_credentials)
         co_return std::unexpected(signedOutError());
     if (m_credentialBase != m_baseURL)

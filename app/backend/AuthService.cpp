@@ -101,23 +101,29 @@ AuthService::AuthService(Keychain keychain, bool loadStoredCredentials, Now now,
     m_network.setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
     m_network.setTransferTimeout(requestTimeoutMs);
     if (loadStoredCredentials) {
-        m_loaded = false;
         auto loading = loadStored();
         Q_UNUSED(loading);
+    } else {
+        m_load->gate.open();
     }
 }
 
-AuthService::~AuthService() = default;
+AuthService::~AuthService()
+{
+    m_load->serviceGone = true;
+    m_load->gate.open();
+}
 
 QDateTime AuthService::distantPast()
 {
     return QDateTime(QDate(1, 1, 1), QTime(0, 0), QTimeZone::utc());
 }
 
-QCoro::Task<> AuthService::loaded()
+QCoro::Task<bool> AuthService::loaded()
 {
-    if (!m_loaded)
-        co_await qCoro(this, &AuthService::loadFinished);
+    const std::shared_ptr<LoadState> load = m_load;
+    co_await load->gate.wait();
+    co_return !load->serviceGone;
 }
 
 void AuthService::setBaseURL(const QString &baseURL)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "async/Gate.h"
 #include "backend/BackendRequest.h"
 #include "backend/DeviceCredentials.h"
 #include "backend/JsonReply.h"
@@ -39,8 +40,10 @@ public:
     AuthService(Keychain keychain, bool loadStoredCredentials, Now now, QObject *parent = nullptr);
     ~AuthService() override;
 
-    // Waits until the stored credentials have been read at start.
-    QCoro::Task<> loaded();
+    // Waits until the stored credentials have been read at start: true, or
+    // false when the service went first, and then the caller must not touch
+    // it again. A quit before the read ends so leaves no waiter suspended.
+    [[nodiscard]] QCoro::Task<bool> loaded();
 
     QString baseURL() const { return m_baseURL; }
     void setBaseURL(const QString &baseURL);
@@ -85,7 +88,6 @@ Q_SIGNALS:
     void credentialsChanged();
     void busyChanged();
     void messageChanged();
-    void loadFinished();
     void refreshEnded();
 
 private:
@@ -116,6 +118,11 @@ private:
     QDateTime m_expiry;
     bool m_busy = false;
     std::optional<QString> m_message;
-    bool m_loaded = true;
+    // Shared with the waiters, which may outlive the service by a step.
+    struct LoadState {
+        Gate gate { Gate::Resumption::immediate };
+        bool serviceGone = false;
+    };
+    std::shared_ptr<LoadState> m_load = std::make_shared<LoadState>();
     std::shared_ptr<RefreshFlight> m_refresh;
 };

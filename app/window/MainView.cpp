@@ -38,16 +38,6 @@ const std::array<PageEntry, 5> pageEntries { {
     { WorkspacePage::account, "person.crop.circle", "Account", "الحساب" },
 } };
 
-// Stands in for the pages that other parts of the window bring; named so
-// the shell and tests find them.
-QWidget *placeholder(const QString &name, QWidget *parent)
-{
-    auto *widget = new QWidget(parent);
-    widget->setObjectName(name);
-    widget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    return widget;
-}
-
 } // namespace
 
 MainView::MainView(AppModel &model, QWidget *parent)

@@ -159,6 +159,22 @@ TEST_F(AuthTest, credentialsSurviveARestart)
     EXPECT_EQ(*token, saved.accessToken);
 }
 
+TEST_F(AuthTest, aServiceGoneBeforeItsStoredCredentialsAreReadEndsItsWaiters)
+{
+    {
+        auto auth = signedIn();
+    }
+    // A quit right after the start: the read is still under way.
+    auto auth = std::make_unique<AuthService>(keychain, true, [this] { return now; });
+    std::vector<std::expected<QString, RequestError>> tokens;
+    collectToken(auth.get(), &tokens);
+    ASSERT_TRUE(tokens.empty());
+    auth.reset();
+    ASSERT_EQ(tokens.size(), 1u) << "the waiter ends with the service, not never";
+    ASSERT_FALSE(tokens.front());
+    EXPECT_EQ(tokens.front().error().kind, RequestErrorKind::cancelled);
+}
+
 TEST_F(AuthTest, storedCredentialThatDoesNotApplyStartsSignedOutAndStays)
 {
     struct Case {

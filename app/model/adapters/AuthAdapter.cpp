@@ -49,8 +49,9 @@ std::optional<QString> AuthAdapter::accountOwner() const
 
 QCoro::Task<> AuthAdapter::credentialsLoaded()
 {
+    // Whether the service is still there is for the caller's own guard.
     auto loading = m_service->loaded();
-    co_await std::move(loading);
+    Q_UNUSED(co_await std::move(loading));
 }
 
 bool AuthAdapter::signedIn() const

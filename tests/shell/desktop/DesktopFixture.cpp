@@ -65,13 +65,6 @@ QProcessEnvironment DesktopFixture::environment() const
     if (!env.contains(QStringLiteral("PULSE_SERVER")) && !runtime.isEmpty())
         env.insert(QStringLiteral("PULSE_SERVER"),
                    QStringLiteral("unix:") + runtime + QStringLiteral("/pulse/native"));
-    // In the sanitizer build a coroutine still waiting for a signal of an
-    // object the quit destroys (the sign-in's stored credentials) is
-    // reported as a leak of the app's last moment; leak checks stay with the
-    // unit tests until those waits end on quit too.
-    const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
-    if (!asan.isEmpty())
-        env.insert(QStringLiteral("ASAN_OPTIONS"), asan + QStringLiteral(":detect_leaks=0"));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
     env.insert(QStringLiteral("XDG_DATA_HOME"), path(QStringLiteral("data")));
     env.insert(QStringLiteral("XDG_CACHE_HOME"), path(QStringLiteral("cache")));
