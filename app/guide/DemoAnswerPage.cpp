@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -19,7 +20,7 @@ constexpr int spacing = 16;
 constexpr int lineGap = 5;
 
 // The submitted question: its text as typed, on a faint rounded fill that
-// hugs it.
+// hugs it. A question wider than the page wraps.
 class QuestionBubble : public GuideLabel {
 public:
     explicit QuestionBubble(QWidget *parent) : GuideLabel(12, QFont::Medium, 1, parent)
@@ -27,6 +28,16 @@ public:
         setObjectName(QStringLiteral("guide.answer.question"));
         setContentsMargins(13, 10, 13, 10);
         setWordWrap(true);
+    }
+
+    // The whole question on one line: the layout gives it that much when it
+    // can, and asks the height for whatever narrower width it gives.
+    QSize sizeHint() const override
+    {
+        const QMargins margins = contentsMargins();
+        const int line = fontMetrics().horizontalAdvance(text()) + 1;
+        const int width = line + margins.left() + margins.right();
+        return { width, heightForWidth(width) };
     }
 
 protected:
@@ -63,6 +74,13 @@ DemoAnswerPage::DemoAnswerPage(QWidget *parent)
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
+    // A slim bar that keeps to the dark page, as the panel's own does.
+    m_scroll->verticalScrollBar()->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical { background: transparent; width: 6px; margin: 4px 0; }"
+        "QScrollBar::handle:vertical { background: rgba(255, 255, 255, 64); border-radius: 3px;"
+        " min-height: 24px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
     frame->addWidget(m_scroll);
 
     auto *content = new QWidget;
@@ -76,9 +94,7 @@ DemoAnswerPage::DemoAnswerPage(QWidget *parent)
     // The bubble stands on the trailing side, whichever way the text reads.
     answer->addWidget(m_question, 0, Qt::AlignTrailing);
     m_heading->setObjectName(QStringLiteral("guide.answer.heading"));
-    QFont tracked = m_heading->font();
-    tracked.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
-    m_heading->setFont(tracked);
+    m_heading->setTracking(1.2);
     answer->addWidget(m_heading);
     m_paragraphRows->setSpacing(spacing);
     answer->addLayout(m_paragraphRows);

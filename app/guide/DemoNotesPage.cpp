@@ -20,13 +20,6 @@ QColor white(double opacity)
     return color;
 }
 
-void setTracking(QWidget *widget, double tracking)
-{
-    QFont font = widget->font();
-    font.setLetterSpacing(QFont::AbsoluteSpacing, tracking);
-    widget->setFont(font);
-}
-
 // A small symbol and its text, for the meta line.
 QWidget *metaLabel(const QString &symbol, GuideLabel *text, QWidget *parent)
 {
@@ -78,7 +71,7 @@ DemoNotesPage::DemoNotesPage(QWidget *parent)
 
     m_title->setObjectName(QStringLiteral("guide.notes.title"));
     m_title->setWordWrap(true);
-    setTracking(m_title, -0.4);
+    m_title->setTracking(-0.4);
     column->addWidget(m_title);
 
     auto *meta = new QWidget(this);
@@ -96,7 +89,7 @@ DemoNotesPage::DemoNotesPage(QWidget *parent)
 
     m_summary->setObjectName(QStringLiteral("guide.notes.summary"));
     m_summary->setContentsMargins(0, 5, 0, 0);
-    setTracking(m_summary, 1.2);
+    m_summary->setTracking(1.2);
     column->addWidget(m_summary);
     m_takeaways->setObjectName(QStringLiteral("guide.notes.takeaways"));
     column->addWidget(m_takeaways);
@@ -113,7 +106,7 @@ DemoNotesPage::DemoNotesPage(QWidget *parent)
     m_divider->setObjectName(QStringLiteral("guide.notes.divider"));
     column->addWidget(m_divider);
     m_transcriptHeading->setObjectName(QStringLiteral("guide.notes.transcriptHeading"));
-    setTracking(m_transcriptHeading, 1);
+    m_transcriptHeading->setTracking(1);
     column->addWidget(m_transcriptHeading);
     m_transcript->setObjectName(QStringLiteral("guide.notes.transcript"));
     column->addWidget(m_transcript);
