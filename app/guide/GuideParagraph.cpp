@@ -30,8 +30,8 @@ void GuideParagraph::showHtml(const QString &html)
     if (html == m_source)
         return;
     m_source = html;
-    // The gap is added below every line, the last one included, as the
-    // text system of rich labels does it.
+    // Rich text is the one way a label spaces its lines: the gap is a line
+    // distance on the block that holds the text.
     setText(QStringLiteral("<div style=\"-qt-line-height-type:line-distance; line-height:%1px\">")
                 .arg(m_lineGap)
             + html + QStringLiteral("</div>"));
