@@ -350,3 +350,17 @@ TEST(DemoNotesPage, arabicKeepsTheNamesInLatinLetters)
 }
 
 } // namespace
+
+namespace {
+
+TEST(GuideParagraph, spacesItsLinesAndShowsMarkupInTheTextAsText)
+{
+    GuideParagraph spaced(14, QFont::Normal, 1, 5);
+    GuideParagraph tight(14, QFont::Normal, 1, 0);
+    spaced.showPlainText(QStringLiteral("<b>one</b>\ntwo"));
+    tight.showPlainText(QStringLiteral("<b>one</b>\ntwo"));
+    EXPECT_GE(spaced.heightForWidth(300) - tight.heightForWidth(300), 5);
+    EXPECT_TRUE(spaced.source().contains(QStringLiteral("&lt;b&gt;one&lt;/b&gt;\ntwo")));
+}
+
+} // namespace
