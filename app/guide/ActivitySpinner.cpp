@@ -14,6 +14,15 @@ ActivitySpinner::ActivitySpinner(bool reduceMotion, QWidget *parent)
     });
 }
 
+void ActivitySpinner::setReduceMotion(bool reduceMotion)
+{
+    m_reduceMotion = reduceMotion;
+    if (reduceMotion)
+        m_timer->stop();
+    else if (isVisible())
+        m_timer->start();
+}
+
 void ActivitySpinner::showEvent(QShowEvent *)
 {
     if (!m_reduceMotion)

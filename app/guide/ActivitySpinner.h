@@ -12,6 +12,8 @@ class ActivitySpinner : public QWidget {
 public:
     ActivitySpinner(bool reduceMotion, QWidget *parent = nullptr);
 
+    void setReduceMotion(bool reduceMotion);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;

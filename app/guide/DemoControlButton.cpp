@@ -19,10 +19,16 @@ constexpr double symbolSide = 18;
 
 } // namespace
 
-DemoControlButton::DemoControlButton(DemoControl control, QWidget *parent) : QAbstractButton(parent)
+DemoControlButton::DemoControlButton(DemoControl control, QWidget *parent)
+    : DemoControlButton(QStringLiteral("guide.toolbar.") + toString(control), parent)
 {
     m_state.control = control;
-    setObjectName(QStringLiteral("guide.toolbar.") + toString(control));
+}
+
+DemoControlButton::DemoControlButton(const QString &objectName, QWidget *parent)
+    : QAbstractButton(parent)
+{
+    setObjectName(objectName);
     setFixedSize(side, side);
     setCursor(Qt::PointingHandCursor);
 }

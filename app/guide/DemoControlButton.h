@@ -12,6 +12,8 @@ class DemoControlButton : public QAbstractButton {
 
 public:
     explicit DemoControlButton(DemoControl control, QWidget *parent = nullptr);
+    // A control drawn the same way outside the toolbar, named `objectName`.
+    explicit DemoControlButton(const QString &objectName, QWidget *parent = nullptr);
 
     DemoControl control() const { return m_state.control; }
     const DemoControlState &state() const { return m_state; }

@@ -1,5 +1,7 @@
 #include "DemoReplica.h"
 
+#include "DemoAnswerPage.h"
+#include "DemoComposer.h"
 #include "DemoToolbar.h"
 
 #include <QPainter>
@@ -34,13 +36,26 @@ protected:
 } // namespace
 
 DemoReplica::DemoReplica(QWidget *parent)
-    : QWidget(parent), m_sections(new QVBoxLayout(this)), m_toolbar(new DemoToolbar(this)),
+    : QWidget(parent), m_sections(new QVBoxLayout(this)), m_composer(new DemoComposer(this)),
+      m_answerPage(new DemoAnswerPage(this)), m_toolbar(new DemoToolbar(this)),
       m_edge(new ReplicaEdge(this))
 {
     setObjectName(QStringLiteral("guide.replica"));
     m_sections->setContentsMargins(0, 0, 0, 0);
     m_sections->setSpacing(0);
+    m_sections->addWidget(m_composer);
+    m_answerPage->hide();
+    m_sections->addWidget(m_answerPage);
     m_sections->addWidget(m_toolbar);
+}
+
+void DemoReplica::sync(const DemoComposerState &composer, const GuideFields &fields, int step,
+                       bool expanded, const Translate &t)
+{
+    m_composer->sync(composer, fields.question, fields.composerFocused);
+    if (expanded)
+        m_answerPage->sync(fields, step, t);
+    m_answerPage->setVisible(expanded);
 }
 
 void DemoReplica::resizeEvent(QResizeEvent *event)

@@ -1,20 +1,34 @@
 #pragma once
 
+#include "DemoComposerState.h"
+#include "GuideFields.h"
+#include "GuideTexts.h"
+
 #include <QWidget>
 
+class DemoAnswerPage;
+class DemoComposer;
 class DemoToolbar;
 class QVBoxLayout;
 
 // The rehearsal's stand-in for the assistant panel: its sections stacked
 // without spacing, clipped to a rounded rectangle of radius 20 with a faint
-// white edge. The toolbar is its last section.
+// white edge. The composer on top, the answer page while the guide opens it,
+// the toolbar last.
 class DemoReplica : public QWidget {
     Q_OBJECT
 
 public:
     explicit DemoReplica(QWidget *parent = nullptr);
 
+    DemoComposer *composer() const { return m_composer; }
+    DemoAnswerPage *answerPage() const { return m_answerPage; }
     DemoToolbar *toolbar() const { return m_toolbar; }
+
+    // The composer and the middle page; the answer page shows only while
+    // `expanded`.
+    void sync(const DemoComposerState &composer, const GuideFields &fields, int step, bool expanded,
+              const Translate &t);
 
     static constexpr double radius = 20;
 
@@ -23,6 +37,8 @@ protected:
 
 private:
     QVBoxLayout *m_sections;
+    DemoComposer *m_composer;
+    DemoAnswerPage *m_answerPage;
     DemoToolbar *m_toolbar;
     // The faint edge, drawn over the sections.
     QWidget *m_edge;

@@ -64,6 +64,13 @@ DemoToolbarState GuideController::toolbarState() const
         [this](const QString &english, const QString &arabic) { return t(english, arabic); });
 }
 
+DemoComposerState GuideController::composerState() const
+{
+    return demoComposerState(
+        m_fields, step(),
+        [this](const QString &english, const QString &arabic) { return t(english, arabic); });
+}
+
 void GuideController::pressDemoControl(DemoControl control)
 {
     const DemoToolbarState toolbar = toolbarState();
@@ -231,6 +238,30 @@ void GuideController::setComposerFocused(bool focused)
     m_fields.composerFocused = focused;
     if (focused && step() == 3)
         m_fields.focused = true;
+    emit changed();
+}
+
+void GuideController::dragChanged(QSizeF travel)
+{
+    if (step() != 4)
+        return;
+    GuideRules::dragChanged(m_fields, travel);
+    emit changed();
+}
+
+void GuideController::dragEnded(QSizeF travel)
+{
+    if (step() != 4)
+        return;
+    GuideRules::dragEnded(m_fields, travel);
+    emit changed();
+}
+
+void GuideController::dragCancelled()
+{
+    if (m_fields.translation.isNull())
+        return;
+    m_fields.translation = QSizeF(0, 0);
     emit changed();
 }
 

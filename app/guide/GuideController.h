@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DemoComposerState.h"
 #include "DemoToolbarState.h"
 #include "GuideFields.h"
 #include "GuideState.h"
@@ -11,6 +12,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <QObject>
+#include <QSizeF>
 
 #include <cstdint>
 
@@ -34,6 +36,7 @@ public:
     GuideState state() const;
     PermissionInputs permissionInputs() const;
     DemoToolbarState toolbarState() const;
+    DemoComposerState composerState() const;
     QString t(const QString &english, const QString &arabic) const;
 
     // The guide came on screen or left it.
@@ -52,6 +55,10 @@ public:
     void submit();
     void setQuestion(const QString &question);
     void setComposerFocused(bool focused);
+    // The drag surface of step 4, with the pointer's whole travel.
+    void dragChanged(QSizeF travel);
+    void dragEnded(QSizeF travel);
+    void dragCancelled();
 
     // The rehearsal's toolbar; a control the step does not enable does
     // nothing.

@@ -1,5 +1,7 @@
 #include "GuideLabel.h"
 
+#include <QEvent>
+
 GuideLabel::GuideLabel(int pixelSize, QFont::Weight weight, double opacity, QWidget *parent)
     : QLabel(parent)
 {
@@ -25,4 +27,27 @@ void GuideLabel::setColor(const QColor &color)
     colors.setColor(QPalette::WindowText, color);
     colors.setColor(QPalette::Text, color);
     setPalette(colors);
+}
+
+void GuideLabel::setTracking(double tracking)
+{
+    m_tracking = tracking;
+    applyTracking();
+}
+
+void GuideLabel::changeEvent(QEvent *event)
+{
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        applyTracking();
+}
+
+void GuideLabel::applyTracking()
+{
+    QFont font = this->font();
+    const double spacing = layoutDirection() == Qt::LeftToRight ? m_tracking : 0;
+    if (font.letterSpacing() == spacing)
+        return;
+    font.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
+    setFont(font);
 }

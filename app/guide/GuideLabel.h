@@ -13,4 +13,15 @@ public:
     // Sets the text only when it differs.
     void showText(const QString &text);
     void setColor(const QColor &color);
+    // Letter spacing in pixels, for text read left to right only: spacing
+    // pulls apart the joined letters of Arabic.
+    void setTracking(double tracking);
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void applyTracking();
+
+    double m_tracking = 0;
 };

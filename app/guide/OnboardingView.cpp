@@ -1,5 +1,9 @@
 #include "OnboardingView.h"
 
+#include "DemoAnswerPage.h"
+#include "DemoComposer.h"
+#include "DemoReplica.h"
+#include "DemoStage.h"
 #include "DemoToolbar.h"
 #include "GuideController.h"
 #include "GuideStage.h"
@@ -75,6 +79,16 @@ OnboardingView::OnboardingView(AppModel &model, bool reduceMotion, QWidget *pare
             [this] { m_model.openAudioPermissionSettings(); });
     connect(m_stage->permissionScene(), &PermissionScene::cardPressed, this,
             [this](AudioSetupAction action) { m_model.prepareAudioPermissions(action); });
+    DemoReplica *replica = m_stage->demo()->replica();
+    replica->answerPage()->setReduceMotion(reduceMotion);
+    DemoComposer *composer = replica->composer();
+    connect(composer, &DemoComposer::questionEdited, controller, &GuideController::setQuestion);
+    connect(composer, &DemoComposer::submitted, controller, &GuideController::submit);
+    connect(composer, &DemoComposer::focusChanged, controller,
+            &GuideController::setComposerFocused);
+    connect(composer, &DemoComposer::dragChanged, controller, &GuideController::dragChanged);
+    connect(composer, &DemoComposer::dragEnded, controller, &GuideController::dragEnded);
+    connect(composer, &DemoComposer::dragCancelled, controller, &GuideController::dragCancelled);
     connect(m_stage->toolbar(), &DemoToolbar::pressed, controller,
             &GuideController::pressDemoControl);
     connect(m_stage->toolbar(), &DemoToolbar::transcriptToggled, controller,
@@ -82,7 +96,12 @@ OnboardingView::OnboardingView(AppModel &model, bool reduceMotion, QWidget *pare
     sync();
 }
 
-OnboardingView::~OnboardingView() = default;
+OnboardingView::~OnboardingView()
+{
+    // Hiding on the way out moves the focus, which the composer reports:
+    // nothing may sync a view that is being taken apart.
+    m_controller->disconnect(this);
+}
 
 QWidget *OnboardingView::buildGuide()
 {
@@ -144,6 +163,9 @@ void OnboardingView::sync()
                   translate(QStringLiteral("You choose when listening starts."),
                             QStringLiteral("أنت تختار متى يبدأ الاستماع.")));
     const GuideFields &fields = m_controller->fields();
+    if (state.step != 1)
+        m_stage->demo()->replica()->sync(m_controller->composerState(), fields, state.step,
+                                         state.expanded, translate);
     m_stage->syncDemo(state.step, fields.position + fields.translation, state.expanded,
                       state.step == 1 ? translate(QStringLiteral("Sound permissions · Local audio "
                                                                  "check"),

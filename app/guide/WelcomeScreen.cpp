@@ -1,11 +1,13 @@
 #include "WelcomeScreen.h"
 
 #include "GuideLabel.h"
+#include "GuideParagraph.h"
 #include "GuideRules.h"
 #include "InterfaceLanguageName.h"
 #include "WelcomeContinueButton.h"
 #include "WelcomeLoop.h"
 #include "WelcomeSignIn.h"
+#include "WelcomeTitle.h"
 
 #include "kit/HexColor.h"
 #include "kit/LanguagePicker.h"
@@ -22,9 +24,9 @@
 namespace {
 
 constexpr double introductionShare = 0.4;
-constexpr int titleSize = 34;
-constexpr double titleLeast = 0.65;
 constexpr int headerInset = 40;
+constexpr int footerInset = 30;
+constexpr int featureSpacing = 20;
 
 // The introduction column's backdrop: a radial gradient from its centre.
 class IntroductionColumn : public QWidget {
@@ -125,10 +127,7 @@ QWidget *WelcomeScreen::buildHeader(QWidget *parent)
     stack->addWidget(brand, 0, Qt::AlignHCenter);
     stack->addSpacing(20);
 
-    m_title = new GuideLabel(titleSize, QFont::DemiBold, 1, header);
-    m_title->setObjectName(QStringLiteral("guide.welcome.title"));
-    m_title->setAlignment(Qt::AlignCenter);
-    setTracking(m_title, -1.3);
+    m_title = new WelcomeTitle(header);
     stack->addWidget(m_title);
 
     stack->addSpacing(9);
@@ -166,44 +165,47 @@ QWidget *WelcomeScreen::buildFooter(QWidget *parent)
 {
     auto *footer = new QWidget(parent);
     auto *stack = new QVBoxLayout(footer);
-    stack->setContentsMargins(30, 0, 30, 25);
+    stack->setContentsMargins(footerInset, 0, footerInset, 25);
     stack->setSpacing(17);
 
-    // Two lines of its own; never wrapped further.
-    m_tagline = centred(new GuideLabel(12, QFont::Normal, 0.42, footer));
-    m_tagline->setWordWrap(false);
+    // Two lines of its own, wrapped further only in a narrow column.
+    m_tagline = new GuideParagraph(12, QFont::Normal, 0.42, 4, footer);
+    m_tagline->setAlignment(Qt::AlignCenter);
     m_tagline->setObjectName(QStringLiteral("guide.welcome.tagline"));
     stack->addWidget(m_tagline);
 
     auto *features = new QWidget(footer);
-    auto *featureRow = new QHBoxLayout(features);
-    featureRow->setContentsMargins(0, 0, 0, 0);
-    featureRow->setSpacing(20);
-    auto *platform = new QHBoxLayout;
-    platform->setSpacing(5);
-    auto *computer = new ToolbarGlyph(QStringLiteral("desktopcomputer"), features);
+    features->setObjectName(QStringLiteral("guide.welcome.features"));
+    m_features = new QBoxLayout(QBoxLayout::LeftToRight, features);
+    m_features->setContentsMargins(0, 0, 0, 0);
+    m_features->setSpacing(featureSpacing);
+    auto *platform = new QWidget(features);
+    auto *platformRow = new QHBoxLayout(platform);
+    platformRow->setContentsMargins(0, 0, 0, 0);
+    platformRow->setSpacing(5);
+    auto *computer = new ToolbarGlyph(QStringLiteral("desktopcomputer"), platform);
     computer->setFixedSize(17, 17);
     QPalette faint = computer->palette();
     QColor tint(Qt::white);
     tint.setAlphaF(0.3);
     faint.setColor(QPalette::WindowText, tint);
     computer->setPalette(faint);
-    platform->addWidget(computer);
-    auto *linux = new GuideLabel(14, QFont::Medium, 0.3, features);
+    platformRow->addWidget(computer);
+    auto *linux = new GuideLabel(14, QFont::Medium, 0.3, platform);
     linux->setText(QStringLiteral("Linux"));
     setTracking(linux, -0.5);
-    platform->addWidget(linux);
-    featureRow->addLayout(platform);
+    platformRow->addWidget(linux);
+    m_features->addWidget(platform, 0, Qt::AlignCenter);
     m_liveAnswers = new GuideLabel(17, QFont::Medium, 0.3, features);
     QFont serif = m_liveAnswers->font();
     serif.setFamilies({ QStringLiteral("serif") });
     serif.setStyleHint(QFont::Serif);
     serif.setLetterSpacing(QFont::AbsoluteSpacing, -0.6);
     m_liveAnswers->setFont(serif);
-    featureRow->addWidget(m_liveAnswers);
+    m_features->addWidget(m_liveAnswers, 0, Qt::AlignCenter);
     m_multilingual = new GuideLabel(14, QFont::DemiBold, 0.3, features);
     setTracking(m_multilingual, -0.4);
-    featureRow->addWidget(m_multilingual);
+    m_features->addWidget(m_multilingual, 0, Qt::AlignCenter);
     stack->addWidget(features, 0, Qt::AlignHCenter);
 
     auto *languages = new QWidget(footer);
@@ -228,7 +230,7 @@ void WelcomeScreen::sync()
         = WelcomeSignIn::state(auth.busy(), auth.signedIn(), auth.message().has_value());
     const bool waiting = state == WelcomeSignInState::waiting;
 
-    m_title->showText(t("Welcome to Tesrano", "مرحبًا بك في Tesrano"));
+    m_title->setText(t("Welcome to Tesrano", "مرحبًا بك في Tesrano"));
     m_subtitle->showText(t("Your real-time AI assistant", "مساعدك الذكي في الوقت الفعلي"));
     m_continue->setText(waiting ? t("Waiting for sign-in…", "بانتظار تسجيل الدخول…")
                                 : t("Continue", "متابعة"));
@@ -241,13 +243,13 @@ void WelcomeScreen::sync()
     // The service's own words, as it holds them.
     m_notice->showText(auth.message().value_or(QString()));
     m_notice->setVisible(state == WelcomeSignInState::notice);
-    m_tagline->showText(t("Stay present in the conversation.\nLet Tesrano help with the next "
-                          "words.",
-                          "ابقَ حاضرًا في الحوار.\nودع Tesrano يساعدك في الكلمات التالية."));
+    m_tagline->showPlainText(t("Stay present in the conversation.\nLet Tesrano help with the next "
+                               "words.",
+                               "ابقَ حاضرًا في الحوار.\nودع Tesrano يساعدك في الكلمات التالية."));
     m_liveAnswers->showText(t("Live answers", "إجابات فورية"));
     m_multilingual->showText(t("Multilingual", "متعدد اللغات"));
     m_language->showText(interfaceLanguageName(m_model.locale()));
-    fitTitle();
+    arrangeFeatures();
     update();
 }
 
@@ -260,20 +262,6 @@ void WelcomeScreen::accountStateChanged()
     sync();
     if (begins)
         m_model.beginWelcomeSignIn(std::nullopt, std::nullopt);
-}
-
-void WelcomeScreen::fitTitle()
-{
-    // One line, shrinking to no less than 0.65 of its size when narrow.
-    QFont font = m_title->font();
-    font.setPixelSize(titleSize);
-    const int room = m_introduction->width() - 2 * headerInset;
-    const int needed = QFontMetrics(font).horizontalAdvance(m_title->text());
-    if (needed > room && needed > 0)
-        font.setPixelSize(static_cast<int>(
-            std::max(titleLeast * titleSize, static_cast<double>(titleSize) * room / needed)));
-    if (font != m_title->font())
-        m_title->setFont(font);
 }
 
 void WelcomeScreen::showEvent(QShowEvent *event)
@@ -292,7 +280,20 @@ void WelcomeScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     m_introduction->setFixedWidth(static_cast<int>(width() * introductionShare));
-    fitTitle();
+    arrangeFeatures();
+}
+
+void WelcomeScreen::arrangeFeatures()
+{
+    // The three features stand in a row; in a column too narrow for the row
+    // they stand one above the other rather than being cut.
+    int row = featureSpacing * (m_features->count() - 1);
+    for (int i = 0; i < m_features->count(); ++i)
+        row += m_features->itemAt(i)->widget()->sizeHint().width();
+    const int room = m_introduction->width() - 2 * footerInset;
+    const bool stacked = row > room;
+    m_features->setDirection(stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    m_features->setSpacing(stacked ? 4 : featureSpacing);
 }
 
 void WelcomeScreen::paintEvent(QPaintEvent *)

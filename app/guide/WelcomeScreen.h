@@ -6,9 +6,12 @@
 
 class AppModel;
 class GuideLabel;
+class QBoxLayout;
+class GuideParagraph;
 class QPushButton;
 class WelcomeContinueButton;
 class WelcomeLoop;
+class WelcomeTitle;
 
 // The guide's step 0: on the leading side the introduction column (40 % of
 // the width) with Continue and the sign-in's state, a thin divider, and on
@@ -36,7 +39,7 @@ private:
     QWidget *buildHeader(QWidget *parent);
     QWidget *buildFooter(QWidget *parent);
     void accountStateChanged();
-    void fitTitle();
+    void arrangeFeatures();
 
     AppModel &m_model;
     const bool m_reduceMotion;
@@ -44,13 +47,14 @@ private:
     std::optional<QString> m_account;
     QWidget *m_introduction = nullptr;
     QWidget *m_demonstration = nullptr;
-    GuideLabel *m_title = nullptr;
+    WelcomeTitle *m_title = nullptr;
     GuideLabel *m_subtitle = nullptr;
     WelcomeContinueButton *m_continue = nullptr;
     GuideLabel *m_waiting = nullptr;
     QPushButton *m_cancel = nullptr;
     GuideLabel *m_notice = nullptr;
-    GuideLabel *m_tagline = nullptr;
+    GuideParagraph *m_tagline = nullptr;
+    QBoxLayout *m_features = nullptr;
     GuideLabel *m_liveAnswers = nullptr;
     GuideLabel *m_multilingual = nullptr;
     GuideLabel *m_language = nullptr;

@@ -4,6 +4,7 @@
 #include "guide/WelcomeContinueButton.h"
 #include "guide/WelcomeLoop.h"
 #include "guide/WelcomeScreen.h"
+#include "guide/WelcomeTitle.h"
 
 #include <QApplication>
 #include <QDir>
@@ -38,6 +39,10 @@ struct WelcomeWindow {
     {
         return find<WelcomeContinueButton>(QStringLiteral("guide.welcome.continue"));
     }
+    WelcomeTitle *title() const
+    {
+        return find<WelcomeTitle>(QStringLiteral("guide.welcome.title"));
+    }
     FakeAuth &auth() const { return *guide.fixture.services.auth; }
     void settle() const
     {
@@ -63,8 +68,7 @@ struct WelcomeWindow {
 TEST(WelcomeScreen, continueWaitsForTheBrowserAndCancelReturnsToReady)
 {
     WelcomeWindow window(false);
-    EXPECT_EQ(window.text(QStringLiteral("guide.welcome.title")),
-              QStringLiteral("Welcome to Tesrano"));
+    EXPECT_EQ(window.title()->text(), QStringLiteral("Welcome to Tesrano"));
     EXPECT_EQ(window.continueButton()->text(), QStringLiteral("Continue"));
     EXPECT_FALSE(window.visible(QStringLiteral("guide.welcome.waiting")));
     EXPECT_FALSE(window.visible(QStringLiteral("guide.welcome.message")));
@@ -181,22 +185,104 @@ TEST(WelcomeScreen, arabicMirrorsTheColumnsAndKeepsTheProductName)
     EXPECT_EQ(window.view->welcome()->layoutDirection(), Qt::RightToLeft);
     EXPECT_EQ(window.placed(introduction).right(), window.view->width() - 1);
     EXPECT_EQ(introduction->width(), static_cast<int>(window.view->width() * 0.4));
-    EXPECT_EQ(window.text(QStringLiteral("guide.welcome.title")),
-              QString::fromUtf8("مرحبًا بك في Tesrano"));
+    EXPECT_EQ(window.title()->text(), QString::fromUtf8("مرحبًا بك في Tesrano"));
     EXPECT_EQ(window.text(QStringLiteral("guide.welcome.brand")), QStringLiteral("Tesrano"));
     EXPECT_EQ(window.continueButton()->text(), QString::fromUtf8("متابعة"));
     EXPECT_EQ(window.text(QStringLiteral("guide.welcome.language")), QString::fromUtf8("العربية"));
     window.picture(QStringLiteral("welcome-ready-ar"));
 }
 
-TEST(WelcomeScreen, aNarrowWindowShrinksTheTitleToNoLessThanItsLeastSize)
+// Whether a text shows whole: not squeezed below what it needs, wrapped
+// lines given their height, and inside the introduction column.
+testing::AssertionResult showsWhole(const QWidget *text, const QWidget *column)
 {
-    WelcomeWindow window(true, QStringLiteral("en"), true, { 640, 600 });
-    const auto *title = window.find<QLabel>(QStringLiteral("guide.welcome.title"));
-    EXPECT_LT(title->font().pixelSize(), 34);
-    EXPECT_GE(title->font().pixelSize(), 22);
-    EXPECT_EQ(window.find(QStringLiteral("guide.welcome.introduction"))->width(), 256);
-    window.picture(QStringLiteral("welcome-narrow-en"));
+    const QRect inColumn(text->mapTo(column, QPoint(0, 0)), text->size());
+    if (!column->rect().contains(inColumn))
+        return testing::AssertionFailure()
+            << text->objectName().toStdString() << " leaves the column";
+    const bool wraps = text->hasHeightForWidth();
+    if (!wraps && text->sizeHint().width() > text->width())
+        return testing::AssertionFailure() << text->objectName().toStdString() << " is cut: needs "
+                                           << text->sizeHint().width() << ", has " << text->width();
+    if (wraps && text->heightForWidth(text->width()) > text->height())
+        return testing::AssertionFailure()
+            << text->objectName().toStdString() << " is cut: needs "
+            << text->heightForWidth(text->width()) << " high, has " << text->height();
+    return testing::AssertionSuccess();
+}
+
+struct NarrowCase {
+    const char *name;
+    QSize size;
+    const char *locale;
+    bool titleShrinks;
+    bool titleWraps;
+};
+
+void PrintTo(const NarrowCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class WelcomeWidths : public testing::TestWithParam<NarrowCase> { };
+
+TEST_P(WelcomeWidths, everyTextOfTheIntroductionShowsWhole)
+{
+    const NarrowCase &row = GetParam();
+    WelcomeWindow window(true, QString::fromLatin1(row.locale), true, row.size);
+    const QWidget *column = window.find(QStringLiteral("guide.welcome.introduction"));
+    EXPECT_EQ(column->width(), static_cast<int>(row.size.width() * 0.4));
+    const WelcomeTitle *title = window.title();
+    const int size = title->fittedFont().pixelSize();
+    EXPECT_EQ(size < WelcomeTitle::fullSize, row.titleShrinks) << size;
+    // Shrinks to no less than 0.65 of its size.
+    EXPECT_GE(size, 0.65 * WelcomeTitle::fullSize);
+    EXPECT_EQ(title->wraps(), row.titleWraps);
+    for (const char *name :
+         { "guide.welcome.brand", "guide.welcome.title", "guide.welcome.tagline",
+           "guide.welcome.features", "guide.welcome.continue", "guide.welcome.language" })
+        EXPECT_TRUE(showsWhole(window.find(QString::fromLatin1(name)), column)) << name;
+    for (const auto *label : column->findChildren<QLabel *>()) {
+        if (label->isVisible())
+            EXPECT_TRUE(showsWhole(label, column)) << label->text().toStdString();
+    }
+    window.picture(QStringLiteral("welcome-") + QString::fromLatin1(row.name));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, WelcomeWidths,
+    testing::Values(NarrowCase { "wide-en", { 1120, 690 }, "en", false, false },
+                    NarrowCase { "wide-ar", { 1120, 690 }, "ar", false, false },
+                    NarrowCase { "medium-en", { 900, 600 }, "en", true, false },
+                    NarrowCase { "narrow-en", { 640, 600 }, "en", true, true },
+                    NarrowCase { "narrow-ar", { 640, 600 }, "ar", true, true }),
+    [](const testing::TestParamInfo<NarrowCase> &info) {
+        return QString::fromLatin1(info.param.name).remove(u'-').toStdString();
+    });
+
+TEST(WelcomeScreen, theTitleFadesFromItsLeadingToItsTrailingEdge)
+{
+    for (const char *locale : { "en", "ar" }) {
+        WelcomeWindow window(true, QString::fromLatin1(locale));
+        WelcomeTitle *title = window.title();
+        window.settle();
+        const QImage image = window.view->grab().toImage().copy(window.placed(title));
+        // The brightest ink of the first and the last third of the line.
+        const auto brightest = [&image](int from, int to) {
+            int most = 0;
+            for (int x = from; x < to; ++x)
+                for (int y = 0; y < image.height(); ++y)
+                    most = std::max(most, qGray(image.pixel(x, y)));
+            return most;
+        };
+        const int third = image.width() / 3;
+        const int left = brightest(0, third);
+        const int right = brightest(image.width() - third, image.width());
+        if (title->layoutDirection() == Qt::RightToLeft)
+            EXPECT_LT(left, right - 40) << locale;
+        else
+            EXPECT_GT(left, right + 40) << locale;
+    }
 }
 
 } // namespace

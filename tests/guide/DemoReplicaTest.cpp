@@ -1,0 +1,366 @@
+#include "CaseName.h"
+#include "GuideWindow.h"
+
+#include "guide/DemoAnswerPage.h"
+#include "guide/DemoComposer.h"
+#include "guide/DemoControlButton.h"
+#include "guide/DemoNotesPage.h"
+#include "guide/GuideController.h"
+#include "guide/GuideParagraph.h"
+
+#include <QLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+QLineEdit *field(const GuideWindow &window)
+{
+    return window.find<QLineEdit>(QStringLiteral("guide.composer.field"));
+}
+
+QWidget *replica(const GuideWindow &window)
+{
+    return window.find(QStringLiteral("guide.replica"));
+}
+
+// Drags on the step-4 surface: presses at its centre, moves through `path`
+// (the travel from the press, on the screen) and lets go at the last point.
+// `during` sees the guide before the release.
+void drag(
+    GuideWindow &window, const std::vector<QPoint> &path,
+    const std::function<void()> &during = [] {})
+{
+    QWidget *surface = window.find(QStringLiteral("guide.composer.drag"));
+    QWidget *view = window.view.get();
+    const QPoint start = surface->mapTo(view, surface->rect().center());
+    // The surface moves with the replica: each event is aimed at the same
+    // point of the guide, wherever the surface stands by then.
+    const auto at = [&](QPoint travel) { return surface->mapFrom(view, start + travel); };
+    QTest::mousePress(surface, Qt::LeftButton, {}, at({ 0, 0 }));
+    for (const QPoint travel : path)
+        QTest::mouseMove(surface, at(travel));
+    during();
+    QTest::mouseRelease(surface, Qt::LeftButton, {}, at(path.back()));
+    window.settle();
+}
+
+void finishStream(GuideWindow &window)
+{
+    for (int i = 0; i < 1000 && window.view->controller().fields().streaming; ++i)
+        window.guide.fixture.clock.advance(0.035);
+}
+
+TEST(DemoComposer, returnAsksOnStep2AndTheAnswerStreamsIntoTheOpenedPage)
+{
+    GuideWindow window(2, true, false, QStringLiteral("en"), false);
+    QLineEdit *question = field(window);
+    auto *page = window.find<DemoAnswerPage>(QStringLiteral("guide.answer"));
+    const int closedHeight = replica(window)->height();
+    EXPECT_TRUE(question->isEnabled());
+    EXPECT_EQ(question->placeholderText(), QStringLiteral("Ask anything…"));
+    EXPECT_FALSE(page->isVisible());
+    auto *answer = window.find<DemoControlButton>(QStringLiteral("guide.composer.answer"));
+    EXPECT_TRUE(answer->state().highlighted);
+    EXPECT_EQ(answer->toolTip(), QStringLiteral("Try an answer"));
+
+    const QString typed = QStringLiteral("Is **this** <b>bold</b>?");
+    QTest::keyClicks(question, typed);
+    EXPECT_EQ(window.view->controller().fields().question, typed);
+    QTest::keyClick(question, Qt::Key_Return);
+    window.settle();
+
+    // The question shows as typed, the field empties and asks for more.
+    EXPECT_TRUE(page->isVisible());
+    auto *bubble = window.find<QLabel>(QStringLiteral("guide.answer.question"));
+    EXPECT_EQ(bubble->text(), typed);
+    EXPECT_EQ(bubble->textFormat(), Qt::PlainText);
+    EXPECT_EQ(question->text(), QString());
+    EXPECT_EQ(question->placeholderText(), QStringLiteral("Ask a follow-up…"));
+    EXPECT_FALSE(answer->state().highlighted);
+    EXPECT_EQ(window.text(QStringLiteral("guide.answer.heading")),
+              QStringLiteral("EXAMPLE ANSWER"));
+    // The page opens without moving anything but the replica's own height.
+    EXPECT_EQ(replica(window)->height(), closedHeight + DemoAnswerPage::pageHeight);
+    EXPECT_EQ(page->height(), DemoAnswerPage::pageHeight);
+    EXPECT_TRUE(window.find(QStringLiteral("guide.answer.spinner"))->isVisible());
+    EXPECT_FALSE(window.primary()->isEnabled());
+    window.picture(QStringLiteral("step2-streaming-en"));
+
+    finishStream(window);
+    window.settle();
+    EXPECT_FALSE(window.find(QStringLiteral("guide.answer.spinner"))->isVisible());
+    const QList<GuideParagraph *> &paragraphs = page->paragraphs();
+    ASSERT_EQ(paragraphs.size(), 4);
+    EXPECT_TRUE(
+        paragraphs[0]->source().contains(QStringLiteral("<b>Start with the decision.</b>")));
+    EXPECT_TRUE(paragraphs[2]->source().contains(QStringLiteral("<b>What I did</b>\nI tested")));
+    EXPECT_TRUE(paragraphs[0]->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+    // The answer is longer than the page: it scrolls inside it.
+    EXPECT_GT(page->scrollArea()->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(replica(window)->height(), closedHeight + DemoAnswerPage::pageHeight);
+    EXPECT_TRUE(window.primary()->isEnabled());
+    window.picture(QStringLiteral("step2-answered-en"));
+}
+
+TEST(DemoComposer, theReturnControlAsksTheExampleQuestionForAnEmptyField)
+{
+    GuideWindow window(2);
+    QTest::mouseClick(window.find(QStringLiteral("guide.composer.answer")), Qt::LeftButton);
+    window.settle();
+    EXPECT_EQ(window.text(QStringLiteral("guide.answer.question")),
+              QStringLiteral("How can I describe my university project?"));
+    EXPECT_TRUE(window.find(QStringLiteral("guide.answer"))->isVisible());
+}
+
+TEST(DemoComposer, onStep3ReturnDoesNothingAndFocusingTheFieldDoesTheTask)
+{
+    GuideWindow window(3);
+    window.view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.view.get()));
+    QLineEdit *question = field(window);
+    auto *composer = window.find<DemoComposer>(QStringLiteral("guide.composer"));
+    EXPECT_TRUE(composer->outlined());
+    EXPECT_TRUE(window.find(QStringLiteral("guide.composer.outline"))->isVisible());
+    EXPECT_FALSE(window.find(QStringLiteral("guide.composer.answer"))->isEnabled());
+
+    QTest::keyClicks(question, QStringLiteral("typed"));
+    QTest::keyClick(question, Qt::Key_Return);
+    window.settle();
+    EXPECT_EQ(question->text(), QStringLiteral("typed"));
+    EXPECT_FALSE(window.view->controller().fields().answered);
+    EXPECT_FALSE(window.find(QStringLiteral("guide.answer"))->isVisible());
+    EXPECT_FALSE(window.primary()->isEnabled());
+
+    QTest::mouseClick(question, Qt::LeftButton);
+    window.settle();
+    EXPECT_TRUE(question->hasFocus());
+    EXPECT_TRUE(window.view->controller().fields().focused);
+    EXPECT_FALSE(composer->outlined());
+    EXPECT_TRUE(window.primary()->isEnabled());
+
+    // A new step takes the focus away and closes the field.
+    window.model().setTutorialStep(4);
+    window.settle();
+    EXPECT_FALSE(question->hasFocus());
+    EXPECT_FALSE(question->isEnabled());
+    EXPECT_FALSE(window.view->controller().fields().composerFocused);
+}
+
+TEST(DemoComposer, theFocusShortcutPutsTheFocusIntoTheFieldOnStep3)
+{
+    GuideWindow window(3);
+    window.view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.view.get()));
+    window.model().handle(ShortcutAction::focus, false);
+    window.settle();
+    EXPECT_TRUE(field(window)->hasFocus());
+    EXPECT_FALSE(window.find(QStringLiteral("guide.composer.outline"))->isVisible());
+}
+
+TEST(DemoComposer, theFieldIsClosedOutsideSteps2And3)
+{
+    for (const int step : { 4, 5, 6, 7, 8, 9 }) {
+        GuideWindow window(step);
+        QLineEdit *question = field(window);
+        EXPECT_FALSE(question->isEnabled()) << step;
+        QTest::keyClicks(question, QStringLiteral("x"));
+        EXPECT_EQ(question->text(), QString()) << step;
+        EXPECT_FALSE(window.find(QStringLiteral("guide.composer.answer"))->isEnabled()) << step;
+    }
+}
+
+struct DragCase {
+    const char *name;
+    std::vector<QPoint> path;
+    QSizeF during;
+    QSizeF position;
+    bool moved;
+};
+
+void PrintTo(const DragCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class DemoDrag : public testing::TestWithParam<DragCase> { };
+
+TEST_P(DemoDrag, movesTheReplicaWithinItsBox)
+{
+    const DragCase &row = GetParam();
+    GuideWindow window(4);
+    const QRect resting = window.placed(replica(window));
+    const QRect call = window.placed(window.find(QStringLiteral("guide.stage.call")));
+    drag(window, row.path, [&] {
+        EXPECT_EQ(window.placed(replica(window)),
+                  resting.translated(row.during.toSize().width(), row.during.toSize().height()));
+    });
+    const GuideFields &fields = window.view->controller().fields();
+    EXPECT_EQ(fields.position, row.position);
+    EXPECT_EQ(fields.translation, QSizeF(0, 0));
+    EXPECT_EQ(fields.moved, row.moved);
+    EXPECT_EQ(window.primary()->isEnabled(), row.moved);
+    EXPECT_EQ(window.placed(replica(window)),
+              resting.translated(row.position.toSize().width(), row.position.toSize().height()));
+    EXPECT_EQ(window.placed(window.find(QStringLiteral("guide.stage.call"))), call);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Step4, DemoDrag,
+    testing::Values(
+        DragCase {
+            "a nudge under 5 is no drag", { { 3, 0 }, { 4, 1 } }, { 0, 0 }, { 0, 0 }, false },
+        DragCase { "a travel of exactly 8 does the task", { { 5, 3 } }, { 5, 3 }, { 5, 3 }, true },
+        DragCase {
+            "a drag of 7 moves without doing the task", { { 4, 3 } }, { 4, 3 }, { 4, 3 }, false },
+        DragCase { "far right and down stops at the box's corner",
+                   { { 100, 100 }, { 200, 200 } },
+                   { 24, 85 },
+                   { 24, 85 },
+                   true },
+        DragCase { "far up stops 65 above", { { 0, -200 } }, { 0, -65 }, { 0, -65 }, true },
+        DragCase { "a drag the box absorbs still counts",
+                   { { -30, 0 }, { -50, 0 } },
+                   { -24, 0 },
+                   { -24, 0 },
+                   true }),
+    CaseName {});
+
+TEST(DemoDrag, aSecondDragShowsTwiceTheEdgeThenSettlesOnIt)
+{
+    GuideWindow window(4);
+    const QRect resting = window.placed(replica(window));
+    drag(window, { { 30, 0 } });
+    EXPECT_EQ(window.view->controller().fields().position, QSizeF(24, 0));
+    drag(window, { { 30, 0 } },
+         [&] { EXPECT_EQ(window.placed(replica(window)), resting.translated(48, 0)); });
+    EXPECT_EQ(window.view->controller().fields().position, QSizeF(24, 0));
+    EXPECT_EQ(window.placed(replica(window)), resting.translated(24, 0));
+}
+
+TEST(DemoDrag, aStepChangeDuringADragDropsItsTravel)
+{
+    GuideWindow window(4);
+    QWidget *surface = window.find(QStringLiteral("guide.composer.drag"));
+    const QPoint centre = surface->rect().center();
+    QTest::mousePress(surface, Qt::LeftButton, {}, centre);
+    QTest::mouseMove(surface, centre + QPoint(20, 20));
+    EXPECT_EQ(window.view->controller().fields().translation, QSizeF(20, 20));
+    window.model().setTutorialStep(5);
+    window.settle();
+    EXPECT_EQ(window.view->controller().fields().translation, QSizeF(0, 0));
+    EXPECT_EQ(window.view->controller().fields().position, QSizeF(0, 0));
+}
+
+TEST(DemoDrag, thereIsNoSurfaceOutsideStep4)
+{
+    for (const int step : { 2, 3, 5, 8 }) {
+        GuideWindow window(step);
+        EXPECT_FALSE(window.find(QStringLiteral("guide.composer.drag"))->isVisible()) << step;
+        auto *composer = window.find(QStringLiteral("guide.composer"));
+        const QRect resting = window.placed(replica(window));
+        QTest::mousePress(composer, Qt::LeftButton, {}, QPoint(300, 10));
+        QTest::mouseMove(composer, QPoint(340, 60));
+        QTest::mouseRelease(composer, Qt::LeftButton, {}, QPoint(340, 60));
+        window.settle();
+        EXPECT_EQ(window.placed(replica(window)), resting) << step;
+        EXPECT_EQ(window.view->controller().fields().position, QSizeF(0, 0)) << step;
+    }
+}
+
+TEST(DemoDrag, theSurfaceCarriesItsLabel)
+{
+    GuideWindow window(4, true, false, QStringLiteral("ar"));
+    auto *surface = window.find(QStringLiteral("guide.composer.drag"));
+    EXPECT_TRUE(surface->isVisible());
+    EXPECT_EQ(surface->accessibleName(), QStringLiteral("اسحب لتحريك المساعد"));
+    EXPECT_TRUE(window.find(QStringLiteral("guide.composer.outline"))->isVisible());
+}
+
+TEST(DemoAnswerPage, arabicPutsTheBubbleOnTheLeft)
+{
+    GuideWindow window(2, true, false, QStringLiteral("ar"));
+    window.view->controller().submit();
+    finishStream(window);
+    window.settle();
+    const QRect page = window.placed(window.find(QStringLiteral("guide.answer")));
+    const QRect bubble = window.placed(window.find(QStringLiteral("guide.answer.question")));
+    EXPECT_LT(bubble.left() - page.left(), 40);
+    EXPECT_GT(page.right() - bubble.right(), 100);
+    EXPECT_EQ(window.text(QStringLiteral("guide.answer.heading")), QStringLiteral("إجابة توضيحية"));
+    window.picture(QStringLiteral("step2-answered-ar"));
+}
+
+// The notes page's items that show.
+int shownItems(const QWidget *notes)
+{
+    int shown = 0;
+    for (int i = 0; i < notes->layout()->count(); ++i) {
+        const QWidget *item = notes->layout()->itemAt(i)->widget();
+        shown += item && item->isVisibleTo(notes) ? 1 : 0;
+    }
+    return shown;
+}
+
+TEST(DemoNotesPage, theTranscriptButtonAddsTheTranscriptAndItStaysAcrossSteps)
+{
+    GuideWindow window(7);
+    auto *notes = window.find<DemoNotesPage>(QStringLiteral("guide.notes"));
+    EXPECT_TRUE(notes->isVisible());
+    EXPECT_FALSE(window.find(QStringLiteral("guide.answer.question"))->isVisible());
+    EXPECT_EQ(window.text(QStringLiteral("guide.notes.title")), QStringLiteral("Design review"));
+    EXPECT_EQ(window.text(QStringLiteral("guide.notes.session")),
+              QStringLiteral("Example session"));
+    EXPECT_EQ(shownItems(notes), 8);
+    EXPECT_FALSE(window.find(QStringLiteral("guide.notes.divider"))->isVisible());
+
+    window.find<QPushButton>(QStringLiteral("guide.toolbar.transcript"))->click();
+    window.settle();
+    EXPECT_EQ(shownItems(notes), 11);
+    EXPECT_EQ(window.text(QStringLiteral("guide.notes.transcriptHeading")),
+              QStringLiteral("EXAMPLE TRANSCRIPT"));
+    EXPECT_TRUE(window.find<GuideParagraph>(QStringLiteral("guide.notes.transcript"))
+                    ->source()
+                    .contains(QStringLiteral("five classmates.\n\nAlex: Let's use")));
+    window.picture(QStringLiteral("step7-transcript-en"));
+
+    window.model().setTutorialStep(8);
+    window.settle();
+    EXPECT_FALSE(notes->isVisible());
+    window.model().setTutorialStep(7);
+    window.settle();
+    EXPECT_EQ(shownItems(notes), 11);
+}
+
+TEST(DemoNotesPage, arabicKeepsTheNamesInLatinLetters)
+{
+    GuideWindow window(7, true, false, QStringLiteral("ar"));
+    EXPECT_EQ(window.text(QStringLiteral("guide.notes.title")), QStringLiteral("مراجعة التصميم"));
+    EXPECT_EQ(window.text(QStringLiteral("guide.notes.summary")), QStringLiteral("ملخص"));
+    EXPECT_EQ(window.text(QStringLiteral("guide.notes.people")), QStringLiteral("Lina + Alex"));
+    EXPECT_TRUE(window.find<GuideParagraph>(QStringLiteral("guide.notes.next"))
+                    ->source()
+                    .contains(QStringLiteral("ستشارك Lina التصميم المعدل مع Alex")));
+}
+
+} // namespace
+
+namespace {
+
+TEST(GuideParagraph, spacesItsLinesAndShowsMarkupInTheTextAsText)
+{
+    GuideParagraph spaced(14, QFont::Normal, 1, 5);
+    GuideParagraph tight(14, QFont::Normal, 1, 0);
+    spaced.showPlainText(QStringLiteral("<b>one</b>\ntwo"));
+    tight.showPlainText(QStringLiteral("<b>one</b>\ntwo"));
+    EXPECT_GE(spaced.heightForWidth(300) - tight.heightForWidth(300), 5);
+    EXPECT_TRUE(spaced.source().contains(QStringLiteral("&lt;b&gt;one&lt;/b&gt;\ntwo")));
+}
+
+} // namespace
