@@ -18,7 +18,7 @@ class ExportViewTest : public DesktopFixture { };
 
 TEST_F(ExportViewTest, theShortcutSavesTheMainWindowsContentAndItsDiagnostics)
 {
-    finishGuideAndAudioSetup();
+    // A first start: the main window is in front, showing the guide.
     QProcess *app = startApp();
     std::optional<QString> main;
     ASSERT_TRUE(settle([&] {

@@ -81,6 +81,11 @@ struct OutputFolder {
     const char *target;
 };
 
+void PrintTo(const OutputFolder &folder, std::ostream *out)
+{
+    *out << folder.name;
+}
+
 class PreviewOutputTest : public PreviewRunTest,
                           public ::testing::WithParamInterface<OutputFolder> { };
 
