@@ -1,13 +1,17 @@
 #include "shell/Shell.h"
 
 #include "overlay/AssistantOverlay.h"
+#include "overlay/AssistantPanel.h"
 #include "overlay/OverlayController.h"
+#include "overlay/OverlayView.h"
 #include "shell/MainWindow.h"
+#include "shell/PreviewRun.h"
 #include "shell/ProductionServices.h"
 #include "shell/StatusTray.h"
 #include "window/MainView.h"
 #include "window/QtFileDialogs.h"
 
+#include "async/Clock.h"
 #include "capture/PulseDeviceObserver.h"
 #include "model/AppModel.h"
 #include "model/adapters/SystemSleepObserver.h"
@@ -92,6 +96,7 @@ void Shell::launch()
         m_window->bringForward();
 
     AssistantOverlay overlay = installAssistantOverlay(*m_model, m_settings, m_inputs.preview);
+    m_panel = &overlay.panel;
     const QPointer<AppModel> model(m_model.get());
     overlay.controller.onInteraction = [model](const QString &interaction) {
         if (model)
@@ -115,6 +120,26 @@ void Shell::launch()
     const QList<QStringList> pending = std::exchange(m_pendingLinks, {});
     for (const QStringList &urls : pending)
         route(urls);
+
+    if (m_inputs.previewOutput)
+        (void)runPreview(this, *m_inputs.previewOutput);
+}
+
+QCoro::Task<> Shell::runPreview(QPointer<Shell> self, QString directory)
+{
+    if (!self)
+        co_return;
+    Clock &clock = self->m_clock;
+    // Lets the windows of the launch settle before the first image.
+    co_await clock.sleep(0.5);
+    if (!self)
+        co_return;
+    const PreviewViews views { self->m_window->centralWidget(),
+                               self->m_panel ? &self->m_panel->view() : nullptr };
+    co_await renderPreviews(clock, self->m_model.get(), views, std::move(directory));
+    // The script ends idle, so the terminate rule lets the app quit at once.
+    if (self)
+        self->requestQuit();
 }
 
 void Shell::showLibrary()

@@ -3,6 +3,7 @@
 #include "shell/LaunchInputs.h"
 #include "shell/StatusMenuModel.h"
 #include "shell/TerminateGate.h"
+#include "shell/ViewDiagnostics.h"
 #include "shell/X11TaskbarPresence.h"
 
 #include <QIcon>
@@ -14,6 +15,7 @@
 #include <memory>
 
 class AppModel;
+class AssistantPanel;
 class Clock;
 class MainWindow;
 class ProductionServices;
@@ -63,12 +65,15 @@ public:
 
 private:
     void refreshMenu();
+    void exportCurrentView();
+    ViewDiagnostics viewDiagnostics() const;
     void runStatusAction(StatusMenuAction action);
     void installHooks();
     void installMenus();
     void watchSystem();
     void route(const QStringList &urls);
     static QCoro::Task<> saveInterrupted(QPointer<Shell> self);
+    static QCoro::Task<> runPreview(QPointer<Shell> self, QString directory);
 
     const LaunchInputs m_inputs;
     Clock &m_clock;
@@ -78,6 +83,8 @@ private:
     X11TaskbarPresence m_taskbar;
     std::unique_ptr<AppModel> m_model;
     std::unique_ptr<MainWindow> m_window;
+    // Owned by the model's overlay controller.
+    QPointer<AssistantPanel> m_panel;
     std::unique_ptr<StatusTray> m_tray;
     std::unique_ptr<SystemSleepObserver> m_sleep;
     std::unique_ptr<PulseDeviceObserver> m_devices;

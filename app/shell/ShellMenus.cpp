@@ -37,6 +37,10 @@ void Shell::installMenus()
         if (self && self->m_model)
             self->m_model->handle(ShortcutAction::toggle, false);
     };
+    actions.exportCurrentView = [self] {
+        if (self)
+            self->exportCurrentView();
+    };
     actions.quit = [self] {
         if (self)
             self->requestQuit();

@@ -4,7 +4,10 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-QtFileDialogs::QtFileDialogs(QWidget *window) : m_window(window) { }
+QtFileDialogs::QtFileDialogs(QWidget *window, QString saveFilter)
+    : m_window(window), m_saveFilter(std::move(saveFilter))
+{
+}
 
 std::optional<SaveLocation> QtFileDialogs::chooseSaveLocation(const QString &fileName)
 {
@@ -14,6 +17,8 @@ std::optional<SaveLocation> QtFileDialogs::chooseSaveLocation(const QString &fil
     // The dialog itself asks before a file already there is replaced.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
     dialog.setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    if (!m_saveFilter.isEmpty())
+        dialog.setNameFilter(m_saveFilter);
     dialog.selectFile(fileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;

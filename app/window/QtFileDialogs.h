@@ -9,11 +9,14 @@
 // save dialog asks before it replaces a file, and says so in its answer.
 class QtFileDialogs final : public FileDialogPort {
 public:
-    explicit QtFileDialogs(QWidget *window);
+    // `saveFilter` limits what the save dialog offers ("PNG image (*.png)");
+    // empty offers every file.
+    explicit QtFileDialogs(QWidget *window, QString saveFilter = {});
 
     std::optional<SaveLocation> chooseSaveLocation(const QString &fileName) override;
     std::optional<QString> choosePlainTextFile() override;
 
 private:
     QPointer<QWidget> m_window;
+    QString m_saveFilter;
 };

@@ -182,3 +182,25 @@ TEST_F(ListeningTest, changeOfTheDefaultSourcePausesButAVolumeChangeDoesNot)
     EXPECT_TRUE(paused) << tooltip(item).toStdString();
     EXPECT_EQ(backend.lastLiveConnection()->receivedOfType(QStringLiteral("pause")).size(), 1);
 }
+
+TEST_F(ListeningTest, exportOfTheCurrentViewDoesNothingWhileListening)
+{
+    const QString item = startListening();
+    ASSERT_FALSE(HasFailure());
+    // The main window in front, as the status item's menu brings it.
+    ASSERT_TRUE(click(item, QStringLiteral("Prepare / history")));
+    std::optional<QString> main;
+    ASSERT_TRUE(settle([&] {
+        main = window(app->processId(), QStringLiteral("Tesrano — AI Interview Assistant"));
+        return main && viewable(*main);
+    }));
+    run(QStringLiteral("xdotool"),
+        { QStringLiteral("windowactivate"), QStringLiteral("--sync"), *main });
+    ASSERT_TRUE(settle([&] { return activeWindow() == *main; }));
+
+    run(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("ctrl+shift+e") });
+    settle([] { return false; }, 2000);
+    EXPECT_FALSE(window(app->processId(), QStringLiteral("Save As")))
+        << "the export opened its dialog during a session";
+    EXPECT_TRUE(tooltip(item).contains(QStringLiteral("Listening")));
+}
