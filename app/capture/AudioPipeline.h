@@ -38,7 +38,8 @@ class AudioConverter;
 class AudioPipeline {
 public:
     static constexpr int maxPending = 8;
-    static constexpr int batchBuffers = maxPending / 2;
+    // Leaves room for more than half of `maxPending` while the worker wakes.
+    static constexpr int batchBuffers = 3;
     static constexpr double batchSeconds = 0.06;
 
     AudioPipeline();

@@ -259,7 +259,7 @@ private:
     {
         const std::span<const float> mixed = m_mix.mix(now);
         m_outgoing.insert(m_outgoing.end(), mixed.begin(), mixed.end());
-        if (m_outgoing.empty() || (!paced && m_outgoing.size() < fragmentFrames / 2))
+        if (m_outgoing.empty() || (!paced && m_outgoing.size() < fragmentFrames))
             return;
         m_pipeline.submit(std::as_bytes(std::span<const float>(m_outgoing)),
                           { SampleFormat::float32, double(m_mix.sampleRate()), 1 }, Track::system,
