@@ -53,19 +53,40 @@ AudioFrameStream::~AudioFrameStream()
 
 void AudioFrameStream::add(AudioFrame frame)
 {
-    bool wasEmpty = false;
+    bool announced = false;
     {
         std::lock_guard guard(m_lock);
-        wasEmpty = m_frames.empty();
+        const bool wasEmpty = m_frames.empty();
         if (m_frames.size() == capacity)
             m_frames.pop_front();
         m_frames.push_back(std::move(frame));
+        if (wasEmpty && m_holding)
+            m_unannounced = true;
+        announced = wasEmpty && !m_holding;
     }
     // Only a reader that found the stream empty waits. The announcement is
     // made on the stream's own thread, so such a reader cannot miss it
     // between finding the stream empty and starting to wait; a pending
     // announcement dies with the stream.
-    if (wasEmpty)
+    if (announced)
+        QMetaObject::invokeMethod(this, &AudioFrameStream::announce, Qt::QueuedConnection);
+}
+
+void AudioFrameStream::holdAnnouncements()
+{
+    std::lock_guard guard(m_lock);
+    m_holding = true;
+}
+
+void AudioFrameStream::releaseAnnouncements()
+{
+    bool announced = false;
+    {
+        std::lock_guard guard(m_lock);
+        m_holding = false;
+        announced = std::exchange(m_unannounced, false);
+    }
+    if (announced)
         QMetaObject::invokeMethod(this, &AudioFrameStream::announce, Qt::QueuedConnection);
 }
 

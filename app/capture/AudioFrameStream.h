@@ -26,6 +26,11 @@ public:
 
     void add(AudioFrame frame);
 
+    // Frames added between these two are announced once, at the end, so a
+    // batch of frames wakes the reader's thread once.
+    void holdAnnouncements();
+    void releaseAnnouncements();
+
     // The oldest unread frame, if any, without waiting.
     std::optional<AudioFrame> take();
 
@@ -42,7 +47,7 @@ public:
 
 signals:
     // Announced on the stream's thread when a frame arrives in an empty
-    // stream.
+    // stream, or when a held batch that began with one is released.
     void frameAdded();
 
 private:
@@ -52,6 +57,9 @@ private:
 
     mutable std::mutex m_lock;
     std::deque<AudioFrame> m_frames;
+    bool m_holding = false;
+    // A frame arrived in an empty stream while announcements were held.
+    bool m_unannounced = false;
     // Touched on the stream's thread only.
     Wait *m_waiting = nullptr;
     bool m_closed = false;

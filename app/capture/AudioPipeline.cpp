@@ -4,6 +4,8 @@
 
 #include <pthread.h>
 
+#include <chrono>
+
 AudioPipeline::AudioPipeline() : m_worker([this] { run(); }) { }
 
 AudioPipeline::~AudioPipeline()
@@ -60,6 +62,9 @@ void AudioPipeline::submit(std::span<const std::byte> samples, const PcmFormat &
         work.timestamp = timestamp;
         work.refusedBefore = std::exchange(m_refusedSinceAdmission[track], 0);
         ++m_pending;
+        if (!m_idle && m_pending < batchBuffers)
+            return;
+        m_idle = false;
     }
     m_wake.notify_one();
 }
@@ -69,13 +74,24 @@ void AudioPipeline::submit(std::span<const std::byte> samples, const PcmFormat &
 void AudioPipeline::run()
 {
     pthread_setname_np(pthread_self(), "tesrano-convert");
+    const auto batchTime = std::chrono::duration<double>(batchSeconds);
+    const auto asked = [this] {
+        return m_closing || m_pending >= batchBuffers || m_flushesAsked != m_flushesDone;
+    };
+    bool busy = false;
     std::unique_lock guard(m_lock);
     for (;;) {
-        m_wake.wait(guard, [this] {
-            return m_closing || m_pending > 0 || m_flushesAsked != m_flushesDone;
-        });
+        if (busy) {
+            m_wake.wait_for(guard, batchTime, asked);
+        } else {
+            m_idle = true;
+            m_wake.wait(guard, [&] { return asked() || m_pending > 0; });
+            m_idle = false;
+        }
         if (m_closing)
             return;
+        busy = m_pending > 0;
+        m_events.holdAnnouncements();
         while (m_pending > 0 && !m_closing) {
             Work &work = m_work[m_first];
             if (m_enabled && work.epoch == m_epoch)
@@ -87,14 +103,15 @@ void AudioPipeline::run()
             --m_pending;
         }
         if (m_flushesAsked != m_flushesDone && !m_closing) {
-            const std::uint64_t asked = m_flushesAsked;
+            const std::uint64_t flushAsked = m_flushesAsked;
             const std::uint64_t epoch = m_flushEpoch;
             guard.unlock();
             flushConverters(epoch);
             guard.lock();
-            m_flushesDone = asked;
+            m_flushesDone = flushAsked;
             m_flushed.notify_all();
         }
+        m_events.releaseAnnouncements();
     }
 }
 

@@ -27,12 +27,20 @@ class AudioConverter;
 // returned no frame arrives. Sequence numbers count on across sessions and
 // are used only by delivered frames and by buffers refused while running:
 // each refused buffer leaves a gap of one number at its place in the track,
-// so the consumer and the backend can see that audio went missing. All
+// so the consumer and the backend can see that audio went missing.
+//
+// While buffers keep coming, the worker wakes once per `batchSeconds`, or
+// sooner when `batchBuffers` wait, and converts and announces all that came
+// meanwhile: a wake-up of a thread costs far more than converting a buffer.
+// A first buffer after a pause is converted at once. All
 // operations may be called from any thread; the stream belongs to the thread
 // that made the pipeline.
 class AudioPipeline {
 public:
     static constexpr int maxPending = 8;
+    // Leaves room for more than half of `maxPending` while the worker wakes.
+    static constexpr int batchBuffers = 3;
+    static constexpr double batchSeconds = 0.06;
 
     AudioPipeline();
     ~AudioPipeline();
@@ -101,6 +109,8 @@ private:
     std::array<Work, maxPending> m_work;
     std::size_t m_first = 0;
     int m_pending = 0;
+    // The worker waits for a first buffer, with no time set to look again.
+    bool m_idle = false;
     std::uint64_t m_flushesAsked = 0;
     std::uint64_t m_flushesDone = 0;
     std::uint64_t m_flushEpoch = 0;

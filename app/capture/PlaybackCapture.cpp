@@ -26,6 +26,10 @@
 namespace {
 
 constexpr int fragmentFrames = 2048;
+// How late the pace timer may fire before the thread counts as held up, and
+// how long it then waits for the loop to read what came meanwhile.
+constexpr pa_usec_t lateTimer = 10 * PA_USEC_PER_MSEC;
+constexpr pa_usec_t readFirst = 2 * PA_USEC_PER_MSEC;
 
 double fragmentSeconds(int rate)
 {
@@ -63,9 +67,8 @@ public:
 
     void start()
     {
-        m_pace = pa_context_rttime_new(m_connection->context(),
-                                       nextPace(m_mix.sampleRate(), 0, std::nullopt),
-                                       &Follower::paced, this);
+        m_paceAt = nextPace(m_mix.sampleRate(), 0, std::nullopt);
+        m_pace = pa_context_rttime_new(m_connection->context(), m_paceAt, &Follower::paced, this);
     }
 
     void stop()
@@ -183,6 +186,7 @@ private:
                                  samples.size() / sizeof(float) },
                                now);
                     deliver(now, false);
+                    pace(now);
                 },
                 [weak, playback, serial](PulseError error) {
                     if (auto self = weak.lock())
@@ -255,7 +259,7 @@ private:
     {
         const std::span<const float> mixed = m_mix.mix(now);
         m_outgoing.insert(m_outgoing.end(), mixed.begin(), mixed.end());
-        if (m_outgoing.empty() || (!paced && m_outgoing.size() < fragmentFrames / 2))
+        if (m_outgoing.empty() || (!paced && m_outgoing.size() < fragmentFrames))
             return;
         m_pipeline.submit(std::as_bytes(std::span<const float>(m_outgoing)),
                           { SampleFormat::float32, double(m_mix.sampleRate()), 1 }, Track::system,
@@ -263,13 +267,35 @@ private:
         m_outgoing.clear();
     }
 
+    // The loop runs its timers before it reads what the server sent. A timer
+    // that fires late found this thread held up, and the recordings' samples
+    // may be waiting unread: it looks again after they were read, or they
+    // would arrive where the mix went on with silence and be lost.
     static void paced(pa_mainloop_api *, pa_time_event *event, const timeval *, void *data)
     {
         auto *self = static_cast<Follower *>(data);
+        const pa_usec_t firedAt = pa_rtclock_now();
+        if (!self->m_paceDeferred && firedAt > self->m_paceAt + lateTimer) {
+            self->m_paceDeferred = true;
+            self->m_paceAt = firedAt + readFirst;
+            pa_context_rttime_restart(self->m_connection->context(), event, self->m_paceAt);
+            return;
+        }
+        self->m_paceDeferred = false;
         const double now = self->m_clock.uptime();
         self->deliver(now, true);
-        pa_context_rttime_restart(self->m_connection->context(), event,
-                                  nextPace(self->m_mix.sampleRate(), now, self->m_mix.nextDue()));
+        self->pace(now);
+    }
+
+    // While streams deliver, each delivery sets the timer anew, so it fires
+    // only when they fall quiet or a late stream's wait is over: a thread
+    // that wakes for nothing costs more than the samples it would mix.
+    void pace(double now)
+    {
+        if (!m_pace)
+            return;
+        m_paceAt = nextPace(m_mix.sampleRate(), now, m_mix.nextDue());
+        pa_context_rttime_restart(m_connection->context(), m_pace, m_paceAt);
     }
 
     AudioPipeline &m_pipeline;
@@ -279,6 +305,8 @@ private:
     PlaybackMix m_mix;
     std::vector<float> m_outgoing;
     pa_time_event *m_pace = nullptr;
+    pa_usec_t m_paceAt = 0;
+    bool m_paceDeferred = false;
     bool m_stopped = false;
     std::map<unsigned, Recording> m_recordings;
     // The latest check of each followed stream; an older one gives way.

@@ -80,7 +80,7 @@ void expectSineCaptured(AudioCaptureService &service, const QString &sink, Track
     FrameCollector collector(service.pipeline().events());
     auto player = SignalPlayer::playSamples(sink, sine(440, 0.5, 1.0, 48000), 48000);
     ASSERT_TRUE(player->finish());
-    QThread::msleep(200);
+    ASSERT_TRUE(waitForSilenceAfterSound(collector));
     stopCapture(service);
 
     const auto frames = collector.frames();
@@ -166,7 +166,7 @@ TEST(WholeOutputCapture, speechIsCapturedWholeAtItsLevel)
     ASSERT_TRUE(QCoro::waitFor(stream.start()));
     FrameCollector collector(pipeline.events());
     ASSERT_TRUE(SignalPlayer::playFile(speakers, path)->finish());
-    QThread::msleep(200);
+    ASSERT_TRUE(waitForSilenceAfterSound(collector));
     stream.stop();
     pipeline.flush();
     const auto frames = collector.frames();
@@ -260,7 +260,7 @@ TEST(WholeOutputCapture, followsTheDefaultSinkToANewDeviceAndReportsItsLoss)
         ASSERT_TRUE(SignalPlayer::playSamples(QStringLiteral("tesrano_headset"),
                                               sine(440, 0.5, 0.5, 48000), 48000)
                         ->finish());
-        QThread::msleep(200);
+        ASSERT_TRUE(waitForSilenceAfterSound(collector));
         EXPECT_NEAR(double(audiblePart(samplesOf(collector.frames())).size()) / 24000, 0.5, 0.05);
     }
 

@@ -372,3 +372,32 @@ TEST(AudioFrameStream, aWaitingReaderGetsEveryFrameAndEndsWithTheStream)
     pipeline.reset();
     EXPECT_TRUE(ended);
 }
+
+// The worker converts a batch of buffers in one go: a reader already
+// waiting wakes once, at the end of the batch, with every frame of it, and
+// frames added to a stream that was not empty announce nothing.
+TEST(AudioFrameStream, framesAddedWhileHeldAreAnnouncedOnceWhenReleased)
+{
+    AudioFrameStream stream;
+    int announced = 0;
+    QObject::connect(&stream, &AudioFrameStream::frameAdded, [&announced] { ++announced; });
+    std::vector<AudioFrame> frames;
+    bool ended = false;
+    auto reader = readUntilClosed(stream, frames, ended);
+
+    for (int batch = 0; batch < 2; ++batch) {
+        SCOPED_TRACE(batch);
+        stream.holdAnnouncements();
+        for (int i = 0; i < 3; ++i)
+            stream.add(
+                AudioFrame(Track::system, quint64(3 * batch + i), 0, 24000, QByteArray(960, '\0')));
+        waitUntil([] { return false; }, 20);
+        EXPECT_EQ(announced, batch);
+        EXPECT_EQ(frames.size(), std::size_t(3 * batch));
+        stream.releaseAnnouncements();
+        EXPECT_TRUE(waitUntil([&] { return frames.size() == std::size_t(3 * batch + 3); }));
+        EXPECT_EQ(announced, batch + 1);
+    }
+    stream.close();
+    EXPECT_TRUE(ended);
+}

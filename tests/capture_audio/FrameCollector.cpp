@@ -1,10 +1,15 @@
 #include "FrameCollector.h"
 
+#include "SignalAnalysis.h"
+
 #include "capture/AudioFrameStream.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+
+#include <algorithm>
+#include <cstdlib>
 
 FrameCollector::FrameCollector(AudioFrameStream &stream)
     : m_stream(stream), m_thread([this] {
@@ -46,4 +51,21 @@ bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
         QThread::msleep(2);
     }
     return true;
+}
+
+bool waitForTrack(FrameCollector &collector,
+                  const std::function<bool(const std::vector<qint16> &)> &condition)
+{
+    return waitUntil([&] { return condition(SignalAnalysis::samplesOf(collector.frames())); },
+                     10000);
+}
+
+bool waitForSilenceAfterSound(FrameCollector &collector)
+{
+    return waitForTrack(collector, [](const std::vector<qint16> &track) {
+        const auto last = std::find_if(track.rbegin(), track.rend(), [](qint16 sample) {
+            return std::abs(int(sample)) > 32767 / 20;
+        });
+        return last != track.rend() && last - track.rbegin() >= 2400;
+    });
 }

@@ -103,6 +103,17 @@ std::vector<double> levelsOver(const std::vector<qint16> &samples, double freque
     return levels;
 }
 
+// The 20 ms stretches in which the tone was not heard.
+std::vector<std::size_t> quietStretches(const std::vector<double> &levels)
+{
+    std::vector<std::size_t> quiet;
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        if (levels[i] <= heard)
+            quiet.push_back(i);
+    }
+    return quiet;
+}
+
 // Seconds during which the tone was heard.
 double heardFor(const std::vector<qint16> &samples, double frequency)
 {
@@ -144,14 +155,15 @@ protected:
     PromptSink speakersPrompt { speakers };
 
     // Captures the computer's audio through the filter while `during` runs,
-    // and returns the samples of the track.
-    std::vector<qint16> capture(const ContentFilter &filter, const std::function<void()> &during)
+    // and returns the samples of the track. `during` may watch the track.
+    std::vector<qint16> capture(const ContentFilter &filter,
+                                const std::function<void(FrameCollector &)> &during)
     {
         std::vector<qint16> samples;
         [&] {
             ASSERT_TRUE(QCoro::waitFor(service.start({ Track::system }, filter)));
             FrameCollector collector(service.pipeline().events());
-            during();
+            during(collector);
             QCoro::waitFor(service.stop());
             const auto frames = collector.frames();
             for (std::size_t i = 1; i < frames.size(); ++i)
@@ -185,8 +197,8 @@ TEST_P(FilterTest, theTrackHoldsTheChosenProgramsAndNeverThisApp)
     ASSERT_TRUE(waitForPlayback(a->processID()));
     ASSERT_TRUE(waitForPlayback(b->processID()));
 
-    const auto samples
-        = capture(GetParam().filter(a->processID(), b->processID()), [] { QThread::msleep(2500); });
+    const auto samples = capture(GetParam().filter(a->processID(), b->processID()),
+                                 [](FrameCollector &) { QThread::msleep(2500); });
     ASSERT_GT(samples.size(), 24000u * 2);
     // The last second, well past the players' start.
     const std::span middle = std::span(samples).last(24000 + 2400).first(24000);
@@ -231,13 +243,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<FilterCase> &info) { return info.param.name; });
 
 // A tone played from the moment capture reports started is there but for
-// the moment it takes to pick the new stream up.
+// the moment it takes to pick the new stream up, and to its end.
 TEST_F(ProgramAudioTest, aStreamStartedDuringCaptureIsPickedUpAtOnce)
 {
-    const auto samples = capture(wholeDisplay(), [] {
+    const auto samples = capture(wholeDisplay(), [](FrameCollector &collector) {
         auto late = play(toneA, 1.0);
         ASSERT_TRUE(late->finish());
-        QThread::msleep(200);
+        ASSERT_TRUE(waitForSilenceAfterSound(collector));
     });
     EXPECT_GT(heardFor(samples, toneA), 0.8);
     const double audible = double(audiblePart(samples).size()) / 24000;
@@ -258,7 +270,7 @@ TEST_F(ProgramAudioTest, aStreamMovedToAnotherSinkIsStillCaptured)
 
     auto a = play(toneA, 5);
     ASSERT_TRUE(waitForPlayback(a->processID()));
-    const auto samples = capture(applicationOnly(a->processID()), [&] {
+    const auto samples = capture(applicationOnly(a->processID()), [&](FrameCollector &) {
         QThread::msleep(1500);
         ASSERT_TRUE(ServerControl::pactl({ QStringLiteral("move-sink-input"),
                                            QString::number(*playbackOf(a->processID())),
@@ -280,25 +292,30 @@ TEST_F(ProgramAudioTest, aStreamMovedToAnotherSinkIsStillCaptured)
 TEST_F(ProgramAudioTest, oneStreamEndingLeavesTheOtherUninterrupted)
 {
     std::unique_ptr<SignalPlayer> a;
-    const auto samples = capture(wholeDisplay(), [&] {
+    const auto samples = capture(wholeDisplay(), [&](FrameCollector &collector) {
         a = play(toneA, 5);
         auto b = play(toneB, 5);
-        QThread::msleep(1000);
+        // Both are in the track, however long their players took to start.
+        ASSERT_TRUE(waitForTrack(collector, [](const std::vector<qint16> &track) {
+            return heardFor(track, toneA) > 0.3 && heardFor(track, toneB) > 0.3;
+        }));
+        const std::size_t atEnd = samplesOf(collector.frames()).size();
         b->end();
-        QThread::msleep(1000);
+        ASSERT_TRUE(waitForTrack(collector, [atEnd](const std::vector<qint16> &track) {
+            return track.size() >= atEnd + 24000;
+        }));
     });
     a->end();
 
     const auto levelsA = levelsOver(samples, toneA);
     const auto levelsB = levelsOver(samples, toneB);
-    ASSERT_GT(levelsA.size(), 90u);
     // A is there in every 20 ms from its start to the end, across B's
-    // ending; B was there at first and is gone at the end.
+    // ending; B was there with it and is gone at the end.
     const auto start = std::ranges::find_if(levelsA, [](double level) { return level > heard; });
     ASSERT_NE(start, levelsA.end());
     const std::vector<double> rest(start, levelsA.end() - 2);
-    EXPECT_GT(rest.size(), 75u);
-    EXPECT_TRUE(std::ranges::all_of(rest, [](double level) { return level > heard; }));
-    EXPECT_GT(levelsB[std::size_t(start - levelsA.begin()) + 10], heard);
+    EXPECT_GT(rest.size(), 60u);
+    EXPECT_EQ(quietStretches(rest), std::vector<std::size_t>());
+    EXPECT_GT(heardFor(samples, toneB), 0.3);
     EXPECT_LT(levelsB[levelsB.size() - 5], silent);
 }
