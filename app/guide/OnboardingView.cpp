@@ -1,5 +1,7 @@
 #include "OnboardingView.h"
 
+#include "CallScene.h"
+#include "DemoStage.h"
 #include "DemoToolbar.h"
 #include "GuideController.h"
 #include "GuideStage.h"
@@ -151,6 +153,7 @@ void OnboardingView::sync()
                                       : translate(QStringLiteral("Interactive demo · No recording "
                                                                  "or uploads"),
                                                   QStringLiteral("عرض تفاعلي · دون تسجيل أو رفع")));
+    m_stage->demo()->call()->sync(translate);
     if (state.step != 1)
         m_stage->toolbar()->sync(m_controller->toolbarState());
 }

@@ -1,9 +1,12 @@
 #include "WelcomeScreen.h"
 
 #include "GuideLabel.h"
+#include "GuideMedia.h"
 #include "GuideRules.h"
 #include "InterfaceLanguageName.h"
+#include "WelcomeAssistantMock.h"
 #include "WelcomeContinueButton.h"
+#include "WelcomeDemonstration.h"
 #include "WelcomeLoop.h"
 #include "WelcomeSignIn.h"
 
@@ -101,10 +104,10 @@ WelcomeScreen::WelcomeScreen(AppModel &model, bool reduceMotion, QWidget *parent
     row->addWidget(m_introduction);
     row->addWidget(new WelcomeDivider(this));
 
-    // The demonstration over the example call is drawn here.
-    m_demonstration = new QWidget(this);
-    m_demonstration->setObjectName(QStringLiteral("guide.welcome.demonstration"));
+    m_demonstration = new WelcomeDemonstration(GuideMedia::folder(), reduceMotion, this);
     row->addWidget(m_demonstration, 1);
+    connect(m_demonstration->mock(), &WelcomeAssistantMock::clicked, m_loop, &WelcomeLoop::toggle);
+    connect(m_loop, &WelcomeLoop::changed, this, &WelcomeScreen::syncDemonstration);
 
     connect(&m_model, &AppModel::accountStateChanged, this, &WelcomeScreen::accountStateChanged);
     connect(&m_model, &AppModel::localeChanged, this, &WelcomeScreen::sync);
@@ -248,6 +251,7 @@ void WelcomeScreen::sync()
     m_multilingual->showText(t("Multilingual", "متعدد اللغات"));
     m_language->showText(interfaceLanguageName(m_model.locale()));
     fitTitle();
+    syncDemonstration();
     update();
 }
 
@@ -298,4 +302,12 @@ void WelcomeScreen::resizeEvent(QResizeEvent *event)
 void WelcomeScreen::paintEvent(QPaintEvent *)
 {
     QPainter(this).fillRect(rect(), colorFromHex(0x090B0C));
+}
+
+void WelcomeScreen::syncDemonstration()
+{
+    m_demonstration->sync(m_loop->showingAnswer(),
+                          [this](const QString &english, const QString &arabic) {
+                              return m_model.t(english, arabic);
+                          });
 }

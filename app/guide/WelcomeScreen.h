@@ -8,6 +8,7 @@ class AppModel;
 class GuideLabel;
 class QPushButton;
 class WelcomeContinueButton;
+class WelcomeDemonstration;
 class WelcomeLoop;
 
 // The guide's step 0: on the leading side the introduction column (40 % of
@@ -22,7 +23,7 @@ public:
     WelcomeScreen(AppModel &model, bool reduceMotion, QWidget *parent = nullptr);
 
     WelcomeLoop &loop() const { return *m_loop; }
-    QWidget *demonstration() const { return m_demonstration; }
+    WelcomeDemonstration *demonstration() const { return m_demonstration; }
 
     void sync();
 
@@ -37,13 +38,14 @@ private:
     QWidget *buildFooter(QWidget *parent);
     void accountStateChanged();
     void fitTitle();
+    void syncDemonstration();
 
     AppModel &m_model;
     const bool m_reduceMotion;
     WelcomeLoop *m_loop;
     std::optional<QString> m_account;
     QWidget *m_introduction = nullptr;
-    QWidget *m_demonstration = nullptr;
+    WelcomeDemonstration *m_demonstration = nullptr;
     GuideLabel *m_title = nullptr;
     GuideLabel *m_subtitle = nullptr;
     WelcomeContinueButton *m_continue = nullptr;
