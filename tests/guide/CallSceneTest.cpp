@@ -155,14 +155,27 @@ TEST(ParticipantMedia, underReducedMotionTheStillStandsAlone)
     EXPECT_EQ(tile.media().player(), nullptr);
 }
 
+// Counts what Qt and the app log while it lives.
+struct LogCounter {
+    LogCounter() { previous = qInstallMessageHandler(&LogCounter::count); }
+    ~LogCounter() { qInstallMessageHandler(previous); }
+    static void count(QtMsgType, const QMessageLogContext &, const QString &) { ++messages; }
+
+    static inline int messages = 0;
+    QtMessageHandler previous;
+};
+
 TEST(ParticipantMedia, missingFilesLeaveTheirLayersOutQuietly)
 {
     QTemporaryDir empty;
     {
+        LogCounter log;
         Tile tile(empty.path());
         EXPECT_FALSE(tile.media().hasStill());
         EXPECT_EQ(tile.media().player(), nullptr);
+        QApplication::processEvents();
         tile.tile.hide();
+        EXPECT_EQ(LogCounter::messages, 0);
     }
     // A still without its loop: the still only.
     QTemporaryDir stillOnly;
