@@ -155,13 +155,18 @@ TEST(ParticipantMedia, underReducedMotionTheStillStandsAlone)
     EXPECT_EQ(tile.media().player(), nullptr);
 }
 
-// Counts what Qt and the app log while it lives.
+// Collects the warnings Qt and the app log while it lives (the media
+// backend's own debug lines when it loads are not the app's reports).
 struct LogCounter {
     LogCounter() { previous = qInstallMessageHandler(&LogCounter::count); }
     ~LogCounter() { qInstallMessageHandler(previous); }
-    static void count(QtMsgType, const QMessageLogContext &, const QString &) { ++messages; }
+    static void count(QtMsgType type, const QMessageLogContext &, const QString &text)
+    {
+        if (type != QtDebugMsg && type != QtInfoMsg)
+            messages.append(text);
+    }
 
-    static inline int messages = 0;
+    static inline QStringList messages;
     QtMessageHandler previous;
 };
 
@@ -175,7 +180,7 @@ TEST(ParticipantMedia, missingFilesLeaveTheirLayersOutQuietly)
         EXPECT_EQ(tile.media().player(), nullptr);
         QApplication::processEvents();
         tile.tile.hide();
-        EXPECT_EQ(LogCounter::messages, 0);
+        EXPECT_EQ(LogCounter::messages, QStringList());
     }
     // A still without its loop: the still only.
     QTemporaryDir stillOnly;
