@@ -1,7 +1,10 @@
 #include "DemoStage.h"
 
+#include "CallScene.h"
 #include "DemoReplica.h"
 #include "DottedOutline.h"
+#include "GridBackground.h"
+#include "GuideMedia.h"
 #include "StageGeometry.h"
 
 #include <cmath>
@@ -14,11 +17,15 @@ constexpr int belowColumn = 36;
 
 } // namespace
 
-DemoStage::DemoStage(QWidget *parent)
-    : QWidget(parent), m_replica(new DemoReplica(this)), m_call(new QWidget(this)),
+DemoStage::DemoStage(bool reduceMotion, QWidget *parent)
+    : QWidget(parent), m_grid(new GridBackground(GridStyle::onboarding(), this)),
+      m_replica(new DemoReplica(this)),
+      m_call(new CallScene(GuideMedia::folder(), reduceMotion, this)),
       m_outline(new DottedOutline(this))
 {
     setObjectName(QStringLiteral("guide.stage.demo"));
+    m_grid->setObjectName(QStringLiteral("guide.stage.grid"));
+    m_grid->lower();
     m_call->setObjectName(QStringLiteral("guide.stage.call"));
     m_outline->hide();
 }
@@ -39,13 +46,15 @@ void DemoStage::resizeEvent(QResizeEvent *event)
 
 void DemoStage::place()
 {
+    m_grid->setGeometry(rect());
     const StageGeometry geometry = stageGeometry(QSizeF(size()), m_expanded);
     const int replicaWidth = std::max(0, static_cast<int>(geometry.replicaWidth));
     const int replicaHeight = m_replica->heightForWidth(replicaWidth) > 0
         ? m_replica->heightForWidth(replicaWidth)
         : m_replica->sizeHint().height();
     const int callWidth = std::max(0, static_cast<int>(geometry.callWidth));
-    const int callHeight = static_cast<int>(std::lround(geometry.videoHeight));
+    m_call->setVideoHeight(geometry.videoHeight);
+    const int callHeight = m_call->heightFor(geometry.videoHeight);
     const int column = replicaHeight + columnSpacing + callHeight;
     const int top = (height() - column - belowColumn) / 2;
 

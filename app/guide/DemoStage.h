@@ -3,8 +3,10 @@
 #include <QSizeF>
 #include <QWidget>
 
+class CallScene;
 class DemoReplica;
 class DottedOutline;
+class GridBackground;
 
 // The rehearsal on the stage: the replica panel above the space of the
 // example call, the two centred together. The replica is drawn shifted by
@@ -14,10 +16,10 @@ class DemoStage : public QWidget {
     Q_OBJECT
 
 public:
-    explicit DemoStage(QWidget *parent = nullptr);
+    DemoStage(bool reduceMotion, QWidget *parent = nullptr);
 
     DemoReplica *replica() const { return m_replica; }
-    QWidget *call() const { return m_call; }
+    CallScene *call() const { return m_call; }
     // `offset` is the replica's resting offset plus the drag under way.
     void sync(int step, QSizeF offset, bool expanded);
 
@@ -27,9 +29,10 @@ protected:
 private:
     void place();
 
+    GridBackground *m_grid;
     DemoReplica *m_replica;
     // Where the example call stands.
-    QWidget *m_call;
+    CallScene *m_call;
     DottedOutline *m_outline;
     QSizeF m_offset;
     bool m_expanded = false;

@@ -11,7 +11,7 @@
 
 GuideStage::GuideStage(bool reduceMotion, QWidget *parent)
     : QWidget(parent), m_permission(new PermissionScene(reduceMotion)),
-      m_permissionPage(new QWidget(this)), m_demo(new DemoStage(this)),
+      m_permissionPage(new QWidget(this)), m_demo(new DemoStage(reduceMotion, this)),
       m_caption(new GuideLabel(10, QFont::Normal, 0.42, this)), m_pages(new QStackedLayout(this))
 {
     setObjectName(QStringLiteral("guide.stage"));

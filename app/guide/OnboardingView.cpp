@@ -1,5 +1,6 @@
 #include "OnboardingView.h"
 
+#include "CallScene.h"
 #include "DemoAnswerPage.h"
 #include "DemoComposer.h"
 #include "DemoReplica.h"
@@ -173,6 +174,7 @@ void OnboardingView::sync()
                                       : translate(QStringLiteral("Interactive demo · No recording "
                                                                  "or uploads"),
                                                   QStringLiteral("عرض تفاعلي · دون تسجيل أو رفع")));
+    m_stage->demo()->call()->sync(translate);
     if (state.step != 1)
         m_stage->toolbar()->sync(m_controller->toolbarState());
 }

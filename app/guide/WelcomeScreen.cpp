@@ -1,10 +1,13 @@
 #include "WelcomeScreen.h"
 
 #include "GuideLabel.h"
+#include "GuideMedia.h"
 #include "GuideParagraph.h"
 #include "GuideRules.h"
 #include "InterfaceLanguageName.h"
+#include "WelcomeAssistantMock.h"
 #include "WelcomeContinueButton.h"
+#include "WelcomeDemonstration.h"
 #include "WelcomeLoop.h"
 #include "WelcomeSignIn.h"
 #include "WelcomeTitle.h"
@@ -103,10 +106,10 @@ WelcomeScreen::WelcomeScreen(AppModel &model, bool reduceMotion, QWidget *parent
     row->addWidget(m_introduction);
     row->addWidget(new WelcomeDivider(this));
 
-    // The demonstration over the example call is drawn here.
-    m_demonstration = new QWidget(this);
-    m_demonstration->setObjectName(QStringLiteral("guide.welcome.demonstration"));
+    m_demonstration = new WelcomeDemonstration(GuideMedia::folder(), reduceMotion, this);
     row->addWidget(m_demonstration, 1);
+    connect(m_demonstration->mock(), &WelcomeAssistantMock::clicked, m_loop, &WelcomeLoop::toggle);
+    connect(m_loop, &WelcomeLoop::changed, this, &WelcomeScreen::syncDemonstration);
 
     connect(&m_model, &AppModel::accountStateChanged, this, &WelcomeScreen::accountStateChanged);
     connect(&m_model, &AppModel::localeChanged, this, &WelcomeScreen::sync);
@@ -250,6 +253,7 @@ void WelcomeScreen::sync()
     m_multilingual->showText(t("Multilingual", "متعدد اللغات"));
     m_language->showText(interfaceLanguageName(m_model.locale()));
     arrangeFeatures();
+    syncDemonstration();
     update();
 }
 
@@ -299,4 +303,12 @@ void WelcomeScreen::arrangeFeatures()
 void WelcomeScreen::paintEvent(QPaintEvent *)
 {
     QPainter(this).fillRect(rect(), colorFromHex(0x090B0C));
+}
+
+void WelcomeScreen::syncDemonstration()
+{
+    m_demonstration->sync(m_loop->showingAnswer(),
+                          [this](const QString &english, const QString &arabic) {
+                              return m_model.t(english, arabic);
+                          });
 }

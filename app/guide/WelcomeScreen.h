@@ -10,6 +10,7 @@ class QBoxLayout;
 class GuideParagraph;
 class QPushButton;
 class WelcomeContinueButton;
+class WelcomeDemonstration;
 class WelcomeLoop;
 class WelcomeTitle;
 
@@ -25,7 +26,7 @@ public:
     WelcomeScreen(AppModel &model, bool reduceMotion, QWidget *parent = nullptr);
 
     WelcomeLoop &loop() const { return *m_loop; }
-    QWidget *demonstration() const { return m_demonstration; }
+    WelcomeDemonstration *demonstration() const { return m_demonstration; }
 
     void sync();
 
@@ -40,13 +41,14 @@ private:
     QWidget *buildFooter(QWidget *parent);
     void accountStateChanged();
     void arrangeFeatures();
+    void syncDemonstration();
 
     AppModel &m_model;
     const bool m_reduceMotion;
     WelcomeLoop *m_loop;
     std::optional<QString> m_account;
     QWidget *m_introduction = nullptr;
-    QWidget *m_demonstration = nullptr;
+    WelcomeDemonstration *m_demonstration = nullptr;
     WelcomeTitle *m_title = nullptr;
     GuideLabel *m_subtitle = nullptr;
     WelcomeContinueButton *m_continue = nullptr;

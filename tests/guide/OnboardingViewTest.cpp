@@ -40,10 +40,13 @@ TEST(OnboardingView, columnTakesFortyPercentBesideTheStage)
     EXPECT_EQ(stage.left(), 449);
     EXPECT_EQ(stage.right(), 1119);
     EXPECT_EQ(stage.height(), 690);
-    // The guide is dark whatever the appearance: its background fills the
-    // stage.
+    // The guide is dark whatever the appearance: the stage's grid glow runs
+    // from 0x192126 in the middle towards 0x0A0D0F at the edges.
     const QImage image = window.picture(QStringLiteral("step2-en"));
-    EXPECT_EQ(image.pixelColor(1000, 680), QColor(0x0A, 0x0B, 0x0C));
+    const QColor corner = image.pixelColor(1000, 680);
+    EXPECT_LE(corner.red(), 0x19);
+    EXPECT_GE(corner.blue(), 0x0F);
+    EXPECT_LT(corner.red(), corner.blue());
 }
 
 TEST(OnboardingView, setupStepWithEverythingDoneEnablesContinue)

@@ -1,7 +1,11 @@
 #include "GuideModel.h"
 
+#include "guide/CallScene.h"
 #include "guide/OnboardingView.h"
+#include "guide/ParticipantTile.h"
+#include "guide/WelcomeAssistantMock.h"
 #include "guide/WelcomeContinueButton.h"
+#include "guide/WelcomeDemonstration.h"
 #include "guide/WelcomeLoop.h"
 #include "guide/WelcomeScreen.h"
 #include "guide/WelcomeTitle.h"
@@ -283,6 +287,56 @@ TEST(WelcomeScreen, theTitleFadesFromItsLeadingToItsTrailingEdge)
         else
             EXPECT_GT(left, right + 40) << locale;
     }
+}
+
+TEST(WelcomeDemonstration, aClickOnTheMockExpandsItDownwardsOverTheCallAndBack)
+{
+    WelcomeWindow window(false, QStringLiteral("en"), false);
+    auto *demonstration = window.view->welcome()->demonstration();
+    auto *mock = demonstration->mock();
+    const double top = 0.165 * demonstration->height();
+    EXPECT_FALSE(mock->expanded());
+    EXPECT_EQ(mock->height(), 110);
+    EXPECT_NEAR(mock->y(), top, 1);
+    EXPECT_EQ(mock->toolbarLabel(), QStringLiteral("History"));
+    EXPECT_EQ(mock->keyCaps(), QStringList { QStringLiteral("↓") });
+    EXPECT_EQ(mock->width(), demonstration->width() - 74);
+    EXPECT_EQ(demonstration->call()->width(), demonstration->width() - 48);
+    window.picture(QStringLiteral("welcome-demonstration-collapsed-en"));
+
+    QTest::mouseClick(mock, Qt::LeftButton, {}, QPoint(mock->width() / 2, 30));
+    window.settle();
+    EXPECT_TRUE(window.view->welcome()->loop().showingAnswer());
+    EXPECT_TRUE(mock->expanded());
+    EXPECT_EQ(mock->height(), 270);
+    EXPECT_NEAR(mock->y(), top, 1);
+    EXPECT_EQ(mock->toolbarLabel(), QStringLiteral("New Chat"));
+    EXPECT_EQ((mock->keyCaps()), (QStringList { QStringLiteral("⌘"), QStringLiteral("R") }));
+    // Where the mock lies over the call, the mock is on top.
+    const QPoint overlap(demonstration->width() / 2, mock->geometry().bottom() - 5);
+    ASSERT_TRUE(demonstration->call()->geometry().contains(overlap));
+    EXPECT_EQ(demonstration->childAt(overlap), mock);
+    window.picture(QStringLiteral("welcome-demonstration-expanded-en"));
+
+    QTest::mouseClick(mock, Qt::LeftButton, {}, QPoint(mock->width() / 2, 30));
+    window.settle();
+    EXPECT_FALSE(mock->expanded());
+    EXPECT_EQ(mock->height(), 110);
+}
+
+TEST(WelcomeDemonstration, arabicTranslatesTheMockButKeepsTheKeyCaps)
+{
+    WelcomeWindow window(false, QStringLiteral("ar"));
+    auto *demonstration = window.view->welcome()->demonstration();
+    auto *mock = demonstration->mock();
+    // Reduced motion shows the answer from the start.
+    EXPECT_TRUE(mock->expanded());
+    EXPECT_EQ(mock->toolbarLabel(), QStringLiteral("محادثة جديدة"));
+    EXPECT_EQ((mock->keyCaps()), (QStringList { QStringLiteral("⌘"), QStringLiteral("R") }));
+    EXPECT_EQ(mock->accessibleDescription(), QStringLiteral("اضغط لتوسيع المثال أو طيه"));
+    auto *call = demonstration->call();
+    EXPECT_GT(call->candidate()->x(), call->interviewer()->x());
+    window.picture(QStringLiteral("welcome-demonstration-ar"));
 }
 
 } // namespace

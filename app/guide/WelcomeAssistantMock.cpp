@@ -1,0 +1,262 @@
+#include "WelcomeAssistantMock.h"
+
+#include "TesraWelcomeMark.h"
+#include "kit/HexColor.h"
+#include "kit/SystemSymbol.h"
+#include "kit/ToolbarGlyph.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+
+namespace {
+
+constexpr double radius = 21;
+
+QColor white(double opacity)
+{
+    QColor color(Qt::white);
+    color.setAlphaF(static_cast<float>(opacity));
+    return color;
+}
+
+QFont sized(const QFont &base, int pixels, QFont::Weight weight = QFont::Normal)
+{
+    QFont font = base;
+    font.setPixelSize(pixels);
+    font.setWeight(weight);
+    return font;
+}
+
+// A rounded square with a symbol in the middle.
+void paintKey(QPainter &painter, const QRectF &box, double corner, double fill,
+              const QString &symbol, double symbolSide)
+{
+    QPainterPath key;
+    key.addRoundedRect(box, corner, corner);
+    painter.fillPath(key, white(fill));
+    const QRectF glyph(box.center() - QPointF(symbolSide / 2, symbolSide / 2),
+                       QSizeF(symbolSide, symbolSide));
+    SystemSymbol::paint(painter, symbol, glyph, Qt::white, painter.layoutDirection());
+}
+
+} // namespace
+
+WelcomeAssistantMock::WelcomeAssistantMock(QWidget *parent)
+    : QWidget(parent), m_mark(new TesraWelcomeMark(this))
+{
+    setObjectName(QStringLiteral("guide.welcome.mock"));
+    setCursor(Qt::PointingHandCursor);
+    m_mark->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setColor(QColor(0, 0, 0, 89));
+    shadow->setBlurRadius(20);
+    shadow->setOffset(0, 10);
+    setGraphicsEffect(shadow);
+}
+
+QStringList WelcomeAssistantMock::keyCaps() const
+{
+    return m_expanded ? QStringList { QStringLiteral("⌘"), QStringLiteral("R") }
+                      : QStringList { QStringLiteral("↓") };
+}
+
+void WelcomeAssistantMock::sync(bool expanded, const Translate &t)
+{
+    m_expanded = expanded;
+    m_question = t(QStringLiteral("Ask anything about your screen"),
+                   QStringLiteral("اسأل عن أي شيء على شاشتك"));
+    m_viewedScreen = t(QStringLiteral("Viewed screen"), QStringLiteral("سياق الشاشة"));
+    m_assist = t(QStringLiteral("Assist"), QStringLiteral("مساعدة"));
+    m_answer = t(QStringLiteral("Tesrano is your real-time AI assistant. It brings your screen and "
+                                "conversation into context, listens when you choose, and helps you "
+                                "find the right words — so you can stay focused without breaking "
+                                "your flow."),
+                 QStringLiteral("يجمع Tesrano سياق شاشتك وحوارك ليساعدك في العثور على الكلمات "
+                                "المناسبة، بينما تحافظ على تركيزك."));
+    m_history = t(QStringLiteral("History"), QStringLiteral("السجل"));
+    m_newChat = t(QStringLiteral("New Chat"), QStringLiteral("محادثة جديدة"));
+    const QString hint = t(QStringLiteral("Click to expand or collapse the example"),
+                           QStringLiteral("اضغط لتوسيع المثال أو طيه"));
+    if (accessibleDescription() != hint)
+        setAccessibleDescription(hint);
+    const QString name = m_question + QLatin1Char(' ') + toolbarLabel();
+    if (accessibleName() != name)
+        setAccessibleName(name);
+    resizeEvent(nullptr);
+    update();
+}
+
+void WelcomeAssistantMock::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked();
+}
+
+void WelcomeAssistantMock::resizeEvent(QResizeEvent *)
+{
+    // The mark leads the toolbar, 17 in, 22 x 22.
+    const double top = height() - toolbar + (toolbar - 22) / 2;
+    const double x = layoutDirection() == Qt::RightToLeft ? width() - 17 - 22 : 17;
+    m_mark->setGeometry(static_cast<int>(x), static_cast<int>(top), 22, 22);
+}
+
+void WelcomeAssistantMock::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setLayoutDirection(layoutDirection());
+    const QRectF bounds(rect());
+    QPainterPath shape;
+    shape.addRoundedRect(bounds.adjusted(0.6, 0.6, -0.6, -0.6), radius, radius);
+    painter.setClipPath(shape);
+    paintQuestionBar(painter, QRectF(0, 0, width(), questionBar));
+    if (m_expanded)
+        paintAnswer(painter, QRectF(0, questionBar, width(), answerSection));
+    paintToolbar(painter, QRectF(0, height() - toolbar, width(), toolbar));
+    painter.setClipping(false);
+    painter.setPen(QPen(white(0.11), 1.2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(shape);
+}
+
+void WelcomeAssistantMock::paintQuestionBar(QPainter &painter, const QRectF &bar) const
+{
+    painter.fillRect(bar, colorFromHex(0x242729));
+    const bool mirrored = layoutDirection() == Qt::RightToLeft;
+    const auto place = [&](QRectF box) {
+        if (mirrored)
+            box.moveLeft(width() - box.right());
+        return box;
+    };
+    double x = 16;
+    if (m_expanded) {
+        paintKey(painter, place(QRectF(x, bar.center().y() - 19, 38, 38)), 12, 0.08,
+                 QStringLiteral("arrow.left"), 17);
+        x += 38 + 11;
+    }
+    const QRectF returnKey(width() - 16 - 34, bar.center().y() - 17, 34, 34);
+    paintKey(painter, place(returnKey), 10, 0.12, QStringLiteral("return"), 17);
+    // One line; shrunk to 0.7 of its size before it is cut at its end.
+    const double room = std::max(0.0, returnKey.left() - 11 - x);
+    QFont question = sized(font(), 15);
+    const double natural = QFontMetricsF(question).horizontalAdvance(m_question);
+    if (natural > room)
+        question.setPixelSize(
+            std::max(1, static_cast<int>(15 * std::max(0.7, room / std::max(1.0, natural)))));
+    painter.setFont(question);
+    painter.setPen(white(0.47));
+    const QString shown = QFontMetricsF(question).elidedText(m_question, Qt::ElideRight, room);
+    painter.drawText(place(QRectF(x, bar.top(), room, bar.height())),
+                     Qt::AlignVCenter | (mirrored ? Qt::AlignRight : Qt::AlignLeft), shown);
+}
+
+void WelcomeAssistantMock::paintAnswer(QPainter &painter, const QRectF &section) const
+{
+    const bool mirrored = layoutDirection() == Qt::RightToLeft;
+    QLinearGradient fill(mirrored ? section.topRight() : section.topLeft(),
+                         mirrored ? section.bottomLeft() : section.bottomRight());
+    fill.setColorAt(0, colorFromHex(0x191E21));
+    fill.setColorAt(1, colorFromHex(0x342D2B));
+    painter.fillRect(section, fill);
+    const auto place = [&](QRectF box) {
+        if (mirrored)
+            box.moveLeft(width() - box.right());
+        return box;
+    };
+    const auto leading = Qt::AlignVCenter | (mirrored ? Qt::AlignRight : Qt::AlignLeft);
+    const QRectF inner = section.adjusted(18, 18, -18, -18);
+
+    // The chip sets the first row's height.
+    const QFont chipFont = sized(font(), 13, QFont::Medium);
+    const QFontMetricsF chipMetrics(chipFont);
+    const QSizeF chip(chipMetrics.horizontalAdvance(m_assist) + 30, chipMetrics.height() + 20);
+    const QRectF chipBox(inner.right() - chip.width(), inner.top(), chip.width(), chip.height());
+    QPainterPath chipShape;
+    chipShape.addRoundedRect(place(chipBox), 14, 14);
+    painter.fillPath(chipShape, white(0.1));
+    painter.setFont(chipFont);
+    painter.setPen(Qt::white);
+    painter.drawText(place(chipBox), Qt::AlignCenter, m_assist);
+
+    const QFont labelFont = sized(font(), 12);
+    const double symbol = QFontMetricsF(labelFont).height();
+    const double rowMiddle = chipBox.center().y();
+    ToolbarGlyph::paint(painter, QStringLiteral("waveform"),
+                        place(QRectF(inner.left(), rowMiddle - symbol / 2, symbol, symbol)),
+                        white(0.48), layoutDirection());
+    painter.setFont(labelFont);
+    painter.setPen(white(0.48));
+    painter.drawText(place(QRectF(inner.left() + symbol + 6, chipBox.top(),
+                                  chipBox.left() - inner.left() - symbol - 6, chip.height())),
+                     leading, m_viewedScreen);
+
+    // The answer wraps at the inner width and keeps its whole height; what
+    // runs past the section is cut by the mock's own edge.
+    painter.setFont(sized(font(), 15));
+    painter.setPen(white(0.79));
+    const QRectF text(inner.left(), chipBox.bottom() + 17, inner.width(), 1000);
+    painter.save();
+    painter.setClipRect(section, Qt::IntersectClip);
+    painter.drawText(text,
+                     Qt::TextWordWrap | Qt::AlignTop | (mirrored ? Qt::AlignRight : Qt::AlignLeft),
+                     m_answer);
+    painter.restore();
+}
+
+void WelcomeAssistantMock::paintToolbar(QPainter &painter, const QRectF &bar) const
+{
+    painter.fillRect(bar, colorFromHex(m_expanded ? 0x302C2C : 0x13171A));
+    const bool mirrored = layoutDirection() == Qt::RightToLeft;
+    const auto place = [&](QRectF box) {
+        if (mirrored)
+            box.moveLeft(width() - box.right());
+        return box;
+    };
+    const QColor ink = white(0.68);
+    const double middle = bar.center().y();
+
+    // From the trailing end: the key caps, then the label.
+    double x = width() - 17;
+    const QFont capFont = sized(font(), 12, QFont::Medium);
+    const QStringList caps = keyCaps();
+    for (auto cap = caps.crbegin(); cap != caps.crend(); ++cap) {
+        const QRectF box(x - 25, middle - 12.5, 25, 25);
+        QPainterPath key;
+        key.addRoundedRect(place(box), 8, 8);
+        painter.fillPath(key, white(0.12));
+        painter.setFont(capFont);
+        painter.setPen(ink);
+        painter.drawText(place(box), Qt::AlignCenter, *cap);
+        x = box.left() - 10;
+    }
+    const QFont labelFont = sized(font(), 12, QFont::DemiBold);
+    const double labelWidth = QFontMetricsF(labelFont).horizontalAdvance(toolbarLabel());
+    painter.setFont(labelFont);
+    painter.setPen(ink);
+    painter.drawText(place(QRectF(x - labelWidth, bar.top(), labelWidth, bar.height())),
+                     Qt::AlignCenter, toolbarLabel());
+
+    // The glyph group stands in the middle of the space between the mark and
+    // the label.
+    const double groupWidth = 22 + 10 + 30 + 10 + 28 + 10 + 1 + 10 + 28;
+    const double left = 17 + 22 + 5;
+    const double right = x - labelWidth - 5;
+    double gx = left + std::max(0.0, (right - left - groupWidth) / 2);
+    ToolbarGlyph::paint(painter, QStringLiteral("photo"), place(QRectF(gx, middle - 11, 22, 22)),
+                        ink, layoutDirection());
+    gx += 22 + 10;
+    ToolbarGlyph::paint(painter, QStringLiteral("eye"), place(QRectF(gx + 4, middle - 11, 22, 22)),
+                        ink, layoutDirection());
+    gx += 30 + 10;
+    ToolbarGlyph::paint(painter, QStringLiteral("square.grid.2x2"),
+                        place(QRectF(gx + 3, middle - 11, 22, 22)), ink, layoutDirection());
+    gx += 28 + 10;
+    painter.fillRect(place(QRectF(gx, middle - 11.5, 1, 23)), white(0.13));
+    gx += 1 + 10;
+    ToolbarGlyph::paint(painter, QStringLiteral("waveform"),
+                        place(QRectF(gx + 3, middle - 11, 22, 22)), ink, layoutDirection());
+}

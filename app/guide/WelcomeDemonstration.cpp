@@ -1,0 +1,70 @@
+#include "WelcomeDemonstration.h"
+
+#include "CallScene.h"
+#include "DemoGeometry.h"
+#include "GridBackground.h"
+#include "GuideLabel.h"
+#include "WelcomeAssistantMock.h"
+
+#include <cmath>
+
+WelcomeDemonstration::WelcomeDemonstration(QString mediaFolder, bool reduceMotion, QWidget *parent)
+    : QWidget(parent), m_grid(new GridBackground(GridStyle::welcome(), this)),
+      m_call(new CallScene(std::move(mediaFolder), reduceMotion, this)),
+      m_tagline(new GuideLabel(25, QFont::DemiBold, 0.75, this)),
+      m_note(new GuideLabel(9, QFont::Normal, 0.35, this)), m_mock(new WelcomeAssistantMock(this))
+{
+    setObjectName(QStringLiteral("guide.welcome.demonstration"));
+    m_call->setObjectName(QStringLiteral("guide.welcome.call"));
+    m_tagline->setObjectName(QStringLiteral("guide.welcome.demoTagline"));
+    m_note->setObjectName(QStringLiteral("guide.welcome.demoNote"));
+    for (GuideLabel *label : { m_tagline, m_note }) {
+        label->setAlignment(Qt::AlignCenter);
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    QFont tagline = m_tagline->font();
+    tagline.setLetterSpacing(QFont::AbsoluteSpacing, -0.6);
+    m_tagline->setFont(tagline);
+}
+
+void WelcomeDemonstration::sync(bool showingAnswer, const Translate &t)
+{
+    m_call->sync(t);
+    m_tagline->showText(t(QStringLiteral("Your real-time AI assistant,\nalways ready to help"),
+                          QStringLiteral("مساعدك الذكي في الوقت الفعلي،\nدائمًا جاهز للمساعدة")));
+    m_note->showText(t(QStringLiteral("Interactive preview · Example call · No recording"),
+                       QStringLiteral("عرض تفاعلي · مكالمة توضيحية · دون تسجيل")));
+    m_mock->sync(showingAnswer, t);
+    place();
+}
+
+void WelcomeDemonstration::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    place();
+}
+
+void WelcomeDemonstration::place()
+{
+    const DemoGeometry geometry = demoGeometry(QSizeF(size()), m_mock->expanded());
+    const auto centred = [&](double w, double h, double centreY) {
+        return QRect(static_cast<int>(std::lround((width() - w) / 2)),
+                     static_cast<int>(std::lround(centreY - h / 2)), static_cast<int>(w),
+                     static_cast<int>(std::lround(h)));
+    };
+    m_grid->setGeometry(rect());
+    m_call->setVideoHeight(geometry.videoHeight);
+    m_call->setGeometry(
+        centred(geometry.callWidth, m_call->heightFor(geometry.videoHeight), geometry.callCentreY));
+    // The caption's column: the two lines 16 apart, centred as one.
+    const int taglineHeight = m_tagline->heightForWidth(width()) > 0
+        ? m_tagline->heightForWidth(width())
+        : m_tagline->sizeHint().height();
+    const int noteHeight = m_note->sizeHint().height();
+    const double column = taglineHeight + 16 + noteHeight;
+    const double top = geometry.captionCentreY - column / 2;
+    m_tagline->setGeometry(0, static_cast<int>(top), width(), taglineHeight);
+    m_note->setGeometry(0, static_cast<int>(top) + taglineHeight + 16, width(), noteHeight);
+    m_mock->setGeometry(centred(geometry.mockWidth, geometry.mockHeight, geometry.mockCentreY));
+    m_mock->raise();
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "GuideTexts.h"
+
+#include <QWidget>
+
+class CallScene;
+class GridBackground;
+class GuideLabel;
+class WelcomeAssistantMock;
+
+// The welcome screen's trailing side: the welcome grid, the example call,
+// the mock panel floating over the call's upper part and a two-line caption
+// near the bottom, all placed by DemoGeometry and clipped to the region.
+// Records and sends nothing.
+class WelcomeDemonstration : public QWidget {
+    Q_OBJECT
+
+public:
+    WelcomeDemonstration(QString mediaFolder, bool reduceMotion, QWidget *parent = nullptr);
+
+    WelcomeAssistantMock *mock() const { return m_mock; }
+    CallScene *call() const { return m_call; }
+
+    void sync(bool showingAnswer, const Translate &t);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void place();
+
+    GridBackground *m_grid;
+    CallScene *m_call;
+    GuideLabel *m_tagline;
+    GuideLabel *m_note;
+    WelcomeAssistantMock *m_mock;
+};

@@ -1,0 +1,262 @@
+#include "CaseName.h"
+
+#include "guide/CallScene.h"
+#include "guide/GuideMedia.h"
+#include "guide/OnboardingVideo.h"
+#include "guide/ParticipantTile.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMediaPlayer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The media tests decode with the FFmpeg backend, as the app does; it is
+// chosen before the first player exists.
+const bool ffmpegBackend = qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+
+const QString mediaFolder = QStringLiteral(TESRANO_GUIDE_MEDIA_SOURCE_DIR);
+
+QString english(const QString &text, const QString &)
+{
+    return text;
+}
+
+QString arabic(const QString &, const QString &text)
+{
+    return text;
+}
+
+void picture(QWidget &widget, const QString &name)
+{
+    const QString folder = QStringLiteral(TESRANO_ARTIFACTS_DIR "/guide");
+    QDir().mkpath(folder);
+    widget.grab().toImage().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+struct FileNameCase {
+    const char *name;
+    QString key;
+    QString still;
+    QString video;
+};
+
+class ParticipantFiles : public testing::TestWithParam<FileNameCase> { };
+
+TEST_P(ParticipantFiles, stillAndLoopNamesFollowTheKey)
+{
+    EXPECT_EQ(GuideMedia::stillFileName(GetParam().key), GetParam().still);
+    EXPECT_EQ(GuideMedia::videoFileName(GetParam().key), GetParam().video);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ParticipantFiles,
+    testing::Values(
+        FileNameCase { "candidateStillIsJpeg", QStringLiteral("candidate"),
+                       QStringLiteral("candidate.jpg"), QStringLiteral("candidate.mp4") },
+        FileNameCase { "interviewerStillIsPng", QStringLiteral("interviewer"),
+                       QStringLiteral("interviewer.png"), QStringLiteral("interviewer.mp4") },
+        FileNameCase { "anyOtherKeyIsPng", QStringLiteral("Candidate"),
+                       QStringLiteral("Candidate.png"), QStringLiteral("Candidate.mp4") }),
+    CaseName());
+
+struct FillCase {
+    const char *name;
+    QSizeF image;
+    QSizeF target;
+    QRectF source;
+};
+
+class AspectFill : public testing::TestWithParam<FillCase> { };
+
+TEST_P(AspectFill, coversTheTargetAndCutsTheOverflowEvenly)
+{
+    EXPECT_EQ(OnboardingVideo::fillSource(GetParam().image, GetParam().target), GetParam().source);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, AspectFill,
+    testing::Values(
+        FillCase { "sameAspectTakesAll", { 480, 360 }, { 240, 180 }, { 0, 0, 480, 360 } },
+        FillCase { "widerTileCutsTopAndBottom", { 480, 360 }, { 300, 150 }, { 0, 60, 480, 240 } },
+        FillCase { "tallerTileCutsTheSides", { 480, 360 }, { 180, 180 }, { 60, 0, 360, 360 } },
+        FillCase { "emptyTargetDrawsNothing", { 480, 360 }, { 0, 100 }, {} }),
+    CaseName());
+
+// A tile on its own at a size the call scene gives it.
+struct Tile {
+    explicit Tile(const QString &folder, bool reduceMotion = false)
+        : tile(folder, QStringLiteral("candidate"), QStringLiteral("Lina"), reduceMotion)
+    {
+        tile.resize(300, 225);
+        tile.show();
+    }
+    OnboardingVideo &media() const { return *tile.media(); }
+
+    ParticipantTile tile;
+};
+
+// Pixels inside the tile that differ between two pictures of it.
+int changedPixels(const QImage &before, const QImage &after)
+{
+    int changed = 0;
+    for (int y = 0; y < before.height(); y += 2)
+        for (int x = 0; x < before.width(); x += 2)
+            changed += before.pixel(x, y) != after.pixel(x, y) ? 1 : 0;
+    return changed;
+}
+
+TEST(ParticipantMedia, showsTheStillThenVideoFramesThatMove)
+{
+    ASSERT_TRUE(ffmpegBackend);
+    Tile tile(mediaFolder);
+    EXPECT_TRUE(tile.media().hasStill());
+    ASSERT_NE(tile.media().player(), nullptr);
+    // Playback starts at the beginning of the clip.
+    EXPECT_EQ(tile.media().player()->position(), 0);
+    // The still alone: the figure's skin in the middle, the backdrop above.
+    const QImage still = tile.tile.grab().toImage();
+    EXPECT_GT(qRed(still.pixel(150, 80)), 150);
+    EXPECT_LT(qRed(still.pixel(150, 5)), 90);
+
+    // Decoding runs in real time inside the player; these waits are its own.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tile.media().hasFrame(); }, 5000));
+    const QImage first = tile.tile.grab().toImage();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return changedPixels(first, tile.tile.grab().toImage()) > 100; }, 5000));
+    EXPECT_EQ(tile.media().player()->playbackState(), QMediaPlayer::PlayingState);
+    picture(tile.tile, QStringLiteral("participant-playing"));
+}
+
+TEST(ParticipantMedia, hidingReleasesThePlayerAndShowingAgainStartsAnew)
+{
+    Tile tile(mediaFolder);
+    ASSERT_NE(tile.media().player(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tile.media().hasFrame(); }, 5000));
+    tile.tile.hide();
+    EXPECT_EQ(tile.media().player(), nullptr);
+    EXPECT_FALSE(tile.media().hasFrame());
+
+    tile.tile.show();
+    ASSERT_NE(tile.media().player(), nullptr);
+    EXPECT_EQ(tile.media().player()->position(), 0);
+    EXPECT_EQ(tile.media().player()->loops(), QMediaPlayer::Infinite);
+}
+
+TEST(ParticipantMedia, underReducedMotionTheStillStandsAlone)
+{
+    Tile tile(mediaFolder, true);
+    EXPECT_TRUE(tile.media().hasStill());
+    EXPECT_EQ(tile.media().player(), nullptr);
+}
+
+// Collects the warnings Qt and the app log while it lives (the media
+// backend's own debug lines when it loads are not the app's reports).
+struct LogCounter {
+    LogCounter() { previous = qInstallMessageHandler(&LogCounter::count); }
+    ~LogCounter() { qInstallMessageHandler(previous); }
+    static void count(QtMsgType type, const QMessageLogContext &, const QString &text)
+    {
+        if (type != QtDebugMsg && type != QtInfoMsg)
+            messages.append(text);
+    }
+
+    static inline QStringList messages;
+    QtMessageHandler previous;
+};
+
+TEST(ParticipantMedia, missingFilesLeaveTheirLayersOutQuietly)
+{
+    QTemporaryDir empty;
+    {
+        LogCounter log;
+        Tile tile(empty.path());
+        EXPECT_FALSE(tile.media().hasStill());
+        EXPECT_EQ(tile.media().player(), nullptr);
+        QApplication::processEvents();
+        tile.tile.hide();
+        EXPECT_EQ(LogCounter::messages, QStringList());
+    }
+    // A still without its loop: the still only.
+    QTemporaryDir stillOnly;
+    ASSERT_TRUE(QFile::copy(mediaFolder + QStringLiteral("/candidate.jpg"),
+                            stillOnly.filePath(QStringLiteral("candidate.jpg"))));
+    Tile tile(stillOnly.path());
+    EXPECT_TRUE(tile.media().hasStill());
+    EXPECT_EQ(tile.media().player(), nullptr);
+    // A file that is not an image is no still.
+    QTemporaryDir broken;
+    QFile junk(broken.filePath(QStringLiteral("candidate.jpg")));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not an image");
+    junk.close();
+    Tile unreadable(broken.path(), true);
+    EXPECT_FALSE(unreadable.media().hasStill());
+}
+
+// The scene at the stage's usual size, in a host so that placement and
+// clicks can be checked against what lies beneath.
+struct Scene {
+    Scene(bool rightToLeft, double videoHeight, const Translate &t = english)
+    {
+        host.resize(700, 500);
+        host.setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        beneath = new QPushButton(&host);
+        beneath->setGeometry(host.rect());
+        scene = new CallScene(mediaFolder, true, &host);
+        scene->sync(t);
+        scene->setVideoHeight(videoHeight);
+        scene->setGeometry(20, 20, 630, scene->heightFor(videoHeight));
+        host.show();
+        QApplication::processEvents();
+    }
+
+    QWidget host;
+    QPushButton *beneath;
+    CallScene *scene;
+};
+
+TEST(CallScene, tilesShareTheRowAndOnlyTheyGrowWithTheVideoHeight)
+{
+    Scene low(false, 150);
+    Scene high(false, 250);
+    for (const Scene *s : { &low, &high }) {
+        EXPECT_EQ(s->scene->candidate()->width(), 300);
+        EXPECT_EQ(s->scene->interviewer()->width(), 300);
+        EXPECT_EQ(s->scene->candidate()->x(), 10);
+        EXPECT_EQ(s->scene->interviewer()->geometry().right(), 630 - 10 - 1);
+        EXPECT_EQ(s->scene->candidate()->y(), s->scene->titleBarHeight());
+    }
+    EXPECT_EQ(low.scene->candidate()->height(), 150);
+    EXPECT_EQ(high.scene->candidate()->height(), 250);
+    EXPECT_EQ(high.scene->height() - low.scene->height(), 100);
+    EXPECT_EQ(low.scene->height(),
+              low.scene->titleBarHeight() + 150 + 10 + low.scene->bottomBarHeight());
+    picture(low.host, QStringLiteral("call-scene-en"));
+}
+
+TEST(CallScene, arabicMirrorsTheRowAndKeepsTheNames)
+{
+    Scene scene(true, 180, arabic);
+    EXPECT_GT(scene.scene->candidate()->x(), scene.scene->interviewer()->x());
+    EXPECT_EQ(scene.scene->accessibleName(), QStringLiteral("مكالمة فيديو توضيحية مع Lina وAlex"));
+    EXPECT_EQ(scene.scene->candidate()->name(), QStringLiteral("Lina"));
+    EXPECT_EQ(scene.scene->interviewer()->name(), QStringLiteral("Alex"));
+    picture(scene.host, QStringLiteral("call-scene-ar"));
+}
+
+TEST(CallScene, isOneElementAndClicksReachWhatLiesBeneath)
+{
+    Scene scene(false, 180);
+    EXPECT_EQ(scene.scene->accessibleName(),
+              QStringLiteral("Example video call with Lina and Alex"));
+    const QPoint onTile = scene.scene->candidate()->mapTo(&scene.host, QPoint(40, 40));
+    EXPECT_EQ(scene.host.childAt(onTile), scene.beneath);
+}
+
+} // namespace
