@@ -25,7 +25,7 @@ AppModel::AppModel(AppModelEnvironment environment, bool preview, QObject *paren
                           [&](const auto &kept) { return kept.first != owner; });
                   } }),
       m_library(*this, [this] { return m_account.store(); }),
-      m_audioSetup(*this, environment.settings, preview)
+      m_audioSetup(*this, environment.settings, preview), m_assistance(*this)
 {
     // Initial values are stored directly: no on-change action runs and
     // nothing is written back.
@@ -120,6 +120,56 @@ void AppModel::exportRecord(const SessionRecord &record, const QString &format)
 void AppModel::installFileDialogs(std::unique_ptr<FileDialogPort> dialogs)
 {
     m_fileDialogs = std::move(dialogs);
+}
+
+void AppModel::ask()
+{
+    m_assistance.ask();
+}
+
+void AppModel::practice()
+{
+    m_assistance.practice();
+}
+
+void AppModel::cancelAnswer()
+{
+    m_assistance.cancelAnswer();
+}
+
+void AppModel::answerNow()
+{
+    m_assistance.answerNow();
+}
+
+void AppModel::beginOverlayAnswer(std::optional<QString> question)
+{
+    m_assistance.beginOverlayAnswer(std::move(question));
+}
+
+void AppModel::submitComposer()
+{
+    m_assistance.submitComposer();
+}
+
+QString AppModel::automaticHelpStatus() const
+{
+    return m_assistance.automaticHelpStatus();
+}
+
+std::optional<QCoro::Task<>> AppModel::cancelAutomaticHelp()
+{
+    return m_assistance.cancelAutomaticHelp();
+}
+
+void AppModel::checkAutomaticHelp(bool requested)
+{
+    m_assistance.checkAutomaticHelp(requested);
+}
+
+void AppModel::cancelPendingAnswer()
+{
+    m_assistance.cancelPendingAnswer();
 }
 
 void AppModel::recheckAudioPermissions()

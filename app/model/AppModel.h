@@ -2,6 +2,7 @@
 
 #include "AccountStore.h"
 #include "AppServiceFactory.h"
+#include "Assistance.h"
 #include "AudioSetup.h"
 #include "AudioSetupAction.h"
 #include "FileDialogPort.h"
@@ -15,7 +16,6 @@
 #include "AssistantPresentation.h"
 #include "AudioFrame.h"
 #include "AudioRecoveryBudget.h"
-#include "AutomaticHelpPolicy.h"
 #include "CandidateProfile.h"
 #include "DomainError.h"
 #include "InterviewNotes.h"
@@ -42,7 +42,6 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
-#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -160,6 +159,9 @@ public:
     void setAnswerTurnID(QUuid value);
     QString answer() const { return m_answer; }
     void setAnswer(QString value);
+    // Appends a streamed piece in place, so a long answer is never copied
+    // whole; notifies as setAnswer does.
+    void appendAnswer(const QString &piece);
     bool busy() const { return m_busy; }
     void setBusy(bool value);
     std::optional<QString> error() const { return m_error; }
@@ -220,6 +222,19 @@ public:
     void beginOverlayAnswer(std::optional<QString> question);
     void submitComposer();
     QString automaticHelpStatus() const;
+    // Assistance operations that state changes and the live session reach;
+    // tests replace the virtual ones to see the calls.
+    // Returns the task that tells the backend to drop a running check, if any;
+    // callers may drop it without waiting.
+    virtual std::optional<QCoro::Task<>> cancelAutomaticHelp();
+    virtual void checkAutomaticHelp(bool requested = false);
+    // Ends an answer-now wait and its task.
+    void cancelPendingAnswer();
+    // Stores `current` with its elapsed time when a record and a store exist.
+    void persistCurrent();
+    // The answers, as far as they are under way.
+    Assistance &assistance() { return m_assistance; }
+    const Assistance &assistance() const { return m_assistance; }
     // The guide's typed example answer, cancelled when a real answer begins.
     std::shared_ptr<CancellationToken> demoTask;
 
@@ -264,7 +279,7 @@ public:
     void openAudioPermissionSettings(std::optional<AudioSetupAction> target = std::nullopt);
     void openAudioDetails();
 
-    // ---- The guide's operations (AppModelTutorial.cpp) ----
+    // The guide's operations.
     void startTutorial();
     void completeTutorial();
     void showExample();
@@ -326,74 +341,17 @@ signals:
     void automaticAnswerStreamingChanged();
 
 protected:
-    // Assistance and account operations that state changes and services
-    // reach.
-    // Returns the task that tells the backend to drop a running check, if any;
-    // callers may drop it without waiting.
-    virtual std::optional<QCoro::Task<>> cancelAutomaticHelp();
+    // Operations that the capture and the sign-in service reach.
     virtual void handleCaptureFailure(AudioSourceFailure failure);
     virtual void switchAccount();
-    // Stores `current` with its elapsed time when a record and a store exist.
-    void persistCurrent();
     // Keeps one final segment, already merged into `current`, in the store's
     // journal of the running record.
     void appendToCurrent(const TranscriptSegment &segment);
 
-    // Assistance operations the live session calls.
-    virtual void checkAutomaticHelp(bool requested = false);
-    // Ends an answer-now wait and its task.
-    void cancelPendingAnswer();
-
 private:
     friend class AppModelTestPeer;
 
-    // Answers.
-    void requestAnswer(const QString &action);
-    static QCoro::Task<> runAnswerRequest(OwnerGuard<AppModel> owner,
-                                          std::optional<QCoro::Task<>> automaticDrop,
-                                          QUuid requestID, QJsonObject context,
-                                          std::shared_ptr<CancellationToken> cancellation);
-    void finishAnswerRequest(QUuid requestID, const std::expected<void, QString> &outcome);
-    void failAnswerRequest(const QString &description);
-    // Tells the backend to drop an answer request; its outcome is ignored.
-    static QCoro::Task<> dropAnswerRequest(AuthPort *auth, QUuid requestID);
-    void restoreAutomaticDraft();
-    // What a check fixes when it starts.
-    struct AutomaticCheck {
-        QUuid requestID;
-        QUuid recordID;
-        qint64 revision = 0;
-        TranscriptSegment candidate;
-        bool requested = false;
-        QList<TranscriptSegment> sent;
-    };
-    static QCoro::Task<> runAutomaticCheck(OwnerGuard<AppModel> owner, AutomaticCheck check,
-                                           QJsonObject context,
-                                           std::shared_ptr<CancellationToken> cancellation);
-    void showPreview(const AutomaticCheck &check, const AnswerCheckResult &preview,
-                     const CancellationToken &cancellation);
-    void finishAutomaticCheck(const AutomaticCheck &check, const AnswerCheckResult &result,
-                              bool cancelled);
-    void failAutomaticCheck(const AutomaticCheck &check, const QString &description,
-                            bool cancelled);
-    void endAutomaticCheck(const QUuid &requestID);
-    static QCoro::Task<> waitForAnswerNow(OwnerGuard<AppModel> owner,
-                                          std::shared_ptr<CancellationToken> cancellation);
-    // One retry of a pending answer-now while paused; false once it gave up.
-    bool retryAnswerNow();
-    std::shared_ptr<CancellationToken> m_requestTask;
-    std::shared_ptr<CancellationToken> m_automaticTask;
-    std::shared_ptr<CancellationToken> m_pendingAnswerTask;
-
     std::unique_ptr<FileDialogPort> m_fileDialogs;
-
-    // The panel state that an automatic suggestion replaced.
-    struct AutomaticBackup {
-        QString answer;
-        QString question;
-        QUuid turnID;
-        QList<OverlayTurn> conversation;
-    };
 
     template<typename T> void assign(T &field, T value, void (AppModel::*changed)())
     {
@@ -505,10 +463,6 @@ private:
     std::optional<QUuid> m_captureRecoveryID;
     AudioRecoveryBudget m_recoveryBudget;
     bool m_recoveringComputerAudio = false;
-    std::optional<qint64> m_answeredTranscriptRevision;
-    std::optional<QUuid> m_answeredTranscriptSession;
-    bool m_pendingAnswerNow = false;
-    double m_answerNowDeadline = -std::numeric_limits<double>::infinity();
     qint64 m_tutorialStep = 0;
     bool m_tutorialVisible = true;
     QSet<QString> m_tutorialInteractions;
@@ -517,9 +471,6 @@ private:
     QString m_mode = QStringLiteral("capture-check");
     bool m_automaticHelp = true;
     QString m_automaticStatus = QStringLiteral("Listening — waiting for a question");
-    AutomaticHelpPolicy m_automaticPolicy;
-    std::optional<QUuid> m_automaticRequestID;
-    double m_lastConversationActivity = -std::numeric_limits<double>::infinity();
     bool m_microphone = true;
     bool m_systemAudio = false;
     bool m_acknowledged = false;
@@ -551,7 +502,6 @@ private:
 
     SessionMachine m_machine;
     std::optional<QCoro::Task<>> m_consumer;
-    std::optional<QUuid> m_requestID;
     // Shared with a send in flight, which finishes on the connection it began
     // on.
     std::shared_ptr<LiveSpeechPort> m_live;
@@ -560,7 +510,6 @@ private:
     std::map<Track, double> m_lastMeterAt;
     const bool m_preview;
     bool m_automaticAnswerStreaming = false;
-    std::optional<AutomaticBackup> m_automaticBackup;
 
     // The running ticker is the one with this number; raising it cancels it.
     std::uint64_t m_tickerRun = 0;
@@ -588,4 +537,5 @@ private:
     AccountStore m_account;
     SessionLibrary m_library;
     AudioSetup m_audioSetup;
+    Assistance m_assistance;
 };

@@ -77,7 +77,7 @@ void AppModel::receive(const AudioFrame &frame)
     setMeters(std::move(meters));
 
     if (rms > speechThreshold) {
-        m_lastConversationActivity = m_clock.uptime();
+        m_assistance.conversationActive(m_clock.uptime());
         // Someone is still talking: a pending automatic check is out of date,
         // unless the user asked for it.
         if (!m_answerCheckInProgress)

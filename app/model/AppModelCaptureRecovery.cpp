@@ -16,7 +16,7 @@ void AppModel::handleCaptureFailure(AudioSourceFailure failure)
 {
     if (!acceptsAudio(m_phase) || m_captureRecoveryTask)
         return;
-    const bool answerRequested = m_pendingAnswerNow || m_answerCheckInProgress;
+    const bool answerRequested = m_assistance.pendingAnswerNow() || m_answerCheckInProgress;
     cancelAutomaticHelp();
     const QUuid recovery = QUuid::createUuid();
     m_captureRecoveryID = recovery;

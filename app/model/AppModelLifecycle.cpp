@@ -400,10 +400,8 @@ QString AppModel::unsavedNotice() const
 
 std::expected<SessionPhase, DomainError> AppModel::transition(SessionEvent event, bool consent)
 {
-    if (event == SessionEvent::start) {
-        m_automaticPolicy = AutomaticHelpPolicy();
-        m_lastConversationActivity = m_clock.uptime();
-    }
+    if (event == SessionEvent::start)
+        m_assistance.sessionStarted(m_clock.uptime());
     if (event == SessionEvent::pause || event == SessionEvent::stop
         || event == SessionEvent::fail) {
         endRecovery();

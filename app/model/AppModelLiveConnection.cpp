@@ -194,7 +194,7 @@ void AppModel::receiveGateway(const SpeechEvent &event)
         if (!segment.displayText().trimmed().isEmpty()) {
             if (!m_recoveringComputerAudio)
                 setListeningMessage(QString());
-            m_lastConversationActivity = m_clock.uptime();
+            m_assistance.conversationActive(m_clock.uptime());
             if (!m_answerCheckInProgress)
                 cancelAutomaticHelp();
         }

@@ -249,6 +249,12 @@ void AppModel::setAnswer(QString value)
     assign(m_answer, std::move(value), &AppModel::answerChanged);
 }
 
+void AppModel::appendAnswer(const QString &piece)
+{
+    m_answer.append(piece);
+    emit answerChanged();
+}
+
 void AppModel::setBusy(bool value)
 {
     assign(m_busy, value, &AppModel::busyChanged);

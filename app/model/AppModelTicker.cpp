@@ -55,13 +55,7 @@ void AppModel::tick()
     }
     setMeters(std::move(meters));
 
-    if (m_pendingAnswerNow && now >= m_answerNowDeadline) {
-        m_pendingAnswerNow = false;
-        setListeningMessage(t(QStringLiteral("No completed question heard yet."),
-                              QStringLiteral("لم أسمع سؤالًا مكتملًا بعد.")));
-    } else {
-        checkAutomaticHelp(m_pendingAnswerNow);
-    }
+    m_assistance.tick(now);
 
     // A late tick that jumps over a mark still saves for it.
     const qint64 mark = static_cast<qint64>(std::trunc(m_elapsed)) / autosaveSeconds;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "AppModelTestPeer.h"
 #include "EventLoopWaits.h"
 #include "FakeBackend.h"
 #include "ModelFixture.h"

@@ -65,13 +65,13 @@ protected:
         AppModel &model = makeModel();
         listen(model);
         model.setCurrent(recordWith({ answerSegment, questionSegment }));
-        AppModelTestPeer::setLastConversationActivity(model, fixture->clock.uptime() - 2);
+        model.assistance().conversationActive(fixture->clock.uptime() - 2);
         return model;
     }
 
     bool checkEnded(const AppModel &model)
     {
-        return settle([&] { return !AppModelTestPeer::automaticRequestID(model); });
+        return settle([&] { return !model.assistance().automaticRequestID(); });
     }
 
     Verdict verdict;
@@ -88,7 +88,7 @@ TEST_F(AutomaticHelpTest, FinishedRemarkGetsOneCheckAndItsSuggestion)
     FakeOverlay *shown = overlay.get();
     model.installOverlay(std::move(overlay));
 
-    AppModelTestPeer::checkAutomaticHelp(model);
+    model.checkAutomaticHelp();
     EXPECT_EQ(model.automaticStatus(), QStringLiteral("Checking whether an answer is needed…"));
     ASSERT_TRUE(checkEnded(model));
 
@@ -115,9 +115,9 @@ TEST_F(AutomaticHelpTest, FinishedRemarkGetsOneCheckAndItsSuggestion)
 
     // The same transcript is not checked again; a requested check says so.
     fixture->clock.advance(20);
-    AppModelTestPeer::setLastConversationActivity(model, fixture->clock.uptime() - 2);
-    AppModelTestPeer::checkAutomaticHelp(model);
-    AppModelTestPeer::checkAutomaticHelp(model, true);
+    model.assistance().conversationActive(fixture->clock.uptime() - 2);
+    model.checkAutomaticHelp();
+    model.checkAutomaticHelp(true);
     idle(50);
     EXPECT_EQ(backend.count("POST", automaticPath), 1);
     EXPECT_EQ(model.listeningMessage(),
@@ -141,7 +141,7 @@ TEST_F(AutomaticHelpTest, SuggestionNotCitingTheCandidateIsRejected)
     bool previewed = false;
     QObject::connect(&model, &AppModel::automaticAnswerStreamingChanged,
                      [&] { previewed = previewed || model.automaticAnswerStreaming(); });
-    AppModelTestPeer::checkAutomaticHelp(model);
+    model.checkAutomaticHelp();
     ASSERT_TRUE(checkEnded(model));
 
     EXPECT_TRUE(previewed);
@@ -157,11 +157,11 @@ TEST_F(AutomaticHelpTest, SuggestionNotCitingTheCandidateIsRejected)
 TEST_F(AutomaticHelpTest, LimitStopsAutomaticChecksButNotRequestedOnes)
 {
     AppModel &model = askedModel();
-    AutomaticHelpPolicy &policy = AppModelTestPeer::automaticPolicy(model);
+    AutomaticHelpPolicy &policy = model.assistance().automaticPolicy();
     for (int claimed = 0; claimed < 10; ++claimed)
         policy.claim(segment(Track::system, 0, 1, QStringLiteral("old")), 0);
 
-    AppModelTestPeer::checkAutomaticHelp(model);
+    model.checkAutomaticHelp();
     idle(50);
     EXPECT_EQ(backend.count("POST", automaticPath), 0);
     EXPECT_EQ(model.automaticStatus(),
@@ -173,7 +173,7 @@ TEST_F(AutomaticHelpTest, LimitStopsAutomaticChecksButNotRequestedOnes)
     ASSERT_EQ(sent.size(), 1);
     EXPECT_TRUE(sent.first().json().value(QStringLiteral("requested")).toBool());
     EXPECT_EQ(model.answer(), verdict.answer);
-    EXPECT_FALSE(AppModelTestPeer::pendingAnswerNow(model));
+    EXPECT_FALSE(model.assistance().pendingAnswerNow());
     EXPECT_EQ(policy.checks(), 10);
 }
 
@@ -185,14 +185,14 @@ TEST_F(AutomaticHelpTest, AnswerNowWhilePausedWaitsFifteenSeconds)
     model.setCurrent(recordWith({}));
 
     model.answerNow();
-    EXPECT_TRUE(AppModelTestPeer::pendingAnswerNow(model));
+    EXPECT_TRUE(model.assistance().pendingAnswerNow());
     EXPECT_EQ(model.listeningMessage(), QStringLiteral("Still listening for a question…"));
     for (int tick = 0; tick < 29; ++tick)
         fixture->clock.advance(0.5);
-    EXPECT_TRUE(AppModelTestPeer::pendingAnswerNow(model)) << "still within 15 s";
+    EXPECT_TRUE(model.assistance().pendingAnswerNow()) << "still within 15 s";
     EXPECT_EQ(model.listeningMessage(), QStringLiteral("Still listening for a question…"));
     fixture->clock.advance(0.5);
-    EXPECT_FALSE(AppModelTestPeer::pendingAnswerNow(model));
+    EXPECT_FALSE(model.assistance().pendingAnswerNow());
     EXPECT_EQ(model.listeningMessage(), QStringLiteral("No unanswered question right now."));
     idle(30);
     EXPECT_EQ(backend.count("POST", automaticPath), 0);
@@ -208,10 +208,10 @@ TEST_F(AutomaticHelpTest, AnswerNowChecksTheQuestionOnceItIsFinished)
 
     model.answerNow();
     fixture->clock.advance(2);
-    EXPECT_TRUE(AppModelTestPeer::pendingAnswerNow(model));
+    EXPECT_TRUE(model.assistance().pendingAnswerNow());
     model.setCurrent(recordWith({ questionSegment }, 2));
     fixture->clock.advance(0.5);
-    EXPECT_FALSE(AppModelTestPeer::pendingAnswerNow(model));
+    EXPECT_FALSE(model.assistance().pendingAnswerNow());
     EXPECT_TRUE(model.answerCheckInProgress());
     EXPECT_EQ(model.listeningMessage(), QStringLiteral("Checking the latest question…"));
     ASSERT_TRUE(checkEnded(model));
@@ -226,7 +226,7 @@ TEST_F(AutomaticHelpTest, CancellingARequestedCheckDropsItOnce)
     AppModel &model = askedModel();
     model.answerNow();
     ASSERT_TRUE(settle([&] { return backend.count("POST", automaticPath) == 1; }));
-    const QString id = uuidText(*AppModelTestPeer::automaticRequestID(model));
+    const QString id = uuidText(*model.assistance().automaticRequestID());
     model.setAutomaticHelp(true);
     EXPECT_EQ(model.listeningMessage(),
               QStringLiteral("Conversation changed — press Answer now again."));
@@ -243,7 +243,7 @@ TEST_F(AutomaticHelpTest, FailedCheckSwitchesAutomaticHelpOff)
         return FakeReply::error(503, QStringLiteral("The assistant is busy."));
     });
     AppModel &model = askedModel();
-    AppModelTestPeer::checkAutomaticHelp(model);
+    model.checkAutomaticHelp();
     ASSERT_TRUE(checkEnded(model));
     EXPECT_FALSE(model.automaticHelp());
     EXPECT_EQ(model.automaticStatus(), QStringLiteral("Automatic help is off"));

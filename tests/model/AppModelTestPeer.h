@@ -12,29 +12,11 @@ public:
     }
     static void setCaptureOrigin(AppModel &model, double origin) { model.m_captureOrigin = origin; }
     static double captureOrigin(const AppModel &model) { return model.m_captureOrigin; }
-    static double lastConversationActivity(const AppModel &model)
-    {
-        return model.m_lastConversationActivity;
-    }
     static std::map<Track, double> lastMeterAt(const AppModel &model)
     {
         return model.m_lastMeterAt;
     }
 
-    static void setLastConversationActivity(AppModel &model, double at)
-    {
-        model.m_lastConversationActivity = at;
-    }
-    static AutomaticHelpPolicy &automaticPolicy(AppModel &model) { return model.m_automaticPolicy; }
-    static void checkAutomaticHelp(AppModel &model, bool requested = false)
-    {
-        model.checkAutomaticHelp(requested);
-    }
-    static std::optional<QUuid> automaticRequestID(const AppModel &model)
-    {
-        return model.m_automaticRequestID;
-    }
-    static std::optional<QUuid> requestID(const AppModel &model) { return model.m_requestID; }
     static qsizetype keptRecords(const AppModel &model) { return model.m_pendingRecords.size(); }
     // The live session's engine.
     static std::uint64_t generation(const AppModel &model) { return model.m_machine.generation(); }
@@ -45,16 +27,6 @@ public:
     static void setLastMeterAt(AppModel &model, Track track, double at)
     {
         model.m_lastMeterAt[track] = at;
-    }
-    static void setPendingAnswerNow(AppModel &model, bool pending, double deadline)
-    {
-        model.m_pendingAnswerNow = pending;
-        model.m_answerNowDeadline = deadline;
-    }
-    static bool pendingAnswerNow(const AppModel &model) { return model.m_pendingAnswerNow; }
-    static void setAnswerCheckInProgress(AppModel &model, bool value)
-    {
-        model.m_answerCheckInProgress = value;
     }
     static bool recovering(const AppModel &model)
     {

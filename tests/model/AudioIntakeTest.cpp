@@ -81,7 +81,7 @@ TEST(AudioIntake, meterRefreshesAtMostEveryIntervalPerTrack)
     EXPECT_EQ(metersChanged.count(), 1) << "a track's first frame refreshes its meter";
     intake.deliver(Track::microphone, 1000.05, speech);
     EXPECT_EQ(metersChanged.count(), 1) << "0.05 s later is too soon";
-    EXPECT_EQ(AppModelTestPeer::lastConversationActivity(*intake.model),
+    EXPECT_EQ(intake.model->assistance().lastConversationActivity(),
               -std::numeric_limits<double>::infinity())
         << "a skipped frame never marks speech";
     intake.deliver(Track::system, 1000.06, speech);
@@ -146,7 +146,7 @@ TEST_P(Level, setsTheMeterAndMarksSpeechAboveTheThreshold)
     intake.deliver(Track::system, 900, row.pcm);
 
     EXPECT_NEAR(intake.model->meters().at(Track::system), row.meter, 1e-12);
-    EXPECT_EQ(AppModelTestPeer::lastConversationActivity(*intake.model),
+    EXPECT_EQ(intake.model->assistance().lastConversationActivity(),
               row.speech ? now : -std::numeric_limits<double>::infinity())
         << "activity is the time of processing, not the frame's stamp";
     EXPECT_EQ(intake.model->calls,
@@ -169,7 +169,7 @@ TEST(AudioIntake, speechLeavesARequestedCheckRunning)
     intake.model->setAnswerCheckInProgress(true);
     intake.deliver(Track::system, 1001, speech);
     EXPECT_TRUE(intake.model->calls.empty());
-    EXPECT_GT(AppModelTestPeer::lastConversationActivity(*intake.model), 0);
+    EXPECT_GT(intake.model->assistance().lastConversationActivity(), 0);
 }
 
 TEST(AudioIntake, sendsOnlyInLiveModeWithAConnection)

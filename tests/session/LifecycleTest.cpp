@@ -258,6 +258,23 @@ TEST(SessionStart, SourceCheckCapturesWithoutBackend)
                              "discarded; no transcription or upload."));
 }
 
+TEST(SessionStart, EachSessionGetsItsOwnAutomaticChecksFromItsStart)
+{
+    SessionFixture fixture;
+    auto model = fixture.makeSession();
+    AutomaticHelpPolicy &policy = model->assistance().automaticPolicy();
+    for (int claimed = 0; claimed < 10; ++claimed)
+        policy.claim(TranscriptSegment(), 0);
+    model->assistance().conversationActive(1);
+    fixture.clock.advance(5);
+
+    model->start();
+    EXPECT_EQ(model->assistance().automaticPolicy().checks(), 0);
+    // The conversation counts as active from the start: no check before a
+    // pause after it.
+    EXPECT_DOUBLE_EQ(model->assistance().lastConversationActivity(), fixture.clock.uptime());
+}
+
 TEST(SessionStop, DrainsTheConnectionMergesTheLateFinalSegmentAndSavesTheSealedRecord)
 {
     SessionFixture fixture;

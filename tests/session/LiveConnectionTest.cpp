@@ -213,7 +213,7 @@ TEST(SpeechConnection, SuccessOnTheSecondAttemptKeepsTheMessageUntilSpeechArrive
     EXPECT_EQ(model->listeningMessage(), reconnecting);
     fixture.live(1).event(transcriptEvent(QStringLiteral("Hello"), false));
     EXPECT_EQ(model->listeningMessage(), QString());
-    EXPECT_DOUBLE_EQ(AppModelTestPeer::lastConversationActivity(*model), fixture.clock.uptime());
+    EXPECT_DOUBLE_EQ(model->assistance().lastConversationActivity(), fixture.clock.uptime());
 }
 
 TEST(SpeechConnection, EventsOfAnOlderAttemptChangeNothing)

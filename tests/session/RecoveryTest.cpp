@@ -147,12 +147,12 @@ TEST(ComputerAudioRecovery, RequestedAnswerIsAskedAgainAfterTheRecovery)
     SessionFixture fixture;
     auto model = fixture.makeSession();
     model->start();
-    AppModelTestPeer::setAnswerCheckInProgress(*model, true);
+    model->setAnswerCheckInProgress(true);
     model->failComputerAudio(PulseAudioError::timeout);
     fixture.clock.advance(0.25);
     EXPECT_EQ(model->count(QStringLiteral("answerNow")), 1);
 
-    AppModelTestPeer::setAnswerCheckInProgress(*model, true);
+    model->setAnswerCheckInProgress(true);
     model->failComputerAudio(PulseAudioError::killed);
     EXPECT_EQ(model->count(QStringLiteral("answerNow")), 2);
 }

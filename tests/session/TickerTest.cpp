@@ -105,13 +105,13 @@ TEST(Ticker, AnswerNowWaitRunsRequestedChecksUntilItsDeadline)
     SessionFixture fixture;
     auto model = fixture.makeSession();
     model->start();
-    AppModelTestPeer::setPendingAnswerNow(*model, true, fixture.clock.uptime() + 15);
+    model->assistance().awaitQuestion(fixture.clock.uptime() + 15);
     fixture.clock.advance(14);
     EXPECT_EQ(model->count(QStringLiteral("check requested")), 14);
     EXPECT_EQ(model->count(QStringLiteral("check")), 0);
 
     fixture.clock.advance(1);
-    EXPECT_FALSE(AppModelTestPeer::pendingAnswerNow(*model));
+    EXPECT_FALSE(model->assistance().pendingAnswerNow());
     EXPECT_EQ(model->listeningMessage(), QStringLiteral("No completed question heard yet."));
     EXPECT_EQ(model->count(QStringLiteral("check requested")), 14);
     EXPECT_EQ(model->count(QStringLiteral("check")), 0);
