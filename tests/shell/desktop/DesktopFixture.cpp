@@ -65,6 +65,13 @@ QProcessEnvironment DesktopFixture::environment() const
     if (!env.contains(QStringLiteral("PULSE_SERVER")) && !runtime.isEmpty())
         env.insert(QStringLiteral("PULSE_SERVER"),
                    QStringLiteral("unix:") + runtime + QStringLiteral("/pulse/native"));
+    // In the sanitizer build the app's own leaks are found by the unit tests:
+    // here the guide's clips play, and FFmpeg's hardware probing leaves
+    // blocks of drivers it loads and unloads again, which no suppression
+    // can name.
+    const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+    if (!asan.isEmpty())
+        env.insert(QStringLiteral("ASAN_OPTIONS"), asan + QStringLiteral(":detect_leaks=0"));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
     env.insert(QStringLiteral("XDG_DATA_HOME"), path(QStringLiteral("data")));
     env.insert(QStringLiteral("XDG_CACHE_HOME"), path(QStringLiteral("cache")));
