@@ -162,6 +162,11 @@ QString DesktopFixture::activeWindow()
     return run(QStringLiteral("xdotool"), { QStringLiteral("getactivewindow") });
 }
 
+QString DesktopFixture::keyboardWindow()
+{
+    return run(QStringLiteral("xdotool"), { QStringLiteral("getwindowfocus") });
+}
+
 QSize DesktopFixture::size(const QString &window)
 {
     const QString info = run(QStringLiteral("xwininfo"), { QStringLiteral("-id"), window });

@@ -42,6 +42,9 @@ protected:
     bool viewable(const QString &window);
     bool iconic(const QString &window);
     QString activeWindow();
+    // The top-level window the keyboard goes to, whatever the window manager
+    // still names as active.
+    QString keyboardWindow();
     QSize size(const QString &window);
     QPoint position(const QString &window);
 

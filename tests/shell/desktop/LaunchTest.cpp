@@ -101,14 +101,14 @@ TEST_F(LaunchTest, startAfterTheGuideWithAudioReadyPutsTheMainWindowAway)
     // With no tray on this desktop, put away means minimised, never gone.
     ASSERT_TRUE(settle([&] { return iconic(*main); }));
     EXPECT_FALSE(viewable(*main));
-    // The window manager hands the focus on from an iconified window in its
-    // own time.
-    EXPECT_TRUE(settle([&] { return activeWindow() != *main; }, 5000));
+    // Openbox may go on naming the iconified window as active for a while;
+    // what matters is that typing does not go to it.
+    EXPECT_TRUE(settle([&] { return keyboardWindow() != *main; }, 5000));
     // The panel comes up in its place, without the keyboard.
     QStringList shown;
     ASSERT_TRUE(settle([&] { return (shown = visibleWindows(app->processId())).size() == 1; }));
     EXPECT_NE(shown.first(), *main);
-    EXPECT_NE(activeWindow(), shown.first());
+    EXPECT_NE(keyboardWindow(), shown.first());
     snapshot(QStringLiteral("shell-start-after-guide"));
 }
 
