@@ -6,26 +6,17 @@
 
 #include "async/Clock.h"
 
-#include <algorithm>
-
 AppModel::AppModel(AppModelEnvironment environment, bool preview, QObject *parent)
     : QObject(parent), m_clock(environment.clock), m_settings(environment.settings),
-      m_services(environment.services), m_taskbar(environment.taskbar), m_lifetime(*this),
-      m_captureOrigin(environment.clock.uptime()), m_preview(preview),
+      m_services(environment.services), m_taskbar(environment.taskbar), m_preview(preview),
+      m_lifetime(*this),
       m_account(*this, environment.services, preview,
-                { [this](const QString &owner) { savePendingRecords(owner); },
-                  [this](const QString &owner) {
-                      // Nothing is going to save what was kept for this account.
-                      if (std::any_of(m_pendingRecords.cbegin(), m_pendingRecords.cend(),
-                                      [&](const auto &kept) { return kept.first == owner; }))
-                          setNotice(unsavedNotice());
-                  },
-                  [this](const QString &owner) {
-                      m_pendingRecords.removeIf(
-                          [&](const auto &kept) { return kept.first != owner; });
-                  } }),
+                { [this](const QString &owner) { m_liveSession.savePendingRecords(owner); },
+                  [this](const QString &owner) { m_liveSession.abandonPendingRecords(owner); },
+                  [this](const QString &owner) { m_liveSession.keepPendingRecordsOf(owner); } }),
       m_library(*this, [this] { return m_account.store(); }),
-      m_audioSetup(*this, environment.settings, preview), m_assistance(*this)
+      m_audioSetup(*this, environment.settings, preview), m_assistance(*this),
+      m_liveSession(*this, environment.clock, environment.services)
 {
     // Initial values are stored directly: no on-change action runs and
     // nothing is written back.
@@ -39,7 +30,7 @@ AppModel::AppModel(AppModelEnvironment environment, bool preview, QObject *paren
     m_capture->onFailure = [owner](AudioSourceFailure failure) {
         owner.with([&](AppModel &self) { self.handleCaptureFailure(std::move(failure)); });
     };
-    m_consumer.emplace(consumeFrames(owner, m_capture.get()));
+    m_liveSession.startIntake();
     m_shortcuts->action = [owner](ShortcutAction action, bool fast) {
         owner.with([&](AppModel &self) { self.handle(action, fast); });
     };
@@ -205,4 +196,69 @@ void AppModel::openAudioPermissionSettings(std::optional<AudioSetupAction> targe
 void AppModel::openAudioDetails()
 {
     toggleListening();
+}
+
+void AppModel::start(bool computerAudio)
+{
+    m_liveSession.start(computerAudio);
+}
+
+void AppModel::toggleListening()
+{
+    m_liveSession.toggleListening();
+}
+
+void AppModel::pause()
+{
+    m_liveSession.pause();
+}
+
+void AppModel::resume()
+{
+    m_liveSession.resume();
+}
+
+void AppModel::stop()
+{
+    m_liveSession.stop();
+}
+
+void AppModel::sleepOrLock()
+{
+    m_liveSession.sleepOrLock();
+}
+
+void AppModel::chooseSources()
+{
+    m_liveSession.chooseSources();
+}
+
+void AppModel::snapshot()
+{
+    m_liveSession.snapshot();
+}
+
+void AppModel::persistCurrent()
+{
+    m_liveSession.persistCurrent();
+}
+
+void AppModel::appendToCurrent(const TranscriptSegment &segment)
+{
+    m_liveSession.appendToCurrent(segment);
+}
+
+void AppModel::handleCaptureFailure(AudioSourceFailure failure)
+{
+    m_liveSession.handleCaptureFailure(std::move(failure));
+}
+
+bool AppModel::mergeIntoCurrent(const TranscriptSegment &segment)
+{
+    if (!m_current)
+        return true;
+    if (!m_current->transcript.merge(segment))
+        return false;
+    emit currentChanged();
+    return true;
 }

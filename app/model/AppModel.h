@@ -6,6 +6,7 @@
 #include "AudioSetup.h"
 #include "AudioSetupAction.h"
 #include "FileDialogPort.h"
+#include "LiveSession.h"
 #include "LiveSpeechPort.h"
 #include "OverlayPort.h"
 #include "OverlayTurn.h"
@@ -14,19 +15,13 @@
 #include "TaskbarPresencePort.h"
 
 #include "AssistantPresentation.h"
-#include "AudioFrame.h"
-#include "AudioRecoveryBudget.h"
 #include "CandidateProfile.h"
-#include "DomainError.h"
 #include "InterviewNotes.h"
 #include "ListeningReadiness.h"
-#include "SessionEvent.h"
-#include "SessionMachine.h"
 #include "SessionPhase.h"
 #include "SessionRecord.h"
 #include "Track.h"
 
-#include "async/Gate.h"
 #include "async/OwnerLifetime.h"
 
 #include <qcoro/qcorotask.h>
@@ -39,8 +34,6 @@
 #include <QStringList>
 #include <QUuid>
 
-#include <cstdint>
-#include <expected>
 #include <functional>
 #include <map>
 #include <memory>
@@ -265,6 +258,13 @@ public:
 
     // Live session: lifecycle, sleep pause, sources, screenshots.
     void start(bool computerAudio = false);
+    // Merges a transcript piece into `current` in place, so a long transcript
+    // is never copied whole, and notifies; false when the current record
+    // turned the piece away.
+    bool mergeIntoCurrent(const TranscriptSegment &segment);
+    // The session under way, as far as it is.
+    LiveSession &liveSession() { return m_liveSession; }
+    const LiveSession &liveSession() const { return m_liveSession; }
     void toggleListening();
     void sleepOrLock();
     void chooseSources();
@@ -349,76 +349,13 @@ protected:
     void appendToCurrent(const TranscriptSegment &segment);
 
 private:
-    friend class AppModelTestPeer;
-
-    std::unique_ptr<FileDialogPort> m_fileDialogs;
-
     template<typename T> void assign(T &field, T value, void (AppModel::*changed)())
     {
         field = std::move(value);
         emit(this->*changed)();
     }
 
-    // A frame on its way to the live connection.
-    struct Outgoing {
-        std::shared_ptr<LiveSpeechPort> live;
-        AudioFrame frame;
-    };
-
-    static QCoro::Task<> consumeFrames(OwnerGuard<AppModel> owner, AudioCapturePort *capture);
-    std::optional<Outgoing> takeIn(const AudioFrame &frame);
-    void receive(const AudioFrame &frame);
-    void uploadFailed();
-
     void readPreferences();
-    // Stops the listen control's preparation, as the account goes.
-    void cancelListeningPreparation();
-
-    // Live session: lifecycle.
-    [[nodiscard]] std::expected<SessionPhase, DomainError> transition(SessionEvent event,
-                                                                      bool consent = false);
-    // Saves the records kept while no store was open into the store just
-    // opened for `owner`; records of another account stay kept.
-    void savePendingRecords(const QString &owner);
-    QString unsavedNotice() const;
-    QCoro::Task<> prepareListening(std::shared_ptr<bool> cancelled);
-    QCoro::Task<> shutDownCapture(std::shared_ptr<Gate> previous,
-                                  std::shared_ptr<LiveSpeechPort> live, std::shared_ptr<Gate> done);
-    QCoro::Task<> runResume(std::uint64_t operation, std::optional<SourceFilter> filter);
-    QCoro::Task<> finalize();
-    QCoro::Task<> save(SessionRecord record);
-    QCoro::Task<> appendSegment(SessionRecord record, TranscriptSegment segment);
-    // Applies the outcome of a save (`whole`) or an append of the record
-    // `id` to the unsaved flag, the library and the error.
-    void settleSave(QUuid id, const std::expected<void, QString> &result, bool whole);
-    // Puts the record into the library list, replacing its earlier entry.
-    void keepInLibrary(const SessionRecord &record);
-    bool stillCurrent(std::uint64_t operation) const;
-    // Fails the session the operation started, after closing its live
-    // connection; false when it was no longer current.
-    QCoro::Task<bool> failCurrent(std::uint64_t operation, ServiceFailure failure);
-    [[nodiscard]] std::expected<std::optional<SourceFilter>, ServiceFailure>
-    sessionFilter(bool computerAudio) const;
-
-    // Live session: start and live connection.
-    QCoro::Task<> runStart(std::uint64_t operation, std::optional<SourceFilter> filter,
-                           bool computerAudio);
-    [[nodiscard]] QCoro::Task<std::expected<void, ServiceFailure>>
-    connectSpeech(QUuid sessionID, std::uint64_t operation);
-    [[nodiscard]] QCoro::Task<std::expected<void, ServiceFailure>>
-    attemptSpeech(QUuid sessionID, std::uint64_t operation, std::shared_ptr<LiveSpeechPort> live);
-    void stopStaleCapture();
-    void receiveGateway(const SpeechEvent &event);
-
-    // Live session: ticker.
-    void startTimer();
-    void cancelTimer();
-    QCoro::Task<> runTicker(std::uint64_t run);
-    void tick();
-
-    // Live session: sleep pause, sources, screenshots.
-    QCoro::Task<> loadSourcesForPage();
-    QCoro::Task<> takeSnapshot();
 
     // The guide's operations. Examples are for the guide and the signed-out
     // library: never during a session or with a real account.
@@ -427,20 +364,16 @@ private:
                                              QStringList pieces,
                                              std::shared_ptr<CancellationToken> cancellation);
 
-    // Live session: computer-audio recovery.
-    QCoro::Task<> recoverComputerAudio(AudioSourceFailure failure, QUuid recovery,
-                                       std::shared_ptr<bool> cancelled, bool answerRequested);
-    bool recoveryRunning(QUuid recovery, const std::shared_ptr<bool> &cancelled) const;
-    void endRecovery();
-
     Clock &m_clock;
     QSettings &m_settings;
     AppServiceFactory &m_services;
     TaskbarPresencePort &m_taskbar;
+    const bool m_preview;
     // Callbacks and tasks reach the model through its guards: they find it
     // gone once it starts to go away.
     OwnerLifetime<AppModel> m_lifetime;
 
+    // Published state: interface, setup and guide.
     QString m_locale = QStringLiteral("en");
     QString m_page = QStringLiteral("prepare");
     QString m_appearance = QStringLiteral("dark");
@@ -459,14 +392,12 @@ private:
     std::optional<AudioSetupAction> m_setupSettingsTarget;
     bool m_setupBusy = false;
     QString m_setupMessage;
-    bool m_computerAudio = false;
-    std::optional<QUuid> m_captureRecoveryID;
-    AudioRecoveryBudget m_recoveryBudget;
     bool m_recoveringComputerAudio = false;
     qint64 m_tutorialStep = 0;
     bool m_tutorialVisible = true;
     QSet<QString> m_tutorialInteractions;
 
+    // Published state: session, answers and panel.
     CandidateProfile m_profile;
     QString m_mode = QStringLiteral("capture-check");
     bool m_automaticHelp = true;
@@ -477,8 +408,6 @@ private:
     SessionPhase m_phase = SessionPhase::idle;
     std::map<Track, double> m_meters;
     std::map<Track, qint64> m_frames;
-    // The capture's count of dropped buffers when the notice last took it in.
-    quint64 m_droppedSeen = 0;
     QList<SessionRecord> m_records;
     std::optional<SessionRecord> m_current;
     std::optional<QUuid> m_selectedRecord;
@@ -493,44 +422,15 @@ private:
     std::optional<QString> m_notice;
     double m_elapsed = 0;
     bool m_showDock = true;
+    bool m_automaticAnswerStreaming = false;
 
+    // The services and the views' controllers.
     std::unique_ptr<ScreenContextPort> m_screen;
     std::unique_ptr<AudioCapturePort> m_capture;
     std::unique_ptr<ShortcutPort> m_shortcuts;
     std::unique_ptr<AuthPort> m_auth;
     std::unique_ptr<OverlayPort> m_overlay;
-
-    SessionMachine m_machine;
-    std::optional<QCoro::Task<>> m_consumer;
-    // Shared with a send in flight, which finishes on the connection it began
-    // on.
-    std::shared_ptr<LiveSpeechPort> m_live;
-    QUuid m_liveGeneration = QUuid::createUuid();
-    double m_captureOrigin;
-    std::map<Track, double> m_lastMeterAt;
-    const bool m_preview;
-    bool m_automaticAnswerStreaming = false;
-
-    // The running ticker is the one with this number; raising it cancels it.
-    std::uint64_t m_tickerRun = 0;
-    bool m_tickerRunning = false;
-    // The last ten-second mark of session time that was autosaved.
-    qint64 m_autosavedMark = 0;
-    // Finished once the capture shutdown of the last pause is done.
-    std::shared_ptr<Gate> m_captureShutdown;
-    // The cancellation flag of the listen control's preparation.
-    std::shared_ptr<bool> m_listeningSetup;
-    // The cancellation flag of the running computer-audio recovery.
-    std::shared_ptr<bool> m_captureRecoveryTask;
-    // The account the current record belongs to, fixed when it became
-    // current.
-    QString m_sessionOwner;
-    // A save or append of the current record failed since its last full save
-    // succeeded; the user was told once.
-    bool m_unsaved = false;
-    // Finished sessions that no open store has taken yet, with the store
-    // owner they belong to.
-    QList<std::pair<QString, SessionRecord>> m_pendingRecords;
+    std::unique_ptr<FileDialogPort> m_fileDialogs;
 
     // The engines, declared last: they go first, before the services they
     // reach.
@@ -538,4 +438,5 @@ private:
     SessionLibrary m_library;
     AudioSetup m_audioSetup;
     Assistance m_assistance;
+    LiveSession m_liveSession;
 };

@@ -2,7 +2,7 @@
 
 void AppModel::switchAccount()
 {
-    cancelListeningPreparation();
+    m_liveSession.cancelListeningPreparation();
     m_account.beginAccountSwitch();
     stop();
     cancelAnswer();
@@ -12,17 +12,10 @@ void AppModel::switchAccount()
 
 void AppModel::signOut()
 {
-    cancelListeningPreparation();
+    m_liveSession.cancelListeningPreparation();
     stop();
     cancelAnswer();
     m_account.logout();
-}
-
-void AppModel::cancelListeningPreparation()
-{
-    if (m_listeningSetup)
-        *m_listeningSetup = true;
-    setPreparingListening(false);
 }
 
 void AppModel::saveProfile()

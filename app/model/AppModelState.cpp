@@ -207,10 +207,8 @@ void AppModel::setRecords(QList<SessionRecord> value)
 void AppModel::setCurrent(std::optional<SessionRecord> value)
 {
     // A record belongs to the account that was signed in when it began.
-    if (value && (!m_current || m_current->id != value->id)) {
-        m_sessionOwner = m_account.storeOwner();
-        m_unsaved = false;
-    }
+    if (value && (!m_current || m_current->id != value->id))
+        m_liveSession.recordBecameCurrent();
     assign(m_current, std::move(value), &AppModel::currentChanged);
 }
 

@@ -1,4 +1,3 @@
-#include "AppModelTestPeer.h"
 #include "CaseName.h"
 #include "ModelFixture.h"
 
@@ -57,7 +56,7 @@ TEST(AudioIntake, framesCountOnlyWhileThePhaseAcceptsAudio)
         Intake intake(phase);
         intake.model->setMode(QStringLiteral("live"));
         const auto live = std::make_shared<FakeLiveSpeech>();
-        AppModelTestPeer::setLive(*intake.model, live);
+        intake.model->liveSession().setLive(live);
 
         intake.deliver(Track::microphone, 1000.5, speech);
 
@@ -93,7 +92,7 @@ TEST(AudioIntake, meterRefreshesAtMostEveryIntervalPerTrack)
     EXPECT_EQ(intake.model->frames(),
               (std::map<Track, qint64> { { Track::microphone, 3 }, { Track::system, 1 } }));
     EXPECT_EQ(
-        AppModelTestPeer::lastMeterAt(*intake.model),
+        intake.model->liveSession().lastMeterAt(),
         (std::map<Track, double> { { Track::microphone, 1000.10 }, { Track::system, 1000.06 } }));
     EXPECT_DOUBLE_EQ(intake.model->meters().at(Track::microphone), 1.0);
 }
@@ -191,7 +190,7 @@ TEST(AudioIntake, sendsOnlyInLiveModeWithAConnection)
         intake.model->setMode(row.mode);
         const auto live = std::make_shared<FakeLiveSpeech>();
         if (row.connection)
-            AppModelTestPeer::setLive(*intake.model, live);
+            intake.model->liveSession().setLive(live);
 
         intake.deliver(Track::microphone, 1000.5, speech);
         EXPECT_EQ(intake.model->frames().at(Track::microphone), 1) << row.name;
@@ -217,8 +216,8 @@ TEST(AudioIntake, sentFramesCountFromTheCaptureOrigin)
         Intake intake;
         intake.model->setMode(QStringLiteral("live"));
         const auto live = std::make_shared<FakeLiveSpeech>();
-        AppModelTestPeer::setLive(*intake.model, live);
-        AppModelTestPeer::setCaptureOrigin(*intake.model, 1000);
+        intake.model->liveSession().setLive(live);
+        intake.model->liveSession().setCaptureOrigin(1000);
 
         intake.capture.deliver(AudioFrame(Track::system, 77, row.stamp, row.sampleRate, speech));
         ASSERT_EQ(live->sent.size(), 1u) << row.name;
@@ -232,7 +231,7 @@ TEST(AudioIntake, captureOriginStartsAtTheModelsBuildTime)
     ModelFixture fixture;
     fixture.clock.advance(7);
     const auto model = fixture.makeModel();
-    EXPECT_EQ(AppModelTestPeer::captureOrigin(*model), fixture.clock.uptime());
+    EXPECT_EQ(model->liveSession().captureOrigin(), fixture.clock.uptime());
 }
 
 TEST(AudioIntake, failedSendShowsItsMessageBeforePausingAndKeepsConsuming)
@@ -241,7 +240,7 @@ TEST(AudioIntake, failedSendShowsItsMessageBeforePausingAndKeepsConsuming)
     intake.model->setMode(QStringLiteral("live"));
     const auto live = std::make_shared<FakeLiveSpeech>();
     live->failure = QStringLiteral("socket closed");
-    AppModelTestPeer::setLive(*intake.model, live);
+    intake.model->liveSession().setLive(live);
 
     intake.deliver(Track::microphone, 1000.5, speech);
     EXPECT_EQ(intake.model->error(), QStringLiteral("Audio upload interrupted. Capture paused."));

@@ -252,7 +252,7 @@ TEST(SessionStart, SourceCheckCapturesWithoutBackend)
     EXPECT_TRUE(fixture.services.lives.empty());
     ASSERT_EQ(fixture.services.capture->starts.size(), 1u);
     EXPECT_EQ(fixture.services.capture->starts[0].filter, QStringLiteral("chosen"));
-    EXPECT_TRUE(AppModelTestPeer::tickerRunning(*model));
+    EXPECT_TRUE(model->liveSession().tickerRunning());
     EXPECT_EQ(model->notice(),
               QStringLiteral("Source check: real capture, local meters only. Audio is "
                              "discarded; no transcription or upload."));
@@ -304,7 +304,7 @@ TEST(SessionStop, DrainsTheConnectionMergesTheLateFinalSegmentAndSavesTheSealedR
     EXPECT_EQ(model->notice(),
               QStringLiteral("Transcript saved. You can generate notes from the library."));
     EXPECT_EQ(fixture.live(0).stops, 1);
-    EXPECT_FALSE(AppModelTestPeer::live(*model));
+    EXPECT_FALSE(model->liveSession().live());
 }
 
 TEST(SessionStop, EmptyTranscriptIsStillSavedAndListedFirstOnce)
@@ -371,7 +371,7 @@ TEST(SessionStop, RecordKeptForOneAccountIsNotSavedIntoAnothersStore)
     // The other account's library lists only its own records; this one stays
     // kept for the account it belongs to.
     EXPECT_TRUE(model->records().isEmpty());
-    EXPECT_EQ(AppModelTestPeer::keptRecords(*model), 1);
+    EXPECT_EQ(model->liveSession().pendingRecordCount(), 1);
 }
 
 // A store that failed to open at launch is tried again when a session
@@ -421,7 +421,7 @@ TEST_P(StoreRetryTest, SavesTheRecordOrSaysItWasNotSaved)
                        });
     EXPECT_EQ(saved, row.saved);
     // What was not saved is still kept for its account, never dropped.
-    EXPECT_EQ(AppModelTestPeer::keptRecords(*model), row.saved ? 0 : 1);
+    EXPECT_EQ(model->liveSession().pendingRecordCount(), row.saved ? 0 : 1);
 }
 
 const QString savedNotice
@@ -480,14 +480,14 @@ TEST(SessionPauseResume, PauseKeepsThePausedConnectionAndResumeReusesIt)
     EXPECT_EQ(fixture.live(0).pauses, 1);
     EXPECT_FALSE(fixture.services.capture->running);
     EXPECT_EQ(fixture.services.store->saved.size(), savesBefore + 1);
-    EXPECT_FALSE(AppModelTestPeer::tickerRunning(*model));
+    EXPECT_FALSE(model->liveSession().tickerRunning());
 
     model->resume();
     EXPECT_EQ(model->phase(), SessionPhase::listening);
     EXPECT_EQ(fixture.live(0).resumes, 1);
     EXPECT_EQ(fixture.services.lives.size(), 1u);
     EXPECT_TRUE(fixture.services.capture->running);
-    EXPECT_TRUE(AppModelTestPeer::tickerRunning(*model));
+    EXPECT_TRUE(model->liveSession().tickerRunning());
 }
 
 TEST(SessionPauseResume, ResumeWaitsForTheLastCaptureShutdown)
@@ -520,7 +520,7 @@ TEST(SessionPauseResume, ConnectionThatCannotResumeIsReplacedForTheSameRecord)
     EXPECT_EQ(model->phase(), SessionPhase::listening);
     ASSERT_EQ(fixture.services.lives.size(), 2u);
     EXPECT_EQ(fixture.live(0).stops, 1);
-    EXPECT_EQ(AppModelTestPeer::live(*model), fixture.services.lives[1]);
+    EXPECT_EQ(model->liveSession().live(), fixture.services.lives[1]);
     EXPECT_EQ(fixture.services.auth->ticketRequests.back(), model->current()->id);
 }
 
@@ -537,7 +537,7 @@ TEST(SessionPauseResume, FailedResumeFailsTheSessionAndClosesItsConnection)
     EXPECT_EQ(model->error(),
               QStringLiteral("The selected source is no longer available. Choose it again."));
     EXPECT_EQ(fixture.live(0).stops, 1);
-    EXPECT_FALSE(AppModelTestPeer::live(*model));
+    EXPECT_FALSE(model->liveSession().live());
 }
 
 TEST(SessionPauseResume, StopDuringStartAbandonsTheStartAndStillListsTheRecord)
@@ -702,7 +702,7 @@ TEST(SessionStop, RecordOfASessionStoppingAcrossAnAccountChangeGoesToNoOtherAcco
         const QString nextOwner = next.value_or(QStringLiteral("local-device"));
         ASSERT_EQ(fixture.services.store->owner, nextOwner);
         EXPECT_TRUE(fixture.services.store->saved.empty()) << nextOwner.toStdString();
-        EXPECT_EQ(AppModelTestPeer::keptRecords(*model), 0);
+        EXPECT_EQ(model->liveSession().pendingRecordCount(), 0);
         EXPECT_EQ(model->notice(),
                   QStringLiteral("The account changed before the transcript was saved, so it "
                                  "was not saved."));

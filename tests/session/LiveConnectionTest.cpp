@@ -54,7 +54,7 @@ TEST(SpeechConnection, ThreeAttemptsWithOneAndThreeSecondWaitsThenTheStartFails)
         EXPECT_EQ(live->stops, 1);
         EXPECT_TRUE(live->tickets.empty());
     }
-    EXPECT_FALSE(AppModelTestPeer::live(*model));
+    EXPECT_FALSE(model->liveSession().live());
     EXPECT_TRUE(fixture.services.capture->starts.empty());
 }
 
@@ -191,7 +191,7 @@ TEST(SpeechConnection, FailedStartClosesItsConnectionBeforeTheSessionFails)
     ASSERT_EQ(fixture.services.lives.size(), 1u);
     EXPECT_EQ(fixture.live(0).stops, 1);
     EXPECT_EQ(model->phase(), SessionPhase::starting);
-    EXPECT_FALSE(AppModelTestPeer::live(*model));
+    EXPECT_FALSE(model->liveSession().live());
 
     fixture.clock.advance(2);
     EXPECT_EQ(model->phase(), SessionPhase::failed);

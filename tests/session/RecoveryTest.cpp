@@ -22,7 +22,7 @@ TEST(ComputerAudioRecovery, RestartsTwiceWithinAMinuteAndPausesOnTheThirdFailure
         EXPECT_FALSE(model->recoveringComputerAudio());
         EXPECT_EQ(model->listeningMessage(), QString());
         EXPECT_EQ(model->phase(), SessionPhase::listening);
-        EXPECT_FALSE(AppModelTestPeer::recovering(*model));
+        EXPECT_FALSE(model->liveSession().recovering());
         fixture.clock.advance(10);
     }
 
@@ -118,7 +118,7 @@ TEST(ComputerAudioRecovery, RestartCancelledBecauseItsRunEndedEndsTheRecoverySil
     fixture.clock.advance(1);
     EXPECT_EQ(fixture.services.capture->restarts.size(), 1u);
     EXPECT_FALSE(model->recoveringComputerAudio());
-    EXPECT_FALSE(AppModelTestPeer::recovering(*model));
+    EXPECT_FALSE(model->liveSession().recovering());
     EXPECT_EQ(model->phase(), SessionPhase::listening);
     EXPECT_FALSE(model->error());
     EXPECT_EQ(fixture.live(0).pauses, 0);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "AppModelTestPeer.h"
 #include "ModelFixture.h"
 
 #include "PulseAudioError.h"

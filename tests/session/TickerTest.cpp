@@ -20,13 +20,13 @@ TEST_P(AutosaveTest, SavesOncePerTenSecondsOfSessionTime)
     SessionFixture fixture;
     auto model = fixture.makeSession(QStringLiteral("capture-check"));
     model->start();
-    AppModelTestPeer::stopTicker(*model);
+    model->liveSession().stopTicker();
     fixture.clock.advance(row.handOver);
-    AppModelTestPeer::tick(*model);
+    model->liveSession().tick();
     for (const auto &[after, saves] : row.ticks) {
         const std::size_t before = fixture.services.store->saved.size();
         fixture.clock.advance(after);
-        AppModelTestPeer::tick(*model);
+        model->liveSession().tick();
         EXPECT_EQ(fixture.services.store->saved.size() - before, saves ? 1u : 0u)
             << "tick at " << model->elapsed();
         if (saves) {
@@ -91,7 +91,7 @@ TEST(Ticker, SilentMeterFallsToZeroAfterHalfASecond)
     auto model = fixture.makeSession(QStringLiteral("capture-check"));
     const double startedAt = fixture.clock.uptime();
     model->start();
-    AppModelTestPeer::setLastMeterAt(*model, Track::microphone, startedAt + 0.5);
+    model->liveSession().setLastMeterAt(Track::microphone, startedAt + 0.5);
     model->setMeters({ { Track::microphone, 0.7 } });
     fixture.clock.advance(1); // the tick: the microphone was refreshed 0.5 s ago
     EXPECT_DOUBLE_EQ(model->meters().at(Track::microphone), 0.7);

@@ -1,3 +1,5 @@
+#include "LiveSession.h"
+
 #include "AppModel.h"
 
 #include "async/Clock.h"
@@ -19,14 +21,14 @@ bool endsRetries(const ServiceFailure &failure)
 
 } // namespace
 
-QCoro::Task<> AppModel::runStart(std::uint64_t operation, std::optional<SourceFilter> filter,
-                                 bool computerAudio)
+QCoro::Task<> LiveSession::runStart(std::uint64_t operation, std::optional<SourceFilter> filter,
+                                    bool computerAudio)
 {
-    const OwnerGuard<AppModel> guard = m_lifetime.guard();
+    const OwnerGuard<LiveSession> guard = m_lifetime.guard();
     std::optional<ServiceFailure> failure;
-    if (m_mode == QStringLiteral("live") && m_current) {
-        const QUuid sessionID = m_current->id;
-        auto registering = m_auth->registerSession(sessionID);
+    if (m_model.mode() == QStringLiteral("live") && m_model.current()) {
+        const QUuid sessionID = m_model.current()->id;
+        auto registering = m_model.auth().registerSession(sessionID);
         const auto registered = co_await std::move(registering);
         if (!guard.alive())
             co_return;
@@ -50,7 +52,7 @@ QCoro::Task<> AppModel::runStart(std::uint64_t operation, std::optional<SourceFi
     if (!failure) {
         if (!stillCurrent(operation))
             co_return;
-        auto starting = m_capture->start(sourceSet(), std::move(filter));
+        auto starting = m_model.capture().start(m_model.sourceSet(), std::move(filter));
         const auto started = co_await std::move(starting);
         if (!guard.alive())
             co_return;
@@ -62,15 +64,18 @@ QCoro::Task<> AppModel::runStart(std::uint64_t operation, std::optional<SourceFi
         if (started) {
             if (const auto opened = transition(SessionEvent::opened); opened) {
                 startTimer();
-                setNotice(m_mode == QStringLiteral("capture-check")
-                              ? t(QStringLiteral("Source check: real capture, local meters only. "
-                                                 "Audio is discarded; no transcription or upload."),
-                                  QStringLiteral("فحص المصدر: التقاط حقيقي ومؤشرات محلية فقط. "
-                                                 "يُحذف الصوت دون تفريغ أو رفع."))
-                              : t(QStringLiteral("Selected audio is sent for cloud transcription. "
-                                                 "Raw audio is not saved."),
-                                  QStringLiteral("يُرسل الصوت المحدد للتفريغ السحابي. لا يُحفظ "
-                                                 "الصوت الخام.")));
+                m_model.setNotice(
+                    m_model.mode() == QStringLiteral("capture-check")
+                        ? m_model.t(
+                            QStringLiteral("Source check: real capture, local meters only. "
+                                           "Audio is discarded; no transcription or upload."),
+                            QStringLiteral("فحص المصدر: التقاط حقيقي ومؤشرات محلية فقط. "
+                                           "يُحذف الصوت دون تفريغ أو رفع."))
+                        : m_model.t(
+                            QStringLiteral("Selected audio is sent for cloud transcription. "
+                                           "Raw audio is not saved."),
+                            QStringLiteral("يُرسل الصوت المحدد للتفريغ السحابي. لا يُحفظ "
+                                           "الصوت الخام.")));
                 co_return;
             }
             failure = ServiceFailure::withMessage(
@@ -83,41 +88,41 @@ QCoro::Task<> AppModel::runStart(std::uint64_t operation, std::optional<SourceFi
     auto failing = failCurrent(operation, *failure);
     const bool failed = co_await std::move(failing);
     if (guard.alive() && failed && computerAudio)
-        setListeningMessage(failure->description());
+        m_model.setListeningMessage(failure->description());
 }
 
-QCoro::Task<std::expected<void, ServiceFailure>> AppModel::connectSpeech(QUuid sessionID,
-                                                                         std::uint64_t operation)
+QCoro::Task<std::expected<void, ServiceFailure>> LiveSession::connectSpeech(QUuid sessionID,
+                                                                            std::uint64_t operation)
 {
-    const OwnerGuard<AppModel> guard = m_lifetime.guard();
+    const OwnerGuard<LiveSession> guard = m_lifetime.guard();
     for (int attempt = 0; attempt < speechAttempts; ++attempt) {
         if (!stillCurrent(operation))
             co_return std::unexpected(ServiceFailure::cancellation());
         const QUuid identity = QUuid::createUuid();
         m_liveGeneration = identity;
-        const auto base = m_auth->validBase();
+        const auto base = m_model.auth().validBase();
         if (!base)
             co_return std::unexpected(base.error());
 
         // Both callbacks answer only while their attempt is the newest one.
         auto event = [guard, identity](const SpeechEvent &received) {
-            guard.with([&](AppModel &self) {
+            guard.with([&](LiveSession &self) {
                 if (self.m_liveGeneration != identity)
                     return;
                 // Before ready the connection turns an error into its own
                 // failure.
                 if (received.type == QStringLiteral("error")
-                    && self.m_phase == SessionPhase::starting)
+                    && self.m_model.phase() == SessionPhase::starting)
                     return;
                 self.receiveGateway(received);
             });
         };
         auto failed = [guard, identity](const QString &message) {
-            guard.with([&](AppModel &self) {
-                if (self.m_liveGeneration != identity || !acceptsAudio(self.m_phase))
+            guard.with([&](LiveSession &self) {
+                if (self.m_liveGeneration != identity || !acceptsAudio(self.m_model.phase()))
                     return;
-                self.setError(message);
-                self.pause();
+                self.m_model.setError(message);
+                self.m_model.pause();
             });
         };
         const auto live = m_services.makeLiveSpeech(*base, std::move(event), std::move(failed));
@@ -144,8 +149,8 @@ QCoro::Task<std::expected<void, ServiceFailure>> AppModel::connectSpeech(QUuid s
         // A pause or stop meanwhile has cleared the status line; it stays so.
         if (!stillCurrent(operation))
             co_return std::unexpected(ServiceFailure::cancellation());
-        setListeningMessage(
-            t(QStringLiteral("Reconnecting speech…"), QStringLiteral("جارٍ إعادة الاتصال بالصوت…")));
+        m_model.setListeningMessage(m_model.t(QStringLiteral("Reconnecting speech…"),
+                                              QStringLiteral("جارٍ إعادة الاتصال بالصوت…")));
         auto waiting = m_clock.sleep(attempt == 0 ? 1 : 3);
         co_await std::move(waiting);
         if (!guard.alive())
@@ -155,11 +160,11 @@ QCoro::Task<std::expected<void, ServiceFailure>> AppModel::connectSpeech(QUuid s
 }
 
 QCoro::Task<std::expected<void, ServiceFailure>>
-AppModel::attemptSpeech(QUuid sessionID, std::uint64_t operation,
-                        std::shared_ptr<LiveSpeechPort> live)
+LiveSession::attemptSpeech(QUuid sessionID, std::uint64_t operation,
+                           std::shared_ptr<LiveSpeechPort> live)
 {
-    const OwnerGuard<AppModel> guard = m_lifetime.guard();
-    auto requesting = m_auth->streamTicket(sessionID);
+    const OwnerGuard<LiveSession> guard = m_lifetime.guard();
+    auto requesting = m_model.auth().streamTicket(sessionID);
     const auto ticket = co_await std::move(requesting);
     if (!guard.alive())
         co_return std::unexpected(ServiceFailure::cancellation());
@@ -170,7 +175,7 @@ AppModel::attemptSpeech(QUuid sessionID, std::uint64_t operation,
         co_return std::unexpected(ServiceFailure::withMessage(QStringLiteral(
             "This device's audio format could not be converted. Try another microphone.")));
 
-    auto connecting = live->connect(ticket->ticket, sessionID, sourceSet());
+    auto connecting = live->connect(ticket->ticket, sessionID, m_model.sourceSet());
     const auto connected = co_await std::move(connecting);
     if (!guard.alive())
         co_return std::unexpected(ServiceFailure::cancellation());
@@ -181,30 +186,27 @@ AppModel::attemptSpeech(QUuid sessionID, std::uint64_t operation,
     co_return {};
 }
 
-void AppModel::receiveGateway(const SpeechEvent &event)
+void LiveSession::receiveGateway(const SpeechEvent &event)
 {
     const QString type = event.type;
     if (type == QStringLiteral("transcript") && event.segment) {
         const TranscriptSegment &segment = *event.segment;
-        if (m_current) {
-            if (!m_current->transcript.merge(segment))
-                return;
-            emit currentChanged();
-        }
+        if (!m_model.mergeIntoCurrent(segment))
+            return;
         if (!segment.displayText().trimmed().isEmpty()) {
-            if (!m_recoveringComputerAudio)
-                setListeningMessage(QString());
-            m_assistance.conversationActive(m_clock.uptime());
-            if (!m_answerCheckInProgress)
-                cancelAutomaticHelp();
+            if (!m_model.recoveringComputerAudio())
+                m_model.setListeningMessage(QString());
+            m_model.assistance().conversationActive(m_clock.uptime());
+            if (!m_model.answerCheckInProgress())
+                m_model.cancelAutomaticHelp();
         }
         if (segment.final)
             appendToCurrent(segment);
         return;
     }
     if (type == QStringLiteral("error") || type == QStringLiteral("gap")) {
-        setError(event.message.value_or(
+        m_model.setError(event.message.value_or(
             event.reason.value_or(QStringLiteral("Speech processing interrupted"))));
-        pause();
+        m_model.pause();
     }
 }

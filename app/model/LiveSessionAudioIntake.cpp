@@ -1,3 +1,5 @@
+#include "LiveSession.h"
+
 #include "AppModel.h"
 
 #include "AudioLevel.h"
@@ -16,15 +18,20 @@ constexpr double speechThreshold = 0.012;
 
 } // namespace
 
-QCoro::Task<> AppModel::consumeFrames(OwnerGuard<AppModel> owner, AudioCapturePort *capture)
+void LiveSession::startIntake()
 {
-    // The capture service belongs to the model: once the model is gone the
-    // stream is gone with it, so the loop ends before asking it again.
+    m_consumer.emplace(consumeFrames(m_lifetime.guard(), &m_model.capture()));
+}
+
+QCoro::Task<> LiveSession::consumeFrames(OwnerGuard<LiveSession> owner, AudioCapturePort *capture)
+{
+    // The capture service belongs to the model, which outlives this engine:
+    // once the engine is gone the loop ends before asking the stream again.
     while (owner.alive()) {
         std::optional<AudioFrame> frame = co_await capture->nextFrame();
         if (!frame)
             co_return;
-        const auto taken = owner.with([&](AppModel &self) { return self.takeIn(*frame); });
+        const auto taken = owner.with([&](LiveSession &self) { return self.takeIn(*frame); });
         if (!taken)
             co_return;
         std::optional<Outgoing> outgoing = std::move(*taken);
@@ -34,16 +41,16 @@ QCoro::Task<> AppModel::consumeFrames(OwnerGuard<AppModel> owner, AudioCapturePo
         const auto sent = co_await outgoing->live->send(std::move(outgoing->frame));
         if (sent)
             continue;
-        owner.with([](AppModel &self) { self.uploadFailed(); });
+        owner.with([](LiveSession &self) { self.uploadFailed(); });
     }
 }
 
-std::optional<AppModel::Outgoing> AppModel::takeIn(const AudioFrame &frame)
+std::optional<LiveSession::Outgoing> LiveSession::takeIn(const AudioFrame &frame)
 {
-    if (!acceptsAudio(m_phase))
+    if (!acceptsAudio(m_model.phase()))
         return std::nullopt;
     receive(frame);
-    if (m_mode != QStringLiteral("live") || !m_live)
+    if (m_model.mode() != QStringLiteral("live") || !m_live)
         return std::nullopt;
     // The backend counts time from when it accepted the session.
     return Outgoing { m_live,
@@ -52,17 +59,18 @@ std::optional<AppModel::Outgoing> AppModel::takeIn(const AudioFrame &frame)
                                  AudioFrame::defaultSampleRate, frame.pcm) };
 }
 
-void AppModel::receive(const AudioFrame &frame)
+void LiveSession::receive(const AudioFrame &frame)
 {
-    std::map<Track, qint64> frames = m_frames;
+    std::map<Track, qint64> frames = m_model.frames();
     ++frames[frame.track];
-    setFrames(std::move(frames));
+    m_model.setFrames(std::move(frames));
 
-    const quint64 dropped = m_capture->droppedBuffers();
+    const quint64 dropped = m_model.capture().droppedBuffers();
     if (dropped > m_droppedSeen) {
         m_droppedSeen = dropped;
-        setNotice(t(QStringLiteral("Some audio was dropped. The transcript may have gaps."),
-                    QStringLiteral("فُقد جزء من الصوت. قد يحتوي النص على فجوات.")));
+        m_model.setNotice(
+            m_model.t(QStringLiteral("Some audio was dropped. The transcript may have gaps."),
+                      QStringLiteral("فُقد جزء من الصوت. قد يحتوي النص على فجوات.")));
     }
 
     const auto last = m_lastMeterAt.find(frame.track);
@@ -72,21 +80,21 @@ void AppModel::receive(const AudioFrame &frame)
     m_lastMeterAt[frame.track] = frame.timestamp;
 
     const double rms = AudioLevel::rms(frame.pcm);
-    std::map<Track, double> meters = m_meters;
+    std::map<Track, double> meters = m_model.meters();
     meters[frame.track] = std::min(1.0, rms * meterGain);
-    setMeters(std::move(meters));
+    m_model.setMeters(std::move(meters));
 
     if (rms > speechThreshold) {
-        m_assistance.conversationActive(m_clock.uptime());
+        m_model.assistance().conversationActive(m_clock.uptime());
         // Someone is still talking: a pending automatic check is out of date,
         // unless the user asked for it.
-        if (!m_answerCheckInProgress)
-            cancelAutomaticHelp();
+        if (!m_model.answerCheckInProgress())
+            m_model.cancelAutomaticHelp();
     }
 }
 
-void AppModel::uploadFailed()
+void LiveSession::uploadFailed()
 {
-    setError(QStringLiteral("Audio upload interrupted. Capture paused."));
-    pause();
+    m_model.setError(QStringLiteral("Audio upload interrupted. Capture paused."));
+    m_model.pause();
 }

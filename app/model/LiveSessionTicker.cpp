@@ -1,3 +1,5 @@
+#include "LiveSession.h"
+
 #include "AppModel.h"
 
 #include "async/Clock.h"
@@ -15,22 +17,22 @@ constexpr qint64 autosaveSeconds = 10;
 
 } // namespace
 
-void AppModel::startTimer()
+void LiveSession::startTimer()
 {
-    cancelTimer();
+    stopTicker();
     m_tickerRunning = true;
     runTicker(m_tickerRun);
 }
 
-void AppModel::cancelTimer()
+void LiveSession::stopTicker()
 {
     ++m_tickerRun;
     m_tickerRunning = false;
 }
 
-QCoro::Task<> AppModel::runTicker(std::uint64_t run)
+QCoro::Task<> LiveSession::runTicker(std::uint64_t run)
 {
-    const OwnerGuard<AppModel> guard = m_lifetime.guard();
+    const OwnerGuard<LiveSession> guard = m_lifetime.guard();
     Clock &clock = m_clock;
     while (m_tickerRun == run) {
         auto sleeping = clock.sleep(1);
@@ -41,24 +43,24 @@ QCoro::Task<> AppModel::runTicker(std::uint64_t run)
     }
 }
 
-void AppModel::tick()
+void LiveSession::tick()
 {
-    setElapsed(m_machine.duration(m_clock.uptime()));
+    m_model.setElapsed(m_machine.duration(m_clock.uptime()));
     const double now = m_clock.uptime();
 
-    std::map<Track, double> meters = m_meters;
+    std::map<Track, double> meters = m_model.meters();
     for (Track track : allTracks) {
         const auto last = m_lastMeterAt.find(track);
         const double lastAt = last == m_lastMeterAt.end() ? 0 : last->second;
         if (now - lastAt > meterHold)
             meters[track] = 0;
     }
-    setMeters(std::move(meters));
+    m_model.setMeters(std::move(meters));
 
-    m_assistance.tick(now);
+    m_model.assistance().tick(now);
 
     // A late tick that jumps over a mark still saves for it.
-    const qint64 mark = static_cast<qint64>(std::trunc(m_elapsed)) / autosaveSeconds;
+    const qint64 mark = static_cast<qint64>(std::trunc(m_model.elapsed())) / autosaveSeconds;
     if (mark > m_autosavedMark) {
         m_autosavedMark = mark;
         persistCurrent();

@@ -1,0 +1,209 @@
+#pragma once
+
+#include "AudioCapturePort.h"
+#include "LiveSpeechPort.h"
+#include "ServiceFailure.h"
+#include "SourceFilter.h"
+#include "SpeechEvent.h"
+
+#include "AudioFrame.h"
+#include "AudioRecoveryBudget.h"
+#include "DomainError.h"
+#include "SessionEvent.h"
+#include "SessionMachine.h"
+#include "SessionPhase.h"
+#include "SessionRecord.h"
+#include "Track.h"
+#include "TranscriptSegment.h"
+
+#include "async/Gate.h"
+#include "async/OwnerLifetime.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+#include <cstdint>
+#include <expected>
+#include <map>
+#include <memory>
+#include <optional>
+#include <utility>
+
+class AppModel;
+class AppServiceFactory;
+class Clock;
+
+// The live session: start, pause, resume and stop with the state machine, the
+// live speech connection, the one-second ticker with its autosave, the pause
+// on sleep, the sources and screenshots, the recovery of computer audio and
+// the intake of captured frames. The phase, the running record, meters and
+// frame counts are the model's published state; this engine fills them.
+// Operations that tests replace on the model (pause, resume, stop and the
+// assistance operations) are reached through the model, so a replaced one
+// still sees every call.
+class LiveSession {
+public:
+    LiveSession(AppModel &model, Clock &clock, AppServiceFactory &services);
+    LiveSession(const LiveSession &) = delete;
+    LiveSession &operator=(const LiveSession &) = delete;
+    ~LiveSession();
+
+    // Begins reading the capture's frames; once, after the capture exists.
+    void startIntake();
+
+    // Lifecycle.
+    void start(bool computerAudio);
+    void toggleListening();
+    void pause();
+    void resume();
+    void stop();
+    // Stops the listen control's preparation, as the account goes.
+    void cancelListeningPreparation();
+
+    // Sleep pause, sources, screenshots.
+    void sleepOrLock();
+    void chooseSources();
+    void snapshot();
+
+    // The running record in the store.
+    // Stores `current` with its elapsed time when a record and a store exist.
+    void persistCurrent();
+    // Keeps one final segment, already merged into `current`, in the store's
+    // journal of the running record.
+    void appendToCurrent(const TranscriptSegment &segment);
+    // A new record became current: it belongs to the account signed in now.
+    void recordBecameCurrent();
+
+    // Finished sessions that no open store has taken yet.
+    // Saves the records kept for `owner` into the store just opened for it;
+    // records of another account stay kept.
+    void savePendingRecords(const QString &owner);
+    // Nothing is going to save what was kept for `owner`: says so.
+    void abandonPendingRecords(const QString &owner);
+    // Drops what was kept for any account but `owner`.
+    void keepPendingRecordsOf(const QString &owner);
+    qsizetype pendingRecordCount() const { return m_pendingRecords.size(); }
+
+    // Computer-audio recovery.
+    void handleCaptureFailure(AudioSourceFailure failure);
+    bool recovering() const
+    {
+        return m_captureRecoveryTask != nullptr || m_captureRecoveryID.has_value();
+    }
+
+    // The live connection frames go out on, and the time they count from.
+    std::shared_ptr<LiveSpeechPort> live() const { return m_live; }
+    void setLive(std::shared_ptr<LiveSpeechPort> live) { m_live = std::move(live); }
+    double captureOrigin() const { return m_captureOrigin; }
+    void setCaptureOrigin(double origin) { m_captureOrigin = origin; }
+    // The frame time at which each track's meter was last refreshed.
+    std::map<Track, double> lastMeterAt() const { return m_lastMeterAt; }
+    void setLastMeterAt(Track track, double at) { m_lastMeterAt[track] = at; }
+
+    // The ticker.
+    bool tickerRunning() const { return m_tickerRunning; }
+    void stopTicker();
+    // One second of the ticker: session time, meter decay, the assistance's
+    // second and autosave.
+    void tick();
+
+private:
+    // A frame on its way to the live connection.
+    struct Outgoing {
+        std::shared_ptr<LiveSpeechPort> live;
+        AudioFrame frame;
+    };
+
+    static QCoro::Task<> consumeFrames(OwnerGuard<LiveSession> owner, AudioCapturePort *capture);
+    std::optional<Outgoing> takeIn(const AudioFrame &frame);
+    void receive(const AudioFrame &frame);
+    void uploadFailed();
+
+    [[nodiscard]] std::expected<SessionPhase, DomainError> transition(SessionEvent event,
+                                                                      bool consent = false);
+    QString unsavedNotice() const;
+    QCoro::Task<> prepareListening(std::shared_ptr<bool> cancelled);
+    QCoro::Task<> shutDownCapture(std::shared_ptr<Gate> previous,
+                                  std::shared_ptr<LiveSpeechPort> live, std::shared_ptr<Gate> done);
+    QCoro::Task<> runResume(std::uint64_t operation, std::optional<SourceFilter> filter);
+    QCoro::Task<> finalize();
+    QCoro::Task<> save(SessionRecord record);
+    QCoro::Task<> appendSegment(SessionRecord record, TranscriptSegment segment);
+    // Applies the outcome of a save (`whole`) or an append of the record
+    // `id` to the unsaved flag, the library and the error.
+    void settleSave(QUuid id, const std::expected<void, QString> &result, bool whole);
+    // Puts the record into the library list, replacing its earlier entry.
+    void keepInLibrary(const SessionRecord &record);
+    bool stillCurrent(std::uint64_t operation) const;
+    // Fails the session the operation started, after closing its live
+    // connection; false when it was no longer current.
+    QCoro::Task<bool> failCurrent(std::uint64_t operation, ServiceFailure failure);
+    [[nodiscard]] std::expected<std::optional<SourceFilter>, ServiceFailure>
+    sessionFilter(bool computerAudio) const;
+
+    QCoro::Task<> runStart(std::uint64_t operation, std::optional<SourceFilter> filter,
+                           bool computerAudio);
+    [[nodiscard]] QCoro::Task<std::expected<void, ServiceFailure>>
+    connectSpeech(QUuid sessionID, std::uint64_t operation);
+    [[nodiscard]] QCoro::Task<std::expected<void, ServiceFailure>>
+    attemptSpeech(QUuid sessionID, std::uint64_t operation, std::shared_ptr<LiveSpeechPort> live);
+    void stopStaleCapture();
+    void receiveGateway(const SpeechEvent &event);
+
+    void startTimer();
+    QCoro::Task<> runTicker(std::uint64_t run);
+
+    QCoro::Task<> loadSourcesForPage();
+    QCoro::Task<> takeSnapshot();
+
+    QCoro::Task<> recoverComputerAudio(AudioSourceFailure failure, QUuid recovery,
+                                       std::shared_ptr<bool> cancelled, bool answerRequested);
+    bool recoveryRunning(QUuid recovery, const std::shared_ptr<bool> &cancelled) const;
+    void endRecovery();
+
+    AppModel &m_model;
+    Clock &m_clock;
+    AppServiceFactory &m_services;
+
+    SessionMachine m_machine;
+    bool m_computerAudio = false;
+    std::optional<QCoro::Task<>> m_consumer;
+    // Shared with a send in flight, which finishes on the connection it began
+    // on.
+    std::shared_ptr<LiveSpeechPort> m_live;
+    QUuid m_liveGeneration = QUuid::createUuid();
+    double m_captureOrigin;
+    std::map<Track, double> m_lastMeterAt;
+    // The capture's count of dropped buffers when the notice last took it in.
+    quint64 m_droppedSeen = 0;
+
+    // The running ticker is the one with this number; raising it cancels it.
+    std::uint64_t m_tickerRun = 0;
+    bool m_tickerRunning = false;
+    // The last ten-second mark of session time that was autosaved.
+    qint64 m_autosavedMark = 0;
+    // Finished once the capture shutdown of the last pause is done.
+    std::shared_ptr<Gate> m_captureShutdown;
+    // The cancellation flag of the listen control's preparation.
+    std::shared_ptr<bool> m_listeningSetup;
+
+    std::optional<QUuid> m_captureRecoveryID;
+    AudioRecoveryBudget m_recoveryBudget;
+    // The cancellation flag of the running computer-audio recovery.
+    std::shared_ptr<bool> m_captureRecoveryTask;
+
+    // The account the current record belongs to, fixed when it became
+    // current.
+    QString m_sessionOwner;
+    // A save or append of the current record failed since its last full save
+    // succeeded; the user was told once.
+    bool m_unsaved = false;
+    // Finished sessions that no open store has taken yet, with the store
+    // owner they belong to.
+    QList<std::pair<QString, SessionRecord>> m_pendingRecords;
+
+    OwnerLifetime<LiveSession> m_lifetime;
+};
