@@ -12,6 +12,8 @@
 #include <QPainterPath>
 #include <QTextLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr double radius = 21;
@@ -43,6 +45,25 @@ void paintKey(QPainter &painter, const QRectF &box, double corner, double fill,
     SystemSymbol::paint(painter, symbol, glyph, Qt::white, painter.layoutDirection());
 }
 
+double opacityFor(double progress)
+{
+    return std::clamp(progress, 0.0, 1.0);
+}
+
+QColor blended(const QColor &from, const QColor &to, double progress)
+{
+    const double p = opacityFor(progress);
+    return QColor::fromRgbF(static_cast<float>(from.redF() + p * (to.redF() - from.redF())),
+                            static_cast<float>(from.greenF() + p * (to.greenF() - from.greenF())),
+                            static_cast<float>(from.blueF() + p * (to.blueF() - from.blueF())));
+}
+
+QStringList keyCapsOf(bool expanded)
+{
+    return expanded ? QStringList { QStringLiteral("⌘"), QStringLiteral("R") }
+                    : QStringList { QStringLiteral("↓") };
+}
+
 } // namespace
 
 WelcomeAssistantMock::WelcomeAssistantMock(QWidget *parent)
@@ -60,8 +81,15 @@ WelcomeAssistantMock::WelcomeAssistantMock(QWidget *parent)
 
 QStringList WelcomeAssistantMock::keyCaps() const
 {
-    return m_expanded ? QStringList { QStringLiteral("⌘"), QStringLiteral("R") }
-                      : QStringList { QStringLiteral("↓") };
+    return keyCapsOf(m_expanded);
+}
+
+void WelcomeAssistantMock::setProgress(double progress)
+{
+    if (progress == m_progress)
+        return;
+    m_progress = progress;
+    update();
 }
 
 void WelcomeAssistantMock::sync(bool expanded, const Translate &t)
@@ -113,9 +141,17 @@ void WelcomeAssistantMock::paintEvent(QPaintEvent *)
     QPainterPath shape;
     shape.addRoundedRect(bounds.adjusted(0.6, 0.6, -0.6, -0.6), radius, radius);
     painter.setClipPath(shape);
+    // The answer comes in from under the question bar and leaves under the
+    // toolbar, so the bars are painted over it.
+    const double shown = opacityFor(m_progress);
+    if (shown > 0) {
+        const double drop = m_expanded ? -(1 - shown) * answerSection : 0;
+        painter.save();
+        painter.setOpacity(shown);
+        paintAnswer(painter, QRectF(0, questionBar + drop, width(), answerSection));
+        painter.restore();
+    }
     paintQuestionBar(painter, QRectF(0, 0, width(), questionBar));
-    if (m_expanded)
-        paintAnswer(painter, QRectF(0, questionBar, width(), answerSection));
     paintToolbar(painter, QRectF(0, height() - toolbar, width(), toolbar));
     painter.setClipping(false);
     painter.setPen(QPen(white(0.11), 1.2));
@@ -132,12 +168,16 @@ void WelcomeAssistantMock::paintQuestionBar(QPainter &painter, const QRectF &bar
             box.moveLeft(width() - box.right());
         return box;
     };
-    double x = 16;
-    if (m_expanded) {
-        paintKey(painter, place(QRectF(x, bar.center().y() - 19, 38, 38)), 12, 0.08,
+    const double shown = opacityFor(m_progress);
+    if (shown > 0) {
+        painter.save();
+        painter.setOpacity(shown);
+        paintKey(painter, place(QRectF(16, bar.center().y() - 19, 38, 38)), 12, 0.08,
                  QStringLiteral("arrow.left"), 17);
-        x += 38 + 11;
+        painter.restore();
     }
+    // The question makes room for the back key as it comes.
+    const double x = 16 + shown * (38 + 11);
     const QRectF returnKey(width() - 16 - 34, bar.center().y() - 17, 34, 34);
     paintKey(painter, place(returnKey), 10, 0.12, QStringLiteral("return"), 17);
     // One line; shrunk to 0.7 of its size before it is cut at its end.
@@ -149,9 +189,9 @@ void WelcomeAssistantMock::paintQuestionBar(QPainter &painter, const QRectF &bar
             std::max(1, static_cast<int>(15 * std::max(0.7, room / std::max(1.0, natural)))));
     painter.setFont(question);
     painter.setPen(white(0.47));
-    const QString shown = QFontMetricsF(question).elidedText(m_question, Qt::ElideRight, room);
+    const QString fitted = QFontMetricsF(question).elidedText(m_question, Qt::ElideRight, room);
     painter.drawText(place(QRectF(x, bar.top(), room, bar.height())),
-                     Qt::AlignVCenter | (mirrored ? Qt::AlignRight : Qt::AlignLeft), shown);
+                     Qt::AlignVCenter | (mirrored ? Qt::AlignRight : Qt::AlignLeft), fitted);
 }
 
 void WelcomeAssistantMock::paintAnswer(QPainter &painter, const QRectF &section) const
@@ -209,7 +249,8 @@ void WelcomeAssistantMock::paintAnswer(QPainter &painter, const QRectF &section)
 
 void WelcomeAssistantMock::paintToolbar(QPainter &painter, const QRectF &bar) const
 {
-    painter.fillRect(bar, colorFromHex(m_expanded ? 0x302C2C : 0x13171A));
+    const double shown = opacityFor(m_progress);
+    painter.fillRect(bar, blended(colorFromHex(0x13171A), colorFromHex(0x302C2C), shown));
     const bool mirrored = layoutDirection() == Qt::RightToLeft;
     const auto place = [&](QRectF box) {
         if (mirrored)
@@ -219,32 +260,20 @@ void WelcomeAssistantMock::paintToolbar(QPainter &painter, const QRectF &bar) co
     const QColor ink = white(0.68);
     const double middle = bar.center().y();
 
-    // From the trailing end: the key caps, then the label.
-    double x = width() - 17;
-    const QFont capFont = sized(font(), 12, QFont::Medium);
-    const QStringList caps = keyCaps();
-    for (auto cap = caps.crbegin(); cap != caps.crend(); ++cap) {
-        const QRectF box(x - 25, middle - 12.5, 25, 25);
-        QPainterPath key;
-        key.addRoundedRect(place(box), 8, 8);
-        painter.fillPath(key, white(0.12));
-        painter.setFont(capFont);
-        painter.setPen(ink);
-        painter.drawText(place(box), Qt::AlignCenter, *cap);
-        x = box.left() - 10;
-    }
-    const QFont labelFont = sized(font(), 12, QFont::DemiBold);
-    const double labelWidth = QFontMetricsF(labelFont).horizontalAdvance(toolbarLabel());
-    painter.setFont(labelFont);
-    painter.setPen(ink);
-    painter.drawText(place(QRectF(x - labelWidth, bar.top(), labelWidth, bar.height())),
-                     Qt::AlignCenter, toolbarLabel());
+    // The two states' ends cross-fade; the glyphs between move with them.
+    painter.save();
+    painter.setOpacity(1 - shown);
+    const double collapsedEnd = paintToolbarEnd(painter, bar, false);
+    painter.setOpacity(shown);
+    const double expandedEnd = paintToolbarEnd(painter, bar, true);
+    painter.restore();
+    const double labelStart = collapsedEnd + shown * (expandedEnd - collapsedEnd);
 
     // The glyph group stands in the middle of the space between the mark and
     // the label.
     const double groupWidth = 22 + 10 + 30 + 10 + 28 + 10 + 1 + 10 + 28;
     const double left = 17 + 22 + 5;
-    const double right = x - labelWidth - 5;
+    const double right = labelStart - 5;
     double gx = left + std::max(0.0, (right - left - groupWidth) / 2);
     ToolbarGlyph::paint(painter, QStringLiteral("photo"), place(QRectF(gx, middle - 11, 22, 22)),
                         ink, layoutDirection());
@@ -259,4 +288,38 @@ void WelcomeAssistantMock::paintToolbar(QPainter &painter, const QRectF &bar) co
     gx += 1 + 10;
     ToolbarGlyph::paint(painter, QStringLiteral("waveform"),
                         place(QRectF(gx + 3, middle - 11, 22, 22)), ink, layoutDirection());
+}
+
+double WelcomeAssistantMock::paintToolbarEnd(QPainter &painter, const QRectF &bar,
+                                             bool expanded) const
+{
+    const bool mirrored = layoutDirection() == Qt::RightToLeft;
+    const auto place = [&](QRectF box) {
+        if (mirrored)
+            box.moveLeft(width() - box.right());
+        return box;
+    };
+    const QColor ink = white(0.68);
+    const double middle = bar.center().y();
+    double x = width() - 17;
+    const QFont capFont = sized(font(), 12, QFont::Medium);
+    const QStringList caps = keyCapsOf(expanded);
+    for (auto cap = caps.crbegin(); cap != caps.crend(); ++cap) {
+        const QRectF box(x - 25, middle - 12.5, 25, 25);
+        QPainterPath key;
+        key.addRoundedRect(place(box), 8, 8);
+        painter.fillPath(key, white(0.12));
+        painter.setFont(capFont);
+        painter.setPen(ink);
+        painter.drawText(place(box), Qt::AlignCenter, *cap);
+        x = box.left() - 10;
+    }
+    const QString label = expanded ? m_newChat : m_history;
+    const QFont labelFont = sized(font(), 12, QFont::DemiBold);
+    const double labelWidth = QFontMetricsF(labelFont).horizontalAdvance(label);
+    painter.setFont(labelFont);
+    painter.setPen(ink);
+    painter.drawText(place(QRectF(x - labelWidth, bar.top(), labelWidth, bar.height())),
+                     Qt::AlignCenter, label);
+    return x - labelWidth;
 }
