@@ -190,8 +190,9 @@ void WelcomeAssistantMock::paintQuestionBar(QPainter &painter, const QRectF &bar
     painter.setFont(question);
     painter.setPen(white(0.47));
     const QString fitted = QFontMetricsF(question).elidedText(m_question, Qt::ElideRight, room);
-    painter.drawText(place(QRectF(x, bar.top(), room, bar.height())),
-                     Qt::AlignVCenter | (mirrored ? Qt::AlignRight : Qt::AlignLeft), fitted);
+    painter.drawText(
+        place(QRectF(x, bar.top(), room, bar.height())),
+        Qt::AlignVCenter | Qt::AlignAbsolute | (mirrored ? Qt::AlignRight : Qt::AlignLeft), fitted);
 }
 
 void WelcomeAssistantMock::paintAnswer(QPainter &painter, const QRectF &section) const
@@ -207,7 +208,10 @@ void WelcomeAssistantMock::paintAnswer(QPainter &painter, const QRectF &section)
             box.moveLeft(width() - box.right());
         return box;
     };
-    const auto leading = Qt::AlignVCenter | (mirrored ? Qt::AlignRight : Qt::AlignLeft);
+    // The boxes are already turned over: the painter must not turn the
+    // alignment over again.
+    const auto leading
+        = Qt::AlignVCenter | Qt::AlignAbsolute | (mirrored ? Qt::AlignRight : Qt::AlignLeft);
     const QRectF inner = section.adjusted(18, 18, -18, -18);
 
     // The chip sets the first row's height.
@@ -234,16 +238,25 @@ void WelcomeAssistantMock::paintAnswer(QPainter &painter, const QRectF &section)
                                   chipBox.left() - inner.left() - symbol - 6, chip.height())),
                      leading, m_viewedScreen);
 
-    // The answer wraps at the inner width and keeps its whole height; what
-    // runs past the section is cut by the mock's own edge.
-    painter.setFont(sized(font(), 15));
-    painter.setPen(white(0.79));
-    const QRectF text(inner.left(), chipBox.bottom() + 17, inner.width(), 1000);
+    // The answer wraps at the inner width with 7 between its lines and keeps
+    // its whole height; what runs past the section is cut at its edge.
+    QTextLayout answer(m_answer, sized(font(), 15));
+    QTextOption option(Qt::AlignLeading);
+    option.setWrapMode(QTextOption::WordWrap);
+    option.setTextDirection(layoutDirection());
+    answer.setTextOption(option);
+    answer.beginLayout();
+    double y = 0;
+    for (QTextLine line = answer.createLine(); line.isValid(); line = answer.createLine()) {
+        line.setLineWidth(inner.width());
+        line.setPosition(QPointF(0, y));
+        y += line.height() + 7;
+    }
+    answer.endLayout();
     painter.save();
     painter.setClipRect(section, Qt::IntersectClip);
-    painter.drawText(text,
-                     Qt::TextWordWrap | Qt::AlignTop | (mirrored ? Qt::AlignRight : Qt::AlignLeft),
-                     m_answer);
+    painter.setPen(white(0.79));
+    answer.draw(&painter, QPointF(inner.left(), chipBox.bottom() + 17));
     painter.restore();
 }
 

@@ -417,6 +417,22 @@ TEST(WelcomeDemonstration, arabicTranslatesTheMockButKeepsTheKeyCaps)
     EXPECT_EQ(mock->toolbarLabel(), QStringLiteral("محادثة جديدة"));
     EXPECT_EQ((mock->keyCaps()), (QStringList { QStringLiteral("⌘"), QStringLiteral("R") }));
     EXPECT_EQ(mock->accessibleDescription(), QStringLiteral("اضغط لتوسيع المثال أو طيه"));
+    // The question and the answer's label start on the right, beside the back
+    // key and the waveform; the left half of their rows, past the return key
+    // and the chip, stays bare.
+    const QImage picture = mock->grab().toImage();
+    const auto ink = [&](int top, int bottom, int left, int right) {
+        int count = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                count += qGray(picture.pixel(x, y)) > 90;
+        return count;
+    };
+    const int half = picture.width() / 2;
+    EXPECT_GT(ink(20, 42, half, picture.width() - 70), 20);
+    EXPECT_EQ(ink(20, 42, 70, half), 0);
+    EXPECT_GT(ink(88, 108, half, picture.width() - 40), 10);
+    EXPECT_EQ(ink(88, 108, 140, half), 0);
     auto *call = demonstration->call();
     EXPECT_GT(call->candidate()->x(), call->interviewer()->x());
     window.picture(QStringLiteral("welcome-demonstration-ar"));
