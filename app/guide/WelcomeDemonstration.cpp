@@ -68,6 +68,15 @@ void WelcomeDemonstration::sync(bool showingAnswer, const Translate &t)
     place();
 }
 
+void WelcomeDemonstration::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // Shown again, the screen starts afresh rather than springing from the
+    // state it was left in.
+    m_changing->stop();
+    m_synced = false;
+}
+
 void WelcomeDemonstration::setProgress(double progress)
 {
     m_mock->setProgress(progress);

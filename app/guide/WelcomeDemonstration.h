@@ -30,6 +30,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void setProgress(double progress);
@@ -44,5 +45,7 @@ private:
     WelcomeAssistantMock *m_mock;
     // Carries the mock's progress from where it stands to its new state.
     QVariantAnimation *m_changing;
+    // Until the first sync after it comes into view, the mock takes its
+    // state at once.
     bool m_synced = false;
 };

@@ -177,6 +177,18 @@ TEST(WelcomeScreen, theDemonstrationLoopRunsOnlyWhileTheWelcomeIsShown)
     window.settle();
     clock.advance(6);
     EXPECT_TRUE(loop.showingAnswer());
+
+    // Back on the welcome, the screen starts over with the answer hidden,
+    // at once rather than springing shut.
+    auto *demonstration = window.view->welcome()->demonstration();
+    auto *changing
+        = demonstration->findChild<QVariantAnimation *>(QStringLiteral("guide.welcome.changing"));
+    changing->setCurrentTime(changing->duration());
+    window.guide.model->setTutorialStep(0);
+    EXPECT_FALSE(loop.showingAnswer());
+    EXPECT_NE(changing->state(), QAbstractAnimation::Running);
+    window.settle();
+    EXPECT_EQ(demonstration->mock()->height(), 110);
 }
 
 TEST(WelcomeScreen, reducedMotionShowsTheAnswerFromTheStart)
