@@ -6,7 +6,8 @@
 // pixels: the example call inset 24 from each side with its video as high as
 // 0.46 of its width or 0.36 of the region's height, whichever is lower; the
 // mock panel inset 37 with its top edge at 0.165 of the height, growing
-// downwards when expanded; the caption centred at 0.89 of the height. Widths
+// downwards as it expands (`expansion` 0 collapsed, 1 expanded, between the
+// two while it changes); the caption centred at 0.89 of the height. Widths
 // and the video height never go below 0.
 struct DemoGeometry {
     double callWidth = 0;
@@ -21,4 +22,4 @@ struct DemoGeometry {
     static constexpr double expandedMock = 270;
 };
 
-DemoGeometry demoGeometry(QSizeF region, bool expanded);
+DemoGeometry demoGeometry(QSizeF region, double expansion);

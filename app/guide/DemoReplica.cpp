@@ -9,6 +9,9 @@
 #include <QRegion>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 class ReplicaEdge : public QWidget {
@@ -33,19 +36,34 @@ protected:
     }
 };
 
+// A window onto the answer page: as high as the page is open, the page at
+// its full height behind it.
+class PageWindow : public QWidget {
+public:
+    explicit PageWindow(QWidget *parent) : QWidget(parent) { }
+
+protected:
+    void resizeEvent(QResizeEvent *) override
+    {
+        for (QWidget *page : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            page->setGeometry(0, 0, width(), page->height());
+    }
+};
+
 } // namespace
 
 DemoReplica::DemoReplica(QWidget *parent)
     : QWidget(parent), m_sections(new QVBoxLayout(this)), m_composer(new DemoComposer(this)),
-      m_answerPage(new DemoAnswerPage(this)), m_toolbar(new DemoToolbar(this)),
-      m_edge(new ReplicaEdge(this))
+      m_pageWindow(new PageWindow(this)), m_answerPage(new DemoAnswerPage(m_pageWindow)),
+      m_toolbar(new DemoToolbar(this)), m_edge(new ReplicaEdge(this))
 {
     setObjectName(QStringLiteral("guide.replica"));
     m_sections->setContentsMargins(0, 0, 0, 0);
     m_sections->setSpacing(0);
     m_sections->addWidget(m_composer);
-    m_answerPage->hide();
-    m_sections->addWidget(m_answerPage);
+    m_pageWindow->setFixedHeight(0);
+    m_pageWindow->hide();
+    m_sections->addWidget(m_pageWindow);
     m_sections->addWidget(m_toolbar);
 }
 
@@ -55,7 +73,21 @@ void DemoReplica::sync(const DemoComposerState &composer, const GuideFields &fie
     m_composer->sync(composer, fields.question, fields.composerFocused);
     if (expanded)
         m_answerPage->sync(fields, step, t);
-    m_answerPage->setVisible(expanded);
+    m_expanded = expanded;
+    showPage();
+}
+
+void DemoReplica::setExpansion(double expansion)
+{
+    m_expansion = std::clamp(expansion, 0.0, 1.0);
+    m_pageWindow->setFixedHeight(
+        static_cast<int>(std::lround(m_expansion * DemoAnswerPage::pageHeight)));
+    showPage();
+}
+
+void DemoReplica::showPage()
+{
+    m_pageWindow->setVisible(m_expanded || m_expansion > 0);
 }
 
 void DemoReplica::resizeEvent(QResizeEvent *event)

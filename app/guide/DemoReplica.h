@@ -25,10 +25,13 @@ public:
     DemoAnswerPage *answerPage() const { return m_answerPage; }
     DemoToolbar *toolbar() const { return m_toolbar; }
 
-    // The composer and the middle page; the answer page shows only while
-    // `expanded`.
+    // The composer and the middle page's content; the page is shown while
+    // `expanded` or while it is still closing.
     void sync(const DemoComposerState &composer, const GuideFields &fields, int step, bool expanded,
               const Translate &t);
+    // How far the middle page is open, from 0 to 1: the page keeps its full
+    // height and is uncovered from its top.
+    void setExpansion(double expansion);
 
     static constexpr double radius = 20;
 
@@ -36,10 +39,16 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void showPage();
+
     QVBoxLayout *m_sections;
     DemoComposer *m_composer;
+    // Holds the answer page and shows as much of it as is open.
+    QWidget *m_pageWindow;
     DemoAnswerPage *m_answerPage;
     DemoToolbar *m_toolbar;
     // The faint edge, drawn over the sections.
     QWidget *m_edge;
+    bool m_expanded = false;
+    double m_expansion = 0;
 };

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-StageGeometry stageGeometry(QSizeF stage, bool expanded)
+StageGeometry stageGeometry(QSizeF stage, double expansion)
 {
-    const double replica
-        = expanded ? StageGeometry::expandedReplica : StageGeometry::compactReplica;
+    const double replica = StageGeometry::compactReplica
+        + expansion * (StageGeometry::expandedReplica - StageGeometry::compactReplica);
     StageGeometry geometry;
     geometry.replicaWidth = stage.width() - 64;
     geometry.callWidth = stage.width() - 40;

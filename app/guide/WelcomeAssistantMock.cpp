@@ -12,6 +12,8 @@
 #include <QPainterPath>
 #include <QTextLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr double radius = 21;
@@ -43,6 +45,25 @@ void paintKey(QPainter &painter, const QRectF &box, double corner, double fill,
     SystemSymbol::paint(painter, symbol, glyph, Qt::white, painter.layoutDirection());
 }
 
+double opacityFor(double progress)
+{
+    return std::clamp(progress, 0.0, 1.0);
+}
+
+QColor blended(const QColor &from, const QColor &to, double progress)
+{
+    const double p = opacityFor(progress);
+    return QColor::fromRgbF(static_cast<float>(from.redF() + p * (to.redF() - from.redF())),
+                            static_cast<float>(from.greenF() + p * (to.greenF() - from.greenF())),
+                            static_cast<float>(from.blueF() + p * (to.blueF() - from.blueF())));
+}
+
+QStringList keyCapsOf(bool expanded)
+{
+    return expanded ? QStringList { QStringLiteral("⌘"), QStringLiteral("R") }
+                    : QStringList { QStringLiteral("↓") };
+}
+
 } // namespace
 
 WelcomeAssistantMock::WelcomeAssistantMock(QWidget *parent)
@@ -60,8 +81,15 @@ WelcomeAssistantMock::WelcomeAssistantMock(QWidget *parent)
 
 QStringList WelcomeAssistantMock::keyCaps() const
 {
-    return m_expanded ? QStringList { QStringLiteral("⌘"), QStringLiteral("R") }
-                      : QStringList { QStringLiteral("↓") };
+    return keyCapsOf(m_expanded);
+}
+
+void WelcomeAssistantMock::setProgress(double progress)
+{
+    if (progress == m_progress)
+        return;
+    m_progress = progress;
+    update();
 }
 
 void WelcomeAssistantMock::sync(bool expanded, const Translate &t)
@@ -113,9 +141,17 @@ void WelcomeAssistantMock::paintEvent(QPaintEvent *)
     QPainterPath shape;
     shape.addRoundedRect(bounds.adjusted(0.6, 0.6, -0.6, -0.6), radius, radius);
     painter.setClipPath(shape);
+    // The answer comes in from under the question bar and leaves under the
+    // toolbar, so the bars are painted over it.
+    const double shown = opacityFor(m_progress);
+    if (shown > 0) {
+        const double drop = m_expanded ? -(1 - shown) * answerSection : 0;
+        painter.save();
+        painter.setOpacity(shown);
+        paintAnswer(painter, QRectF(0, questionBar + drop, width(), answerSection));
+        painter.restore();
+    }
     paintQuestionBar(painter, QRectF(0, 0, width(), questionBar));
-    if (m_expanded)
-        paintAnswer(painter, QRectF(0, questionBar, width(), answerSection));
     paintToolbar(painter, QRectF(0, height() - toolbar, width(), toolbar));
     painter.setClipping(false);
     painter.setPen(QPen(white(0.11), 1.2));
@@ -132,12 +168,16 @@ void WelcomeAssistantMock::paintQuestionBar(QPainter &painter, const QRectF &bar
             box.moveLeft(width() - box.right());
         return box;
     };
-    double x = 16;
-    if (m_expanded) {
-        paintKey(painter, place(QRectF(x, bar.center().y() - 19, 38, 38)), 12, 0.08,
+    const double shown = opacityFor(m_progress);
+    if (shown > 0) {
+        painter.save();
+        painter.setOpacity(shown);
+        paintKey(painter, place(QRectF(16, bar.center().y() - 19, 38, 38)), 12, 0.08,
                  QStringLiteral("arrow.left"), 17);
-        x += 38 + 11;
+        painter.restore();
     }
+    // The question makes room for the back key as it comes.
+    const double x = 16 + shown * (38 + 11);
     const QRectF returnKey(width() - 16 - 34, bar.center().y() - 17, 34, 34);
     paintKey(painter, place(returnKey), 10, 0.12, QStringLiteral("return"), 17);
     // One line; shrunk to 0.7 of its size before it is cut at its end.
@@ -149,9 +189,10 @@ void WelcomeAssistantMock::paintQuestionBar(QPainter &painter, const QRectF &bar
             std::max(1, static_cast<int>(15 * std::max(0.7, room / std::max(1.0, natural)))));
     painter.setFont(question);
     painter.setPen(white(0.47));
-    const QString shown = QFontMetricsF(question).elidedText(m_question, Qt::ElideRight, room);
-    painter.drawText(place(QRectF(x, bar.top(), room, bar.height())),
-                     Qt::AlignVCenter | (mirrored ? Qt::AlignRight : Qt::AlignLeft), shown);
+    const QString fitted = QFontMetricsF(question).elidedText(m_question, Qt::ElideRight, room);
+    painter.drawText(
+        place(QRectF(x, bar.top(), room, bar.height())),
+        Qt::AlignVCenter | Qt::AlignAbsolute | (mirrored ? Qt::AlignRight : Qt::AlignLeft), fitted);
 }
 
 void WelcomeAssistantMock::paintAnswer(QPainter &painter, const QRectF &section) const
@@ -167,7 +208,10 @@ void WelcomeAssistantMock::paintAnswer(QPainter &painter, const QRectF &section)
             box.moveLeft(width() - box.right());
         return box;
     };
-    const auto leading = Qt::AlignVCenter | (mirrored ? Qt::AlignRight : Qt::AlignLeft);
+    // The boxes are already turned over: the painter must not turn the
+    // alignment over again.
+    const auto leading
+        = Qt::AlignVCenter | Qt::AlignAbsolute | (mirrored ? Qt::AlignRight : Qt::AlignLeft);
     const QRectF inner = section.adjusted(18, 18, -18, -18);
 
     // The chip sets the first row's height.
@@ -194,22 +238,32 @@ void WelcomeAssistantMock::paintAnswer(QPainter &painter, const QRectF &section)
                                   chipBox.left() - inner.left() - symbol - 6, chip.height())),
                      leading, m_viewedScreen);
 
-    // The answer wraps at the inner width and keeps its whole height; what
-    // runs past the section is cut by the mock's own edge.
-    painter.setFont(sized(font(), 15));
-    painter.setPen(white(0.79));
-    const QRectF text(inner.left(), chipBox.bottom() + 17, inner.width(), 1000);
+    // The answer wraps at the inner width with 7 between its lines and keeps
+    // its whole height; what runs past the section is cut at its edge.
+    QTextLayout answer(m_answer, sized(font(), 15));
+    QTextOption option(Qt::AlignLeading);
+    option.setWrapMode(QTextOption::WordWrap);
+    option.setTextDirection(layoutDirection());
+    answer.setTextOption(option);
+    answer.beginLayout();
+    double y = 0;
+    for (QTextLine line = answer.createLine(); line.isValid(); line = answer.createLine()) {
+        line.setLineWidth(inner.width());
+        line.setPosition(QPointF(0, y));
+        y += line.height() + 7;
+    }
+    answer.endLayout();
     painter.save();
     painter.setClipRect(section, Qt::IntersectClip);
-    painter.drawText(text,
-                     Qt::TextWordWrap | Qt::AlignTop | (mirrored ? Qt::AlignRight : Qt::AlignLeft),
-                     m_answer);
+    painter.setPen(white(0.79));
+    answer.draw(&painter, QPointF(inner.left(), chipBox.bottom() + 17));
     painter.restore();
 }
 
 void WelcomeAssistantMock::paintToolbar(QPainter &painter, const QRectF &bar) const
 {
-    painter.fillRect(bar, colorFromHex(m_expanded ? 0x302C2C : 0x13171A));
+    const double shown = opacityFor(m_progress);
+    painter.fillRect(bar, blended(colorFromHex(0x13171A), colorFromHex(0x302C2C), shown));
     const bool mirrored = layoutDirection() == Qt::RightToLeft;
     const auto place = [&](QRectF box) {
         if (mirrored)
@@ -219,32 +273,20 @@ void WelcomeAssistantMock::paintToolbar(QPainter &painter, const QRectF &bar) co
     const QColor ink = white(0.68);
     const double middle = bar.center().y();
 
-    // From the trailing end: the key caps, then the label.
-    double x = width() - 17;
-    const QFont capFont = sized(font(), 12, QFont::Medium);
-    const QStringList caps = keyCaps();
-    for (auto cap = caps.crbegin(); cap != caps.crend(); ++cap) {
-        const QRectF box(x - 25, middle - 12.5, 25, 25);
-        QPainterPath key;
-        key.addRoundedRect(place(box), 8, 8);
-        painter.fillPath(key, white(0.12));
-        painter.setFont(capFont);
-        painter.setPen(ink);
-        painter.drawText(place(box), Qt::AlignCenter, *cap);
-        x = box.left() - 10;
-    }
-    const QFont labelFont = sized(font(), 12, QFont::DemiBold);
-    const double labelWidth = QFontMetricsF(labelFont).horizontalAdvance(toolbarLabel());
-    painter.setFont(labelFont);
-    painter.setPen(ink);
-    painter.drawText(place(QRectF(x - labelWidth, bar.top(), labelWidth, bar.height())),
-                     Qt::AlignCenter, toolbarLabel());
+    // The two states' ends cross-fade; the glyphs between move with them.
+    painter.save();
+    painter.setOpacity(1 - shown);
+    const double collapsedEnd = paintToolbarEnd(painter, bar, false);
+    painter.setOpacity(shown);
+    const double expandedEnd = paintToolbarEnd(painter, bar, true);
+    painter.restore();
+    const double labelStart = collapsedEnd + shown * (expandedEnd - collapsedEnd);
 
     // The glyph group stands in the middle of the space between the mark and
     // the label.
     const double groupWidth = 22 + 10 + 30 + 10 + 28 + 10 + 1 + 10 + 28;
     const double left = 17 + 22 + 5;
-    const double right = x - labelWidth - 5;
+    const double right = labelStart - 5;
     double gx = left + std::max(0.0, (right - left - groupWidth) / 2);
     ToolbarGlyph::paint(painter, QStringLiteral("photo"), place(QRectF(gx, middle - 11, 22, 22)),
                         ink, layoutDirection());
@@ -259,4 +301,38 @@ void WelcomeAssistantMock::paintToolbar(QPainter &painter, const QRectF &bar) co
     gx += 1 + 10;
     ToolbarGlyph::paint(painter, QStringLiteral("waveform"),
                         place(QRectF(gx + 3, middle - 11, 22, 22)), ink, layoutDirection());
+}
+
+double WelcomeAssistantMock::paintToolbarEnd(QPainter &painter, const QRectF &bar,
+                                             bool expanded) const
+{
+    const bool mirrored = layoutDirection() == Qt::RightToLeft;
+    const auto place = [&](QRectF box) {
+        if (mirrored)
+            box.moveLeft(width() - box.right());
+        return box;
+    };
+    const QColor ink = white(0.68);
+    const double middle = bar.center().y();
+    double x = width() - 17;
+    const QFont capFont = sized(font(), 12, QFont::Medium);
+    const QStringList caps = keyCapsOf(expanded);
+    for (auto cap = caps.crbegin(); cap != caps.crend(); ++cap) {
+        const QRectF box(x - 25, middle - 12.5, 25, 25);
+        QPainterPath key;
+        key.addRoundedRect(place(box), 8, 8);
+        painter.fillPath(key, white(0.12));
+        painter.setFont(capFont);
+        painter.setPen(ink);
+        painter.drawText(place(box), Qt::AlignCenter, *cap);
+        x = box.left() - 10;
+    }
+    const QString label = expanded ? m_newChat : m_history;
+    const QFont labelFont = sized(font(), 12, QFont::DemiBold);
+    const double labelWidth = QFontMetricsF(labelFont).horizontalAdvance(label);
+    painter.setFont(labelFont);
+    painter.setPen(ink);
+    painter.drawText(place(QRectF(x - labelWidth, bar.top(), labelWidth, bar.height())),
+                     Qt::AlignCenter, label);
+    return x - labelWidth;
 }

@@ -9,15 +9,22 @@ class TesraWelcomeMark;
 // The welcome demonstration's picture of the assistant panel: collapsed, a
 // question bar over a toolbar (110 high); expanded, the suggested answer
 // between them (270 high). One element for screen readers; a click anywhere
-// on it asks to switch between the two.
+// on it asks to switch between the two. While it changes, `progress` runs
+// between the two states: the answer slides down into place as it fades in
+// and fades where it stands as it leaves; the back key, the toolbar's colour,
+// label and key caps pass from one state to the other.
 class WelcomeAssistantMock : public QWidget {
     Q_OBJECT
 
 public:
     explicit WelcomeAssistantMock(QWidget *parent = nullptr);
 
+    // The state it is in or changing to.
     bool expanded() const { return m_expanded; }
     void sync(bool expanded, const Translate &t);
+    // 0 collapsed, 1 expanded; the spring may carry it a little past either.
+    double progress() const { return m_progress; }
+    void setProgress(double progress);
     // The toolbar's label and key caps of the current state.
     QString toolbarLabel() const { return m_expanded ? m_newChat : m_history; }
     QStringList keyCaps() const;
@@ -38,9 +45,13 @@ private:
     void paintQuestionBar(QPainter &painter, const QRectF &bar) const;
     void paintAnswer(QPainter &painter, const QRectF &section) const;
     void paintToolbar(QPainter &painter, const QRectF &bar) const;
+    // The label and key caps of one state, from the trailing end; returns
+    // where the label begins.
+    double paintToolbarEnd(QPainter &painter, const QRectF &bar, bool expanded) const;
 
     TesraWelcomeMark *m_mark;
     bool m_expanded = false;
+    double m_progress = 0;
     QString m_question;
     QString m_viewedScreen;
     QString m_assist;

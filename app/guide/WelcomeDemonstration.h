@@ -5,14 +5,18 @@
 #include <QWidget>
 
 class CallScene;
+class DropShadow;
 class GridBackground;
 class GuideLabel;
+class GuideParagraph;
+class QVariantAnimation;
 class WelcomeAssistantMock;
 
 // The welcome screen's trailing side: the welcome grid, the example call,
 // the mock panel floating over the call's upper part and a two-line caption
 // near the bottom, all placed by DemoGeometry and clipped to the region.
-// Records and sends nothing.
+// Records and sends nothing. The mock changes state on the welcome spring,
+// or at once when motion is reduced.
 class WelcomeDemonstration : public QWidget {
     Q_OBJECT
 
@@ -26,13 +30,22 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
+    void setProgress(double progress);
     void place();
 
+    const bool m_reduceMotion;
     GridBackground *m_grid;
     CallScene *m_call;
-    GuideLabel *m_tagline;
+    DropShadow *m_callShadow;
+    GuideParagraph *m_tagline;
     GuideLabel *m_note;
     WelcomeAssistantMock *m_mock;
+    // Carries the mock's progress from where it stands to its new state.
+    QVariantAnimation *m_changing;
+    // Until the first sync after it comes into view, the mock takes its
+    // state at once.
+    bool m_synced = false;
 };

@@ -135,7 +135,7 @@ QWidget *WelcomeScreen::buildHeader(QWidget *parent)
 
     stack->addSpacing(9);
     m_subtitle = centred(new GuideLabel(18, QFont::Medium, 0.6, header));
-    setTracking(m_subtitle, -0.35);
+    m_subtitle->setTracking(-0.35);
     stack->addWidget(m_subtitle);
 
     stack->addSpacing(42);
@@ -195,19 +195,27 @@ QWidget *WelcomeScreen::buildFooter(QWidget *parent)
     computer->setPalette(faint);
     platformRow->addWidget(computer);
     auto *linux = new GuideLabel(14, QFont::Medium, 0.3, platform);
+    linux->setObjectName(QStringLiteral("guide.welcome.platform"));
     linux->setText(QStringLiteral("Linux"));
+    // The platform's name reads left to right in every language.
     setTracking(linux, -0.5);
     platformRow->addWidget(linux);
     m_features->addWidget(platform, 0, Qt::AlignCenter);
+    // The three features each have a face of their own: the answers in the
+    // serif design. No rounded face is installed for "Multilingual", which
+    // keeps the system face at its weight. Tracking only pulls Latin
+    // letters together: in Arabic it would break their joins.
     m_liveAnswers = new GuideLabel(17, QFont::Medium, 0.3, features);
+    m_liveAnswers->setObjectName(QStringLiteral("guide.welcome.liveAnswers"));
     QFont serif = m_liveAnswers->font();
     serif.setFamilies({ QStringLiteral("serif") });
     serif.setStyleHint(QFont::Serif);
-    serif.setLetterSpacing(QFont::AbsoluteSpacing, -0.6);
     m_liveAnswers->setFont(serif);
+    m_liveAnswers->setTracking(-0.6);
     m_features->addWidget(m_liveAnswers, 0, Qt::AlignCenter);
     m_multilingual = new GuideLabel(14, QFont::DemiBold, 0.3, features);
-    setTracking(m_multilingual, -0.4);
+    m_multilingual->setObjectName(QStringLiteral("guide.welcome.multilingual"));
+    m_multilingual->setTracking(-0.4);
     m_features->addWidget(m_multilingual, 0, Qt::AlignCenter);
     stack->addWidget(features, 0, Qt::AlignHCenter);
 

@@ -1,12 +1,14 @@
 #include "CaseName.h"
 #include "GuideWindow.h"
 
+#include "guide/CallScene.h"
 #include "guide/DemoAnswerPage.h"
 #include "guide/DemoComposer.h"
 #include "guide/DemoControlButton.h"
 #include "guide/DemoNotesPage.h"
 #include "guide/GuideController.h"
 #include "guide/GuideParagraph.h"
+#include "guide/StageGeometry.h"
 
 #include <QLayout>
 #include <QLineEdit>
@@ -14,6 +16,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QVariantAnimation>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -57,6 +60,31 @@ void finishStream(GuideWindow &window)
         window.guide.fixture.clock.advance(0.035);
 }
 
+QVariantAnimation *expansion(const GuideWindow &window)
+{
+    return window.find<QVariantAnimation>(QStringLiteral("guide.stage.expanding"));
+}
+
+// Stops the expansion's own clock where it stands: the test moves it.
+void holdExpansion(GuideWindow &window)
+{
+    QVariantAnimation *animation = expansion(window);
+    ASSERT_EQ(animation->state(), QAbstractAnimation::Running);
+    animation->pause();
+}
+
+void finishExpansion(GuideWindow &window)
+{
+    QVariantAnimation *animation = expansion(window);
+    animation->setCurrentTime(animation->duration());
+    window.settle();
+}
+
+void askTheExampleQuestion(GuideWindow &window)
+{
+    QTest::keyClick(field(window), Qt::Key_Return);
+}
+
 TEST(DemoComposer, returnAsksOnStep2AndTheAnswerStreamsIntoTheOpenedPage)
 {
     GuideWindow window(2, true, false, QStringLiteral("en"), false);
@@ -74,10 +102,14 @@ TEST(DemoComposer, returnAsksOnStep2AndTheAnswerStreamsIntoTheOpenedPage)
     QTest::keyClicks(question, typed);
     EXPECT_EQ(window.view->controller().fields().question, typed);
     QTest::keyClick(question, Qt::Key_Return);
+    // The page opens over 0.24 s; held where it begins, it has not grown.
+    holdExpansion(window);
     window.settle();
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_EQ(replica(window)->height(), closedHeight);
+    finishExpansion(window);
 
     // The question shows as typed, the field empties and asks for more.
-    EXPECT_TRUE(page->isVisible());
     auto *bubble = window.find<QLabel>(QStringLiteral("guide.answer.question"));
     EXPECT_EQ(bubble->text(), typed);
     EXPECT_EQ(bubble->textFormat(), Qt::PlainText);
@@ -107,6 +139,113 @@ TEST(DemoComposer, returnAsksOnStep2AndTheAnswerStreamsIntoTheOpenedPage)
     EXPECT_EQ(replica(window)->height(), closedHeight + DemoAnswerPage::pageHeight);
     EXPECT_TRUE(window.primary()->isEnabled());
     window.picture(QStringLiteral("step2-answered-en"));
+}
+
+TEST(DemoExpansion, thePageOpensAndClosesOverAQuarterSecondAndTheCallFollows)
+{
+    GuideWindow window(2, true, false, QStringLiteral("en"), false);
+    auto *page = window.find<DemoAnswerPage>(QStringLiteral("guide.answer"));
+    auto *call = window.find<CallScene>(QStringLiteral("guide.stage.call"));
+    auto *stage = window.find(QStringLiteral("guide.stage.demo"));
+    const int closedHeight = replica(window)->height();
+    const int closedCallTop = call->y();
+    const int closedCallHeight = call->height();
+    askTheExampleQuestion(window);
+    holdExpansion(window);
+    window.settle();
+
+    QVariantAnimation *animation = expansion(window);
+    EXPECT_EQ(animation->duration(), 240);
+    // Half-way in time is half-way in height: the ease is symmetric.
+    animation->setCurrentTime(120);
+    window.settle();
+    EXPECT_NEAR(replica(window)->height(), closedHeight + DemoAnswerPage::pageHeight / 2, 1);
+    EXPECT_EQ(page->height(), DemoAnswerPage::pageHeight);
+    EXPECT_GT(call->y(), closedCallTop);
+    // A quarter in, the ease has moved it less than a quarter.
+    animation->setCurrentTime(60);
+    window.settle();
+    EXPECT_LT(replica(window)->height(), closedHeight + DemoAnswerPage::pageHeight / 4);
+    window.picture(QStringLiteral("step2-opening-en"));
+
+    finishExpansion(window);
+    EXPECT_EQ(replica(window)->height(), closedHeight + DemoAnswerPage::pageHeight);
+    const StageGeometry open = stageGeometry(QSizeF(stage->size()), 1);
+    EXPECT_NEAR(call->videoHeight(), open.videoHeight, 1e-9);
+
+    // Leaving the step closes the page the same way; it stays on view until
+    // it is shut.
+    finishStream(window);
+    window.model().setTutorialStep(3);
+    holdExpansion(window);
+    window.settle();
+    animation->setCurrentTime(120);
+    window.settle();
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_NEAR(replica(window)->height(), closedHeight + DemoAnswerPage::pageHeight / 2, 1);
+    finishExpansion(window);
+    EXPECT_FALSE(page->isVisible());
+    EXPECT_EQ(replica(window)->height(), closedHeight);
+    EXPECT_EQ(call->y(), closedCallTop);
+    EXPECT_EQ(call->height(), closedCallHeight);
+}
+
+TEST(DemoExpansion, withReducedMotionThePageOpensAtOnce)
+{
+    GuideWindow window(2, true, false, QStringLiteral("en"), true);
+    const int closedHeight = replica(window)->height();
+    askTheExampleQuestion(window);
+    window.settle();
+    EXPECT_NE(expansion(window)->state(), QAbstractAnimation::Running);
+    EXPECT_EQ(replica(window)->height(), closedHeight + DemoAnswerPage::pageHeight);
+}
+
+TEST(DemoExpansion, aGuideOpenedOnStep7ShowsTheNotesWithoutOpeningThem)
+{
+    GuideWindow window(7, true, false, QStringLiteral("en"), false);
+    EXPECT_NE(expansion(window)->state(), QAbstractAnimation::Running);
+    EXPECT_TRUE(window.find(QStringLiteral("guide.answer"))->isVisible());
+    EXPECT_EQ(window.find(QStringLiteral("guide.answer"))->height(), DemoAnswerPage::pageHeight);
+}
+
+TEST(DemoStage, theCallAndTheReplicaCastTheirShadowsDownwards)
+{
+    GuideWindow window(3);
+    auto *stage = window.find(QStringLiteral("guide.stage.demo"));
+    auto *call = window.find(QStringLiteral("guide.stage.call"));
+    struct Case {
+        const char *name;
+        QWidget *shadow;
+        QPoint below;
+        QPoint above;
+    };
+    auto *callShadow = window.find(QStringLiteral("guide.stage.callShadow"));
+    const QRect callBox = call->geometry();
+    auto *replicaShadow = window.find(QStringLiteral("guide.stage.replicaShadow"));
+    const QRect replicaBox = replica(window)->geometry();
+    for (const Case &row : {
+             // 10 under the call's lower corner, on the grid; the shadow falls
+             // 14 down, so beside the call's top it is fainter than below.
+             Case { "call",
+                    callShadow,
+                    { callBox.left() + 30, callBox.bottom() + 10 },
+                    { callBox.left() - 6, callBox.top() + 4 } },
+             Case { "replica",
+                    replicaShadow,
+                    { replicaBox.left() - 4, replicaBox.center().y() },
+                    { replicaBox.left() - 4, replicaBox.top() - 16 } },
+         }) {
+        ASSERT_TRUE(row.shadow->isVisible()) << row.name;
+        const QImage shaded = stage->grab().toImage();
+        row.shadow->hide();
+        const QImage bare = stage->grab().toImage();
+        row.shadow->show();
+        EXPECT_LT(qGray(shaded.pixel(row.below)), qGray(bare.pixel(row.below)) - 1) << row.name;
+        const int underDarkening = qGray(bare.pixel(row.below)) - qGray(shaded.pixel(row.below));
+        const int overDarkening = qGray(bare.pixel(row.above)) - qGray(shaded.pixel(row.above));
+        EXPECT_GT(underDarkening, overDarkening) << row.name;
+    }
+    window.picture(QStringLiteral("step3-shadows-en"));
 }
 
 TEST(DemoComposer, theReturnControlAsksTheExampleQuestionForAnEmptyField)

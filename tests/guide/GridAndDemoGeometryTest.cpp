@@ -45,7 +45,7 @@ TEST(GridStyles, eachGridKeepsItsOwnSpacingAndFade)
 struct DemoCase {
     const char *name;
     QSizeF region;
-    bool expanded;
+    double expansion;
     double callWidth;
     double videoHeight;
     double mockWidth;
@@ -58,7 +58,7 @@ class DemoLayout : public testing::TestWithParam<DemoCase> { };
 TEST_P(DemoLayout, placesTheCallTheMockAndTheCaption)
 {
     const DemoCase &row = GetParam();
-    const DemoGeometry geometry = demoGeometry(row.region, row.expanded);
+    const DemoGeometry geometry = demoGeometry(row.region, row.expansion);
     EXPECT_DOUBLE_EQ(geometry.callWidth, row.callWidth);
     EXPECT_DOUBLE_EQ(geometry.videoHeight, row.videoHeight);
     EXPECT_DOUBLE_EQ(geometry.mockWidth, row.mockWidth);
@@ -85,6 +85,19 @@ INSTANTIATE_TEST_SUITE_P(
                    598,
                    113.85,
                    270 },
+        // Half-way through a change the mock is half-way between its
+        // heights; the top edge never moves.
+        DemoCase {
+            "halfWayChangeKeepsTheTopEdge", { 672, 690 }, 0.5, 624, 248.4, 598, 113.85, 190 },
+        // The spring carries the mock a little past its expanded height.
+        DemoCase { "springOvershootGrowsPastTheExpandedHeight",
+                   { 672, 690 },
+                   1.01,
+                   624,
+                   248.4,
+                   598,
+                   113.85,
+                   271.6 },
         DemoCase {
             "regionNarrowerThanTheInsetsGivesEmptyWidths", { 40, 400 }, false, 0, 0, 0, 66, 110 }),
     CaseName());

@@ -3,6 +3,7 @@
 #include "guide/CallScene.h"
 #include "guide/OnboardingView.h"
 #include "guide/ParticipantTile.h"
+#include "guide/Spring.h"
 #include "guide/WelcomeAssistantMock.h"
 #include "guide/WelcomeContinueButton.h"
 #include "guide/WelcomeDemonstration.h"
@@ -12,9 +13,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QVariantAnimation>
 #include <gtest/gtest.h>
 
 namespace {
@@ -174,6 +177,18 @@ TEST(WelcomeScreen, theDemonstrationLoopRunsOnlyWhileTheWelcomeIsShown)
     window.settle();
     clock.advance(6);
     EXPECT_TRUE(loop.showingAnswer());
+
+    // Back on the welcome, the screen starts over with the answer hidden,
+    // at once rather than springing shut.
+    auto *demonstration = window.view->welcome()->demonstration();
+    auto *changing
+        = demonstration->findChild<QVariantAnimation *>(QStringLiteral("guide.welcome.changing"));
+    changing->setCurrentTime(changing->duration());
+    window.guide.model->setTutorialStep(0);
+    EXPECT_FALSE(loop.showingAnswer());
+    EXPECT_NE(changing->state(), QAbstractAnimation::Running);
+    window.settle();
+    EXPECT_EQ(demonstration->mock()->height(), 110);
 }
 
 TEST(WelcomeScreen, reducedMotionShowsTheAnswerFromTheStart)
@@ -194,6 +209,38 @@ TEST(WelcomeScreen, arabicMirrorsTheColumnsAndKeepsTheProductName)
     EXPECT_EQ(window.continueButton()->text(), QString::fromUtf8("متابعة"));
     EXPECT_EQ(window.text(QStringLiteral("guide.welcome.language")), QString::fromUtf8("العربية"));
     window.picture(QStringLiteral("welcome-ready-ar"));
+}
+
+TEST(WelcomeScreen, theFeatureRowSetsLiveAnswersInTheSerifFaceAndTracksOnlyLatinText)
+{
+    struct Case {
+        const char *locale;
+        double liveAnswersTracking;
+        double multilingualTracking;
+    };
+    for (const Case &row : { Case { "en", -0.6, -0.4 }, Case { "ar", 0, 0 } }) {
+        WelcomeWindow window(false, QString::fromLatin1(row.locale));
+        const auto *live = window.find<QLabel>(QStringLiteral("guide.welcome.liveAnswers"));
+        const auto *multilingual
+            = window.find<QLabel>(QStringLiteral("guide.welcome.multilingual"));
+        const auto *platform = window.find<QLabel>(QStringLiteral("guide.welcome.platform"));
+        EXPECT_TRUE(QFontInfo(live->font()).family().contains(QStringLiteral("Serif")))
+            << QFontInfo(live->font()).family().toStdString();
+        for (const QLabel *sans : { multilingual, platform })
+            EXPECT_FALSE(QFontInfo(sans->font()).family().contains(QStringLiteral("Serif")))
+                << row.locale << " " << sans->objectName().toStdString();
+        EXPECT_EQ(live->font().pixelSize(), 17);
+        EXPECT_EQ(live->font().weight(), QFont::Medium);
+        EXPECT_EQ(multilingual->font().pixelSize(), 14);
+        EXPECT_EQ(multilingual->font().weight(), QFont::DemiBold);
+        // Letter spacing would pull Arabic letters out of their joins.
+        // Fonts keep their spacing in 64ths of a pixel.
+        EXPECT_NEAR(live->font().letterSpacing(), row.liveAnswersTracking, 1.0 / 64) << row.locale;
+        EXPECT_NEAR(multilingual->font().letterSpacing(), row.multilingualTracking, 1.0 / 64)
+            << row.locale;
+        EXPECT_EQ(platform->text(), QStringLiteral("Linux"));
+        window.picture(QStringLiteral("welcome-features-") + QString::fromLatin1(row.locale));
+    }
 }
 
 // Whether a text shows whole: not squeezed below what it needs, wrapped
@@ -304,10 +351,28 @@ TEST(WelcomeDemonstration, aClickOnTheMockExpandsItDownwardsOverTheCallAndBack)
     EXPECT_EQ(demonstration->call()->width(), demonstration->width() - 48);
     window.picture(QStringLiteral("welcome-demonstration-collapsed-en"));
 
-    QTest::mouseClick(mock, Qt::LeftButton, {}, QPoint(mock->width() / 2, 30));
-    window.settle();
+    // The change runs on the spring; the test holds its clock and moves it.
+    auto *changing
+        = demonstration->findChild<QVariantAnimation *>(QStringLiteral("guide.welcome.changing"));
+    const auto click = [&] {
+        QTest::mouseClick(mock, Qt::LeftButton, {}, QPoint(mock->width() / 2, 30));
+        ASSERT_EQ(changing->state(), QAbstractAnimation::Running);
+        changing->pause();
+        window.settle();
+    };
+    click();
     EXPECT_TRUE(window.view->welcome()->loop().showingAnswer());
     EXPECT_TRUE(mock->expanded());
+    // At first the mock keeps its height; a fifth of a second in it is about
+    // half-way; its top edge never moves.
+    EXPECT_EQ(mock->height(), 110);
+    changing->setCurrentTime(200);
+    window.settle();
+    EXPECT_NEAR(mock->height(), 110 + 160 * welcomeSpring.position(0.2), 1);
+    EXPECT_NEAR(mock->y(), top, 1);
+    window.picture(QStringLiteral("welcome-demonstration-expanding-en"));
+    changing->setCurrentTime(changing->duration());
+    window.settle();
     EXPECT_EQ(mock->height(), 270);
     EXPECT_NEAR(mock->y(), top, 1);
     EXPECT_EQ(mock->toolbarLabel(), QStringLiteral("New Chat"));
@@ -318,8 +383,38 @@ TEST(WelcomeDemonstration, aClickOnTheMockExpandsItDownwardsOverTheCallAndBack)
     EXPECT_EQ(demonstration->childAt(overlap), mock);
     window.picture(QStringLiteral("welcome-demonstration-expanded-en"));
 
+    // Collapsing runs the same spring; a click during it springs back to
+    // expanded from where the mock stands.
+    click();
+    EXPECT_FALSE(mock->expanded());
+    changing->setCurrentTime(200);
+    window.settle();
+    EXPECT_NEAR(mock->height(), 270 - 160 * welcomeSpring.position(0.2), 1);
+    window.picture(QStringLiteral("welcome-demonstration-collapsing-en"));
+    const int turned = mock->height();
+    click();
+    EXPECT_TRUE(mock->expanded());
+    EXPECT_EQ(mock->height(), turned);
+    changing->setCurrentTime(200);
+    window.settle();
+    EXPECT_NEAR(mock->height(), turned + (270 - turned) * welcomeSpring.position(0.2), 1);
+    changing->setCurrentTime(changing->duration());
+    window.settle();
+    EXPECT_EQ(mock->height(), 270);
+}
+
+TEST(WelcomeDemonstration, reducedMotionSwitchesTheMockAtOnce)
+{
+    WelcomeWindow window(false, QStringLiteral("en"), true);
+    auto *demonstration = window.view->welcome()->demonstration();
+    auto *mock = demonstration->mock();
+    ASSERT_TRUE(mock->expanded());
     QTest::mouseClick(mock, Qt::LeftButton, {}, QPoint(mock->width() / 2, 30));
     window.settle();
+    EXPECT_NE(
+        demonstration->findChild<QVariantAnimation *>(QStringLiteral("guide.welcome.changing"))
+            ->state(),
+        QAbstractAnimation::Running);
     EXPECT_FALSE(mock->expanded());
     EXPECT_EQ(mock->height(), 110);
 }
@@ -334,6 +429,22 @@ TEST(WelcomeDemonstration, arabicTranslatesTheMockButKeepsTheKeyCaps)
     EXPECT_EQ(mock->toolbarLabel(), QStringLiteral("محادثة جديدة"));
     EXPECT_EQ((mock->keyCaps()), (QStringList { QStringLiteral("⌘"), QStringLiteral("R") }));
     EXPECT_EQ(mock->accessibleDescription(), QStringLiteral("اضغط لتوسيع المثال أو طيه"));
+    // The question and the answer's label start on the right, beside the back
+    // key and the waveform; the left half of their rows, past the return key
+    // and the chip, stays bare.
+    const QImage picture = mock->grab().toImage();
+    const auto ink = [&](int top, int bottom, int left, int right) {
+        int count = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                count += qGray(picture.pixel(x, y)) > 90;
+        return count;
+    };
+    const int half = picture.width() / 2;
+    EXPECT_GT(ink(20, 42, half, picture.width() - 70), 20);
+    EXPECT_EQ(ink(20, 42, 70, half), 0);
+    EXPECT_GT(ink(88, 108, half, picture.width() - 40), 10);
+    EXPECT_EQ(ink(88, 108, 140, half), 0);
     auto *call = demonstration->call();
     EXPECT_GT(call->candidate()->x(), call->interviewer()->x());
     window.picture(QStringLiteral("welcome-demonstration-ar"));
