@@ -222,6 +222,25 @@ void AnswerArea::scrollToCurrentTurn()
     scrollTo(m_current->y());
 }
 
+void AnswerArea::showPreviousTurnEnd()
+{
+    if (m_earlierOrder.isEmpty())
+        return;
+    m_column->activate();
+    // A turn scroll still waiting would take the view away again.
+    ++m_scrollGeneration;
+    m_animation->stop();
+    const AnswerContent *previous = m_earlier.at(m_earlierOrder.constLast())->content();
+    const int currentTop = m_current->y();
+    int top = currentTop - m_scroll->viewport()->height() / 2;
+    if (previous->rowCount() > 0) {
+        const QWidget *last = previous->row(previous->rowCount() - 1);
+        top = std::max(top, last->mapTo(m_scroll->widget(), QPoint()).y());
+    }
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    bar->setValue(std::clamp(top, bar->minimum(), bar->maximum()));
+}
+
 void AnswerArea::scrollToEnd()
 {
     m_column->activate();

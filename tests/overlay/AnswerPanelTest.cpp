@@ -347,6 +347,45 @@ TEST_F(AnswerPanelTest, LatestShowsOnlyWhileRealContentLiesBelow)
     EXPECT_FALSE(latest->isVisible());
 }
 
+// A follow-up scrolls its own turn to the top, out of sight of the earlier
+// one; a picture of the follow-up brings the end of the earlier answer back
+// above the new question.
+TEST_F(AnswerPanelTest, PreviousTurnEndComesIntoViewAboveTheFollowUp)
+{
+    model->setAnswerQuestion(QStringLiteral("Explain the STAR interview method."));
+    model->setAnswer(longAnswer(5) + QStringLiteral("\n\n**Say it naturally**\nLast words."));
+    showPanel();
+    runScrollWait();
+    area().showPreviousTurnEnd();
+    EXPECT_EQ(scroll().value(), 0) << "no earlier turn: nothing moves";
+
+    model->setOverlayConversation({ OverlayTurn(model->answerQuestion(), model->answer()) });
+    model->setAnswerQuestion(QStringLiteral("Can you give me a shorter version?"));
+    model->setAnswer(QStringLiteral("**A short version**\n\nOne sentence of it."));
+    model->setAnswerTurnID(QUuid::createUuid());
+    runScrollWait();
+    const int viewHeight = area().scrollArea()->viewport()->height();
+    ASSERT_EQ(scroll().value(), topOf(area().currentTurn()));
+
+    area().showPreviousTurnEnd();
+    // A scroll run still waiting would not take the view away again.
+    model->setAnswerCollapsed(true);
+    QApplication::processEvents();
+    model->setAnswerCollapsed(false);
+    area().showPreviousTurnEnd();
+    runScrollWait();
+    grab(QStringLiteral("previous-turn-end"));
+
+    const AnswerContent *previous = area().earlierTurns().constFirst()->content();
+    const QWidget *lastRow = previous->row(previous->rowCount() - 1);
+    const QWidget *bubble = area().currentTurn()->bubble();
+    const int top = scroll().value();
+    EXPECT_EQ(topOf(lastRow), top);
+    EXPECT_LE(topOf(bubble) + bubble->height(), top + viewHeight);
+    EXPECT_GE(topOf(area().currentTurn()) - top, 0);
+    EXPECT_LE(topOf(area().currentTurn()) - top, viewHeight / 2);
+}
+
 TEST_F(AnswerPanelTest, ArabicMirrorsTheBubbleTheMarkersAndLatest)
 {
     model->setLocale(QStringLiteral("ar"));
