@@ -231,11 +231,15 @@ void AnswerArea::showPreviousTurnEnd()
     ++m_scrollGeneration;
     m_animation->stop();
     const AnswerContent *previous = m_earlier.at(m_earlierOrder.constLast())->content();
-    const int currentTop = m_current->y();
-    int top = currentTop - m_scroll->viewport()->height() / 2;
-    if (previous->rowCount() > 0) {
-        const QWidget *last = previous->row(previous->rowCount() - 1);
-        top = std::max(top, last->mapTo(m_scroll->widget(), QPoint()).y());
+    // As many whole blocks of the previous answer as fit in the upper half;
+    // the end of one block taller than that.
+    const int limit = m_current->y() - m_scroll->viewport()->height() / 2;
+    int top = limit;
+    for (int i = previous->rowCount() - 1; i >= 0; --i) {
+        const int rowTop = previous->row(i)->mapTo(m_scroll->widget(), QPoint()).y();
+        if (rowTop < limit)
+            break;
+        top = rowTop;
     }
     QScrollBar *bar = m_scroll->verticalScrollBar();
     bar->setValue(std::clamp(top, bar->minimum(), bar->maximum()));

@@ -376,14 +376,17 @@ TEST_F(AnswerPanelTest, PreviousTurnEndComesIntoViewAboveTheFollowUp)
     runScrollWait();
     grab(QStringLiteral("previous-turn-end"));
 
+    // The view starts at a whole block: the heading and the last words, as
+    // the paragraph before them would leave the new turn less than half.
     const AnswerContent *previous = area().earlierTurns().constFirst()->content();
-    const QWidget *lastRow = previous->row(previous->rowCount() - 1);
-    const QWidget *bubble = area().currentTurn()->bubble();
+    const int heading = previous->rowCount() - 2;
     const int top = scroll().value();
-    EXPECT_EQ(topOf(lastRow), top);
+    const int currentTop = topOf(area().currentTurn());
+    EXPECT_EQ(topOf(previous->row(heading)), top);
+    EXPECT_GT(currentTop - topOf(previous->row(heading - 1)), viewHeight / 2);
+    EXPECT_LE(currentTop - top, viewHeight / 2);
+    const QWidget *bubble = area().currentTurn()->bubble();
     EXPECT_LE(topOf(bubble) + bubble->height(), top + viewHeight);
-    EXPECT_GE(topOf(area().currentTurn()) - top, 0);
-    EXPECT_LE(topOf(area().currentTurn()) - top, viewHeight / 2);
 }
 
 TEST_F(AnswerPanelTest, ArabicMirrorsTheBubbleTheMarkersAndLatest)
