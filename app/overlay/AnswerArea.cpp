@@ -222,6 +222,29 @@ void AnswerArea::scrollToCurrentTurn()
     scrollTo(m_current->y());
 }
 
+void AnswerArea::showPreviousTurnEnd()
+{
+    if (m_earlierOrder.isEmpty())
+        return;
+    m_column->activate();
+    // A turn scroll still waiting would take the view away again.
+    ++m_scrollGeneration;
+    m_animation->stop();
+    const AnswerContent *previous = m_earlier.at(m_earlierOrder.constLast())->content();
+    // As many whole blocks of the previous answer as fit in the upper half;
+    // the end of one block taller than that.
+    const int limit = m_current->y() - m_scroll->viewport()->height() / 2;
+    int top = limit;
+    for (int i = previous->rowCount() - 1; i >= 0; --i) {
+        const int rowTop = previous->row(i)->mapTo(m_scroll->widget(), QPoint()).y();
+        if (rowTop < limit)
+            break;
+        top = rowTop;
+    }
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    bar->setValue(std::clamp(top, bar->minimum(), bar->maximum()));
+}
+
 void AnswerArea::scrollToEnd()
 {
     m_column->activate();

@@ -49,6 +49,10 @@ public:
     AnswerTurn *currentTurn() const { return m_current; }
     // The earlier turns' widgets, oldest first.
     QList<AnswerTurn *> earlierTurns() const;
+    // Scrolls at once so the last blocks of the previous turn stand above
+    // the current turn, which keeps at least half the view; nothing without
+    // an earlier turn. A picture of a follow-up then shows both turns.
+    void showPreviousTurnEnd();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

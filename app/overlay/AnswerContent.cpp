@@ -64,7 +64,9 @@ AnswerContent::AnswerContent(QWidget *parent) : QWidget(parent), m_column(new QV
     setObjectName(QStringLiteral("overlay.answer.content"));
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(rowSpacing);
-    m_column->setAlignment(Qt::AlignTop);
+    // No alignment: an aligned layout takes its height from the rows' size
+    // hints at their old width and squeezes a row that wraps to more lines
+    // at the width it is then given. The turn keeps the column at its top.
 }
 
 void AnswerContent::setText(const QString &text)

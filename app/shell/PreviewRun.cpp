@@ -5,11 +5,20 @@
 
 #include "async/Clock.h"
 #include "model/AppModel.h"
+#include "overlay/AnswerArea.h"
 
 #include <QDir>
 #include <QFile>
 
 namespace {
+
+void frame(QWidget *view, PreviewFrame frame)
+{
+    if (!view || frame != PreviewFrame::previousTurnEnd)
+        return;
+    if (auto *area = view->findChild<AnswerArea *>())
+        area->showPreviousTurnEnd();
+}
 
 void save(QWidget *view, const QString &path)
 {
@@ -37,6 +46,7 @@ QCoro::Task<> renderPreviews(Clock &clock, QPointer<AppModel> model, PreviewView
         co_await clock.sleep(step.waitSeconds);
         QWidget *view = step.view == PreviewView::mainContent ? views.mainContent.data()
                                                               : views.panelContent.data();
+        frame(view, step.frame);
         save(view, output.filePath(step.file));
     }
 }

@@ -73,7 +73,9 @@ std::vector<PreviewStep> PreviewStep::script()
              model.setAnswer(answerB());
              model.setAnswerTurnID(QUuid::createUuid());
          },
-          0.6, panelContent, QStringLiteral("answer-followup.png") },
+          // The new turn scrolls itself to the top: the picture brings the
+          // earlier turn back above it.
+          0.6, panelContent, QStringLiteral("answer-followup.png"), PreviewFrame::previousTurnEnd },
         { [](AppModel &model) {
              model.setAnswer(QString());
              model.setOverlayConversation({});

@@ -13,6 +13,12 @@ enum class PreviewView {
     panelContent, // the assistant panel's content
 };
 
+// How the panel's answer is framed for its picture.
+enum class PreviewFrame {
+    asShown, // as the model's changes left it
+    previousTurnEnd, // the end of the earlier turn kept in view above the current one
+};
+
 // One image of the preview run: the changes made to the model, the wait
 // that lets the views follow them, and the view written into `file`.
 struct PreviewStep {
@@ -20,6 +26,7 @@ struct PreviewStep {
     double waitSeconds = 0;
     PreviewView view = PreviewView::mainContent;
     QString file;
+    PreviewFrame frame = PreviewFrame::asShown;
 
     // The nine steps, in the order they are rendered.
     static std::vector<PreviewStep> script();

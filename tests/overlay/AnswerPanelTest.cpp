@@ -347,6 +347,48 @@ TEST_F(AnswerPanelTest, LatestShowsOnlyWhileRealContentLiesBelow)
     EXPECT_FALSE(latest->isVisible());
 }
 
+// A follow-up scrolls its own turn to the top, out of sight of the earlier
+// one; a picture of the follow-up brings the end of the earlier answer back
+// above the new question.
+TEST_F(AnswerPanelTest, PreviousTurnEndComesIntoViewAboveTheFollowUp)
+{
+    model->setAnswerQuestion(QStringLiteral("Explain the STAR interview method."));
+    model->setAnswer(longAnswer(5) + QStringLiteral("\n\n**Say it naturally**\nLast words."));
+    showPanel();
+    runScrollWait();
+    area().showPreviousTurnEnd();
+    EXPECT_EQ(scroll().value(), 0) << "no earlier turn: nothing moves";
+
+    model->setOverlayConversation({ OverlayTurn(model->answerQuestion(), model->answer()) });
+    model->setAnswerQuestion(QStringLiteral("Can you give me a shorter version?"));
+    model->setAnswer(QStringLiteral("**A short version**\n\nOne sentence of it."));
+    model->setAnswerTurnID(QUuid::createUuid());
+    runScrollWait();
+    const int viewHeight = area().scrollArea()->viewport()->height();
+    ASSERT_EQ(scroll().value(), topOf(area().currentTurn()));
+
+    area().showPreviousTurnEnd();
+    // A scroll run still waiting would not take the view away again.
+    model->setAnswerCollapsed(true);
+    QApplication::processEvents();
+    model->setAnswerCollapsed(false);
+    area().showPreviousTurnEnd();
+    runScrollWait();
+    grab(QStringLiteral("previous-turn-end"));
+
+    // The view starts at a whole block: the heading and the last words, as
+    // the paragraph before them would leave the new turn less than half.
+    const AnswerContent *previous = area().earlierTurns().constFirst()->content();
+    const int heading = previous->rowCount() - 2;
+    const int top = scroll().value();
+    const int currentTop = topOf(area().currentTurn());
+    EXPECT_EQ(topOf(previous->row(heading)), top);
+    EXPECT_GT(currentTop - topOf(previous->row(heading - 1)), viewHeight / 2);
+    EXPECT_LE(currentTop - top, viewHeight / 2);
+    const QWidget *bubble = area().currentTurn()->bubble();
+    EXPECT_LE(topOf(bubble) + bubble->height(), top + viewHeight);
+}
+
 TEST_F(AnswerPanelTest, ArabicMirrorsTheBubbleTheMarkersAndLatest)
 {
     model->setLocale(QStringLiteral("ar"));
@@ -370,5 +412,87 @@ TEST_F(AnswerPanelTest, ArabicMirrorsTheBubbleTheMarkersAndLatest)
     EXPECT_EQ(named<QLabel>("overlay.answer.title")->text(), QStringLiteral("إجابة مقترحة"));
     grab(QStringLiteral("arabic"));
 }
+
+// How an answer reaches the panel: the example is set while the panel is
+// hidden and then shown without focus; a streamed answer lands in the open
+// panel.
+enum class Arrival { intoHiddenPanel, intoShownPanel };
+
+struct RowFitCase {
+    const char *name;
+    QString locale;
+    QString answer;
+    Arrival arrival;
+};
+
+std::ostream &operator<<(std::ostream &out, const RowFitCase &row)
+{
+    return out << row.name;
+}
+
+class AnswerRowFitTest : public AnswerPanelTest, public testing::WithParamInterface<RowFitCase> { };
+
+// Every row is given at least the height its text needs at the width it is
+// painted at, so no wrapped line is cut off.
+TEST_P(AnswerRowFitTest, EveryRowIsTallEnoughForItsTextAtItsPaintedWidth)
+{
+    const RowFitCase &row = GetParam();
+    model->setLocale(row.locale);
+    if (row.arrival == Arrival::intoShownPanel) {
+        model->setBusy(true);
+        showPanel();
+        layOut();
+    }
+    model->setAnswer(row.answer);
+    if (row.arrival == Arrival::intoHiddenPanel)
+        showPanel();
+    runScrollWait();
+    grab(QStringLiteral("fit-%1").arg(QString::fromLatin1(row.name)));
+
+    ASSERT_GT(content().rowCount(), 0);
+    for (int i = 0; i < content().rowCount(); ++i) {
+        const QWidget *text = content().rowText(i);
+        ASSERT_TRUE(text->isVisible()) << "row " << i;
+        EXPECT_GE(text->height(), text->heightForWidth(text->width()))
+            << "row " << i << " at width " << text->width();
+        EXPECT_LE(text->mapTo(&content(), QPoint(0, text->height())).y(), content().height())
+            << "row " << i;
+    }
+}
+
+const QString exampleAnswer = QStringLiteral(
+    "EXAMPLE · Suggested structure\n\nStart with the university project. Explain the two "
+    "options, describe how you tested them with five classmates, then share what changed. Add a "
+    "result only if you can support it.\n\nThis is a tutorial example, not a live AI response.");
+
+const QString structuredAnswer = QStringLiteral(
+    "**Keep your answer focused**\nUse four short parts to tell a clear story.\n\n"
+    "- **Situation:** Set the scene in one sentence.\n"
+    "- **Task:** Explain what you needed to achieve.\n"
+    "- **Action:** Describe the steps you personally took, and why each one mattered to the "
+    "team.\n"
+    "- **Result:** Share the outcome and what you learned.\n\n"
+    "**Say it naturally**\nSpend most of your time on your actions. Use only results you can "
+    "support.");
+
+const QString arabicExampleAnswer = QStringLiteral(
+    "مثال · هيكل مقترح\n\nابدأ بمشروع الجامعة، واشرح الخيارين وكيف اختبرتهما مع خمسة زملاء. "
+    "اذكر النتيجة فقط إذا كان لديك ما يدعمها.\n\nEnglish wording: “In a university project, I "
+    "tested two prototypes with five classmates and used their feedback to simplify "
+    "navigation.”\n\nهذا مثال تعليمي وليس إجابة مباشرة من الذكاء الاصطناعي.");
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, AnswerRowFitTest,
+    testing::Values(RowFitCase { "example_shown_with_the_panel", QStringLiteral("en"),
+                                 exampleAnswer, Arrival::intoHiddenPanel },
+                    RowFitCase { "example_into_the_open_panel", QStringLiteral("en"), exampleAnswer,
+                                 Arrival::intoShownPanel },
+                    RowFitCase { "bullets_shown_with_the_panel", QStringLiteral("en"),
+                                 structuredAnswer, Arrival::intoHiddenPanel },
+                    RowFitCase { "bullets_into_the_open_panel", QStringLiteral("en"),
+                                 structuredAnswer, Arrival::intoShownPanel },
+                    RowFitCase { "arabic_example_shown_with_the_panel", QStringLiteral("ar"),
+                                 arabicExampleAnswer, Arrival::intoHiddenPanel }),
+    [](const testing::TestParamInfo<RowFitCase> &info) { return std::string(info.param.name); });
 
 } // namespace

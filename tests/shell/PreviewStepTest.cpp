@@ -20,6 +20,7 @@ struct ExpectedState {
     QString answerQuestion;
     bool answerShown;
     qsizetype earlierTurns;
+    PreviewFrame frame = PreviewFrame::asShown;
 };
 
 class PreviewStepTest : public ::testing::Test {
@@ -92,7 +93,7 @@ TEST_F(PreviewStepTest, eachStepLeavesTheModelInTheStateItsImageShows)
         { QStringLiteral("answer-structured.png"), panelContent, 0.4, en, true, main,
           SessionPhase::idle, a, true, 0 },
         { QStringLiteral("answer-followup.png"), panelContent, 0.6, en, true, main,
-          SessionPhase::idle, b, true, 1 },
+          SessionPhase::idle, b, true, 1, PreviewFrame::previousTurnEnd },
         { QStringLiteral("listening-preview.png"), panelContent, 0.25, en, false, main,
           SessionPhase::listening, b, false, 0 },
         { QStringLiteral("paused-preview.png"), panelContent, 0.25, en, false, main,
@@ -110,6 +111,7 @@ TEST_F(PreviewStepTest, eachStepLeavesTheModelInTheStateItsImageShows)
         EXPECT_EQ(script[i].file, row.file);
         EXPECT_EQ(script[i].view, row.view);
         EXPECT_DOUBLE_EQ(script[i].waitSeconds, row.waitSeconds);
+        EXPECT_EQ(script[i].frame, row.frame);
         EXPECT_EQ(model->locale(), row.locale);
         EXPECT_EQ(model->tutorialVisible(), row.tutorialVisible);
         EXPECT_EQ(model->page(), row.page);
