@@ -284,10 +284,9 @@ void WelcomeAssistantMock::paintToolbar(QPainter &painter, const QRectF &bar) co
 
     // The glyph group stands in the middle of the space between the mark and
     // the label.
-    const double groupWidth = 22 + 10 + 30 + 10 + 28 + 10 + 1 + 10 + 28;
-    const double left = 17 + 22 + 5;
+    const double left = glyphGroupStart;
     const double right = labelStart - 5;
-    double gx = left + std::max(0.0, (right - left - groupWidth) / 2);
+    double gx = left + std::max(0.0, (right - left - glyphGroupWidth) / 2);
     ToolbarGlyph::paint(painter, QStringLiteral("photo"), place(QRectF(gx, middle - 11, 22, 22)),
                         ink, layoutDirection());
     gx += 22 + 10;
@@ -301,6 +300,16 @@ void WelcomeAssistantMock::paintToolbar(QPainter &painter, const QRectF &bar) co
     gx += 1 + 10;
     ToolbarGlyph::paint(painter, QStringLiteral("waveform"),
                         place(QRectF(gx + 3, middle - 11, 22, 22)), ink, layoutDirection());
+}
+
+bool WelcomeAssistantMock::toolbarLabelFits(bool expanded) const
+{
+    // Each key cap is 25 wide with 10 before it.
+    const double keysStart = width() - 17 - 35.0 * keyCapsOf(expanded).size();
+    const QString label = expanded ? m_newChat : m_history;
+    const double labelWidth
+        = QFontMetricsF(sized(font(), 12, QFont::DemiBold)).horizontalAdvance(label);
+    return keysStart - labelWidth - 5 >= glyphGroupStart + glyphGroupWidth;
 }
 
 double WelcomeAssistantMock::paintToolbarEnd(QPainter &painter, const QRectF &bar,
@@ -327,6 +336,8 @@ double WelcomeAssistantMock::paintToolbarEnd(QPainter &painter, const QRectF &ba
         painter.drawText(place(box), Qt::AlignCenter, *cap);
         x = box.left() - 10;
     }
+    if (!toolbarLabelFits(expanded))
+        return x;
     const QString label = expanded ? m_newChat : m_history;
     const QFont labelFont = sized(font(), 12, QFont::DemiBold);
     const double labelWidth = QFontMetricsF(labelFont).horizontalAdvance(label);

@@ -28,10 +28,16 @@ public:
     // The toolbar's label and key caps of the current state.
     QString toolbarLabel() const { return m_expanded ? m_newChat : m_history; }
     QStringList keyCaps() const;
+    // Whether the toolbar has room for its label beside the glyphs; in a mock
+    // too narrow for both, the keys say enough on their own.
+    bool toolbarLabelFits(bool expanded) const;
 
     static constexpr double questionBar = 61;
     static constexpr double answerSection = 160;
     static constexpr double toolbar = 49;
+    // The photo, eye, grid, divider and waveform glyphs after the mark.
+    static constexpr double glyphGroupStart = 17 + 22 + 5;
+    static constexpr double glyphGroupWidth = 22 + 10 + 30 + 10 + 28 + 10 + 1 + 10 + 28;
 
 signals:
     void clicked();

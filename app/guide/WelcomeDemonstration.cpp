@@ -11,6 +11,7 @@
 
 #include <QVariantAnimation>
 
+#include <algorithm>
 #include <cmath>
 
 WelcomeDemonstration::WelcomeDemonstration(QString mediaFolder, bool reduceMotion, QWidget *parent)
@@ -109,7 +110,11 @@ void WelcomeDemonstration::place()
         : m_tagline->sizeHint().height();
     const int noteHeight = m_note->sizeHint().height();
     const double column = taglineHeight + 16 + noteHeight;
-    const double top = geometry.captionCentreY - column / 2;
+    // A caption wrapped to more lines in a narrow region rises rather than
+    // run past the bottom edge.
+    const double bottomMargin = 16;
+    const double top
+        = std::min(geometry.captionCentreY - column / 2, height() - bottomMargin - column);
     m_tagline->setGeometry(0, static_cast<int>(top), width(), taglineHeight);
     m_note->setGeometry(0, static_cast<int>(top) + taglineHeight + 16, width(), noteHeight);
     m_mock->setGeometry(centred(geometry.mockWidth, geometry.mockHeight, geometry.mockCentreY));

@@ -268,6 +268,8 @@ struct NarrowCase {
     const char *locale;
     bool titleShrinks;
     bool titleWraps;
+    // Whether the expanded mock's toolbar has room for "New Chat".
+    bool newChatFits;
 };
 
 void PrintTo(const NarrowCase &row, std::ostream *out)
@@ -294,19 +296,33 @@ TEST_P(WelcomeWidths, everyTextOfTheIntroductionShowsWhole)
            "guide.welcome.features", "guide.welcome.continue", "guide.welcome.language" })
         EXPECT_TRUE(showsWhole(window.find(QString::fromLatin1(name)), column)) << name;
     for (const auto *label : column->findChildren<QLabel *>()) {
-        if (label->isVisible())
+        if (label->isVisible()) {
             EXPECT_TRUE(showsWhole(label, column)) << label->text().toStdString();
+        }
     }
     window.picture(QStringLiteral("welcome-") + QString::fromLatin1(row.name));
 }
 
+TEST_P(WelcomeWidths, theDemonstrationsCaptionShowsWholeAndTheMockDropsItsLabelRatherThanCrowd)
+{
+    const NarrowCase &row = GetParam();
+    WelcomeWindow window(true, QString::fromLatin1(row.locale), true, row.size);
+    const QWidget *demonstration = window.find(QStringLiteral("guide.welcome.demonstration"));
+    for (const char *name : { "guide.welcome.demoTagline", "guide.welcome.demoNote" })
+        EXPECT_TRUE(showsWhole(window.find(QString::fromLatin1(name)), demonstration)) << name;
+    const auto *mock = demonstration->findChild<WelcomeAssistantMock *>();
+    ASSERT_NE(mock, nullptr);
+    EXPECT_TRUE(mock->toolbarLabelFits(false));
+    EXPECT_EQ(mock->toolbarLabelFits(true), row.newChatFits);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Sizes, WelcomeWidths,
-    testing::Values(NarrowCase { "wide-en", { 1120, 690 }, "en", false, false },
-                    NarrowCase { "wide-ar", { 1120, 690 }, "ar", false, false },
-                    NarrowCase { "medium-en", { 900, 600 }, "en", true, false },
-                    NarrowCase { "narrow-en", { 640, 600 }, "en", true, true },
-                    NarrowCase { "narrow-ar", { 640, 600 }, "ar", true, true }),
+    testing::Values(NarrowCase { "wide-en", { 1120, 690 }, "en", false, false, true },
+                    NarrowCase { "wide-ar", { 1120, 690 }, "ar", false, false, true },
+                    NarrowCase { "medium-en", { 900, 600 }, "en", true, false, true },
+                    NarrowCase { "narrow-en", { 640, 600 }, "en", true, true, false },
+                    NarrowCase { "narrow-ar", { 640, 600 }, "ar", true, true, false }),
     [](const testing::TestParamInfo<NarrowCase> &info) {
         return QString::fromLatin1(info.param.name).remove(u'-').toStdString();
     });
