@@ -1,8 +1,8 @@
 #include "AnswerContent.h"
 
-#include "AnswerRow.h"
 #include "CodePanel.h"
 #include "InlineMarkup.h"
+#include "MarkedTextRow.h"
 
 #include "AnswerDocument.h"
 #include "kit/ThemedLabel.h"
@@ -121,7 +121,7 @@ AnswerContent::Row AnswerContent::makeRow(const AnswerBlock &block)
     Row row { block };
     if (block.kind == AnswerBlock::Kind::code) {
         row.code = new CodePanel;
-        row.widget = new AnswerRow(nullptr, row.code);
+        row.widget = new MarkedTextRow(nullptr, row.code);
         return row;
     }
     if (block.kind == AnswerBlock::Kind::bullet || block.kind == AnswerBlock::Kind::numbered) {
@@ -151,7 +151,7 @@ AnswerContent::Row AnswerContent::makeRow(const AnswerBlock &block)
     row.text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard
                                       | Qt::LinksAccessibleByMouse);
     connect(row.text, &QLabel::linkActivated, row.text, &openLink);
-    row.widget = new AnswerRow(row.marker, row.text);
+    row.widget = new MarkedTextRow(row.marker, row.text);
     return row;
 }
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-class AnswerRow;
+class MarkedTextRow;
 class CodePanel;
 class QLabel;
 class QVBoxLayout;
@@ -38,7 +38,7 @@ protected:
 private:
     struct Row {
         AnswerBlock block;
-        AnswerRow *widget = nullptr;
+        MarkedTextRow *widget = nullptr;
         ThemedLabel *marker = nullptr;
         QLabel *text = nullptr;
         CodePanel *code = nullptr;

@@ -1,5 +1,7 @@
 #include "LiveTranscriptBand.h"
 
+#include "MarkedTextRow.h"
+
 #include "kit/Theme.h"
 
 #include <QHBoxLayout>
@@ -8,7 +10,6 @@
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -89,6 +90,15 @@ LiveTranscriptBand::LiveTranscriptBand(QWidget *parent)
     content->setAutoFillBackground(false);
     m_scroll->viewport()->setAutoFillBackground(false);
     layout->addWidget(m_scroll, 1);
+
+    // New rows get their height when the layout next runs; the bar's range
+    // follows, and so does a list that is following the newest line.
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
+        if (m_following)
+            bar->setValue(maximum);
+    });
+    connect(bar, &QScrollBar::actionTriggered, this, [this] { m_following = false; });
 }
 
 void LiveTranscriptBand::sync(const LiveTranscriptState &state)
@@ -99,10 +109,7 @@ void LiveTranscriptBand::sync(const LiveTranscriptState &state)
     colour(m_empty, theme.secondary);
     setTextIfChanged(m_title, state.title);
     setTextIfChanged(m_stateWord, state.stateWord);
-    for (std::size_t i = 0; i < m_meters.size(); ++i) {
-        m_meters[i]->setValue(static_cast<int>(state.meters[i].level * meterSteps));
-        m_meters[i]->setAccessibleName(state.meters[i].accessibleName);
-    }
+    syncMeters(state.meters);
     setTextIfChanged(m_empty, state.emptyText);
     m_empty->setVisible(state.rows.isEmpty());
     syncRows(state.rows);
@@ -111,15 +118,20 @@ void LiveTranscriptBand::sync(const LiveTranscriptState &state)
     const bool revisionChanged = m_revision && *m_revision != state.revision;
     m_revision = state.revision;
     if (!firstSync && revisionChanged)
-        scrollToBottomAfterLayout();
+        followNewest();
+}
+
+void LiveTranscriptBand::syncMeters(const std::array<LiveTranscriptMeter, 2> &meters)
+{
+    for (std::size_t i = 0; i < m_meters.size(); ++i) {
+        m_meters[i]->setValue(static_cast<int>(meters[i].level * meterSteps));
+        if (m_meters[i]->accessibleName() != meters[i].accessibleName)
+            m_meters[i]->setAccessibleName(meters[i].accessibleName);
+    }
 }
 
 LiveTranscriptBand::Row LiveTranscriptBand::makeRow(const QUuid &id)
 {
-    auto *widget = new QWidget;
-    auto *layout = new QHBoxLayout(widget);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
     auto *speaker = new QLabel;
     speaker->setFont(systemFont(10, QFont::DemiBold));
     speaker->setFixedWidth(48);
@@ -130,9 +142,7 @@ LiveTranscriptBand::Row LiveTranscriptBand::makeRow(const QUuid &id)
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignLeading | Qt::AlignTop);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    layout->addWidget(speaker, 0, Qt::AlignTop);
-    layout->addWidget(text, 1);
-    return { id, widget, speaker, text };
+    return { id, new MarkedTextRow(speaker, text, 8), speaker, text };
 }
 
 void LiveTranscriptBand::syncRows(const QList<LiveTranscriptRow> &rows)
@@ -161,8 +171,12 @@ void LiveTranscriptBand::syncRows(const QList<LiveTranscriptRow> &rows)
             m_list->removeWidget(row.widget);
             m_list->insertWidget(static_cast<int>(i) + 1, row.widget);
         }
+        const bool speakerChanged = row.speaker->text() != wanted.speaker;
+        const bool textChanged = row.text->text() != wanted.text;
         setTextIfChanged(row.speaker, wanted.speaker);
         setTextIfChanged(row.text, wanted.text);
+        if (speakerChanged || textChanged)
+            row.widget->contentChanged();
         // Also on a change of scheme, so the colours are set on every sync.
         colour(row.speaker, theme.accent);
         colour(row.text, wanted.final ? theme.text : theme.secondary);
@@ -171,11 +185,8 @@ void LiveTranscriptBand::syncRows(const QList<LiveTranscriptRow> &rows)
     m_rows = std::move(next);
 }
 
-void LiveTranscriptBand::scrollToBottomAfterLayout()
+void LiveTranscriptBand::followNewest()
 {
-    // The new rows have no height until the layout has run.
-    QTimer::singleShot(0, this, [this] {
-        m_scroll->widget()->adjustSize();
-        m_scroll->verticalScrollBar()->setValue(m_scroll->verticalScrollBar()->maximum());
-    });
+    m_following = true;
+    m_scroll->verticalScrollBar()->setValue(m_scroll->verticalScrollBar()->maximum());
 }

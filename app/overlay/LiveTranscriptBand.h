@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+class MarkedTextRow;
 class QLabel;
 class QProgressBar;
 class QScrollArea;
@@ -23,18 +24,19 @@ public:
     explicit LiveTranscriptBand(QWidget *parent = nullptr);
 
     void sync(const LiveTranscriptState &state);
+    void syncMeters(const std::array<LiveTranscriptMeter, 2> &meters);
 
 private:
     struct Row {
         QUuid id;
-        QWidget *widget;
+        MarkedTextRow *widget;
         QLabel *speaker;
         QLabel *text;
     };
 
     Row makeRow(const QUuid &id);
     void syncRows(const QList<LiveTranscriptRow> &rows);
-    void scrollToBottomAfterLayout();
+    void followNewest();
 
     QLabel *m_title;
     std::vector<QProgressBar *> m_meters;
@@ -45,4 +47,7 @@ private:
     std::vector<Row> m_rows;
     // The revision last synced; unset before the first sync, which never scrolls.
     std::optional<std::optional<qint64>> m_revision;
+    // Kept at the bottom as the list grows, from a new revision until the
+    // user scrolls.
+    bool m_following = false;
 };

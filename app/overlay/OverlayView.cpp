@@ -69,8 +69,9 @@ OverlayView::OverlayView(AppModel &model, QWidget *parent) : QWidget(parent), m_
     // What only the bands show, without a change of the rows.
     for (const auto change :
          { &AppModel::presentationChanged, &AppModel::answerCheckInProgressChanged,
-           &AppModel::metersChanged, &AppModel::automaticHelpChanged })
+           &AppModel::automaticHelpChanged })
         connect(&model, change, this, &OverlayView::syncBands);
+    connect(&model, &AppModel::metersChanged, this, &OverlayView::syncMeters);
     m_composer = fillRow(row(OverlayRow::composer), new ComposerRow(model));
     m_answerArea = fillRow(row(OverlayRow::answer), new AnswerArea);
     m_statusLine = fillRow(row(OverlayRow::status), new StatusLine);
@@ -134,6 +135,17 @@ void OverlayView::syncBands()
     if (m_state.rows.contains(OverlayRow::details))
         m_details->sync(sharingDetailsState(model.overlayDetails(),
                                             model.presentation().exclusionRequested(), t));
+}
+
+void OverlayView::syncMeters()
+{
+    if (!m_model || !m_state.rows.contains(OverlayRow::liveTranscript))
+        return;
+    const AppModel &model = *m_model;
+    const Translate t = [&model](const QString &english, const QString &arabic) {
+        return model.t(english, arabic);
+    };
+    m_liveTranscript->syncMeters(liveTranscriptState({ .meters = model.meters() }, t).meters);
 }
 
 void OverlayView::focusComposer()

@@ -58,6 +58,8 @@ private:
     OverlayViewInputs inputs() const;
     void placeRows();
     void syncBands();
+    // A level change touches the level bars alone: it comes with every frame.
+    void syncMeters();
     // The composer, answer and status rows' contents.
     void syncContent();
 

@@ -1,4 +1,4 @@
-#include "AnswerRow.h"
+#include "MarkedTextRow.h"
 
 #include <QEvent>
 #include <QStyle>
@@ -7,15 +7,14 @@
 
 namespace {
 
-constexpr int markerSpacing = 10;
 // The width a row asks for before it is given one.
 constexpr int preferredWidth = 360;
 constexpr std::size_t remembered = 4;
 
 } // namespace
 
-AnswerRow::AnswerRow(QWidget *marker, QWidget *text, QWidget *parent)
-    : QWidget(parent), m_marker(marker), m_text(text)
+MarkedTextRow::MarkedTextRow(QWidget *marker, QWidget *text, int markerSpacing, QWidget *parent)
+    : QWidget(parent), m_marker(marker), m_text(text), m_markerSpacing(markerSpacing)
 {
     if (m_marker)
         m_marker->setParent(this);
@@ -25,7 +24,7 @@ AnswerRow::AnswerRow(QWidget *marker, QWidget *text, QWidget *parent)
     setSizePolicy(policy);
 }
 
-void AnswerRow::setTopGap(int gap)
+void MarkedTextRow::setTopGap(int gap)
 {
     if (gap == m_topGap)
         return;
@@ -33,28 +32,28 @@ void AnswerRow::setTopGap(int gap)
     contentChanged();
 }
 
-void AnswerRow::contentChanged()
+void MarkedTextRow::contentChanged()
 {
     m_heights.clear();
     updateGeometry();
     place();
 }
 
-QSize AnswerRow::markerSize() const
+QSize MarkedTextRow::markerSize() const
 {
     return m_marker->sizeHint()
         .expandedTo(m_marker->minimumSize())
         .boundedTo(m_marker->maximumSize());
 }
 
-int AnswerRow::textWidth(int width) const
+int MarkedTextRow::textWidth(int width) const
 {
     if (!m_marker)
         return width;
-    return std::max(0, width - markerSize().width() - markerSpacing);
+    return std::max(0, width - markerSize().width() - m_markerSpacing);
 }
 
-int AnswerRow::heightForWidth(int width) const
+int MarkedTextRow::heightForWidth(int width) const
 {
     if (const auto known = m_heights.find(width); known != m_heights.end())
         return known->second;
@@ -68,31 +67,31 @@ int AnswerRow::heightForWidth(int width) const
     return height;
 }
 
-QSize AnswerRow::sizeHint() const
+QSize MarkedTextRow::sizeHint() const
 {
     const int width = this->width() > 0 ? this->width() : preferredWidth;
     return { preferredWidth, heightForWidth(width) };
 }
 
-QSize AnswerRow::minimumSizeHint() const
+QSize MarkedTextRow::minimumSizeHint() const
 {
     return { 0, 0 };
 }
 
-void AnswerRow::resizeEvent(QResizeEvent *event)
+void MarkedTextRow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     place();
 }
 
-void AnswerRow::changeEvent(QEvent *event)
+void MarkedTextRow::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LayoutDirectionChange)
         place();
     QWidget::changeEvent(event);
 }
 
-void AnswerRow::place()
+void MarkedTextRow::place()
 {
     // Laid out left to right, then mirrored for a right-to-left panel.
     int x = 0;
@@ -100,7 +99,7 @@ void AnswerRow::place()
         const QSize marker = markerSize();
         m_marker->setGeometry(QStyle::visualRect(
             layoutDirection(), rect(), QRect(0, m_topGap, marker.width(), marker.height())));
-        x = marker.width() + markerSpacing;
+        x = marker.width() + m_markerSpacing;
     }
     const QRect text(x, m_topGap, textWidth(width()), std::max(0, height() - m_topGap));
     m_text->setGeometry(QStyle::visualRect(layoutDirection(), rect(), text));

@@ -4,16 +4,17 @@
 
 #include <map>
 
-// One block's row of an answer: an optional marker at the leading edge, then
-// the block's text filling the rest of the width, with an optional gap
-// above. It places its two children itself and remembers its height for the
-// last width asked, so laying out a long answer again costs nothing for the
-// rows that did not change.
-class AnswerRow : public QWidget {
+// A row of text with an optional marker at its leading edge (an answer
+// block's bullet, a transcript line's speaker), the text filling the rest of
+// the width, with an optional gap above. It places its two children itself
+// and remembers its height for the last widths asked, so laying out a long
+// answer or transcript again costs nothing for the rows that did not change.
+class MarkedTextRow : public QWidget {
     Q_OBJECT
 
 public:
-    AnswerRow(QWidget *marker, QWidget *text, QWidget *parent = nullptr);
+    MarkedTextRow(QWidget *marker, QWidget *text, int markerSpacing = 10,
+                  QWidget *parent = nullptr);
 
     QWidget *marker() const { return m_marker; }
     QWidget *text() const { return m_text; }
@@ -37,6 +38,7 @@ private:
 
     QWidget *m_marker;
     QWidget *m_text;
+    int m_markerSpacing;
     int m_topGap = 0;
     // Height by width: layouts ask for their hint's width and the real one.
     mutable std::map<int, int> m_heights;
