@@ -104,6 +104,11 @@ LiveTranscriptBand::LiveTranscriptBand(QWidget *parent)
 void LiveTranscriptBand::sync(const LiveTranscriptState &state)
 {
     const Theme theme = Theme::of(this);
+    // The model notifies on every assignment, also of an unchanged value, and
+    // some come with every audio frame: an unchanged band is left alone.
+    if (m_synced && m_synced->scheme == theme.scheme && m_synced->state == state)
+        return;
+    m_synced = Synced { theme.scheme, state };
     colour(m_title, theme.secondary);
     colour(m_stateWord, theme.accent);
     colour(m_empty, theme.secondary);
@@ -123,6 +128,8 @@ void LiveTranscriptBand::sync(const LiveTranscriptState &state)
 
 void LiveTranscriptBand::syncMeters(const std::array<LiveTranscriptMeter, 2> &meters)
 {
+    if (m_synced)
+        m_synced->state.meters = meters;
     for (std::size_t i = 0; i < m_meters.size(); ++i) {
         m_meters[i]->setValue(static_cast<int>(meters[i].level * meterSteps));
         if (m_meters[i]->accessibleName() != meters[i].accessibleName)

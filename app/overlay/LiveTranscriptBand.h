@@ -2,6 +2,8 @@
 
 #include "LiveTranscriptState.h"
 
+#include "kit/ColorScheme.h"
+
 #include <QWidget>
 
 #include <optional>
@@ -45,6 +47,12 @@ private:
     QVBoxLayout *m_list;
     QLabel *m_empty;
     std::vector<Row> m_rows;
+    // What the last sync showed, in which scheme; unset before the first.
+    struct Synced {
+        ColorScheme scheme;
+        LiveTranscriptState state;
+    };
+    std::optional<Synced> m_synced;
     // The revision last synced; unset before the first sync, which never scrolls.
     std::optional<std::optional<qint64>> m_revision;
     // Kept at the bottom as the list grows, from a new revision until the

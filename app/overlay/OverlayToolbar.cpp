@@ -164,10 +164,17 @@ ToolbarInput OverlayToolbar::inputOf(const AppModel &model)
 void OverlayToolbar::sync()
 {
     const AppModel &model = m_model;
-    m_state = toolbarState(inputOf(model), [&model](const QString &english, const QString &arabic) {
-        return model.t(english, arabic);
-    });
+    ToolbarState next
+        = toolbarState(inputOf(model), [&model](const QString &english, const QString &arabic) {
+              return model.t(english, arabic);
+          });
     const Theme theme = Theme::of(this);
+    // The model notifies on every assignment, also of an unchanged value, and
+    // some come with every audio frame: an unchanged toolbar is left alone.
+    if (m_syncedScheme == theme.scheme && next == m_state)
+        return;
+    m_syncedScheme = theme.scheme;
+    m_state = std::move(next);
     setForeground(this, theme.secondary);
 
     m_settings->setAccessibleName(m_state.settingsAccessibleName);

@@ -2,7 +2,12 @@
 
 #include "ToolbarState.h"
 
+#include "kit/Theme.h"
+
 #include <QWidget>
+
+#include <array>
+#include <optional>
 
 class AppModel;
 class LanguagePicker;
@@ -40,6 +45,8 @@ private:
 
     AppModel &m_model;
     ToolbarState m_state;
+    // The scheme of the last sync; unset before the first.
+    std::optional<ColorScheme> m_syncedScheme;
     LanguagePicker *m_language;
     OverlayControlButton *m_settings;
     OverlayControlButton *m_snapshot;
