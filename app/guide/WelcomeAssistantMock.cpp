@@ -163,23 +163,18 @@ void WelcomeAssistantMock::paintQuestionBar(QPainter &painter, const QRectF &bar
 {
     painter.fillRect(bar, colorFromHex(0x242729));
     const bool mirrored = layoutDirection() == Qt::RightToLeft;
-    const auto place = [&](QRectF box) {
-        if (mirrored)
-            box.moveLeft(width() - box.right());
-        return box;
-    };
     const double shown = opacityFor(m_progress);
     if (shown > 0) {
         painter.save();
         painter.setOpacity(shown);
-        paintKey(painter, place(QRectF(16, bar.center().y() - 19, 38, 38)), 12, 0.08,
+        paintKey(painter, placed(QRectF(16, bar.center().y() - 19, 38, 38)), 12, 0.08,
                  QStringLiteral("arrow.left"), 17);
         painter.restore();
     }
     // The question makes room for the back key as it comes.
     const double x = 16 + shown * (38 + 11);
     const QRectF returnKey(width() - 16 - 34, bar.center().y() - 17, 34, 34);
-    paintKey(painter, place(returnKey), 10, 0.12, QStringLiteral("return"), 17);
+    paintKey(painter, placed(returnKey), 10, 0.12, QStringLiteral("return"), 17);
     // One line; shrunk to 0.7 of its size before it is cut at its end.
     const double room = std::max(0.0, returnKey.left() - 11 - x);
     QFont question = sized(font(), 15);
@@ -191,7 +186,7 @@ void WelcomeAssistantMock::paintQuestionBar(QPainter &painter, const QRectF &bar
     painter.setPen(white(0.47));
     const QString fitted = QFontMetricsF(question).elidedText(m_question, Qt::ElideRight, room);
     painter.drawText(
-        place(QRectF(x, bar.top(), room, bar.height())),
+        placed(QRectF(x, bar.top(), room, bar.height())),
         Qt::AlignVCenter | Qt::AlignAbsolute | (mirrored ? Qt::AlignRight : Qt::AlignLeft), fitted);
 }
 
@@ -203,11 +198,6 @@ void WelcomeAssistantMock::paintAnswer(QPainter &painter, const QRectF &section)
     fill.setColorAt(0, colorFromHex(0x191E21));
     fill.setColorAt(1, colorFromHex(0x342D2B));
     painter.fillRect(section, fill);
-    const auto place = [&](QRectF box) {
-        if (mirrored)
-            box.moveLeft(width() - box.right());
-        return box;
-    };
     // The boxes are already turned over: the painter must not turn the
     // alignment over again.
     const auto leading
@@ -220,22 +210,22 @@ void WelcomeAssistantMock::paintAnswer(QPainter &painter, const QRectF &section)
     const QSizeF chip(chipMetrics.horizontalAdvance(m_assist) + 30, chipMetrics.height() + 20);
     const QRectF chipBox(inner.right() - chip.width(), inner.top(), chip.width(), chip.height());
     QPainterPath chipShape;
-    chipShape.addRoundedRect(place(chipBox), 14, 14);
+    chipShape.addRoundedRect(placed(chipBox), 14, 14);
     painter.fillPath(chipShape, white(0.1));
     painter.setFont(chipFont);
     painter.setPen(Qt::white);
-    painter.drawText(place(chipBox), Qt::AlignCenter, m_assist);
+    painter.drawText(placed(chipBox), Qt::AlignCenter, m_assist);
 
     const QFont labelFont = sized(font(), 12);
     const double symbol = QFontMetricsF(labelFont).height();
     const double rowMiddle = chipBox.center().y();
     ToolbarGlyph::paint(painter, QStringLiteral("waveform"),
-                        place(QRectF(inner.left(), rowMiddle - symbol / 2, symbol, symbol)),
+                        placed(QRectF(inner.left(), rowMiddle - symbol / 2, symbol, symbol)),
                         white(0.48), layoutDirection());
     painter.setFont(labelFont);
     painter.setPen(white(0.48));
-    painter.drawText(place(QRectF(inner.left() + symbol + 6, chipBox.top(),
-                                  chipBox.left() - inner.left() - symbol - 6, chip.height())),
+    painter.drawText(placed(QRectF(inner.left() + symbol + 6, chipBox.top(),
+                                   chipBox.left() - inner.left() - symbol - 6, chip.height())),
                      leading, m_viewedScreen);
 
     // The answer wraps at the inner width with 7 between its lines and keeps
@@ -260,16 +250,18 @@ void WelcomeAssistantMock::paintAnswer(QPainter &painter, const QRectF &section)
     painter.restore();
 }
 
+QRectF WelcomeAssistantMock::placed(QRectF box) const
+{
+    // Drawn left to right, then mirrored for a right-to-left mock.
+    if (layoutDirection() == Qt::RightToLeft)
+        box.moveLeft(width() - box.right());
+    return box;
+}
+
 void WelcomeAssistantMock::paintToolbar(QPainter &painter, const QRectF &bar) const
 {
     const double shown = opacityFor(m_progress);
     painter.fillRect(bar, blended(colorFromHex(0x13171A), colorFromHex(0x302C2C), shown));
-    const bool mirrored = layoutDirection() == Qt::RightToLeft;
-    const auto place = [&](QRectF box) {
-        if (mirrored)
-            box.moveLeft(width() - box.right());
-        return box;
-    };
     const QColor ink = white(0.68);
     const double middle = bar.center().y();
 
@@ -287,19 +279,19 @@ void WelcomeAssistantMock::paintToolbar(QPainter &painter, const QRectF &bar) co
     const double left = glyphGroupStart;
     const double right = labelStart - 5;
     double gx = left + std::max(0.0, (right - left - glyphGroupWidth) / 2);
-    ToolbarGlyph::paint(painter, QStringLiteral("photo"), place(QRectF(gx, middle - 11, 22, 22)),
+    ToolbarGlyph::paint(painter, QStringLiteral("photo"), placed(QRectF(gx, middle - 11, 22, 22)),
                         ink, layoutDirection());
     gx += 22 + 10;
-    ToolbarGlyph::paint(painter, QStringLiteral("eye"), place(QRectF(gx + 4, middle - 11, 22, 22)),
+    ToolbarGlyph::paint(painter, QStringLiteral("eye"), placed(QRectF(gx + 4, middle - 11, 22, 22)),
                         ink, layoutDirection());
     gx += 30 + 10;
     ToolbarGlyph::paint(painter, QStringLiteral("square.grid.2x2"),
-                        place(QRectF(gx + 3, middle - 11, 22, 22)), ink, layoutDirection());
+                        placed(QRectF(gx + 3, middle - 11, 22, 22)), ink, layoutDirection());
     gx += 28 + 10;
-    painter.fillRect(place(QRectF(gx, middle - 11.5, 1, 23)), white(0.13));
+    painter.fillRect(placed(QRectF(gx, middle - 11.5, 1, 23)), white(0.13));
     gx += 1 + 10;
     ToolbarGlyph::paint(painter, QStringLiteral("waveform"),
-                        place(QRectF(gx + 3, middle - 11, 22, 22)), ink, layoutDirection());
+                        placed(QRectF(gx + 3, middle - 11, 22, 22)), ink, layoutDirection());
 }
 
 bool WelcomeAssistantMock::toolbarLabelFits(bool expanded) const
@@ -315,12 +307,6 @@ bool WelcomeAssistantMock::toolbarLabelFits(bool expanded) const
 double WelcomeAssistantMock::paintToolbarEnd(QPainter &painter, const QRectF &bar,
                                              bool expanded) const
 {
-    const bool mirrored = layoutDirection() == Qt::RightToLeft;
-    const auto place = [&](QRectF box) {
-        if (mirrored)
-            box.moveLeft(width() - box.right());
-        return box;
-    };
     const QColor ink = white(0.68);
     const double middle = bar.center().y();
     double x = width() - 17;
@@ -329,11 +315,11 @@ double WelcomeAssistantMock::paintToolbarEnd(QPainter &painter, const QRectF &ba
     for (auto cap = caps.crbegin(); cap != caps.crend(); ++cap) {
         const QRectF box(x - 25, middle - 12.5, 25, 25);
         QPainterPath key;
-        key.addRoundedRect(place(box), 8, 8);
+        key.addRoundedRect(placed(box), 8, 8);
         painter.fillPath(key, white(0.12));
         painter.setFont(capFont);
         painter.setPen(ink);
-        painter.drawText(place(box), Qt::AlignCenter, *cap);
+        painter.drawText(placed(box), Qt::AlignCenter, *cap);
         x = box.left() - 10;
     }
     if (!toolbarLabelFits(expanded))
@@ -343,7 +329,7 @@ double WelcomeAssistantMock::paintToolbarEnd(QPainter &painter, const QRectF &ba
     const double labelWidth = QFontMetricsF(labelFont).horizontalAdvance(label);
     painter.setFont(labelFont);
     painter.setPen(ink);
-    painter.drawText(place(QRectF(x - labelWidth, bar.top(), labelWidth, bar.height())),
+    painter.drawText(placed(QRectF(x - labelWidth, bar.top(), labelWidth, bar.height())),
                      Qt::AlignCenter, label);
     return x - labelWidth;
 }

@@ -50,6 +50,7 @@ protected:
 private:
     void paintQuestionBar(QPainter &painter, const QRectF &bar) const;
     void paintAnswer(QPainter &painter, const QRectF &section) const;
+    QRectF placed(QRectF box) const;
     void paintToolbar(QPainter &painter, const QRectF &bar) const;
     // The label and key caps of one state, from the trailing end; returns
     // where the label begins.
