@@ -1,0 +1,78 @@
+// The main window's pages in the real tesrano, reached as a keyboard user
+// reaches them: the window brought back from the taskbar, then Tab and Space
+// along the header's page buttons.
+
+#include "DesktopFixture.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+
+namespace {
+
+class WorkspacePagesTest : public DesktopFixture {
+protected:
+    QImage content(const QString &window)
+    {
+        return QGuiApplication::primaryScreen()->grabWindow(window.toULongLong()).toImage();
+    }
+
+    // Whether the window shows anything yet: a window mapped a moment ago may
+    // still be one flat colour.
+    static bool painted(const QImage &image)
+    {
+        for (int y = 0; y < image.height(); y += 16)
+            for (int x = 0; x < image.width(); x += 16)
+                if (image.pixel(x, y) != image.pixel(0, 0))
+                    return true;
+        return false;
+    }
+
+    void press(const QString &key)
+    {
+        run(QStringLiteral("xdotool"), { QStringLiteral("key"), key });
+    }
+};
+
+} // namespace
+
+TEST_F(WorkspacePagesTest, tabAndSpaceOpenEachPageOfTheHeaderInTurn)
+{
+    finishGuideAndAudioSetup();
+    QProcess *app = startApp();
+    std::optional<QString> main;
+    ASSERT_TRUE(settle([&] {
+        main = window(app->processId(), QStringLiteral("Tesrano — AI Interview Assistant"));
+        return main && iconic(*main);
+    }));
+    // A click on its taskbar entry.
+    run(QStringLiteral("xdotool"),
+        { QStringLiteral("windowactivate"), QStringLiteral("--sync"), *main });
+    ASSERT_TRUE(settle([&] { return viewable(*main) && keyboardWindow() == *main; }));
+
+    // The keyboard starts on the first page button, Prepare's, the page shown.
+    QImage prepare;
+    ASSERT_TRUE(settle([&] { return painted(prepare = content(*main)); }));
+    settle([] { return false; }, 300);
+    QList<QImage> pages { content(*main) };
+    snapshot(QStringLiteral("window-pages-prepare"));
+    for (const char *page : { "library", "sources", "shortcuts", "account" }) {
+        press(QStringLiteral("Tab"));
+        press(QStringLiteral("space"));
+        QImage shown;
+        EXPECT_TRUE(settle([&] {
+            shown = content(*main);
+            return painted(shown) && shown != pages.back();
+        })) << page
+            << " did not open";
+        // One more look once the new page has laid itself out.
+        settle([] { return false; }, 300);
+        pages.append(content(*main));
+        snapshot(QStringLiteral("window-pages-") + QString::fromLatin1(page));
+    }
+    for (qsizetype i = 0; i < pages.size(); ++i)
+        for (qsizetype j = i + 1; j < pages.size(); ++j)
+            EXPECT_NE(pages[i], pages[j]) << "pages " << i << " and " << j << " look the same";
+    EXPECT_EQ(keyboardWindow(), *main);
+}
