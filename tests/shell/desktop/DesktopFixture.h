@@ -39,6 +39,8 @@ protected:
                 int timeoutMs = 20000);
     // The top-level window of `pid` with exactly this title, mapped or not.
     std::optional<QString> window(qint64 pid, const QString &title);
+    static QString mainWindowTitle() { return QStringLiteral("Tesrano — AI Interview Assistant"); }
+    std::optional<QString> mainWindow(qint64 pid) { return window(pid, mainWindowTitle()); }
     bool viewable(const QString &window);
     bool iconic(const QString &window);
     QString activeWindow();

@@ -22,7 +22,7 @@ TEST_F(ExportViewTest, theShortcutSavesTheMainWindowsContentAndItsDiagnostics)
     QProcess *app = startApp();
     std::optional<QString> main;
     ASSERT_TRUE(settle([&] {
-        main = window(app->processId(), QStringLiteral("Tesrano — AI Interview Assistant"));
+        main = mainWindow(app->processId());
         return main && viewable(*main);
     }));
     run(QStringLiteral("xdotool"),

@@ -15,11 +15,6 @@
 
 namespace {
 
-QString mainTitle()
-{
-    return QStringLiteral("Tesrano — AI Interview Assistant");
-}
-
 QString startLink()
 {
     return QStringLiteral("com.tesrano.desktop:/auth/start?provider=google");
@@ -63,7 +58,7 @@ TEST_F(LaunchTest, firstStartShowsTheMainWindowWithTheGuideAndNoPanel)
 {
     QProcess *app = startApp();
     std::optional<QString> main;
-    ASSERT_TRUE(settle([&] { return (main = window(app->processId(), mainTitle())).has_value(); }));
+    ASSERT_TRUE(settle([&] { return (main = mainWindow(app->processId())).has_value(); }));
     ASSERT_TRUE(settle([&] { return viewable(*main); }));
     EXPECT_EQ(visibleWindows(app->processId()), QStringList { *main }) << "no panel is shown";
 
@@ -97,7 +92,7 @@ TEST_F(LaunchTest, startAfterTheGuideWithAudioReadyPutsTheMainWindowAway)
     finishGuideAndAudioSetup();
     QProcess *app = startApp();
     std::optional<QString> main;
-    ASSERT_TRUE(settle([&] { return (main = window(app->processId(), mainTitle())).has_value(); }));
+    ASSERT_TRUE(settle([&] { return (main = mainWindow(app->processId())).has_value(); }));
     // With no tray on this desktop, put away means minimised, never gone.
     ASSERT_TRUE(settle([&] { return iconic(*main); }));
     EXPECT_FALSE(viewable(*main));
@@ -117,7 +112,7 @@ TEST_F(LaunchTest, secondStartWithAStartLinkRaisesTheWindowAndBeginsOneSignIn)
     installNotingBrowser();
     QProcess *app = startApp();
     std::optional<QString> main;
-    ASSERT_TRUE(settle([&] { return (main = window(app->processId(), mainTitle())).has_value(); }));
+    ASSERT_TRUE(settle([&] { return (main = mainWindow(app->processId())).has_value(); }));
     // The window asks to be activated once it is mapped; a minimise sent
     // before that request lands would be undone by it.
     ASSERT_TRUE(settle([&] { return viewable(*main) && activeWindow() == *main; }));
@@ -174,7 +169,7 @@ TEST_F(LaunchTest, sigtermWithoutSessionQuitsAtOnce)
 {
     QProcess *app = startApp();
     std::optional<QString> main;
-    ASSERT_TRUE(settle([&] { return (main = window(app->processId(), mainTitle())).has_value(); }));
+    ASSERT_TRUE(settle([&] { return (main = mainWindow(app->processId())).has_value(); }));
     ::kill(static_cast<pid_t>(app->processId()), SIGTERM);
     ASSERT_TRUE(settle([&] { return app->state() == QProcess::NotRunning; }, 5000));
     EXPECT_EQ(app->exitStatus(), QProcess::NormalExit);
@@ -185,7 +180,7 @@ TEST_F(LaunchTest, ctrlQQuitsThroughTheMenu)
 {
     QProcess *app = startApp();
     std::optional<QString> main;
-    ASSERT_TRUE(settle([&] { return (main = window(app->processId(), mainTitle())).has_value(); }));
+    ASSERT_TRUE(settle([&] { return (main = mainWindow(app->processId())).has_value(); }));
     ASSERT_TRUE(settle([&] { return viewable(*main); }));
     run(QStringLiteral("xdotool"),
         { QStringLiteral("windowactivate"), QStringLiteral("--sync"), *main });

@@ -191,7 +191,7 @@ TEST_F(ListeningTest, exportOfTheCurrentViewDoesNothingWhileListening)
     ASSERT_TRUE(click(item, QStringLiteral("Prepare / history")));
     std::optional<QString> main;
     ASSERT_TRUE(settle([&] {
-        main = window(app->processId(), QStringLiteral("Tesrano — AI Interview Assistant"));
+        main = mainWindow(app->processId());
         return main && viewable(*main);
     }));
     run(QStringLiteral("xdotool"),

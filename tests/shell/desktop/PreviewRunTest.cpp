@@ -167,12 +167,7 @@ TEST_F(PreviewRunTest, aFolderThatCannotBeWrittenStillEndsTheRunWithNoImages)
 TEST_F(PreviewRunTest, aTrailingFlagWithoutAFolderLeavesTheAppRunning)
 {
     QProcess *app = startApp({ QStringLiteral("--render-previews") });
-    const bool main = settle(
-        [&] {
-            return window(app->processId(), QStringLiteral("Tesrano — AI Interview Assistant"))
-                .has_value();
-        },
-        15000);
+    const bool main = settle([&] { return mainWindow(app->processId()).has_value(); }, 15000);
     ASSERT_TRUE(main);
     // Longer than a whole preview run would take.
     settle([] { return false; }, 5000);

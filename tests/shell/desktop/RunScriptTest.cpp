@@ -54,7 +54,7 @@ TEST_F(RunScriptTest, freshCloneStartsTheAppAgainstTheLocalBackendAndQuitsCleanl
             const QString found = run(QStringLiteral("xdotool"),
                                       { QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                                         QStringLiteral("--name"),
-                                        QStringLiteral("^Tesrano — AI Interview Assistant$") });
+                                        QLatin1Char('^') + mainWindowTitle() + QLatin1Char('$') });
             if (!found.isEmpty())
                 main = found.split(QLatin1Char('\n')).first();
             return main.has_value() || script.state() == QProcess::NotRunning;

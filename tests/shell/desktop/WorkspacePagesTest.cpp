@@ -43,7 +43,7 @@ TEST_F(WorkspacePagesTest, tabAndSpaceOpenEachPageOfTheHeaderInTurn)
     QProcess *app = startApp();
     std::optional<QString> main;
     ASSERT_TRUE(settle([&] {
-        main = window(app->processId(), QStringLiteral("Tesrano — AI Interview Assistant"));
+        main = mainWindow(app->processId());
         return main && iconic(*main);
     }));
     // A click on its taskbar entry.
