@@ -1,6 +1,6 @@
 #include "AppModel.h"
 
-#include "kit/InterfaceStrings.h"
+#include "strings/InterfaceStrings.h"
 
 #include "OverlayLayout.h"
 

@@ -1,7 +1,7 @@
 #include "CaseName.h"
 #include "ModelFixture.h"
 
-#include "kit/InterfaceStrings.h"
+#include "strings/InterfaceStrings.h"
 
 #include <gtest/gtest.h>
 
