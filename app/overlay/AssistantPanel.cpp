@@ -20,10 +20,17 @@ OverlayScreen overlayScreen(const QScreen &screen)
 
 } // namespace
 
+// Unmanaged by the window manager: Openbox stacks a focused full-screen
+// window above every window it manages, whatever its type (utility, dock,
+// notification, splash) or state (above), and whatever the client restacks;
+// xfwm4 raises a newly mapped full-screen window above everything. An
+// unmanaged window stays where it is stacked, and X11KeepAbove raises it
+// again when another program's window comes over it. The panel takes the
+// keyboard only when asked to or clicked, and gives it back itself.
 AssistantPanel::AssistantPanel(AppModel &model)
     : QWidget(nullptr,
               Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
-                  | Qt::NoDropShadowWindowHint),
+                  | Qt::NoDropShadowWindowHint | Qt::BypassWindowManagerHint),
       m_view(new OverlayView(model, this))
 {
     setObjectName(QStringLiteral("overlay.panel"));
@@ -64,10 +71,14 @@ void AssistantPanel::resignKey()
             QApplication::setActiveWindow(nullptr);
         return;
     }
-    if (m_previousActive)
+    // The window manager may still count that window as active and then
+    // leave the focus alone: it gets the keyboard directly as well.
+    if (m_previousActive) {
         PanelX11::activate(*m_previousActive);
-    else
+        PanelX11::focus(*m_previousActive);
+    } else {
         PanelX11::releaseFocus();
+    }
     m_previousActive.reset();
 }
 
@@ -130,7 +141,7 @@ void AssistantPanel::activate()
     raise();
     activateWindow();
     if (PanelX11::available())
-        PanelX11::activate(winId());
+        PanelX11::focus(winId());
 }
 
 void AssistantPanel::focusComposer()
@@ -152,11 +163,11 @@ bool AssistantPanel::event(QEvent *event)
 {
     const bool handled = QWidget::event(event);
     switch (event->type()) {
-    case QEvent::WinIdChange:
-        PanelX11::showOnAllDesktops(winId(), false);
-        break;
     case QEvent::Show:
-        windowHandle()->installEventFilter(this);
+        if (!m_keepAbove) {
+            windowHandle()->installEventFilter(this);
+            m_keepAbove = std::make_unique<X11KeepAbove>(*windowHandle());
+        }
         break;
     case QEvent::Move:
         if (events.moved)
@@ -175,13 +186,10 @@ bool AssistantPanel::event(QEvent *event)
 
 bool AssistantPanel::eventFilter(QObject *watched, QEvent *event)
 {
-    // The window manager takes requests for the window only once it manages
-    // it, which the first exposure after showing tells.
-    if (watched == windowHandle() && event->type() == QEvent::Expose
-        && windowHandle()->isExposed()) {
-        windowHandle()->removeEventFilter(this);
-        PanelX11::showOnAllDesktops(winId(), true);
-    }
+    // No window manager gives an unmanaged window the keyboard on a click.
+    if (watched == windowHandle() && event->type() == QEvent::MouseButtonPress
+        && QApplication::activeWindow() != this)
+        activate();
     return QWidget::eventFilter(watched, event);
 }
 

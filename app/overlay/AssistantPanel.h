@@ -3,18 +3,20 @@
 #include "OverlayWindowPort.h"
 
 #include "WindowCaptureExclusion.h"
+#include "X11KeepAbove.h"
 
 #include <QTimer>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class AppModel;
 class OverlayView;
 
-// The floating assistant panel: a frameless, translucent tool window above
-// the others and on every desktop, shown without taking the focus, hosting
-// one OverlayView for its whole life.
+// The floating assistant panel: a frameless, translucent window above all
+// others, full-screen ones included, and on every desktop, shown without
+// taking the focus, hosting one OverlayView for its whole life.
 class AssistantPanel final : public QWidget,
                              public OverlayWindowPort,
                              public CaptureExcludableWindow {
@@ -65,4 +67,5 @@ private:
     // Ends a live resize once the user's resizes pause.
     QTimer m_liveResize;
     std::optional<WId> m_previousActive;
+    std::unique_ptr<X11KeepAbove> m_keepAbove;
 };

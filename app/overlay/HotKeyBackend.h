@@ -9,6 +9,13 @@ class HotKeyBackend {
 public:
     // Status of a grab that holds.
     static constexpr int granted = 0;
+    // Statuses of a refused grab with a reason a person can act on: another
+    // program holds the combination; the key is not on the keyboard; there
+    // is no display to grab on (another platform plugin, or Wayland without
+    // XWayland). Any other status is the windowing system's own error.
+    static constexpr int taken = 10;
+    static constexpr int notOnKeyboard = 2;
+    static constexpr int noDisplay = -1;
 
     virtual ~HotKeyBackend() = default;
 

@@ -18,6 +18,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace {
 
 constexpr double cornerRadius = 20;
@@ -253,21 +255,44 @@ void OverlayView::mousePressEvent(QMouseEvent *event)
     }
     QWindow *handle = window()->windowHandle();
     const Qt::Edges edges = edgesAt(mapTo(window(), event->position().toPoint()), window()->size());
-    if (handle && edges && handle->startSystemResize(edges))
+    // A window the window manager does not manage moves and resizes itself.
+    const bool managed = handle && !(handle->flags() & Qt::BypassWindowManagerHint);
+    if (managed && edges && handle->startSystemResize(edges))
         return;
-    if (handle && !edges && handle->startSystemMove())
+    if (managed && !edges && handle->startSystemMove())
         return;
-    if (!edges)
-        m_dragOffset = event->globalPosition().toPoint() - window()->pos();
+    m_drag = Drag { event->globalPosition().toPoint(), window()->geometry(), edges };
 }
 
 void OverlayView::mouseMoveEvent(QMouseEvent *event)
 {
-    if (m_dragOffset)
-        window()->move(event->globalPosition().toPoint() - *m_dragOffset);
+    if (!m_drag)
+        return;
+    const QPoint by = event->globalPosition().toPoint() - m_drag->pointer;
+    QRect frame = m_drag->frame;
+    if (!m_drag->edges) {
+        window()->move(frame.topLeft() + by);
+        return;
+    }
+    const QSize least = window()->minimumSize();
+    const QSize most = window()->maximumSize();
+    const QRect from = m_drag->frame;
+    if (m_drag->edges & Qt::LeftEdge)
+        frame.setLeft(std::clamp(from.left() + by.x(), from.right() + 1 - most.width(),
+                                 from.right() + 1 - least.width()));
+    if (m_drag->edges & Qt::RightEdge)
+        frame.setRight(std::clamp(from.right() + by.x(), from.left() - 1 + least.width(),
+                                  from.left() - 1 + most.width()));
+    if (m_drag->edges & Qt::TopEdge)
+        frame.setTop(std::clamp(from.top() + by.y(), from.bottom() + 1 - most.height(),
+                                from.bottom() + 1 - least.height()));
+    if (m_drag->edges & Qt::BottomEdge)
+        frame.setBottom(std::clamp(from.bottom() + by.y(), from.top() - 1 + least.height(),
+                                   from.top() - 1 + most.height()));
+    window()->setGeometry(frame);
 }
 
 void OverlayView::mouseReleaseEvent(QMouseEvent *)
 {
-    m_dragOffset.reset();
+    m_drag.reset();
 }

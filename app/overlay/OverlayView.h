@@ -75,7 +75,12 @@ private:
     // The wanted height of the last sync.
     std::optional<int> m_height;
     bool m_reduceTransparency = false;
-    // Where the pointer holds the panel while it is dragged by hand, when no
-    // window manager takes the move over.
-    std::optional<QPoint> m_dragOffset;
+    // A move (no edges) or resize the view makes itself, from where the
+    // pointer was pressed and the frame then.
+    struct Drag {
+        QPoint pointer;
+        QRect frame;
+        Qt::Edges edges;
+    };
+    std::optional<Drag> m_drag;
 };

@@ -10,9 +10,7 @@
 
 namespace {
 
-constexpr std::uint32_t allDesktops = 0xFFFFFFFF;
-// _NET_WM_STATE_ADD and the source indication of a pager.
-constexpr std::uint32_t stateAdd = 1;
+// The source indication of a pager.
 constexpr std::uint32_t sourcePager = 2;
 
 xcb_connection_t *connection()
@@ -57,24 +55,6 @@ bool PanelX11::available()
     return connection() != nullptr;
 }
 
-void PanelX11::showOnAllDesktops(WId window, bool mapped)
-{
-    xcb_connection_t *c = connection();
-    if (!c)
-        return;
-    const xcb_atom_t desktop = atom(c, "_NET_WM_DESKTOP");
-    // Before mapping the window manager reads the property; afterwards it
-    // takes requests only.
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(window), desktop, XCB_ATOM_CARDINAL,
-                        32, 1, &allDesktops);
-    if (mapped) {
-        sendToRoot(c, xcb_window_t(window), desktop, { allDesktops, sourcePager });
-        sendToRoot(c, xcb_window_t(window), atom(c, "_NET_WM_STATE"),
-                   { stateAdd, atom(c, "_NET_WM_STATE_STICKY"), 0, sourcePager });
-    }
-    xcb_flush(c);
-}
-
 std::optional<WId> PanelX11::activeWindow()
 {
     xcb_connection_t *c = connection();
@@ -99,6 +79,15 @@ void PanelX11::activate(WId window)
         return;
     sendToRoot(c, xcb_window_t(window), atom(c, "_NET_ACTIVE_WINDOW"),
                { sourcePager, XCB_CURRENT_TIME, 0 });
+    xcb_flush(c);
+}
+
+void PanelX11::focus(WId window)
+{
+    xcb_connection_t *c = connection();
+    if (!c)
+        return;
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, xcb_window_t(window), XCB_CURRENT_TIME);
     xcb_flush(c);
 }
 

@@ -4,18 +4,18 @@
 
 #include <optional>
 
-// The few window-manager requests of the panel that Qt does not make, over
-// the X connection of the application. Each does nothing off X11.
+// The few focus requests of the panel that Qt does not make, over the X
+// connection of the application. Each does nothing off X11.
 namespace PanelX11 {
 
 bool available();
-// Puts the window on every desktop (_NET_WM_DESKTOP 0xFFFFFFFF, sticky).
-void showOnAllDesktops(WId window, bool mapped);
 // The window the window manager reports as active, if any.
 std::optional<WId> activeWindow();
 // Asks the window manager to activate `window` as a pager would, which it
 // grants even while another application holds the focus.
 void activate(WId window);
+// Gives the keyboard to a window directly, past the window manager.
+void focus(WId window);
 // Lets the keyboard focus follow the pointer again.
 void releaseFocus();
 

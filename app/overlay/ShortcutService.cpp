@@ -17,6 +17,21 @@ QString settingsKey(ShortcutAction action)
 // The key codes a typed key is looked for in.
 constexpr quint32 searchedCodes = 128;
 
+// What a person can act on instead of the X error code of a refused grab.
+QString unavailableReason(int status)
+{
+    switch (status) {
+    case HotKeyBackend::taken:
+        return QStringLiteral("taken by another program");
+    case HotKeyBackend::notOnKeyboard:
+        return QStringLiteral("not on this keyboard");
+    case HotKeyBackend::noDisplay:
+        return QStringLiteral("no X11 display");
+    default:
+        return QStringLiteral("refused by the display server");
+    }
+}
+
 } // namespace
 
 ShortcutService::ShortcutService(QSettings &settings, std::unique_ptr<HotKeyBackend> backend,
@@ -111,6 +126,7 @@ void ShortcutService::registerAll()
 {
     m_backend->releaseAll();
     m_conflicts.clear();
+    m_unavailableKeys.clear();
     for (std::size_t index = 0; index < allShortcutActions.size(); ++index) {
         const ShortcutAction action = allShortcutActions[index];
         const quint32 key = code(action);
@@ -120,10 +136,14 @@ void ShortcutService::registerAll()
                 continue;
             const int id = static_cast<int>(index) + (shift ? 101 : 1);
             const int status = m_backend->grab(key, shift, id);
-            if (status != HotKeyBackend::granted)
-                m_conflicts.append(QStringLiteral("%1: unavailable (%2). Reassign below.")
-                                       .arg(ShortcutDefaults::title(action))
-                                       .arg(status));
+            if (status == HotKeyBackend::granted)
+                continue;
+            m_conflicts.append(
+                QStringLiteral("%1: unavailable (%2). Reassign below.")
+                    .arg(ShortcutDefaults::title(action), unavailableReason(status)));
+            m_unavailableKeys.append(
+                (shift ? QStringLiteral("Ctrl+Alt+Shift+") : QStringLiteral("Ctrl+Alt+"))
+                + keyLabel(key));
         }
     }
     emit changed();

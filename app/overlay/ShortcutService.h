@@ -33,6 +33,9 @@ public:
     // Registration failures of the last registration, or the last
     // reassignment error.
     QStringList conflicts() const override { return m_conflicts; }
+    // The combinations the last registration could not take, as labels
+    // ("Ctrl+Alt+←", "Ctrl+Alt+Shift+←").
+    QStringList unavailableKeys() const { return m_unavailableKeys; }
 
     quint32 code(ShortcutAction action) const;
     QString keyLabel(quint32 code) const;
@@ -54,5 +57,6 @@ private:
     std::unique_ptr<KeyLabeler> m_labeler;
     std::map<ShortcutAction, QString> m_labels;
     QStringList m_conflicts;
+    QStringList m_unavailableKeys;
     bool m_relabelQueued = false;
 };

@@ -22,9 +22,6 @@ constexpr std::array<quint16, 4> lockVariants {
     XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2,
 };
 
-// X reports a keycode outside the server's range as BadValue.
-constexpr int badValue = 2;
-
 xcb_window_t rootOf(xcb_connection_t *connection)
 {
     char *host = nullptr;
@@ -75,11 +72,14 @@ int X11HotKeyBackend::grab(quint32 code, bool shift, int id)
         return noDisplay;
     const auto key = x11KeyCode(code);
     if (!key)
-        return badValue;
+        return notOnKeyboard;
     const quint16 modifiers = shift ? chord : ctrlAlt;
     std::array<xcb_void_cookie_t, lockVariants.size()> cookies {};
+    // Without owner events a grabbed chord is reported on the root whichever
+    // window has the focus, the app's own ones included, and so is the
+    // release that ends the grab.
     for (std::size_t i = 0; i < lockVariants.size(); ++i)
-        cookies[i] = xcb_grab_key_checked(m_connection, 1, m_root, modifiers | lockVariants[i],
+        cookies[i] = xcb_grab_key_checked(m_connection, 0, m_root, modifiers | lockVariants[i],
                                           *key, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
     int status = granted;
     for (const xcb_void_cookie_t cookie : cookies) {
@@ -113,9 +113,9 @@ bool X11HotKeyBackend::nativeEventFilter(const QByteArray &eventType, void *mess
     const quint8 type = event->response_type & 0x7f;
     if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
         return false;
+    // Any window may report a chord: while the app holds the keyboard in a
+    // grab of its own (an open menu), the passive grab does not take over.
     const auto *key = static_cast<const xcb_key_press_event_t *>(message);
-    if (key->event != m_root)
-        return false;
     const quint16 modifiers = key->state & chord;
     const auto match = std::find_if(m_grabs.begin(), m_grabs.end(), [&](const Grab &grab) {
         return grab.key == key->detail && grab.modifiers == modifiers;

@@ -14,18 +14,15 @@
 // own X connection, so that their presses arrive through its event filter.
 class X11HotKeyBackend : public HotKeyBackend, public QAbstractNativeEventFilter {
 public:
-    // Status of every grab when the application has no X connection (another
-    // platform plugin, or a Wayland session without XWayland).
-    static constexpr int noDisplay = -1;
-
     X11HotKeyBackend();
     ~X11HotKeyBackend() override;
     X11HotKeyBackend(const X11HotKeyBackend &) = delete;
     X11HotKeyBackend &operator=(const X11HotKeyBackend &) = delete;
 
     void releaseAll() override;
-    // The X error code when a grab is refused: 10 (BadAccess) when another
-    // client holds the combination.
+    // The X error code when a grab is refused: `taken` (BadAccess) when
+    // another client holds the combination, `notOnKeyboard` (BadValue) for a
+    // key outside the server's range; `noDisplay` without an X connection.
     [[nodiscard]] int grab(quint32 code, bool shift, int id) override;
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;

@@ -33,7 +33,9 @@ std::unique_ptr<AudioCapturePort> ProductionServices::makeAudioCapture()
 
 std::unique_ptr<ShortcutPort> ProductionServices::makeShortcuts()
 {
-    return makeSystemShortcuts(m_settings);
+    auto shortcuts = makeSystemShortcuts(m_settings);
+    m_unavailableShortcuts = shortcuts->unavailableKeys();
+    return shortcuts;
 }
 
 std::unique_ptr<AuthPort> ProductionServices::makeAuth(bool loadStoredCredentials)

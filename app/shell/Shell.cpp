@@ -7,6 +7,7 @@
 #include "shell/MainWindow.h"
 #include "shell/PreviewRun.h"
 #include "shell/ProductionServices.h"
+#include "shell/ShortcutLaunchNote.h"
 #include "shell/StatusTray.h"
 #include "window/MainView.h"
 #include "window/QtFileDialogs.h"
@@ -75,6 +76,8 @@ void Shell::launch()
 
     m_model = std::make_unique<AppModel>(
         AppModelEnvironment { m_clock, m_settings, m_services, m_taskbar }, m_inputs.preview);
+    if (!m_inputs.preview)
+        noteUnavailableShortcuts(*m_model, m_services.unavailableShortcutsAtLaunch());
     if (m_inputs.onboardingPreview) {
         m_model->setLocale(QStringLiteral("en"));
         m_model->setTutorialStep(0);

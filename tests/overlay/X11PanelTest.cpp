@@ -45,9 +45,11 @@ QString activeWindow()
     return output(QStringLiteral("xdotool"), { QStringLiteral("getactivewindow") });
 }
 
-QString property(const QString &window, const QString &name)
+// The window the keyboard goes to: the window manager does not know of the
+// panel, so it never names it as active.
+QString keyboardWindow()
 {
-    return output(QStringLiteral("xprop"), { QStringLiteral("-id"), window, name });
+    return output(QStringLiteral("xdotool"), { QStringLiteral("getwindowfocus") });
 }
 
 QPoint position(const QString &window)
@@ -155,7 +157,7 @@ protected:
     }
 
     // Presses the first button at `from` and drags by `by` in twenty steps,
-    // slowly enough for a busy window manager to take the drag over first.
+    // slowly enough for a busy machine.
     static void drag(QPoint from, QPoint by)
     {
         const auto pointer = [](QPoint point) {
@@ -205,30 +207,22 @@ TEST_F(X11PanelTest, ShowingWithoutFocusLeavesTheOtherWindowActive)
 {
     command(QStringLiteral("show"));
 
-    ASSERT_TRUE(eventually([this] {
-        return property(panelWindow, QStringLiteral("WM_STATE")).contains(QStringLiteral("Normal"));
-    }));
+    ASSERT_TRUE(eventually([this] { return viewable(panelWindow); }));
     // Give the window manager every chance to hand the focus over wrongly.
     QThread::msleep(300);
     EXPECT_EQ(activeWindow(), otherWindow);
+    EXPECT_EQ(keyboardWindow(), otherWindow);
     screenshot(QStringLiteral("shown-without-focus"));
 }
 
-// Openbox keeps a window on every desktop through _NET_WM_DESKTOP alone; it
-// has no sticky state of its own.
+// Unmanaged, the panel is stacked where it raises itself and stays mapped
+// when the window manager hides the windows of another desktop.
 TEST_F(X11PanelTest, PanelIsAboveOthersAndOnEveryDesktop)
 {
     command(QStringLiteral("show"));
     ASSERT_TRUE(eventually([this] { return viewable(panelWindow); }));
-
-    EXPECT_TRUE(eventually([this] {
-        return property(panelWindow, QStringLiteral("_NET_WM_STATE"))
-            .contains(QStringLiteral("_NET_WM_STATE_ABOVE"));
-    })) << property(panelWindow, QStringLiteral("_NET_WM_STATE")).toStdString();
-    EXPECT_TRUE(eventually([this] {
-        return property(panelWindow, QStringLiteral("_NET_WM_DESKTOP"))
-            .endsWith(QStringLiteral("= 4294967295"));
-    })) << property(panelWindow, QStringLiteral("_NET_WM_DESKTOP")).toStdString();
+    EXPECT_TRUE(output(QStringLiteral("xwininfo"), { QStringLiteral("-id"), panelWindow })
+                    .contains(QStringLiteral("Override Redirect State: yes")));
 
     xdotool({ QStringLiteral("set_desktop"), QStringLiteral("1") });
     EXPECT_TRUE(eventually([this] { return !viewable(otherWindow); }));
@@ -239,12 +233,13 @@ TEST_F(X11PanelTest, PanelIsAboveOthersAndOnEveryDesktop)
 TEST_F(X11PanelTest, ShowingWithFocusActivatesThePanelAndEscapeGivesItBack)
 {
     command(QStringLiteral("focus"));
-    EXPECT_TRUE(eventually([this] { return activeWindow() == panelWindow; }));
+    EXPECT_TRUE(eventually([this] { return keyboardWindow() == panelWindow; }));
     screenshot(QStringLiteral("shown-with-focus"));
 
     xdotool({ QStringLiteral("key"), QStringLiteral("Escape") });
 
-    EXPECT_TRUE(eventually([this] { return activeWindow() == otherWindow; }));
+    EXPECT_TRUE(eventually([this] { return keyboardWindow() == otherWindow; }));
+    EXPECT_EQ(activeWindow(), otherWindow);
 }
 
 // The real grab on the root window: the key shows the panel with the
@@ -252,7 +247,7 @@ TEST_F(X11PanelTest, ShowingWithFocusActivatesThePanelAndEscapeGivesItBack)
 TEST_F(X11PanelTest, CtrlAltSpaceActivatesThePanelAndTypingLandsInTheComposer)
 {
     xdotool({ QStringLiteral("key"), QStringLiteral("ctrl+alt+space") });
-    ASSERT_TRUE(eventually([this] { return activeWindow() == panelWindow; }));
+    ASSERT_TRUE(eventually([this] { return keyboardWindow() == panelWindow; }));
 
     xdotool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"),
               QStringLiteral("Why this role?") });
@@ -264,12 +259,32 @@ TEST_F(X11PanelTest, CtrlAltSpaceActivatesThePanelAndTypingLandsInTheComposer)
     screenshot(QStringLiteral("typed-after-shortcut"));
 }
 
+// No window manager focuses the unmanaged panel on a click: it takes the
+// keyboard itself, and gives it back to the window that had it.
+TEST_F(X11PanelTest, ClickingTheComposerTakesTheKeyboardAndEscapeGivesItBack)
+{
+    command(QStringLiteral("show"));
+    ASSERT_TRUE(eventually([this] { return viewable(panelWindow); }));
+    const QPoint composer = position(panelWindow) + QPoint(300, 30);
+    xdotool({ QStringLiteral("mousemove"), QString::number(composer.x()),
+              QString::number(composer.y()), QStringLiteral("click"), QStringLiteral("1") });
+    ASSERT_TRUE(eventually([this] { return keyboardWindow() == panelWindow; }));
+
+    xdotool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"),
+              QStringLiteral("Salary?") });
+    EXPECT_TRUE(eventually([this] {
+        probe.write("prompt\n");
+        return readLine(QStringLiteral("prompt")) == QStringLiteral("prompt Salary?");
+    })) << seen.join(QLatin1Char('|')).toStdString();
+
+    xdotool({ QStringLiteral("key"), QStringLiteral("Escape") });
+    EXPECT_TRUE(eventually([this] { return keyboardWindow() == otherWindow; }));
+}
+
 TEST_F(X11PanelTest, DraggingTheBackgroundMovesThePanel)
 {
     command(QStringLiteral("show"));
-    ASSERT_TRUE(eventually([this] {
-        return property(panelWindow, QStringLiteral("WM_STATE")).contains(QStringLiteral("Normal"));
-    }));
+    ASSERT_TRUE(eventually([this] { return viewable(panelWindow); }));
     const QPoint start = position(panelWindow);
     ASSERT_EQ(start, QPoint(1920 - 600 - 24, 24));
     // The toolbar's free space between the settings button and its middle

@@ -25,26 +25,28 @@ void PrintTo(const GrabCall &call, std::ostream *out)
     *out << "{" << call.code << (call.shift ? ", shift, " : ", ") << call.id << "}";
 }
 
+using Refusals = std::map<std::pair<quint32, bool>, int>;
+
 // Hot keys held in a list; combinations listed in `refused` are refused with
-// the status X gives when another client holds them.
+// their status.
 class FakeHotKeys : public HotKeyBackend {
 public:
-    explicit FakeHotKeys(std::vector<GrabCall> &held, std::set<std::pair<quint32, bool>> refused)
+    explicit FakeHotKeys(std::vector<GrabCall> &held, Refusals refused)
         : m_held(held), m_refused(std::move(refused))
     {
     }
     void releaseAll() override { m_held.clear(); }
     int grab(quint32 code, bool shift, int id) override
     {
-        if (m_refused.contains({ code, shift }))
-            return 10;
+        if (const auto refusal = m_refused.find({ code, shift }); refusal != m_refused.end())
+            return refusal->second;
         m_held.push_back({ code, shift, id });
         return granted;
     }
 
 private:
     std::vector<GrabCall> &m_held;
-    std::set<std::pair<quint32, bool>> m_refused;
+    Refusals m_refused;
 };
 
 // The keys of a US layout by position, with Y and Z swapped when `german`.
@@ -72,7 +74,7 @@ private:
 
 class ShortcutServiceTest : public testing::Test {
 protected:
-    void start(std::set<std::pair<quint32, bool>> refused = {})
+    void start(Refusals refused = {})
     {
         auto backend = std::make_unique<FakeHotKeys>(grabs, std::move(refused));
         hotKeys = backend.get();
@@ -226,18 +228,43 @@ TEST_F(ShortcutServiceTest, SpaceIsFreeForAskOnceToggleMovedAway)
         1);
 }
 
-TEST_F(ShortcutServiceTest, RefusedGrabsAreNamedAndKeepTheirLabels)
+TEST_F(ShortcutServiceTest, RefusedGrabsAreNamedWithAReasonAndKeepTheirLabels)
 {
-    start({ { 1, false }, { 123, false }, { 123, true } });
-    EXPECT_EQ(service->conflicts(),
-              (QStringList { QStringLiteral("Stop session: unavailable (10). Reassign below."),
-                             QStringLiteral("Move left: unavailable (10). Reassign below."),
-                             QStringLiteral("Move left: unavailable (10). Reassign below.") }));
+    start({ { { 1, false }, HotKeyBackend::taken },
+            { { 123, false }, HotKeyBackend::taken },
+            { { 123, true }, HotKeyBackend::taken },
+            { { 125, true }, HotKeyBackend::notOnKeyboard },
+            { { 126, true }, 11 } });
+    EXPECT_EQ(
+        service->conflicts(),
+        (QStringList {
+            QStringLiteral("Stop session: unavailable (taken by another program). Reassign below."),
+            QStringLiteral("Move left: unavailable (taken by another program). Reassign below."),
+            QStringLiteral("Move left: unavailable (taken by another program). Reassign below."),
+            QStringLiteral("Move up: unavailable (refused by the display server). Reassign below."),
+            QStringLiteral("Move down: unavailable (not on this keyboard). Reassign below.") }));
+    EXPECT_EQ(service->unavailableKeys(),
+              (QStringList { QStringLiteral("Ctrl+Alt+S"), QStringLiteral("Ctrl+Alt+←"),
+                             QStringLiteral("Ctrl+Alt+Shift+←"), QStringLiteral("Ctrl+Alt+Shift+↑"),
+                             QStringLiteral("Ctrl+Alt+Shift+↓") }));
     EXPECT_EQ(label(ShortcutAction::stop), QStringLiteral("Ctrl+Alt+S"));
-    EXPECT_EQ(grabs.size(), 10u);
+    EXPECT_EQ(grabs.size(), 8u);
 
     service->reassign(ShortcutAction::stop, QStringLiteral("x"));
-    EXPECT_EQ(service->conflicts().size(), 2) << "only the moves are still refused";
+    EXPECT_EQ(service->conflicts().size(), 4) << "only the moves are still refused";
+    EXPECT_EQ(service->unavailableKeys().size(), 4);
+}
+
+TEST_F(ShortcutServiceTest, WithoutADisplayEveryShortcutSaysSo)
+{
+    Refusals everything;
+    for (const quint32 code : { 49u, 36u, 0u, 35u, 1u, 123u, 124u, 126u, 125u })
+        for (const bool shift : { false, true })
+            everything[{ code, shift }] = HotKeyBackend::noDisplay;
+    start(std::move(everything));
+    ASSERT_EQ(service->conflicts().size(), 13);
+    EXPECT_EQ(service->conflicts().first(),
+              QStringLiteral("Show assistant: unavailable (no X11 display). Reassign below."));
 }
 
 TEST_F(ShortcutServiceTest, LayoutChangeRelabelsOnceWithoutTouchingStoredCodes)

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 
@@ -140,13 +142,44 @@ TEST_F(GlobalShortcutsTest, AHeldKeyActsOnce)
         << "released, the key acts again";
 }
 
+// A window of the app's own holding the keyboard, as the panel does after
+// Ctrl+Alt+Space: the chords still reach the service, every one of them,
+// and a held one still acts once.
+TEST_F(GlobalShortcutsTest, EveryPressCountsWhileTheAppHoldsTheKeyboard)
+{
+    start();
+    QWindow own;
+    own.setGeometry(0, 0, 200, 100);
+    own.show();
+    ASSERT_TRUE(settle([&] { return own.isExposed(); }));
+    own.requestActivate();
+    ASSERT_TRUE(settle([&] { return QGuiApplication::focusWindow() == &own; }));
+
+    for (int press = 1; press <= 3; ++press)
+        EXPECT_EQ(this->press(QStringLiteral("ctrl+alt+p")),
+                  (std::vector<Press> { { ShortcutAction::pause, false } }))
+            << "press " << press;
+
+    pressed.clear();
+    xdotool({ QStringLiteral("keydown"), QStringLiteral("ctrl+alt+Left") });
+    idle(800);
+    xdotool({ QStringLiteral("keyup"), QStringLiteral("ctrl+alt+Left") });
+    idle(100);
+    EXPECT_EQ(pressed, (std::vector<Press> { { ShortcutAction::left, false } }));
+    EXPECT_EQ(press(QStringLiteral("ctrl+alt+Left")),
+              (std::vector<Press> { { ShortcutAction::left, false } }))
+        << "released, the key acts again";
+}
+
 TEST_F(GlobalShortcutsTest, AChordAnotherClientHoldsIsAConflictUntilReassigned)
 {
     const OtherClientGrab other(39); // S
     ASSERT_TRUE(other.held());
     start();
     EXPECT_EQ(service->conflicts(),
-              QStringList { QStringLiteral("Stop session: unavailable (10). Reassign below.") });
+              QStringList { QStringLiteral(
+                  "Stop session: unavailable (taken by another program). Reassign below.") });
+    EXPECT_EQ(service->unavailableKeys(), QStringList { QStringLiteral("Ctrl+Alt+S") });
     EXPECT_EQ(service->labels().at(ShortcutAction::stop), QStringLiteral("Ctrl+Alt+S"));
     EXPECT_EQ(press(QStringLiteral("ctrl+alt+s")), std::vector<Press> {});
 

@@ -51,36 +51,59 @@ QString configurationWithoutCtrlAltBindings()
     return path;
 }
 
+// Whether the window manager named on the root is up: Openbox names its
+// process, others a window of theirs that goes with them.
+bool announced(TestWindowManager kind, qint64 pid)
+{
+    const auto output = [](const QStringList &arguments) {
+        QProcess xprop;
+        xprop.start(QStringLiteral("xprop"), arguments);
+        return xprop.waitForFinished(5000) ? xprop.readAllStandardOutput().trimmed() : QByteArray();
+    };
+    if (kind != TestWindowManager::xfwm4)
+        return output({ QStringLiteral("-root"), QStringLiteral("_OPENBOX_PID") })
+            .endsWith("= " + QByteArray::number(pid));
+    const QByteArray check = output({ QStringLiteral("-root"), QStringLiteral("-notype"),
+                                      QStringLiteral("_NET_SUPPORTING_WM_CHECK") });
+    const qsizetype id = check.lastIndexOf(' ');
+    return id > 0
+        && output({ QStringLiteral("-id"), QString::fromLatin1(check.mid(id + 1)),
+                    QStringLiteral("-notype"), QStringLiteral("_NET_WM_NAME") })
+               .endsWith("\"Xfwm4\"");
+}
+
 } // namespace
 
-std::expected<void, QString> startTestWindowManager(QProcess &process)
+std::expected<void, QString> startTestWindowManager(QProcess &process, TestWindowManager kind)
 {
-    const QString configuration = configurationWithoutCtrlAltBindings();
-    if (configuration.isEmpty())
-        return std::unexpected(QStringLiteral("no Openbox configuration to start from"));
+    QString program = QStringLiteral("openbox");
+    QStringList arguments { QStringLiteral("--sm-disable") };
+    if (kind == TestWindowManager::openbox) {
+        const QString configuration = configurationWithoutCtrlAltBindings();
+        if (configuration.isEmpty())
+            return std::unexpected(QStringLiteral("no Openbox configuration to start from"));
+        arguments << QStringLiteral("--config-file") << configuration;
+    } else if (kind == TestWindowManager::xfwm4) {
+        program = QStringLiteral("xfwm4");
+        arguments = { QStringLiteral("--compositor=off"), QStringLiteral("--sm-client-disable") };
+    }
     endWithTest(process);
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(
-        QStringLiteral("openbox"),
-        { QStringLiteral("--sm-disable"), QStringLiteral("--config-file"), configuration });
+    process.start(program, arguments);
     if (!process.waitForStarted())
-        return std::unexpected(QStringLiteral("openbox is missing: scripts/install-deps"));
+        return std::unexpected(program + QStringLiteral(" is missing: scripts/install-deps"));
     // The root window keeps naming a window manager that has gone: wait for
     // this one to announce itself.
-    const QByteArray announced = "= " + QByteArray::number(process.processId());
     const QDeadlineTimer deadline(30000);
     while (!deadline.hasExpired()) {
-        QProcess xprop;
-        xprop.start(QStringLiteral("xprop"),
-                    { QStringLiteral("-root"), QStringLiteral("_OPENBOX_PID") });
-        if (xprop.waitForFinished(5000)
-            && xprop.readAllStandardOutput().trimmed().endsWith(announced))
+        if (announced(kind, process.processId()))
             return {};
         if (process.waitForFinished(50))
             break;
     }
-    return std::unexpected(QStringLiteral("openbox did not come up (%1): %2")
-                               .arg(process.state() == QProcess::NotRunning
+    return std::unexpected(QStringLiteral("%1 did not come up (%2): %3")
+                               .arg(program,
+                                    process.state() == QProcess::NotRunning
                                         ? QStringLiteral("ended")
                                         : QStringLiteral("running"),
                                     QString::fromLocal8Bit(process.readAll())));

@@ -10,10 +10,20 @@
 // shared X server, holding key grabs and windows for the tests after it.
 void endWithTest(QProcess &process);
 
-// Openbox without its Ctrl+Alt key bindings, started to end with the test,
-// once it manages the screen: its stock bindings grab Ctrl+Alt+arrows, which
-// are this app's own shortcuts. The error says why it did not come up.
-[[nodiscard]] std::expected<void, QString> startTestWindowManager(QProcess &process);
+enum class TestWindowManager {
+    // Openbox without its Ctrl+Alt key bindings: its stock bindings grab
+    // Ctrl+Alt+arrows, which are this app's own shortcuts.
+    openbox,
+    // Openbox as Debian ships it, Ctrl+Alt+arrows switching desktops.
+    stockOpenbox,
+    // Xfce's window manager as it comes, without its compositor.
+    xfwm4,
+};
+
+// The window manager, started to end with the test, once it manages the
+// screen. The error says why it did not come up.
+[[nodiscard]] std::expected<void, QString>
+startTestWindowManager(QProcess &process, TestWindowManager kind = TestWindowManager::openbox);
 
 // For a script that starts programs of its own: it leads a new process group,
 // and `endGroup` with its process id ends all it started, even after the

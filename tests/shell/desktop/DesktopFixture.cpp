@@ -45,13 +45,7 @@ void DesktopFixture::TearDown()
         EXPECT_EQ(app->exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(app->exitCode(), 0);
     }
-    if (m_windowManager) {
-        m_windowManager->terminate();
-        if (!m_windowManager->waitForFinished(5000)) {
-            m_windowManager->kill();
-            m_windowManager->waitForFinished();
-        }
-    }
+    stopWindowManager();
     const Keychain keychain(m_keychainService);
     for (const char *account : { "device-credential", "pending-login", "installation" })
         (void)QCoro::waitFor(keychain.remove(QString::fromLatin1(account)));
@@ -204,10 +198,28 @@ void DesktopFixture::snapshot(const QString &name)
     EXPECT_TRUE(screen.save(QStringLiteral(TESRANO_ARTIFACTS "/") + name + QStringLiteral(".png")));
 }
 
-void DesktopFixture::startWindowManager()
+void DesktopFixture::useWindowManager(TestWindowManager kind)
+{
+    stopWindowManager();
+    startWindowManager(kind);
+}
+
+void DesktopFixture::startWindowManager(TestWindowManager kind)
 {
     m_windowManager = std::make_unique<QProcess>();
     m_windowManager->setProcessEnvironment(environment());
-    const auto up = startTestWindowManager(*m_windowManager);
+    const auto up = startTestWindowManager(*m_windowManager, kind);
     ASSERT_TRUE(up) << up.error().toStdString();
+}
+
+void DesktopFixture::stopWindowManager()
+{
+    if (!m_windowManager)
+        return;
+    m_windowManager->terminate();
+    if (!m_windowManager->waitForFinished(5000)) {
+        m_windowManager->kill();
+        m_windowManager->waitForFinished();
+    }
+    m_windowManager.reset();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DesktopProcess.h"
 #include "FakeBackend.h"
 
 #include <QDir>
@@ -33,6 +34,9 @@ protected:
     // The guide finished, the audio check passed and agreed to.
     void finishGuideAndAudioSetup();
 
+    // Replaces the window manager the fixture started with another.
+    void useWindowManager(TestWindowManager kind);
+
     QProcess *startApp(const QStringList &arguments = {});
     // Runs a program to its end (bounded) and returns its standard output.
     QString run(const QString &program, const QStringList &arguments, int *exitCode = nullptr,
@@ -62,7 +66,8 @@ protected:
     std::map<QString, QString> extraEnvironment;
 
 private:
-    void startWindowManager();
+    void startWindowManager(TestWindowManager kind = TestWindowManager::openbox);
+    void stopWindowManager();
 
     QTemporaryDir m_home;
     QString m_keychainService;
