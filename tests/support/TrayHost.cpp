@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -152,30 +153,26 @@ bool TrayHost::trayPresent()
     return display.usable() && display.trayOwner() != XCB_WINDOW_NONE;
 }
 
-bool TrayHost::holdsIconOf(qint64 pid)
+bool TrayHost::holdsIconOf(qint64 pid) const
 {
     const Display display;
     if (!display.usable())
         return false;
-    const xcb_window_t owner = display.trayOwner();
     const xcb_atom_t pidAtom = display.atom("_NET_WM_PID");
-    if (owner == XCB_WINDOW_NONE || pidAtom == XCB_ATOM_NONE)
+    if (m_process.state() != QProcess::Running || pidAtom == XCB_ATOM_NONE)
         return false;
-    // The tray's own windows carry its process id; the icons it embeds sit
-    // somewhere below one of them and carry their programs' ids.
-    const std::optional<quint32> trayPid = display.cardinal(owner, pidAtom);
-    std::vector<xcb_window_t> pending;
-    for (const xcb_window_t top : display.children(display.root())) {
-        if (top == owner || (trayPid && display.cardinal(top, pidAtom) == trayPid))
-            pending.push_back(top);
-    }
+    // The tray's windows carry its process id (a window manager may frame
+    // them); the icons it embeds sit below them and carry their programs'.
+    const std::optional<quint32> trayPid = quint32(m_process.processId());
+    std::vector<std::pair<xcb_window_t, bool>> pending { { display.root(), false } };
     while (!pending.empty()) {
-        const xcb_window_t window = pending.back();
+        const auto [window, inTray] = pending.back();
         pending.pop_back();
         for (const xcb_window_t child : display.children(window)) {
-            if (display.cardinal(child, pidAtom) == quint32(pid))
+            const std::optional<quint32> owner = display.cardinal(child, pidAtom);
+            if (inTray && owner == quint32(pid))
                 return true;
-            pending.push_back(child);
+            pending.push_back({ child, inTray || owner == trayPid });
         }
     }
     return false;

@@ -25,7 +25,7 @@ public:
     // Whether some program holds the system tray of the display now.
     static bool trayPresent();
     // Whether the tray holds an icon window of the process `pid`.
-    static bool holdsIconOf(qint64 pid);
+    bool holdsIconOf(qint64 pid) const;
 
 private:
     QTemporaryDir m_folder;

@@ -43,7 +43,7 @@ TEST_P(AppKeysTest, exportAndQuitWorkFromThePanel)
     QProcess *app = startApp();
     std::optional<QString> panel;
     ASSERT_TRUE(settle([&] {
-        panel = window(app->processId(), QStringLiteral("Tesrano"));
+        panel = panelWindow(app->processId());
         return panel && viewable(*panel);
     }));
     // Behind a tray the main window was never shown; without one it waits

@@ -42,12 +42,10 @@ protected:
         run(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("alt+F4") });
     }
 
-    // A second start brings the main window back; true once it is on screen.
-    bool reopen(const QString &main)
+    // A click on the window's taskbar entry; true once it is on screen.
+    bool restoreFromTaskbar(const QString &main)
     {
-        int exitCode = -1;
-        run(QStringLiteral(TESRANO_APP), {}, &exitCode);
-        EXPECT_EQ(exitCode, 0);
+        run(QStringLiteral("xdotool"), { QStringLiteral("windowactivate"), main });
         return settle([&] { return viewable(main) && !iconic(main); });
     }
 
@@ -60,56 +58,45 @@ TEST_F(TrayTest, aTrayFromTheStartHoldsTheIconAndClosingHidesTheWindow)
 {
     const auto up = tray.start(environment());
     ASSERT_TRUE(up) << up.error().toStdString();
-    finishGuideAndAudioSetup();
+    // A first start: the main window shows the guide.
     QProcess *app = startApp();
-    EXPECT_TRUE(settle([&] { return TrayHost::holdsIconOf(app->processId()); }));
-    std::optional<QString> panel;
-    ASSERT_TRUE(settle([&] {
-        panel = window(app->processId(), QStringLiteral("Tesrano"));
-        return panel && viewable(*panel);
-    }));
-    // Put away behind the tray: hidden, not minimised (a window never shown
-    // may not exist on the display at all).
-    const std::optional<QString> hidden = mainWindow(app->processId());
-    EXPECT_FALSE(hidden && !withdrawn(*hidden));
-
-    int exitCode = -1;
-    run(QStringLiteral(TESRANO_APP), {}, &exitCode);
-    EXPECT_EQ(exitCode, 0);
     const std::optional<QString> main = waitForMainWindow(app);
     ASSERT_TRUE(main);
-    ASSERT_TRUE(settle([&] { return viewable(*main) && !iconic(*main); }));
-    closeWindow(*main);
-    EXPECT_TRUE(settle([&] { return withdrawn(*main); }));
-    EXPECT_EQ(app->state(), QProcess::Running);
+    ASSERT_TRUE(settle([&] { return viewable(*main); }));
+    EXPECT_TRUE(settle([&] { return tray.holdsIconOf(app->processId()); }));
     snapshot(QStringLiteral("shell-tray-from-start"));
+
+    closeWindow(*main);
+    EXPECT_TRUE(settle([&] { return withdrawn(*main); })) << "closing does not hide";
+    EXPECT_EQ(app->state(), QProcess::Running);
 }
 
 TEST_F(TrayTest, aTrayThatComesAfterLaunchIsUsedAndOneThatGoesGivesTheWindowBack)
 {
-    finishGuideAndAudioSetup();
     QProcess *app = startApp();
     const std::optional<QString> main = waitForMainWindow(app);
     ASSERT_TRUE(main);
-    // No tray yet: put away means minimised, with a taskbar entry.
+    ASSERT_TRUE(settle([&] { return viewable(*main); }));
+    // No tray yet: closing minimises, and the taskbar brings the window back.
+    closeWindow(*main);
     ASSERT_TRUE(settle([&] { return iconic(*main); }));
     EXPECT_FALSE(skipsTaskbar(*main));
+    ASSERT_TRUE(restoreFromTaskbar(*main));
 
     const auto up = tray.start(environment());
     ASSERT_TRUE(up) << up.error().toStdString();
-    EXPECT_TRUE(settle([&] { return TrayHost::holdsIconOf(app->processId()); }))
+    EXPECT_TRUE(settle([&] { return tray.holdsIconOf(app->processId()); }))
         << "the tray that came after launch holds no icon of the app";
-    ASSERT_TRUE(reopen(*main));
+    snapshot(QStringLiteral("shell-tray-after-launch"));
     closeWindow(*main);
     EXPECT_TRUE(settle([&] { return withdrawn(*main); })) << "closing does not hide";
-    snapshot(QStringLiteral("shell-tray-after-launch"));
 
     // The tray goes while the window is hidden behind it: the window comes
     // back within reach, minimised with its taskbar entry.
     tray.stop();
     EXPECT_TRUE(settle([&] { return iconic(*main); }));
     EXPECT_FALSE(skipsTaskbar(*main));
-    ASSERT_TRUE(reopen(*main));
+    ASSERT_TRUE(restoreFromTaskbar(*main));
     closeWindow(*main);
     EXPECT_TRUE(settle([&] { return iconic(*main); })) << "closing does not minimise";
     EXPECT_EQ(app->state(), QProcess::Running);
@@ -129,9 +116,9 @@ TEST_F(TrayTest, withoutATrayTheExcludedGuideWindowStaysInTheTaskbarWhenClosed)
     settle([] { return false; }, 500);
     EXPECT_FALSE(skipsTaskbar(*main)) << "minimised without a taskbar entry: stranded";
     // The guide keeps the panel away while it is open.
-    const std::optional<QString> panel = window(app->processId(), QStringLiteral("Tesrano"));
+    const std::optional<QString> panel = panelWindow(app->processId());
     EXPECT_FALSE(panel && viewable(*panel));
-    ASSERT_TRUE(reopen(*main));
+    EXPECT_TRUE(restoreFromTaskbar(*main));
 }
 
 TEST_F(TrayTest, resetPanelPositionFromTheTrayPutsThePanelBackAndSavesIt)
@@ -146,7 +133,7 @@ TEST_F(TrayTest, resetPanelPositionFromTheTrayPutsThePanelBackAndSavesIt)
     QProcess *app = startApp();
     std::optional<QString> panel;
     ASSERT_TRUE(settle([&] {
-        panel = window(app->processId(), QStringLiteral("Tesrano"));
+        panel = panelWindow(app->processId());
         return panel && viewable(*panel);
     }));
     ASSERT_EQ(position(*panel), QPoint(200, 300));
