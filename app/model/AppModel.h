@@ -165,6 +165,10 @@ public:
     void setElapsed(double value);
     bool showDock() const { return m_showDock; }
     void setShowDock(bool value);
+    // Whether a tray icon offers the way back to a hidden main window; the
+    // shell follows the desktop's tray as it comes and goes.
+    bool trayAvailable() const { return m_trayAvailable; }
+    void setTrayAvailable(bool value);
     bool automaticAnswerStreaming() const { return m_automaticAnswerStreaming; }
     void setAutomaticAnswerStreaming(bool value);
 
@@ -338,6 +342,7 @@ signals:
     void noticeChanged();
     void elapsedChanged();
     void showDockChanged();
+    void trayAvailableChanged();
     void automaticAnswerStreamingChanged();
 
 protected:
@@ -422,6 +427,7 @@ private:
     std::optional<QString> m_notice;
     double m_elapsed = 0;
     bool m_showDock = true;
+    bool m_trayAvailable = false;
     bool m_automaticAnswerStreaming = false;
 
     // The services and the views' controllers.

@@ -86,9 +86,11 @@ void AppModel::toggleCaptureExclusion()
 void AppModel::updateDockPresence()
 {
     const bool panelWasVisible = m_overlay && m_overlay->panelVisible();
-    // A taskbar entry would show the app in any shared screen, so asking for
-    // capture exclusion always removes it.
-    m_taskbar.setShownInTaskbar(!m_presentation.exclusionRequested() && m_showDock);
+    // The taskbar entry is the user's own setting: capture exclusion keeps
+    // nothing out of other programs' captures here, so it takes no entry
+    // away. Without a tray the entry is the only way back to the main
+    // window, so it stays whatever the setting says.
+    m_taskbar.setShownInTaskbar(m_showDock || !m_trayAvailable);
     if (panelWasVisible)
         m_overlay->orderFrontWithoutActivating();
 }

@@ -65,6 +65,12 @@ void AppModel::setShowDock(bool value)
     updateDockPresence();
 }
 
+void AppModel::setTrayAvailable(bool value)
+{
+    assign(m_trayAvailable, value, &AppModel::trayAvailableChanged);
+    updateDockPresence();
+}
+
 void AppModel::insertTutorialInteraction(const QString &member)
 {
     QSet<QString> members = m_tutorialInteractions;

@@ -1,20 +1,28 @@
 #include "shell/InstanceChannel.h"
 
-#include "shell/InstanceMessage.h"
 #include "shell/PeerCredentials.h"
 
 #include <QDir>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QTimer>
 
 namespace {
 
 constexpr int connectTimeoutMs = 1000;
-constexpr int receiptTimeoutMs = 5000;
+// Another start holds the claim only while it connects or starts to listen.
+constexpr int claimLockTimeoutMs = 3000;
 // A peer that connects and says nothing is dropped after this long.
 constexpr int idleTimeoutMs = 5000;
+constexpr qsizetype longestAnswer = 16;
 
 const char *const bufferProperty = "tesranoChannelBuffer";
+
+// The running instance greets each start before it reads: a start sends
+// nothing to an instance that is stopped, so links it gave up on are never
+// acted on once that instance runs again.
+const QByteArray greeting = "ready\n";
+const QByteArray receipt = "ok\n";
 
 } // namespace
 
@@ -44,40 +52,58 @@ std::expected<QString, QString> InstanceChannel::socketPath(const QString &name)
     return QDir(runtime).filePath(name);
 }
 
-std::expected<InstanceRole, QString> InstanceChannel::claim(const QStringList &urls)
+InstanceChannel::Claim InstanceChannel::claim(const QStringList &urls)
 {
     const auto path = socketPath(m_name);
     if (!path)
-        return std::unexpected(path.error());
-    // Twice: a start that lost the race to listen finds the winner on its
-    // second look, and a socket left by a crashed run is removed once.
-    for (int round = 0; round < 2; ++round) {
-        QLocalSocket socket;
-        socket.connectToServer(*path);
-        if (socket.waitForConnected(connectTimeoutMs)) {
-            if (auto sent = handOver(socket, urls); !sent)
-                return std::unexpected(sent.error());
-            return InstanceRole::handedOff;
-        }
-        const bool stale = socket.error() == QLocalSocket::ConnectionRefusedError;
-        if (m_server.listen(*path))
-            return InstanceRole::primary;
-        if (m_server.serverError() != QAbstractSocket::AddressInUseError)
-            return std::unexpected(m_server.errorString());
-        if (stale)
-            QLocalServer::removeServer(*path);
+        return { InstanceRole::alone, path.error() };
+    // Starts claim one at a time, so a socket found dead is removed by one
+    // start only, never from under another that has just begun to listen.
+    // A lock left by a start that died is taken over at once.
+    QLockFile lock(*path + QStringLiteral(".lock"));
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(claimLockTimeoutMs))
+        return { InstanceRole::turnedAway,
+                 QStringLiteral("Another start of tesrano is under way and does not finish.") };
+
+    QLocalSocket socket;
+    socket.connectToServer(*path);
+    if (socket.waitForConnected(connectTimeoutMs)) {
+        lock.unlock();
+        if (auto sent = handOver(socket, urls); !sent)
+            return { InstanceRole::turnedAway, sent.error() };
+        return { InstanceRole::handedOff, {} };
     }
-    return std::unexpected(
-        QStringLiteral("Another start holds the instance channel but does not answer."));
+    switch (socket.error()) {
+    case QLocalSocket::ServerNotFoundError:
+        break;
+    case QLocalSocket::ConnectionRefusedError:
+        // Left by a run that ended without closing it: nobody listens.
+        QLocalServer::removeServer(*path);
+        break;
+    default:
+        // Someone listens but does not take the connection: a stopped or
+        // busy instance, which is still the running one.
+        return {
+            InstanceRole::turnedAway,
+            QStringLiteral("The running instance does not answer (%1).").arg(socket.errorString())
+        };
+    }
+    if (!m_server.listen(*path))
+        return { InstanceRole::alone, m_server.errorString() };
+    return { InstanceRole::primary, {} };
 }
 
-std::expected<void, QString> InstanceChannel::send(const QString &path, const QStringList &urls)
+std::expected<QByteArray, QString> InstanceChannel::readLine(QLocalSocket &socket,
+                                                             const QDeadlineTimer &deadline)
 {
-    QLocalSocket socket;
-    socket.connectToServer(path);
-    if (!socket.waitForConnected(connectTimeoutMs))
-        return std::unexpected(socket.errorString());
-    return handOver(socket, urls);
+    QByteArray line;
+    while (!line.contains('\n') && line.size() < longestAnswer) {
+        if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(int(deadline.remainingTime())))
+            return std::unexpected(QStringLiteral("The running instance did not answer in time."));
+        line += socket.read(longestAnswer - line.size());
+    }
+    return line;
 }
 
 std::expected<void, QString> InstanceChannel::handOver(QLocalSocket &socket,
@@ -86,17 +112,19 @@ std::expected<void, QString> InstanceChannel::handOver(QLocalSocket &socket,
     const QByteArray message = InstanceMessage::encode(urls);
     if (message.size() > maximumMessageBytes)
         return std::unexpected(QStringLiteral("The URLs are too long to hand over."));
+    const QDeadlineTimer deadline(handOverTimeoutMs);
+    const auto hello = readLine(socket, deadline);
+    if (!hello)
+        return std::unexpected(hello.error());
+    if (*hello != greeting)
+        return std::unexpected(QStringLiteral("The running instance answered in an unknown way."));
     socket.write(message);
-    if (!socket.waitForBytesWritten(receiptTimeoutMs))
+    if (!socket.waitForBytesWritten(int(deadline.remainingTime())))
         return std::unexpected(socket.errorString());
-    QByteArray receipt;
-    while (!receipt.contains('\n') && receipt.size() < 16) {
-        if (!socket.waitForReadyRead(receiptTimeoutMs))
-            return std::unexpected(
-                QStringLiteral("The running instance did not confirm the hand-over."));
-        receipt += socket.readAll();
-    }
-    if (receipt != "ok\n")
+    const auto answer = readLine(socket, deadline);
+    if (!answer)
+        return std::unexpected(answer.error());
+    if (*answer != receipt)
         return std::unexpected(QStringLiteral("The running instance refused the hand-over."));
     socket.disconnectFromServer();
     return {};
@@ -112,6 +140,7 @@ void InstanceChannel::accept()
         }
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { read(socket); });
         QTimer::singleShot(idleTimeoutMs, socket, [socket] { socket->abort(); });
+        socket->write(greeting);
         read(socket);
     }
 }
@@ -135,7 +164,7 @@ void InstanceChannel::read(QLocalSocket *socket)
         socket->abort();
         return;
     }
-    socket->write("ok\n");
+    socket->write(receipt);
     socket->disconnectFromServer();
     Q_EMIT urlsReceived(*urls);
 }

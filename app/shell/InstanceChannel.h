@@ -1,7 +1,9 @@
 #pragma once
 
+#include "shell/InstanceMessage.h"
 #include "shell/InstanceRole.h"
 
+#include <QDeadlineTimer>
 #include <QLocalServer>
 #include <QObject>
 #include <QString>
@@ -13,7 +15,9 @@ class QLocalSocket;
 
 // The one running instance of the program for this user. The first start
 // listens on a local socket in $XDG_RUNTIME_DIR that only this user can
-// reach; a later start hands its URLs (possibly none) to it and exits.
+// reach; a later start hands its URLs (possibly none) to it and exits, or
+// gives up when it does not answer: a later start never runs on as a second
+// app beside it.
 //
 // Everything that arrives here comes from some local program and is
 // untrusted: connections of other users are refused, messages are bounded,
@@ -23,8 +27,15 @@ class InstanceChannel : public QObject {
 
 public:
     static QString defaultName();
-    // Largest message a start may send, all URLs together.
-    static constexpr qsizetype maximumMessageBytes = 64 * 1024;
+    static constexpr qsizetype maximumMessageBytes = InstanceMessage::maximumBytes;
+    // How long a later start waits for the running instance, all together.
+    static constexpr int handOverTimeoutMs = 5000;
+
+    struct Claim {
+        InstanceRole role;
+        // Why the start is alone or turned away; empty otherwise.
+        QString problem;
+    };
 
     // Tests pass a name of their own so they never meet a running app.
     explicit InstanceChannel(QString name = defaultName(), QObject *parent = nullptr);
@@ -34,11 +45,9 @@ public:
     // since any other place could be shared with other users.
     static std::expected<QString, QString> socketPath(const QString &name);
 
-    // Becomes the running instance, or hands `urls` to the one that is.
-    std::expected<InstanceRole, QString> claim(const QStringList &urls);
-
-    // Hands `urls` to the running instance and waits for its receipt.
-    static std::expected<void, QString> send(const QString &path, const QStringList &urls);
+    // Becomes the running instance, or hands `urls` to the one that is. The
+    // URLs must fit one message (InstanceMessage::fit).
+    Claim claim(const QStringList &urls);
 
 Q_SIGNALS:
     // A later start handed these URLs over (none for a plain start).
@@ -46,6 +55,8 @@ Q_SIGNALS:
 
 private:
     static std::expected<void, QString> handOver(QLocalSocket &socket, const QStringList &urls);
+    static std::expected<QByteArray, QString> readLine(QLocalSocket &socket,
+                                                       const QDeadlineTimer &deadline);
     void accept();
     void read(QLocalSocket *socket);
 

@@ -19,6 +19,24 @@ QByteArray encode(const QStringList &urls)
     return message + '\n';
 }
 
+Fit fit(const QStringList &urls)
+{
+    Fit result;
+    qsizetype size = 1; // the closing line break
+    for (const QString &url : urls) {
+        if (url.isEmpty())
+            continue;
+        const qsizetype bytes = url.toUtf8().size() + 1;
+        if (sendable(url) && size + bytes <= maximumBytes) {
+            result.carried.append(url);
+            size += bytes;
+        } else {
+            result.dropped.append(url);
+        }
+    }
+    return result;
+}
+
 bool complete(const QByteArray &buffer)
 {
     return buffer == "\n" || buffer.endsWith("\n\n");

@@ -10,6 +10,19 @@
 // line and an empty line at the end; no URL at all is a lone line break.
 namespace InstanceMessage {
 
+// Largest message a start may send, all URLs together.
+inline constexpr qsizetype maximumBytes = 64 * 1024;
+
+// The URLs of a start split by whether one message can carry them: in
+// order while the message stays within its bound; a URL with a line break,
+// or one that would take the message past it, cannot travel. Empty texts
+// are no URLs and are in neither list.
+struct Fit {
+    QStringList carried;
+    QStringList dropped;
+};
+Fit fit(const QStringList &urls);
+
 // Whether a URL can travel in a message: not empty, no line break in it.
 bool sendable(const QString &url);
 // The message of the sendable URLs among `urls`.

@@ -39,7 +39,7 @@ std::function<void()> toFocusedWidget(const char *slot)
 
 namespace MainMenu {
 
-void install(QMainWindow &window, Actions actions)
+QList<QAction *> install(QMainWindow &window, Actions actions)
 {
     QMenuBar *bar = window.menuBar();
     QMenu *application = bar->addMenu(QStringLiteral("Tesrano"));
@@ -52,12 +52,14 @@ void install(QMainWindow &window, Actions actions)
             std::move(actions.replayGuide));
     addItem(application, QStringLiteral("menu.focusAssistant"), QStringLiteral("Focus Assistant"),
             std::move(actions.focusAssistant), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Space));
-    addItem(application, QStringLiteral("menu.exportCurrentView"),
-            QStringLiteral("Export current view PNG…"), std::move(actions.exportCurrentView),
-            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
+    QAction *exportCurrentView
+        = addItem(application, QStringLiteral("menu.exportCurrentView"),
+                  QStringLiteral("Export current view PNG…"), std::move(actions.exportCurrentView),
+                  QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
     application->addSeparator();
-    addItem(application, QStringLiteral("menu.quit"), QStringLiteral("Quit Tesrano"),
-            std::move(actions.quit), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    QAction *quit
+        = addItem(application, QStringLiteral("menu.quit"), QStringLiteral("Quit Tesrano"),
+                  std::move(actions.quit), QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     QMenu *edit = bar->addMenu(QStringLiteral("Edit"));
     edit->setObjectName(QStringLiteral("menu.edit"));
@@ -71,6 +73,7 @@ void install(QMainWindow &window, Actions actions)
             QKeySequence::Paste);
     addItem(edit, QStringLiteral("menu.selectAll"), QStringLiteral("Select All"),
             toFocusedWidget("selectAll"), QKeySequence::SelectAll);
+    return { exportCurrentView, quit };
 }
 
 } // namespace MainMenu

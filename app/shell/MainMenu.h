@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QList>
+
 #include <functional>
 
+class QAction;
 class QMainWindow;
 
-// The main window's menu bar: the application menu and the Edit menu. Its
-// key equivalents work in every window of the app.
+// The main window's menu bar: the application menu and the Edit menu.
 namespace MainMenu {
 
 struct Actions {
@@ -18,6 +20,9 @@ struct Actions {
     std::function<void()> quit;
 };
 
-void install(QMainWindow &window, Actions actions);
+// Builds the menu bar. Returns the items whose keys belong to the whole app
+// (quit, export): a hidden window's menu bar takes no keys, so every other
+// window that can hold the keyboard carries these items too.
+QList<QAction *> install(QMainWindow &window, Actions actions);
 
 } // namespace MainMenu

@@ -9,6 +9,7 @@
 #include "shell/ProductionServices.h"
 #include "shell/ShortcutLaunchNote.h"
 #include "shell/StatusTray.h"
+#include "shell/TrayAvailability.h"
 #include "window/MainView.h"
 #include "window/QtFileDialogs.h"
 
@@ -19,7 +20,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QSystemTrayIcon>
 
 namespace {
 
@@ -100,6 +100,7 @@ void Shell::launch()
 
     AssistantOverlay overlay = installAssistantOverlay(*m_model, m_settings, m_inputs.preview);
     m_panel = &overlay.panel;
+    m_panel->addActions(m_appWideActions);
     const QPointer<AppModel> model(m_model.get());
     overlay.controller.onInteraction = [model](const QString &interaction) {
         if (model)
@@ -107,10 +108,9 @@ void Shell::launch()
     };
     installHooks();
 
-    if (QSystemTrayIcon::isSystemTrayAvailable())
-        m_tray = std::make_unique<StatusTray>(m_brand);
-    m_window->setTrayAvailable(m_tray != nullptr);
-    refreshMenu();
+    m_trayAvailability = std::make_unique<TrayAvailability>();
+    connect(m_trayAvailability.get(), &TrayAvailability::changed, this, &Shell::trayChanged);
+    useTray(m_trayAvailability->available());
     m_model->updateDockPresence();
     watchSystem();
 
@@ -149,6 +149,26 @@ void Shell::showLibrary()
 {
     if (m_window)
         m_window->bringForward();
+}
+
+void Shell::useTray(bool available)
+{
+    if (!available)
+        m_tray.reset();
+    else if (!m_tray)
+        m_tray = std::make_unique<StatusTray>(m_brand);
+    m_window->setTrayAvailable(available);
+    m_model->setTrayAvailable(available);
+    refreshMenu();
+}
+
+void Shell::trayChanged(bool available)
+{
+    useTray(available);
+    // A window put away behind a tray that has gone comes back within
+    // reach: minimised, with its taskbar entry.
+    if (!available && !m_window->isVisible())
+        m_window->orderOut();
 }
 
 void Shell::installHooks()

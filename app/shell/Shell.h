@@ -15,6 +15,7 @@
 #include <memory>
 
 class AppModel;
+class QAction;
 class AssistantPanel;
 class Clock;
 class MainWindow;
@@ -24,6 +25,7 @@ class QSessionManager;
 class QSettings;
 class StatusTray;
 class SystemSleepObserver;
+class TrayAvailability;
 
 // The application itself: builds the model, the main window, the status
 // item and the menus once at launch, and answers what comes from outside
@@ -69,6 +71,10 @@ private:
     ViewDiagnostics viewDiagnostics() const;
     void runStatusAction(StatusMenuAction action);
     void installHooks();
+    // Puts the status item up or takes it down as the desktop's tray comes
+    // and goes, and with it what closing the main window does.
+    void useTray(bool available);
+    void trayChanged(bool available);
     void installMenus();
     void watchSystem();
     void route(const QStringList &urls);
@@ -85,10 +91,13 @@ private:
     std::unique_ptr<MainWindow> m_window;
     // Owned by the model's overlay controller.
     QPointer<AssistantPanel> m_panel;
+    std::unique_ptr<TrayAvailability> m_trayAvailability;
     std::unique_ptr<StatusTray> m_tray;
     std::unique_ptr<SystemSleepObserver> m_sleep;
     std::unique_ptr<PulseDeviceObserver> m_devices;
     std::unique_ptr<TerminateGate> m_gate;
+    // Menu items whose keys work in every window of the app (owned by the menu).
+    QList<QAction *> m_appWideActions;
     bool m_launched = false;
     bool m_quitAnswered = false;
     QList<QStringList> m_pendingLinks;

@@ -21,9 +21,8 @@ void Shell::exportCurrentView()
         return;
     // The window the user is in: the panel when it has the keyboard, else
     // the main window, even when that one is put away.
-    QWidget *view = m_panel && QApplication::activeWindow() == m_panel.data()
-        ? &m_panel->view()
-        : m_window->centralWidget();
+    const bool panelInFront = m_panel && QApplication::activeWindow() == m_panel.data();
+    QWidget *view = panelInFront ? &m_panel->view() : m_window->centralWidget();
     if (!view)
         return;
     // Taken now, so the save dialog is never in the picture.
@@ -31,14 +30,17 @@ void Shell::exportCurrentView()
     if (image.isNull())
         return;
 
-    QtFileDialogs dialogs(m_window.get(), QStringLiteral("PNG image (*.png)"));
+    // The dialogs open over the window in the picture: one over a main
+    // window that is put away would be put away with it.
+    const QPointer<QWidget> host
+        = panelInFront ? static_cast<QWidget *>(m_panel.data()) : m_window.get();
+    QtFileDialogs dialogs(host, QStringLiteral("PNG image (*.png)"));
     const QPointer<Shell> self(this);
     const ViewExport::Prompts prompts {
         dialogs,
-        [self](const QString &path) {
-            QWidget *parent = self && self->m_window ? self->m_window.get() : nullptr;
+        [host](const QString &path) {
             return QMessageBox::question(
-                       parent, QStringLiteral("Replace diagnostics?"),
+                       host, QStringLiteral("Replace diagnostics?"),
                        QStringLiteral("“%1” already exists. Do you want to replace it?")
                            .arg(QFileInfo(path).fileName()))
                 == QMessageBox::Yes;
@@ -51,7 +53,7 @@ void Shell::exportCurrentView()
     QMessageBox failed(
         QMessageBox::Warning, QStringLiteral("Export failed"),
         QStringLiteral("The view could not be exported completely.\n\n%1").arg(written.error()),
-        QMessageBox::Ok, self->m_window.get());
+        QMessageBox::Ok, host);
     failed.setTextFormat(Qt::PlainText);
     failed.exec();
 }

@@ -45,7 +45,7 @@ void Shell::installMenus()
         if (self)
             self->requestQuit();
     };
-    MainMenu::install(*m_window, std::move(actions));
+    m_appWideActions = MainMenu::install(*m_window, std::move(actions));
 }
 
 void Shell::refreshMenu()
@@ -95,7 +95,7 @@ void Shell::runStatusAction(StatusMenuAction action)
         showLibrary();
         return;
     case StatusMenuAction::resetPanel:
-        // Forgetting the panel's saved place belongs to its controller.
+        m_model->overlay()->resetDefault();
         m_model->overlay()->show(false);
         return;
     case StatusMenuAction::quit:

@@ -1,7 +1,10 @@
 // The tesrano program: one running instance per user; a later start hands
-// its links to it and exits.
+// its links to it and exits, or gives up with status 1 when that instance
+// does not answer. It never becomes a second app on the same store and
+// keyring.
 
 #include "shell/InstanceChannel.h"
+#include "shell/InstanceMessage.h"
 #include "shell/LaunchArguments.h"
 #include "shell/LaunchInputs.h"
 #include "shell/ProductionServices.h"
@@ -45,14 +48,31 @@ int main(int argc, char **argv)
     // The views paint with the app's own palette, which only Fusion follows everywhere.
     QApplication::setStyle(QStringLiteral("Fusion"));
 
-    const QStringList urls = LaunchArguments::links(QApplication::arguments());
+    // Links are never written to the terminal: a callback link carries the
+    // sign-in's code.
+    QTextStream err(stderr);
+    const InstanceMessage::Fit links
+        = InstanceMessage::fit(LaunchArguments::links(QApplication::arguments()));
+    for (const QString &dropped : links.dropped)
+        err << "tesrano: a link of " << dropped.toUtf8().size()
+            << " bytes was dropped: a start hands over at most "
+            << InstanceMessage::maximumBytes / 1024 << " KiB of links, one per line." << Qt::endl;
+    const QStringList urls = links.carried;
     InstanceChannel channel;
-    const auto role = channel.claim(urls);
-    if (role && *role == InstanceRole::handedOff)
-        return 0;
-    if (!role)
-        QTextStream(stderr) << "tesrano: a later start cannot reach this one: " << role.error()
-                            << Qt::endl;
+    const InstanceChannel::Claim claim = channel.claim(urls);
+    switch (claim.role) {
+    case InstanceRole::handedOff:
+        return links.dropped.isEmpty() ? 0 : 1;
+    case InstanceRole::turnedAway:
+        err << "tesrano: tesrano is already running but did not take this start: " << claim.problem
+            << (urls.isEmpty() ? "" : " The links of this start were dropped.") << Qt::endl;
+        return 1;
+    case InstanceRole::alone:
+        err << "tesrano: later starts cannot reach this one: " << claim.problem << Qt::endl;
+        break;
+    case InstanceRole::primary:
+        break;
+    }
 
     // A backend chosen for this start (scripts/run --gateway) becomes the
     // configured one, as if typed into the origin field.

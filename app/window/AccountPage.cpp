@@ -33,8 +33,8 @@ AccountPage::AccountPage(AppModel &model, QWidget *parent) : QWidget(parent), m_
     page->addStretch(1);
 
     connect(&m_model, &AppModel::localeChanged, this, &AccountPage::syncTexts);
-    for (const auto signal :
-         { &AppModel::localeChanged, &AppModel::appearanceChanged, &AppModel::showDockChanged })
+    for (const auto signal : { &AppModel::localeChanged, &AppModel::appearanceChanged,
+                               &AppModel::showDockChanged, &AppModel::trayAvailableChanged })
         connect(&m_model, signal, this, &AccountPage::sync);
     connect(&m_model, &AppModel::accountStateChanged, this, &AccountPage::sync);
     syncTexts();
@@ -106,6 +106,9 @@ QWidget *AccountPage::buildSignInCard()
     m_taskbar = new QCheckBox(card);
     m_taskbar->setObjectName(QStringLiteral("account.taskbar"));
     card->addWidget(m_taskbar);
+    m_taskbarNote = ThemedLabel::wrapping(ThemedLabel::Role::secondary, 13, card);
+    m_taskbarNote->setObjectName(QStringLiteral("account.taskbarNote"));
+    card->addWidget(m_taskbarNote);
     m_replay = new ActionButton(QString(), ActionButton::Look::secondary, card);
     m_replay->setObjectName(QStringLiteral("account.replayTutorial"));
     card->addWidget(m_replay);
@@ -203,4 +206,17 @@ void AccountPage::sync()
     m_message->setVisible(message.has_value());
     m_message->showText(message.value_or(QString()));
     m_taskbar->setChecked(m_model.showDock());
+    // Without a tray the entry is the way back to the window: the toggle
+    // keeps its value but cannot take the entry away.
+    const bool tray = m_model.trayAvailable();
+    m_taskbar->setEnabled(tray);
+    m_taskbarNote->showText(
+        tray ? m_model.t(QStringLiteral("Capture exclusion does not change the taskbar icon on "
+                                        "Linux: this setting alone decides it."),
+                         QStringLiteral("لا يغيّر استثناء الالتقاط أيقونة شريط المهام على Linux: "
+                                        "هذا الإعداد وحده يحددها."))
+             : m_model.t(QStringLiteral("This desktop has no tray: the main window keeps its "
+                                        "taskbar icon, so you can always reach it."),
+                         QStringLiteral("لا توجد علبة نظام على سطح المكتب هذا: تحتفظ النافذة "
+                                        "الرئيسية بأيقونتها في شريط المهام لتصل إليها دائمًا.")));
 }

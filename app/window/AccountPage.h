@@ -50,6 +50,9 @@ private:
     ThemedLabel *m_message;
     ThemedLabel *m_privacy;
     QCheckBox *m_taskbar;
+    // Where the taskbar entry differs here: exclusion leaves it alone, and a
+    // desktop without a tray keeps it.
+    ThemedLabel *m_taskbarNote;
     ActionButton *m_replay;
     ThemedLabel *m_connectionsTitle;
     ThemedLabel *m_connectionsText;

@@ -223,7 +223,8 @@ TEST(WindowCommands, captureExclusionReachesPanelWindowPresentationAndMenu)
 
         EXPECT_EQ(panel.exclusions, (std::vector<bool> { true, false }));
         EXPECT_EQ(window, (std::vector<bool> { true, false }));
-        EXPECT_EQ(fixture.taskbar.presence, (std::vector<bool> { false, true }));
+        EXPECT_EQ(fixture.taskbar.presence, (std::vector<bool> { true, true }))
+            << "exclusion takes no taskbar entry away";
         EXPECT_EQ(presentationChanged.count(), 2);
         EXPECT_FALSE(model->presentation().exclusionRequested());
         EXPECT_EQ(menus, 2);

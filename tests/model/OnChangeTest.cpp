@@ -174,7 +174,7 @@ TEST(OnChange, automaticHelpCancelsTheCheckAndSetsItsStatusEveryTime)
     }
 }
 
-TEST(OnChange, taskbarPresenceFollowsShowDockAndTheCaptureExclusion)
+TEST(OnChange, taskbarPresenceFollowsShowDockAloneAndStaysWithoutATray)
 {
     struct Step {
         const char *name;
@@ -182,18 +182,18 @@ TEST(OnChange, taskbarPresenceFollowsShowDockAndTheCaptureExclusion)
         bool shown;
     };
     const std::vector<Step> steps {
-        { "show dock true with no exclusion shows it", [](AppModel &m) { m.setShowDock(true); },
-          true },
-        { "turning exclusion on hides it", [](AppModel &m) { m.toggleCaptureExclusion(); }, false },
-        { "show dock true while excluded keeps it hidden", [](AppModel &m) { m.setShowDock(true); },
+        { "without a tray show dock false keeps the entry",
+          [](AppModel &m) { m.setShowDock(false); }, true },
+        { "a tray appearing lets show dock false remove it",
+          [](AppModel &m) { m.setTrayAvailable(true); }, false },
+        { "show dock true shows it", [](AppModel &m) { m.setShowDock(true); }, true },
+        { "turning exclusion on keeps it", [](AppModel &m) { m.toggleCaptureExclusion(); }, true },
+        { "show dock false while excluded removes it", [](AppModel &m) { m.setShowDock(false); },
           false },
-        { "turning exclusion off shows it again", [](AppModel &m) { m.toggleCaptureExclusion(); },
+        { "turning exclusion off leaves it removed",
+          [](AppModel &m) { m.toggleCaptureExclusion(); }, false },
+        { "the tray going away brings it back", [](AppModel &m) { m.setTrayAvailable(false); },
           true },
-        { "show dock false hides it", [](AppModel &m) { m.setShowDock(false); }, false },
-        { "exclusion on with show dock false stays hidden",
-          [](AppModel &m) { m.toggleCaptureExclusion(); }, false },
-        { "exclusion off with show dock false stays hidden",
-          [](AppModel &m) { m.toggleCaptureExclusion(); }, false },
     };
     ModelFixture fixture;
     const auto model = fixture.makeModel();

@@ -81,17 +81,16 @@ class InstanceHandOverTest : public InstanceChannelTest,
 TEST_P(InstanceHandOverTest, laterStartHandsItsUrlsToTheRunningOne)
 {
     InstanceChannel running(name);
-    ASSERT_EQ(running.claim({}), InstanceRole::primary);
+    ASSERT_EQ(running.claim({}).role, InstanceRole::primary);
     QList<QStringList> received;
     QObject::connect(&running, &InstanceChannel::urlsReceived,
                      [&](const QStringList &urls) { received.append(urls); });
 
-    std::expected<InstanceRole, QString> later = std::unexpected(QString());
+    InstanceChannel::Claim later { InstanceRole::primary, {} };
     const QStringList urls = GetParam().urls;
     onOtherThread([&] { later = InstanceChannel(name).claim(urls); });
 
-    ASSERT_TRUE(later) << later.error().toStdString();
-    EXPECT_EQ(*later, InstanceRole::handedOff);
+    EXPECT_EQ(later.role, InstanceRole::handedOff) << later.problem.toStdString();
     ASSERT_EQ(received.size(), 1);
     EXPECT_EQ(received.first(), urls);
 }
@@ -112,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(InstanceChannelTest, socketIsReachableByItsUserOnly)
 {
     InstanceChannel running(name);
-    ASSERT_EQ(running.claim({}), InstanceRole::primary);
+    ASSERT_EQ(running.claim({}).role, InstanceRole::primary);
     struct stat status { };
     ASSERT_EQ(::stat(path().toLocal8Bit().constData(), &status), 0);
     EXPECT_TRUE(S_ISSOCK(status.st_mode));
@@ -131,20 +130,70 @@ TEST_F(InstanceChannelTest, socketLeftByACrashedRunIsTakenOver)
     ::close(fd);
 
     InstanceChannel running(name);
-    EXPECT_EQ(running.claim({}), InstanceRole::primary);
+    EXPECT_EQ(running.claim({}).role, InstanceRole::primary);
 }
 
 TEST_F(InstanceChannelTest, withoutARuntimeDirectoryThereIsNoChannel)
 {
     qputenv("XDG_RUNTIME_DIR", QByteArray());
     InstanceChannel running(name);
-    EXPECT_FALSE(running.claim({}));
+    const auto claim = running.claim({});
+    EXPECT_EQ(claim.role, InstanceRole::alone);
+    EXPECT_FALSE(claim.problem.isEmpty());
+}
+
+TEST_F(InstanceChannelTest, anInstanceThatDoesNotAnswerTurnsTheStartAwayAndGetsNothing)
+{
+    // A running instance that is stopped: its socket listens, the system
+    // queues the connection, and nobody takes it.
+    const QByteArray file = path().toLocal8Bit();
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, file.constData(), sizeof(address.sun_path) - 1);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)), 0);
+    ASSERT_EQ(::listen(fd, 4), 0);
+
+    QElapsedTimer timer;
+    timer.start();
+    InstanceChannel later(name);
+    const auto claim = later.claim({ QStringLiteral("com.tesrano.desktop:/auth/start") });
+    EXPECT_EQ(claim.role, InstanceRole::turnedAway);
+    EXPECT_FALSE(claim.problem.isEmpty());
+    EXPECT_LT(timer.elapsed(), InstanceChannel::handOverTimeoutMs + 2000);
+
+    // Running again, the instance finds the start gone without a word: the
+    // link it gave up on never arrives.
+    const int peer = ::accept(fd, nullptr, nullptr);
+    ASSERT_GE(peer, 0);
+    char byte = 0;
+    EXPECT_EQ(::read(peer, &byte, 1), 0);
+    ::close(peer);
+    ::close(fd);
+}
+
+TEST(InstanceMessageFit, linksThatCannotTravelAreDroppedInOrder)
+{
+    const QString link = QStringLiteral("com.tesrano.desktop:/auth/start");
+    const QString huge = link + QString(InstanceMessage::maximumBytes, QLatin1Char('a'));
+    const QString broken = link + QStringLiteral("\nsecond");
+    const InstanceMessage::Fit fit = InstanceMessage::fit({ link, huge, QString(), broken, link });
+    EXPECT_EQ(fit.carried, (QStringList { link, link }));
+    EXPECT_EQ(fit.dropped, (QStringList { huge, broken }));
+    EXPECT_LE(InstanceMessage::encode(fit.carried).size(), InstanceMessage::maximumBytes);
+
+    // Links that fit one by one but not all together: the first ones travel.
+    const QString half = link + QString(InstanceMessage::maximumBytes / 2, QLatin1Char('b'));
+    const InstanceMessage::Fit halves = InstanceMessage::fit({ half, half });
+    EXPECT_EQ(halves.carried, QStringList { half });
+    EXPECT_EQ(halves.dropped, QStringList { half });
 }
 
 TEST_F(InstanceChannelTest, badMessagesDeliverNothing)
 {
     InstanceChannel running(name);
-    ASSERT_EQ(running.claim({}), InstanceRole::primary);
+    ASSERT_EQ(running.claim({}).role, InstanceRole::primary);
     int received = 0;
     QObject::connect(&running, &InstanceChannel::urlsReceived, [&] { ++received; });
     const QString socketPath = path();

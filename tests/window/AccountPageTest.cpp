@@ -105,6 +105,8 @@ TEST_F(AccountPageTest, preferencesWriteTheModel)
     EXPECT_EQ(window.model->appearance(), QStringLiteral("light"));
 
     // Taskbar presence is its own setting, open also while exclusion is asked.
+    window.model->setTrayAvailable(true);
+    window.settle();
     auto *taskbar = find<QCheckBox>("account.taskbar");
     EXPECT_TRUE(taskbar->isChecked());
     window.model->toggleCaptureExclusion();
@@ -112,10 +114,33 @@ TEST_F(AccountPageTest, preferencesWriteTheModel)
     EXPECT_TRUE(taskbar->isEnabled());
     taskbar->click();
     EXPECT_FALSE(window.model->showDock());
+    EXPECT_EQ(window.fixture.taskbar.presence.back(), false) << "the entry goes as the box says";
 
     find<ActionButton>("account.replayTutorial")->click();
     EXPECT_TRUE(window.model->tutorialVisible());
     EXPECT_EQ(window.model->tutorialStep(), 0);
+}
+
+TEST_F(AccountPageTest, withoutATrayTheTaskbarToggleSaysTheEntryStays)
+{
+    auto *taskbar = find<QCheckBox>("account.taskbar");
+    auto *note = find<ThemedLabel>("account.taskbarNote");
+    window.model->setShowDock(false);
+    window.settle();
+    for (const bool tray : { false, true, false }) {
+        window.model->setTrayAvailable(tray);
+        window.settle();
+        EXPECT_EQ(taskbar->isEnabled(), tray);
+        EXPECT_FALSE(taskbar->isChecked()) << "the toggle keeps its value";
+        EXPECT_EQ(window.fixture.taskbar.presence.back(), !tray)
+            << "without a tray the entry stays whatever the toggle says";
+        EXPECT_EQ(note->isVisible(), true);
+        EXPECT_EQ(note->text().startsWith(QStringLiteral("This desktop has no tray")), !tray)
+            << note->text().toStdString();
+    }
+    window.model->setLocale(QStringLiteral("ar"));
+    window.settle();
+    EXPECT_TRUE(note->text().startsWith(QStringLiteral("لا توجد علبة نظام")));
 }
 
 } // namespace

@@ -138,6 +138,19 @@ std::optional<QString> DesktopFixture::window(qint64 pid, const QString &title)
     return found.split(QLatin1Char('\n')).first();
 }
 
+std::optional<QString> DesktopFixture::panelWindow(qint64 pid)
+{
+    const QString found
+        = run(QStringLiteral("xdotool"),
+              { QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--pid"),
+                QString::number(pid), QStringLiteral("--name"), QStringLiteral("^Tesrano$") });
+    for (const QString &candidate : found.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (size(candidate).width() >= 400)
+            return candidate;
+    }
+    return std::nullopt;
+}
+
 bool DesktopFixture::viewable(const QString &window)
 {
     return run(QStringLiteral("xwininfo"), { QStringLiteral("-id"), window })

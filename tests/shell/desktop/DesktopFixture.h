@@ -45,6 +45,8 @@ protected:
     std::optional<QString> window(qint64 pid, const QString &title);
     static QString mainWindowTitle() { return QStringLiteral("Tesrano — AI Interview Assistant"); }
     std::optional<QString> mainWindow(qint64 pid) { return window(pid, mainWindowTitle()); }
+    // The assistant panel of `pid`; a tray icon of the app bears its title too.
+    std::optional<QString> panelWindow(qint64 pid);
     bool viewable(const QString &window);
     bool iconic(const QString &window);
     QString activeWindow();

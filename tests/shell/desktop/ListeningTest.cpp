@@ -3,6 +3,7 @@
 // user would from the panel, then sends SIGTERM as a logout or `kill` does.
 
 #include "DesktopFixture.h"
+#include "StatusItemClient.h"
 #include "StatusNotifierHost.h"
 
 #include "backend/AuthService.h"
@@ -10,7 +11,6 @@
 #include "store/Keychain.h"
 
 #include <QDirIterator>
-#include <QRegularExpression>
 #include <QSettings>
 #include <qcoro/qcorotask.h>
 
@@ -37,46 +37,18 @@ protected:
         ASSERT_TRUE(saved) << saved.error().description().toStdString();
     }
 
-    QString gdbus(const QString &item, const QStringList &call)
-    {
-        return run(QStringLiteral("gdbus"),
-                   QStringList { QStringLiteral("call"), QStringLiteral("--session"),
-                                 QStringLiteral("--dest"), item }
-                       + call);
-    }
-
     QString itemProperty(const QString &item, const QString &name)
     {
-        return gdbus(item,
-                     { QStringLiteral("--object-path"), QStringLiteral("/StatusNotifierItem"),
-                       QStringLiteral("--method"),
-                       QStringLiteral("org.freedesktop.DBus.Properties.Get"),
-                       QStringLiteral("org.kde.StatusNotifierItem"), name });
+        return StatusItemClient(item).property(name);
     }
 
     // Clicks the menu row with this label, as the tray would.
     bool click(const QString &item, const QString &label)
     {
-        const QString menuPath = QRegularExpression(QStringLiteral("objectpath '([^']+)'"))
-                                     .match(itemProperty(item, QStringLiteral("Menu")))
-                                     .captured(1);
-        if (menuPath.isEmpty())
-            return false;
-        layout = gdbus(item,
-                       { QStringLiteral("--object-path"), menuPath, QStringLiteral("--method"),
-                         QStringLiteral("com.canonical.dbusmenu.GetLayout"), QStringLiteral("0"),
-                         QStringLiteral("int32 -1"), QStringLiteral("@as []") });
-        const auto row
-            = QRegularExpression(QStringLiteral("\\((\\d+), \\{[^}]*'label': <'")
-                                 + QRegularExpression::escape(label) + QStringLiteral("'>"))
-                  .match(layout);
-        if (!row.hasMatch())
-            return false;
-        gdbus(item,
-              { QStringLiteral("--object-path"), menuPath, QStringLiteral("--method"),
-                QStringLiteral("com.canonical.dbusmenu.Event"), row.captured(1),
-                QStringLiteral("clicked"), QStringLiteral("<0>"), QStringLiteral("0") });
-        return true;
+        StatusItemClient client(item);
+        const bool clicked = client.click(label);
+        layout = client.layout();
+        return clicked;
     }
 
     QString requestList()

@@ -28,13 +28,13 @@ int main(int argc, char **argv)
     QTextStream out(stdout);
 
     InstanceChannel channel(qEnvironmentVariable("TESRANO_TEST_CHANNEL"));
-    const auto role = channel.claim(LaunchArguments::urls(QGuiApplication::arguments()));
-    if (!role) {
-        out << "channel: " << role.error() << Qt::endl;
+    const auto claim = channel.claim(LaunchArguments::urls(QGuiApplication::arguments()));
+    if (claim.role == InstanceRole::handedOff)
+        return 0;
+    if (claim.role != InstanceRole::primary) {
+        out << "channel: " << claim.problem << Qt::endl;
         return 2;
     }
-    if (*role == InstanceRole::handedOff)
-        return 0;
 
     QSettings().setValue(QStringLiteral("gateway.base"),
                          qEnvironmentVariable("TESRANO_TEST_BACKEND"));
