@@ -574,6 +574,8 @@ void LiveSession::pendingRecordEdited(const SessionRecord &record)
 void LiveSession::pendingRecordDeleted(QUuid id)
 {
     m_pendingRecords.removeIf([&](const PendingRecord &kept) { return kept.record.id == id; });
+    if (m_model.current() && m_model.current()->id == id)
+        m_unsaved = false;
     publishUnsaved();
 }
 

@@ -90,7 +90,7 @@ protected:
     static void say(SessionFixture &fixture, SessionModel &model, const QString &text)
     {
         const qsizetype before = model.current()->transcript.finals().size();
-        fixture.live(0).event(transcriptEvent(text, true));
+        fixture.services.lives.back()->event(transcriptEvent(text, true));
         ASSERT_EQ(model.current()->transcript.finals().size(), before + 1);
         idle(50);
     }

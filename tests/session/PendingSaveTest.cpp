@@ -33,6 +33,7 @@ TEST(PendingSave, AFailedFinalSaveLeavesTheRecordListedAsUnsavedAndNeverClaimsIt
     SessionFixture fixture;
     auto model = fixture.makeSession();
     const QUuid id = stopWithFailingStore(fixture, *model);
+    const std::size_t saves = savesOf(*fixture.services.store, id);
 
     EXPECT_EQ(model->phase(), SessionPhase::completed);
     EXPECT_EQ(model->unsavedRecords(), QSet<QUuid> { id });
@@ -45,7 +46,7 @@ TEST(PendingSave, AFailedFinalSaveLeavesTheRecordListedAsUnsavedAndNeverClaimsIt
 
     fixture.services.store->failure.reset();
     fixture.clock.advance(LiveSession::firstRetrySeconds);
-    EXPECT_EQ(savesOf(*fixture.services.store, id), 1u);
+    EXPECT_EQ(savesOf(*fixture.services.store, id), saves + 1);
     EXPECT_TRUE(model->unsavedRecords().isEmpty());
     EXPECT_EQ(model->statusText(), QStringLiteral("Session saved"));
     EXPECT_EQ(model->liveSession().pendingRecordCount(), 0);
@@ -57,6 +58,7 @@ TEST(PendingSave, TheRetryTimerBacksOffAndTellsTheUserOnce)
     SessionFixture fixture;
     auto model = fixture.makeSession();
     const QUuid id = stopWithFailingStore(fixture, *model);
+    const std::size_t saves = savesOf(*fixture.services.store, id);
     model->setError(std::nullopt);
 
     // The store keeps failing, and the user was told already.
@@ -82,7 +84,7 @@ TEST(PendingSave, TheRetryTimerBacksOffAndTellsTheUserOnce)
 
     store.failure.reset();
     fixture.clock.advance(LiveSession::longestRetrySeconds);
-    EXPECT_EQ(savesOf(store, id), 1u);
+    EXPECT_EQ(savesOf(store, id), saves + 1);
     EXPECT_TRUE(model->unsavedRecords().isEmpty());
 }
 
@@ -91,13 +93,14 @@ TEST(PendingSave, TheNextStoreOperationSavesItAtOnce)
     SessionFixture fixture;
     auto model = fixture.makeSession();
     const QUuid id = stopWithFailingStore(fixture, *model);
+    const std::size_t saves = savesOf(*fixture.services.store, id);
     fixture.services.store->failure.reset();
 
     SessionRecord other(QStringLiteral("Earlier"), QStringLiteral("live"),
                         QDateTime::currentDateTimeUtc());
     model->updateRecord(other);
     fixture.settle();
-    EXPECT_EQ(savesOf(*fixture.services.store, id), 1u);
+    EXPECT_EQ(savesOf(*fixture.services.store, id), saves + 1);
     EXPECT_TRUE(model->unsavedRecords().isEmpty());
 }
 
@@ -119,11 +122,12 @@ TEST(PendingSave, AnEditIsSavedWithItAndADeletedOneIsNeverSavedAgain)
     SessionFixture second;
     auto another = second.makeSession();
     const QUuid gone = stopWithFailingStore(second, *another);
+    const std::size_t before = savesOf(*second.services.store, gone);
     another->deleteRecord(gone);
     second.settle();
     second.services.store->failure.reset();
     second.clock.advance(LiveSession::longestRetrySeconds);
-    EXPECT_EQ(savesOf(*second.services.store, gone), 0u);
+    EXPECT_EQ(savesOf(*second.services.store, gone), before);
     EXPECT_TRUE(another->unsavedRecords().isEmpty());
     EXPECT_EQ(another->liveSession().quitLoss(), std::nullopt);
 }
@@ -133,6 +137,7 @@ TEST(PendingSave, QuittingTriesOnceMoreAndSaysWhatItWouldLose)
     SessionFixture fixture;
     auto model = fixture.makeSession();
     const QUuid id = stopWithFailingStore(fixture, *model);
+    const std::size_t saves = savesOf(*fixture.services.store, id);
 
     QCoro::waitFor(model->liveSession().saveBeforeQuit());
     EXPECT_EQ(model->liveSession().quitLoss(),
@@ -144,7 +149,7 @@ TEST(PendingSave, QuittingTriesOnceMoreAndSaysWhatItWouldLose)
 
     fixture.services.store->failure.reset();
     QCoro::waitFor(model->liveSession().saveBeforeQuit());
-    EXPECT_EQ(savesOf(*fixture.services.store, id), 1u);
+    EXPECT_EQ(savesOf(*fixture.services.store, id), saves + 1);
     EXPECT_EQ(model->liveSession().quitLoss(), std::nullopt);
 }
 

@@ -9,6 +9,7 @@
 
 #include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
 
 namespace {
 
@@ -19,10 +20,13 @@ class DataHome {
 public:
     explicit DataHome(const QString &path) : m_old(qgetenv("XDG_DATA_HOME"))
     {
+        // The test mode of the test main points the data folder elsewhere.
+        QStandardPaths::setTestModeEnabled(false);
         qputenv("XDG_DATA_HOME", QFile::encodeName(path));
     }
     ~DataHome()
     {
+        QStandardPaths::setTestModeEnabled(true);
         if (m_old.isEmpty())
             qunsetenv("XDG_DATA_HOME");
         else
