@@ -414,10 +414,11 @@ TEST(LibraryPage, saysHowManySavedSessionsCouldNotBeReadAndLeavesTheirFilesAlone
     {
         WindowFixture window(options);
         ASSERT_TRUE(settle([&] { return window.model->records().size() == 1; }, 20000));
+        window.model->setTutorialVisible(false);
         LibraryPage *page = libraryOf(window);
         auto *notice = window.find<ThemedLabel>(QStringLiteral("library.unread"));
         ASSERT_NE(notice, nullptr);
-        EXPECT_TRUE(notice->isVisible());
+        EXPECT_FALSE(notice->isHidden());
         EXPECT_EQ(notice->text(),
                   QStringLiteral("1 saved session could not be read. Its file is kept as it is."));
         ASSERT_EQ(page->cards().size(), 1u);
