@@ -1,37 +1,49 @@
 // What keeping a long session saved costs the store: a simulated two-hour
 // session (7,200 final segments at one a second, a full save every ten
-// seconds, a few answer requests, the stop) through the store's own code in
-// a temporary folder, against the same session saved only at the autosaves
-// and the stop.
+// seconds, a few answer requests, the stop) through the store the app opens
+// (ProductionServices::openStore, with the keyring of the session) in a
+// temporary data folder, against the same session saved only at the
+// autosaves and the stop.
 // Goals: bytes written and store CPU for the whole session at most 1.5 times
 // those of the autosave-only session; one final's persistence at the end of
 // the session at most twice its cost at the start.
 //
-// The store's calls run here on the benchmark's thread, as they run on the
-// store's worker thread in the app, so that thread's CPU clock and write
-// counter measure exactly the store's work. The keyring is not involved: the
-// content key is only read when the store is opened.
+// Each call is awaited before the next, as the app's serialised store runs
+// them, and timed with the process's CPU clock and write counter: the store's
+// worker thread does the file work, the main thread hands it over and takes
+// the result back, and both are the store's cost. The keyring is only read
+// when the store is opened. Run it under scripts/with-services.
 
-#include "store/ContentKey.h"
-#include "store/SealedStore.h"
+#include "shell/ProductionServices.h"
+
+#include "async/SystemClock.h"
+#include "store/Keychain.h"
 
 #include "SessionRecord.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
+#include <QUuid>
+#include <qcoro/qcorotask.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
 const QString owner = QStringLiteral("https://api.tesrano.com:bench-user");
+// A keyring service of the benchmark's own, so no item of the app is touched.
+const QString keyringService = QStringLiteral("com.tesrano.bench.session-persistence");
 constexpr int sessionSeconds = 2 * 60 * 60;
 constexpr int autosaveSeconds = 10;
 // An answer request every twenty minutes, away from the autosaves.
@@ -40,17 +52,17 @@ constexpr int answerRequestOffset = 5 * 60 + 5;
 // Finals compared at the start and at the end of the session.
 constexpr int sampledFinals = 300;
 
-double threadCpuSeconds()
+double processCpuSeconds()
 {
     timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
-// Bytes this thread has handed to write calls so far.
-qint64 threadBytesWritten()
+// Bytes the process has handed to write calls so far.
+qint64 processBytesWritten()
 {
-    QFile io(QStringLiteral("/proc/thread-self/io"));
+    QFile io(QStringLiteral("/proc/self/io"));
     if (!io.open(QIODevice::ReadOnly))
         return -1;
     // A proc file has no size, so it is read whole rather than to its end.
@@ -89,28 +101,53 @@ struct SessionCost {
     std::vector<double> finalCpuSeconds;
 };
 
+// The store as the app opens it, in a data folder of its own.
+std::unique_ptr<SessionStorePort> openStore(ProductionServices &services)
+{
+    const auto opening
+        = [](ProductionServices *services) -> QCoro::Task<std::optional<OpenedStore>> {
+        auto task = services->openStore(owner);
+        auto opened = co_await std::move(task);
+        if (!opened) {
+            std::fprintf(stderr, "the store did not open: %s\n", qPrintable(opened.error()));
+            co_return std::nullopt;
+        }
+        co_return std::move(*opened);
+    };
+    auto opened = QCoro::waitFor(opening(&services));
+    return opened ? std::move(opened->store) : nullptr;
+}
+
 // One session, the store's CPU counted call by call. The session's own work
 // (merging each segment into its record) is not the store's and is left out.
 SessionCost runSession(bool journaled)
 {
     QTemporaryDir folder;
-    SealedStore store(owner, folder.path(),
-                      ContentKey::fromBytes(QByteArray(ContentKey::size, '\x5a')).value());
+    qputenv("XDG_DATA_HOME", QFile::encodeName(folder.path()));
+    SystemClock clock;
+    QSettings settings(folder.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+    ProductionServices services(clock, Keychain(keyringService), settings);
+    const std::unique_ptr<SessionStorePort> store = openStore(services);
+    SessionCost cost;
+    if (!store) {
+        cost.bytes = -1;
+        return cost;
+    }
     SessionRecord record(QStringLiteral("Two-hour interview"), QStringLiteral("live"),
                          QDateTime::currentDateTimeUtc());
     record.interrupted = true;
-    SessionCost cost;
     bool failed = false;
     const auto timed = [&](auto &&work) {
-        const double before = threadCpuSeconds();
+        const double before = processCpuSeconds();
         failed = !work() || failed;
-        const double spent = threadCpuSeconds() - before;
+        const double spent = processCpuSeconds() - before;
         cost.cpuSeconds += spent;
         return spent;
     };
-    const auto save = [&] { return timed([&] { return store.save(record).has_value(); }); };
+    const auto save
+        = [&] { return timed([&] { return QCoro::waitFor(store->save(record)).has_value(); }); };
 
-    const qint64 bytesBefore = threadBytesWritten();
+    const qint64 bytesBefore = processBytesWritten();
     if (journaled)
         save();
     for (int second = 1; second <= sessionSeconds; ++second) {
@@ -118,8 +155,8 @@ SessionCost runSession(bool journaled)
         (void)record.transcript.merge(segment);
         record.duration = second;
         if (journaled) {
-            cost.finalCpuSeconds.push_back(
-                timed([&] { return store.appendSegment(record, segment).has_value(); }));
+            cost.finalCpuSeconds.push_back(timed(
+                [&] { return QCoro::waitFor(store->appendSegment(record, segment)).has_value(); }));
         }
         if (second % autosaveSeconds == 0)
             save();
@@ -128,7 +165,9 @@ SessionCost runSession(bool journaled)
     }
     record.interrupted = false;
     save();
-    cost.bytes = threadBytesWritten() - bytesBefore;
+    cost.bytes = processBytesWritten() - bytesBefore;
+    if (!QCoro::waitFor(store->deleteAll()).has_value())
+        failed = true;
     if (failed)
         cost.bytes = -1;
     return cost;
@@ -188,6 +227,7 @@ void printFigures()
 
 int main(int argc, char **argv)
 {
+    QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     printFigures();

@@ -109,7 +109,8 @@ QCoro::Task<> AccountStore::openStore(bool retry)
         m_model.setError(storeFailure(listed.error()));
         co_return;
     }
-    QList<SessionRecord> records = *listed;
+    QList<SessionRecord> records = listed->records;
+    m_model.setUnreadStored(listed->unread);
     if (retry) {
         // Records that ended while the store was closed are kept in view.
         for (const SessionRecord &shown : m_model.records()) {
@@ -197,6 +198,7 @@ void AccountStore::resetAccountState()
     m_model.setOverlayConversation({});
     m_model.setAnswerQuestion(QString());
     m_model.setRecords({});
+    m_model.setUnreadStored({});
     m_model.setCurrent(std::nullopt);
     m_model.setProfile(CandidateProfile());
     m_profileUnreadable = false;

@@ -14,7 +14,13 @@ AppModel::AppModel(AppModelEnvironment environment, bool preview, QObject *paren
                 { [this](const QString &owner) { m_liveSession.savePendingRecords(owner); },
                   [this](const QString &owner) { m_liveSession.abandonPendingRecords(owner); },
                   [this](const QString &owner) { m_liveSession.keepPendingRecordsOf(owner); } }),
-      m_library(*this, [this] { return m_account.store(); }),
+      // Every store operation of the library is also a chance for records
+      // whose save failed.
+      m_library(*this,
+                [this] {
+                    m_liveSession.retryPendingSaves();
+                    return m_account.store();
+                }),
       m_audioSetup(*this, environment.settings, preview), m_assistance(*this),
       m_liveSession(*this, environment.clock, environment.services)
 {
@@ -85,16 +91,22 @@ void AppModel::generateNotes(SessionRecord record)
 
 void AppModel::updateRecord(SessionRecord record)
 {
+    m_liveSession.pendingRecordEdited(record);
     m_library.updateRecord(std::move(record));
 }
 
 void AppModel::deleteRecord(QUuid id)
 {
+    // Dropped before the library's store work, which would save it first.
+    // The running record is never kept, and its deletion is refused.
+    if (!(m_current && m_current->id == id && isActive(m_phase)))
+        m_liveSession.pendingRecordDeleted(id);
     m_library.deleteRecord(id);
 }
 
 void AppModel::editRecord(SessionRecord record)
 {
+    m_liveSession.pendingRecordEdited(record);
     m_library.editRecord(std::move(record));
 }
 

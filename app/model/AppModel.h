@@ -136,6 +136,13 @@ public:
     void setFrames(std::map<Track, qint64> value);
     QList<SessionRecord> records() const { return m_records; }
     void setRecords(QList<SessionRecord> value);
+    // What the store could not read when it listed the library.
+    UnreadCounts unreadStored() const { return m_unreadStored; }
+    void setUnreadStored(UnreadCounts value);
+    // Records whose last save failed or that no store has taken yet; they
+    // stay listed, and are saved again until a save succeeds.
+    QSet<QUuid> unsavedRecords() const { return m_unsavedRecords; }
+    void setUnsavedRecords(QSet<QUuid> value);
     std::optional<SessionRecord> current() const { return m_current; }
     void setCurrent(std::optional<SessionRecord> value);
     std::optional<QUuid> selectedRecord() const { return m_selectedRecord; }
@@ -204,6 +211,11 @@ public:
     bool isRightToLeft() const;
     TrackSet sourceSet() const;
     QString statusText() const;
+    // The Library's line on saved sessions and transcript entries that could
+    // not be read; absent when everything was read.
+    std::optional<QString> libraryNotice() const;
+    // The tag of a listed record that is not saved yet.
+    QString unsavedTag() const;
 
     // Session and assistance operations that shortcuts and the audio intake
     // reach.
@@ -329,6 +341,8 @@ signals:
     void metersChanged();
     void framesChanged();
     void recordsChanged();
+    void unreadStoredChanged();
+    void unsavedRecordsChanged();
     void currentChanged();
     void selectedRecordChanged();
     void searchChanged();
@@ -414,6 +428,8 @@ private:
     std::map<Track, double> m_meters;
     std::map<Track, qint64> m_frames;
     QList<SessionRecord> m_records;
+    UnreadCounts m_unreadStored;
+    QSet<QUuid> m_unsavedRecords;
     std::optional<SessionRecord> m_current;
     std::optional<QUuid> m_selectedRecord;
     QString m_search;

@@ -210,6 +210,16 @@ void AppModel::setRecords(QList<SessionRecord> value)
     assign(m_records, std::move(value), &AppModel::recordsChanged);
 }
 
+void AppModel::setUnreadStored(UnreadCounts value)
+{
+    assign(m_unreadStored, value, &AppModel::unreadStoredChanged);
+}
+
+void AppModel::setUnsavedRecords(QSet<QUuid> value)
+{
+    assign(m_unsavedRecords, std::move(value), &AppModel::unsavedRecordsChanged);
+}
+
 void AppModel::setCurrent(std::optional<SessionRecord> value)
 {
     // A record belongs to the account that was signed in when it began.

@@ -68,11 +68,52 @@ QString AppModel::statusText() const
     case SessionPhase::finalizing:
         return t(QStringLiteral("Finishing session…"), QStringLiteral("جارٍ إنهاء الجلسة…"));
     case SessionPhase::completed:
+        if (m_current && m_unsavedRecords.contains(m_current->id))
+            return t(QStringLiteral("Session not saved yet"), QStringLiteral("لم تُحفظ الجلسة بعد"));
         return t(QStringLiteral("Session saved"), QStringLiteral("تم حفظ الجلسة"));
     case SessionPhase::failed:
         return t(QStringLiteral("Needs attention"), QStringLiteral("يتطلب الانتباه"));
     }
     return {};
+}
+
+std::optional<QString> AppModel::libraryNotice() const
+{
+    // Numbers stay a left-to-right island inside right-to-left text.
+    const auto number = [this](int count) {
+        const QString digits = QString::number(count);
+        return isRightToLeft() ? QChar(0x2066) + digits + QChar(0x2069) : digits;
+    };
+    QStringList lines;
+    const int records = m_unreadStored.records;
+    if (records == 1) {
+        lines.append(t(QStringLiteral("1 saved session could not be read. Its file is kept as it "
+                                      "is."),
+                       QStringLiteral("تعذّرت قراءة جلسة محفوظة واحدة. يبقى ملفها كما هو.")));
+    } else if (records > 1) {
+        lines.append(
+            t(QStringLiteral("%1 saved sessions could not be read. Their files are kept as they "
+                             "are."),
+              QStringLiteral("تعذّرت قراءة %1 من الجلسات المحفوظة. تبقى ملفاتها كما هي."))
+                .arg(number(records)));
+    }
+    const int entries = m_unreadStored.entries;
+    if (entries == 1) {
+        lines.append(t(QStringLiteral("1 transcript entry could not be read and is left out."),
+                       QStringLiteral("تعذّرت قراءة مقطع واحد من التفريغ، فتُرك جانبًا.")));
+    } else if (entries > 1) {
+        lines.append(t(QStringLiteral("%1 transcript entries could not be read and are left out."),
+                       QStringLiteral("تعذّرت قراءة %1 من مقاطع التفريغ، فتُركت جانبًا."))
+                         .arg(number(entries)));
+    }
+    if (lines.isEmpty())
+        return std::nullopt;
+    return lines.join(u' ');
+}
+
+QString AppModel::unsavedTag() const
+{
+    return t(QStringLiteral("NOT SAVED"), QStringLiteral("غير محفوظة"));
 }
 
 double AppModel::overlayHeight() const

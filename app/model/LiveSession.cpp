@@ -368,10 +368,12 @@ QCoro::Task<> LiveSession::finalize()
             settleSave(record.id, result, true);
             if (result)
                 kept = Kept::saved;
+            else
+                keepPending(owner, record, result.error());
         } else {
             // Saved when a store of its account opens; an account change
             // drops it.
-            m_pendingRecords.append({ owner, record });
+            keepPending(owner, record, std::nullopt);
             kept = accountChanged             ? Kept::accountChanged
                 : m_model.account().opening() ? Kept::pending
                                               : Kept::unsaved;
@@ -409,6 +411,13 @@ QCoro::Task<> LiveSession::finalize()
         m_model.setNotice(unsavedNotice());
         break;
     case Kept::failed:
+        if (m_model.current() && m_model.unsavedRecords().contains(m_model.current()->id)) {
+            m_model.setNotice(m_model.t(
+                QStringLiteral("The transcript is not saved yet. It stays in the library and is "
+                               "saved as soon as the store can be written again."),
+                QStringLiteral("لم يُحفظ التفريغ بعد. يبقى في المكتبة ويُحفظ حالما يمكن "
+                               "الكتابة في التخزين مجددًا.")));
+        }
         break;
     }
 }
@@ -441,6 +450,7 @@ std::expected<SessionPhase, DomainError> LiveSession::transition(SessionEvent ev
 
 void LiveSession::persistCurrent()
 {
+    retryPendingSaves();
     if (!m_model.current() || !m_model.account().store()
         || m_model.account().openOwner() != m_sessionOwner)
         return;
@@ -451,6 +461,7 @@ void LiveSession::persistCurrent()
 
 void LiveSession::appendToCurrent(const TranscriptSegment &segment)
 {
+    retryPendingSaves();
     if (!m_model.current() || !m_model.account().store()
         || m_model.account().openOwner() != m_sessionOwner)
         return;
@@ -487,8 +498,10 @@ void LiveSession::settleSave(QUuid id, const std::expected<void, QString> &resul
     const bool running = m_model.current() && m_model.current()->id == id;
     if (result) {
         // Only a whole record makes up for what earlier writes lost.
-        if (running && whole)
+        if (running && whole) {
             m_unsaved = false;
+            publishUnsaved();
+        }
         return;
     }
     if (!running) {
@@ -496,9 +509,11 @@ void LiveSession::settleSave(QUuid id, const std::expected<void, QString> &resul
         return;
     }
     // The library shows the record at once; the next full save retries it.
+    m_runningFailure = result.error();
     keepInLibrary(*m_model.current());
     if (!std::exchange(m_unsaved, true))
         m_model.setError(result.error());
+    publishUnsaved();
 }
 
 void LiveSession::keepInLibrary(const SessionRecord &record)
@@ -511,34 +526,205 @@ void LiveSession::keepInLibrary(const SessionRecord &record)
 
 void LiveSession::savePendingRecords(const QString &owner)
 {
-    if (!m_model.account().store())
-        return;
-    QList<std::pair<QString, SessionRecord>> kept;
-    for (auto &[recordOwner, record] : std::exchange(m_pendingRecords, {})) {
-        if (recordOwner == owner)
-            save(std::move(record));
-        else
-            kept.append({ recordOwner, std::move(record) });
-    }
-    m_pendingRecords = std::move(kept);
+    if (m_model.account().store() && m_model.account().openOwner() == owner)
+        retryPendingSaves();
 }
 
 void LiveSession::abandonPendingRecords(const QString &owner)
 {
     if (std::any_of(m_pendingRecords.cbegin(), m_pendingRecords.cend(),
-                    [&](const auto &kept) { return kept.first == owner; }))
+                    [&](const PendingRecord &kept) { return kept.owner == owner; }))
         m_model.setNotice(unsavedNotice());
 }
 
 void LiveSession::keepPendingRecordsOf(const QString &owner)
 {
-    m_pendingRecords.removeIf([&](const auto &kept) { return kept.first != owner; });
+    m_pendingRecords.removeIf([&](const PendingRecord &kept) { return kept.owner != owner; });
+    publishUnsaved();
+}
+
+void LiveSession::keepPending(const QString &owner, const SessionRecord &record,
+                              std::optional<QString> failure)
+{
+    const bool failed = failure.has_value();
+    PendingRecord kept { owner, record, ++m_pendingVersion, false, std::move(failure) };
+    const auto found
+        = std::find_if(m_pendingRecords.begin(), m_pendingRecords.end(),
+                       [&](const PendingRecord &other) { return other.record.id == record.id; });
+    if (found != m_pendingRecords.end()) {
+        kept.saving = found->saving;
+        *found = std::move(kept);
+    } else {
+        m_pendingRecords.append(std::move(kept));
+    }
+    publishUnsaved();
+    if (failed)
+        retryLater();
+}
+
+void LiveSession::pendingRecordEdited(const SessionRecord &record)
+{
+    const auto found
+        = std::find_if(m_pendingRecords.cbegin(), m_pendingRecords.cend(),
+                       [&](const PendingRecord &kept) { return kept.record.id == record.id; });
+    if (found != m_pendingRecords.cend())
+        keepPending(found->owner, record, found->failure);
+}
+
+void LiveSession::pendingRecordDeleted(QUuid id)
+{
+    m_pendingRecords.removeIf([&](const PendingRecord &kept) { return kept.record.id == id; });
+    if (m_model.current() && m_model.current()->id == id)
+        m_unsaved = false;
+    publishUnsaved();
+}
+
+void LiveSession::retryPendingSaves()
+{
+    const std::shared_ptr<SessionStorePort> store = m_model.account().store();
+    if (!store)
+        return;
+    const QString owner = m_model.account().openOwner();
+    // Collected first: a save may end before its call returns.
+    QList<PendingRecord> due;
+    for (PendingRecord &kept : m_pendingRecords) {
+        if (kept.owner != owner || kept.saving)
+            continue;
+        kept.saving = true;
+        due.append(kept);
+    }
+    for (PendingRecord &kept : due)
+        savePending(kept.record.id, kept.version, std::move(kept.record), store);
+}
+
+QCoro::Task<> LiveSession::savePending(QUuid id, std::uint64_t version, SessionRecord record,
+                                       std::shared_ptr<SessionStorePort> store)
+{
+    const OwnerGuard<LiveSession> guard = m_lifetime.guard();
+    auto saving = store->save(std::move(record));
+    const auto saved = co_await std::move(saving);
+    if (!guard.alive())
+        co_return;
+    const auto found
+        = std::find_if(m_pendingRecords.begin(), m_pendingRecords.end(),
+                       [&](const PendingRecord &kept) { return kept.record.id == id; });
+    if (found == m_pendingRecords.end())
+        co_return;
+    found->saving = false;
+    if (saved) {
+        // A newer value kept meanwhile still waits for its own save.
+        if (found->version == version) {
+            m_pendingRecords.erase(found);
+            if (m_model.current() && m_model.current()->id == id)
+                m_unsaved = false;
+        }
+    } else {
+        // The user hears of a record's failed save once.
+        if (!std::exchange(found->failure, saved.error()))
+            m_model.setError(saved.error());
+        retryLater();
+    }
+    publishUnsaved();
+}
+
+QCoro::Task<> LiveSession::retryLater()
+{
+    if (m_retrying)
+        co_return;
+    m_retrying = true;
+    const OwnerGuard<LiveSession> guard = m_lifetime.guard();
+    Clock &clock = m_clock;
+    double wait = firstRetrySeconds;
+    for (;;) {
+        auto sleeping = clock.sleep(wait);
+        co_await std::move(sleeping);
+        if (!guard.alive())
+            co_return;
+        if (std::none_of(m_pendingRecords.cbegin(), m_pendingRecords.cend(),
+                         [](const PendingRecord &kept) { return kept.failure.has_value(); })) {
+            m_retrying = false;
+            co_return;
+        }
+        retryPendingSaves();
+        wait = std::min(wait * 2, longestRetrySeconds);
+    }
+}
+
+QCoro::Task<> LiveSession::saveBeforeQuit()
+{
+    const OwnerGuard<LiveSession> guard = m_lifetime.guard();
+    const std::shared_ptr<SessionStorePort> store = m_model.account().store();
+    if (!store)
+        co_return;
+    const QString owner = m_model.account().openOwner();
+    QList<PendingRecord> due;
+    for (PendingRecord &kept : m_pendingRecords) {
+        if (kept.owner != owner || kept.saving)
+            continue;
+        kept.saving = true;
+        due.append(kept);
+    }
+    for (PendingRecord &kept : due) {
+        auto saving = savePending(kept.record.id, kept.version, std::move(kept.record), store);
+        co_await std::move(saving);
+        if (!guard.alive())
+            co_return;
+    }
+}
+
+std::optional<QString> LiveSession::quitLoss() const
+{
+    qsizetype lost = m_pendingRecords.size();
+    std::optional<QString> failure;
+    for (const PendingRecord &kept : m_pendingRecords) {
+        if (kept.failure)
+            failure = kept.failure;
+    }
+    const bool runningLost = m_unsaved && m_model.current()
+        && std::none_of(m_pendingRecords.cbegin(), m_pendingRecords.cend(),
+                        [&](const PendingRecord &kept) {
+                            return kept.record.id == m_model.current()->id;
+                        });
+    if (runningLost) {
+        ++lost;
+        failure = failure.value_or(m_runningFailure);
+    }
+    if (lost == 0)
+        return std::nullopt;
+    QString text = lost == 1
+        ? m_model.t(QStringLiteral("A session could not be saved and will be lost when Tesrano "
+                                   "quits."),
+                    QStringLiteral("تعذّر حفظ جلسة وستُفقد عند إنهاء Tesrano."))
+        : m_model
+              .t(QStringLiteral("%1 sessions could not be saved and will be lost when Tesrano "
+                                "quits."),
+                 QStringLiteral("تعذّر حفظ %1 من الجلسات وستُفقد عند إنهاء Tesrano."))
+              .arg(m_model.isRightToLeft() ? QChar(0x2066) + QString::number(lost) + QChar(0x2069)
+                                           : QString::number(lost));
+    if (failure && !failure->isEmpty())
+        text += u' ' + *failure;
+    return text;
+}
+
+void LiveSession::publishUnsaved()
+{
+    QSet<QUuid> unsaved;
+    for (const PendingRecord &kept : std::as_const(m_pendingRecords))
+        unsaved.insert(kept.record.id);
+    if (m_unsaved && m_model.current())
+        unsaved.insert(m_model.current()->id);
+    if (unsaved == m_model.unsavedRecords())
+        return;
+    m_model.setUnsavedRecords(std::move(unsaved));
+    if (m_model.updateMenu)
+        m_model.updateMenu();
 }
 
 void LiveSession::recordBecameCurrent()
 {
     m_sessionOwner = m_model.account().storeOwner();
     m_unsaved = false;
+    publishUnsaved();
 }
 
 bool LiveSession::stillCurrent(std::uint64_t operation) const

@@ -16,6 +16,8 @@
 #include "Track.h"
 #include "TranscriptSegment.h"
 
+#include "SessionStorePort.h"
+
 #include "async/Gate.h"
 #include "async/OwnerLifetime.h"
 
@@ -77,7 +79,9 @@ public:
     // A new record became current: it belongs to the account signed in now.
     void recordBecameCurrent();
 
-    // Finished sessions that no open store has taken yet.
+    // Finished sessions that no store has taken yet: none was open, or the
+    // last save failed. They stay listed as unsaved and are saved again on
+    // the next store operation, on a timer that backs off, and at quit.
     // Saves the records kept for `owner` into the store just opened for it;
     // records of another account stay kept.
     void savePendingRecords(const QString &owner);
@@ -86,6 +90,22 @@ public:
     // Drops what was kept for any account but `owner`.
     void keepPendingRecordsOf(const QString &owner);
     qsizetype pendingRecordCount() const { return m_pendingRecords.size(); }
+    // Tries once more to save every record kept for the open store.
+    void retryPendingSaves();
+    // The user edited a listed record: a kept one is saved with the edit.
+    void pendingRecordEdited(const SessionRecord &record);
+    // The user deleted a listed record: a kept one is never saved.
+    void pendingRecordDeleted(QUuid id);
+    // The last try before the app quits: the kept records, and the running
+    // record while a save of it failed. Ends when each save has its outcome.
+    QCoro::Task<> saveBeforeQuit();
+    // What quitting now would lose, as the user is told before the app goes;
+    // absent when nothing would be lost.
+    std::optional<QString> quitLoss() const;
+
+    // The first wait of the retry timer and the longest it backs off to.
+    static constexpr double firstRetrySeconds = 5;
+    static constexpr double longestRetrySeconds = 300;
 
     // Computer-audio recovery.
     void handleCaptureFailure(AudioSourceFailure failure);
@@ -137,6 +157,15 @@ private:
     void settleSave(QUuid id, const std::expected<void, QString> &result, bool whole);
     // Puts the record into the library list, replacing its earlier entry.
     void keepInLibrary(const SessionRecord &record);
+    // Keeps `record` of `owner` until a store takes it, in place of an older
+    // value; `failure` is why its save failed, when one was tried.
+    void keepPending(const QString &owner, const SessionRecord &record,
+                     std::optional<QString> failure);
+    QCoro::Task<> savePending(QUuid id, std::uint64_t version, SessionRecord record,
+                              std::shared_ptr<SessionStorePort> store);
+    QCoro::Task<> retryLater();
+    // Publishes which listed records are not saved.
+    void publishUnsaved();
     bool stillCurrent(std::uint64_t operation) const;
     // Fails the session the operation started, after closing its live
     // connection; false when it was no longer current.
@@ -201,9 +230,24 @@ private:
     // A save or append of the current record failed since its last full save
     // succeeded; the user was told once.
     bool m_unsaved = false;
-    // Finished sessions that no open store has taken yet, with the store
-    // owner they belong to.
-    QList<std::pair<QString, SessionRecord>> m_pendingRecords;
+    // A finished session that no store has taken yet.
+    struct PendingRecord {
+        // The store owner it belongs to.
+        QString owner;
+        SessionRecord record;
+        // Raised with each new value of the record, so a save of an older
+        // value that ends late does not count for the newer one.
+        std::uint64_t version = 0;
+        bool saving = false;
+        // Why its last save failed; absent while no store took a try.
+        std::optional<QString> failure;
+    };
+    QList<PendingRecord> m_pendingRecords;
+    std::uint64_t m_pendingVersion = 0;
+    // The retry timer's loop runs.
+    bool m_retrying = false;
+    // Why the last save of the running record failed.
+    QString m_runningFailure;
 
     OwnerLifetime<LiveSession> m_lifetime;
 };

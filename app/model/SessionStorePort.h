@@ -13,6 +13,19 @@
 
 #include <expected>
 
+// What a listing could not read: record files (kept on disk untouched) and
+// journal entries left out of the records they belong to.
+struct UnreadCounts {
+    int records = 0;
+    int entries = 0;
+    bool operator==(const UnreadCounts &) const = default;
+};
+
+struct StoredRecords {
+    QList<SessionRecord> records;
+    UnreadCounts unread;
+};
+
 // The open encrypted store of one account. It serialises its own work.
 class SessionStorePort {
 public:
@@ -23,21 +36,17 @@ public:
     [[nodiscard]] virtual QCoro::Task<std::expected<void, QString>> save(SessionRecord record) = 0;
 
     // Keeps one final segment of the running record, already merged into
-    // `record`, on disk before it returns. A store with a journal appends just
-    // the segment; this default writes the whole record, which is as safe and
-    // only costlier.
+    // `record`, on disk before it returns, at a cost that does not grow with
+    // the transcript.
     [[nodiscard]] virtual QCoro::Task<std::expected<void, QString>>
-    appendSegment(SessionRecord record, TranscriptSegment segment)
-    {
-        Q_UNUSED(segment);
-        return save(std::move(record));
-    }
+    appendSegment(SessionRecord record, TranscriptSegment segment) = 0;
 
     // ---- library, account and profile
     // The records kept within `retentionDays` of `now`, newest first; older
     // ones are deleted.
-    [[nodiscard]] virtual QCoro::Task<std::expected<QList<SessionRecord>, QString>>
-    list(QDateTime now, int retentionDays) = 0;
+    [[nodiscard]] virtual QCoro::Task<std::expected<StoredRecords, QString>> list(QDateTime now,
+                                                                                  int retentionDays)
+        = 0;
     [[nodiscard]] virtual QCoro::Task<std::expected<void, QString>> deleteRecord(QUuid id) = 0;
     [[nodiscard]] virtual QCoro::Task<std::expected<void, QString>>
     saveProfile(CandidateProfile profile) = 0;

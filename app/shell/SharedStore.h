@@ -14,8 +14,13 @@ public:
     {
         return m_store->save(std::move(record));
     }
-    QCoro::Task<std::expected<QList<SessionRecord>, QString>> list(QDateTime now,
-                                                                   int retentionDays) override
+    QCoro::Task<std::expected<void, QString>> appendSegment(SessionRecord record,
+                                                            TranscriptSegment segment) override
+    {
+        return m_store->appendSegment(std::move(record), std::move(segment));
+    }
+    QCoro::Task<std::expected<StoredRecords, QString>> list(QDateTime now,
+                                                            int retentionDays) override
     {
         return m_store->list(std::move(now), retentionDays);
     }

@@ -210,5 +210,9 @@ void Shell::watchSystem()
                 if (self && self->m_model)
                     self->m_model->stop();
             },
-            [self] { return saveInterrupted(self); } });
+            [self] { return saveInterrupted(self); },
+            [self] {
+                return self && self->m_model && self->m_model->liveSession().quitLoss().has_value();
+            },
+            [self] { return saveUnsaved(self); } });
 }

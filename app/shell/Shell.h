@@ -79,6 +79,9 @@ private:
     void watchSystem();
     void route(const QStringList &urls);
     static QCoro::Task<> saveInterrupted(QPointer<Shell> self);
+    static QCoro::Task<> saveUnsaved(QPointer<Shell> self);
+    // Says what quitting now loses, before the app goes.
+    void tellQuitLoss();
     static QCoro::Task<> runPreview(QPointer<Shell> self, QString directory);
 
     const LaunchInputs m_inputs;

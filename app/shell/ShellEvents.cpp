@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QMessageBox>
 #include <QSessionManager>
 
 void Shell::sleeping()
@@ -86,8 +87,10 @@ void Shell::requestQuit()
     }
     const QPointer<Shell> self(this);
     m_gate->request([self](TerminateOutcome) {
-        if (self)
+        if (self) {
             self->m_quitAnswered = true;
+            self->tellQuitLoss();
+        }
         QCoreApplication::exit(0);
     });
 }
@@ -115,4 +118,25 @@ QCoro::Task<> Shell::saveInterrupted(QPointer<Shell> self)
     ProductionServices &services = self->m_services;
     auto saving = services.saveRecord(std::move(*record));
     co_await std::move(saving);
+}
+
+QCoro::Task<> Shell::saveUnsaved(QPointer<Shell> self)
+{
+    if (!self || !self->m_model)
+        co_return;
+    auto saving = self->m_model->liveSession().saveBeforeQuit();
+    co_await std::move(saving);
+}
+
+void Shell::tellQuitLoss()
+{
+    if (!m_model)
+        return;
+    const std::optional<QString> loss = m_model->liveSession().quitLoss();
+    if (!loss)
+        return;
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Tesrano"), *loss, QMessageBox::Ok);
+    box.setObjectName(QStringLiteral("quit.unsaved"));
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }

@@ -45,7 +45,11 @@ bool TerminateGate::request(std::function<void(TerminateOutcome)> done)
         return false;
     m_requested = true;
     if (!m_session.active()) {
-        done(TerminateOutcome::now);
+        if (!m_session.unsaved()) {
+            done(TerminateOutcome::now);
+            return true;
+        }
+        m_wait.emplace(finish(m_lifetime, m_clock, std::move(done), TerminateOutcome::now));
         return true;
     }
     m_session.stop();
@@ -57,43 +61,59 @@ QCoro::Task<> TerminateGate::wait(std::weak_ptr<TerminateGate *> weak, Clock &cl
                                   std::function<void(TerminateOutcome)> done)
 {
     const double deadline = clock.continuousTime() + stopBoundSeconds;
-    while (clock.continuousTime() < deadline) {
+    TerminateOutcome outcome = TerminateOutcome::interrupted;
+    for (;;) {
         {
             const auto self = weak.lock();
             if (!self)
                 co_return;
             if (!(*self)->m_session.active()) {
-                done(TerminateOutcome::stopped);
-                co_return;
+                outcome = TerminateOutcome::stopped;
+                break;
             }
         }
+        if (clock.continuousTime() >= deadline)
+            break;
         co_await clock.sleep(pollSeconds);
     }
+    auto finishing = finish(std::move(weak), clock, std::move(done), outcome);
+    co_await std::move(finishing);
+}
 
-    std::function<QCoro::Task<>()> saveInterrupted;
+QCoro::Task<> TerminateGate::finish(std::weak_ptr<TerminateGate *> weak, Clock &clock,
+                                    std::function<void(TerminateOutcome)> done,
+                                    TerminateOutcome outcome)
+{
+    std::vector<std::function<QCoro::Task<>()>> steps;
     {
         const auto self = weak.lock();
         if (!self)
             co_return;
-        if (!(*self)->m_session.active()) {
-            done(TerminateOutcome::stopped);
-            co_return;
-        }
-        saveInterrupted = (*self)->m_session.saveInterrupted;
+        const Session &session = (*self)->m_session;
+        if (outcome == TerminateOutcome::interrupted)
+            steps.push_back(session.saveInterrupted);
+        // Asked after the stop: a final save that failed left its record
+        // waiting.
+        if (session.unsaved())
+            steps.push_back(session.saveUnsaved);
     }
-    const auto finished = std::make_shared<bool>(false);
-    auto saving = save(std::move(saveInterrupted), finished);
-    const double saveDeadline = clock.continuousTime() + saveBoundSeconds;
-    while (!*finished && clock.continuousTime() < saveDeadline)
-        co_await clock.sleep(pollSeconds);
+    if (!steps.empty()) {
+        const auto finished = std::make_shared<bool>(false);
+        auto saving = saves(std::move(steps), finished);
+        const double saveDeadline = clock.continuousTime() + saveBoundSeconds;
+        while (!*finished && clock.continuousTime() < saveDeadline)
+            co_await clock.sleep(pollSeconds);
+    }
     if (weak.lock())
-        done(TerminateOutcome::interrupted);
+        done(outcome);
 }
 
-QCoro::Task<> TerminateGate::save(std::function<QCoro::Task<>()> saveInterrupted,
-                                  std::shared_ptr<bool> finished)
+QCoro::Task<> TerminateGate::saves(std::vector<std::function<QCoro::Task<>()>> steps,
+                                   std::shared_ptr<bool> finished)
 {
-    auto saving = saveInterrupted();
-    co_await std::move(saving);
+    for (const auto &step : steps) {
+        auto saving = step();
+        co_await std::move(saving);
+    }
     *finished = true;
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class Clock;
 
@@ -28,7 +29,8 @@ std::optional<TerminateOutcome> terminateOutcomeFromString(const QString &text);
 // waits, polling every 50 ms, until its phase is no longer active. The wait
 // is bounded, so a stop that hangs never leaves an app that cannot quit:
 // after 15 s the record is saved as interrupted (that save bounded too) and
-// the app quits anyway.
+// the app quits anyway. Records whose earlier saves failed get one more try
+// before the answer, within the same save bound.
 class TerminateGate {
 public:
     struct Session {
@@ -36,6 +38,10 @@ public:
         std::function<void()> stop;
         // Saves the running session's record marked as interrupted.
         std::function<QCoro::Task<>()> saveInterrupted;
+        // Records whose saves failed wait for the store.
+        std::function<bool()> unsaved;
+        // Tries once more to save them.
+        std::function<QCoro::Task<>()> saveUnsaved;
     };
 
     static constexpr double pollSeconds = 0.05;
@@ -56,8 +62,13 @@ public:
 private:
     static QCoro::Task<> wait(std::weak_ptr<TerminateGate *> weak, Clock &clock,
                               std::function<void(TerminateOutcome)> done);
-    static QCoro::Task<> save(std::function<QCoro::Task<>()> saveInterrupted,
-                              std::shared_ptr<bool> finished);
+    // Runs the saves due before quitting, for at most the save bound, then
+    // answers with `outcome`.
+    static QCoro::Task<> finish(std::weak_ptr<TerminateGate *> weak, Clock &clock,
+                                std::function<void(TerminateOutcome)> done,
+                                TerminateOutcome outcome);
+    static QCoro::Task<> saves(std::vector<std::function<QCoro::Task<>()>> steps,
+                               std::shared_ptr<bool> finished);
 
     Clock &m_clock;
     Session m_session;

@@ -8,6 +8,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -22,6 +25,19 @@ std::unexpected<StoreError> failure(const QString &what, const QString &path,
     if (!reason.isEmpty())
         text += QStringLiteral(": ") + reason;
     return std::unexpected(StoreError { StoreErrorKind::fileSystem, text });
+}
+
+// 0 when the path can be looked up, otherwise why not.
+int statusError(const QString &path)
+{
+    struct stat status { };
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? 0 : errno;
+}
+
+std::unexpected<StoreError> unreadable(const QString &folder, int error)
+{
+    return failure(QStringLiteral("The folder %1 exists but cannot be read"), folder,
+                   QString::fromLocal8Bit(std::strerror(error)));
 }
 
 StoreError diskFull(const QString &path)
@@ -44,21 +60,36 @@ StoreError writeFailure(const QString &what, const QString &path, int error)
 
 std::expected<void, StoreError> create(const QString &path)
 {
+    // A folder that exists but may not be looked into hides what is in it:
+    // its entries then look missing, and creating them fails for a reason the
+    // user would never guess from "could not be created".
     QStringList missing;
     QString current = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    while (!QFileInfo::exists(current)) {
+    int hidden = 0;
+    for (;;) {
+        const int error = statusError(current);
+        if (error == 0)
+            break;
+        if (error != ENOENT && hidden == 0)
+            hidden = error;
         missing.prepend(current);
         const QString parent = QFileInfo(current).path();
         if (parent == current)
             break;
         current = parent;
     }
+    if (hidden != 0)
+        return unreadable(current, hidden);
     for (const QString &folder : std::as_const(missing)) {
         if (!QDir().mkdir(folder, ownerFolder) && !QFileInfo(folder).isDir())
             return failure(QStringLiteral("The folder %1 could not be created"), folder);
     }
     if (!QFileInfo(path).isDir())
         return failure(QStringLiteral("%1 is not a folder"), path);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return unreadable(path, errno);
+    ::close(fd);
     return {};
 }
 

@@ -14,7 +14,7 @@
 namespace StoreFolder {
 
 // Creates the folder and every missing folder above it with permissions 700;
-// a folder that already exists is accepted as it is.
+// a folder that already exists is accepted as it is, once it can be read.
 [[nodiscard]] std::expected<void, StoreError> create(const QString &path);
 
 // The error of a failed write of `path`: a full disk (or a used-up quota) is

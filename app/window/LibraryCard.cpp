@@ -34,6 +34,9 @@ LibraryCard::LibraryCard(AppModel &model, const SessionRecord &record, QWidget *
     detailLine->addWidget(m_date);
     detailLine->addWidget(m_duration);
     detailLine->addWidget(m_example);
+    m_unsaved = new Tag(QString(), std::nullopt, this);
+    m_unsaved->setObjectName(QStringLiteral("library.card.unsaved"));
+    detailLine->addWidget(m_unsaved);
     detailLine->addStretch(1);
     texts->addLayout(detailLine);
     header->addLayout(texts, 1);
@@ -60,6 +63,8 @@ void LibraryCard::display(const SessionRecord &record, bool open)
     m_duration->showText(RecordTexts::duration(record.duration));
     m_example->setVisible(record.isExample);
     m_example->setColor(Theme::of(this).warning);
+    m_unsaved->setVisible(m_model.unsavedRecords().contains(record.id));
+    m_unsaved->setColor(Theme::of(this).warning);
     m_open = open;
     m_toggle->setSymbol(open ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"));
     if (!open) {
@@ -82,6 +87,7 @@ void LibraryCard::syncTexts()
 {
     const QString name = m_model.t(QStringLiteral("Open session"), QStringLiteral("فتح الجلسة"));
     m_toggle->setAccessibleName(name);
+    m_unsaved->setText(m_model.unsavedTag());
     if (m_detail)
         m_detail->syncTexts();
 }

@@ -11,7 +11,8 @@ class Tag;
 class ThemedLabel;
 
 // One record's card on the Library page: title, date, duration and the
-// example tag, the open/close button, and the record's detail while open.
+// example tag, the tag of a record not saved yet, the open/close button, and the record's detail
+// while open.
 class LibraryCard : public Card {
     Q_OBJECT
 
@@ -35,6 +36,7 @@ private:
     ThemedLabel *m_date;
     ThemedLabel *m_duration;
     Tag *m_example;
+    Tag *m_unsaved;
     SymbolButton *m_toggle = nullptr;
     bool m_open = false;
     RecordDetail *m_detail = nullptr;

@@ -28,6 +28,9 @@ LibraryPage::LibraryPage(AppModel &model, QWidget *parent) : QWidget(parent), m_
     m_search->setObjectName(QStringLiteral("library.search"));
     m_search->setClearButtonEnabled(false);
     page->addWidget(m_search);
+    m_unread = ThemedLabel::wrapping(ThemedLabel::Role::warning, 13, this);
+    m_unread->setObjectName(QStringLiteral("library.unread"));
+    page->addWidget(m_unread);
     page->addWidget(buildEmptyState());
     m_list = new QVBoxLayout;
     m_list->setSpacing(22);
@@ -40,7 +43,8 @@ LibraryPage::LibraryPage(AppModel &model, QWidget *parent) : QWidget(parent), m_
     connect(&m_model, &AppModel::localeChanged, this, &LibraryPage::syncTexts);
     for (const auto signal :
          { &AppModel::recordsChanged, &AppModel::searchChanged, &AppModel::selectedRecordChanged,
-           &AppModel::localeChanged, &AppModel::appearanceChanged })
+           &AppModel::localeChanged, &AppModel::appearanceChanged, &AppModel::unreadStoredChanged,
+           &AppModel::unsavedRecordsChanged })
         connect(&m_model, signal, this, &LibraryPage::sync);
     syncTexts();
     sync();
@@ -91,6 +95,10 @@ void LibraryPage::sync()
 {
     if (m_search->text() != m_model.search())
         m_search->setText(m_model.search());
+    const std::optional<QString> unread = m_model.libraryNotice();
+    m_unread->setVisible(unread.has_value());
+    if (unread)
+        m_unread->showText(*unread);
     const QList<SessionRecord> records = m_model.filteredRecords();
     m_empty->setVisible(records.isEmpty());
     const auto selected = m_model.selectedRecord();

@@ -42,6 +42,8 @@ private:
     AppModel &m_model;
     ThemedLabel *m_heading;
     QLineEdit *m_search;
+    // What the store could not read, when anything.
+    ThemedLabel *m_unread;
     Card *m_empty;
     ThemedLabel *m_emptyTitle;
     ThemedLabel *m_emptyText;

@@ -315,6 +315,7 @@ QCoro::Task<std::expected<void, QString>> FakeLiveSpeech::send(AudioFrame frame)
 
 QCoro::Task<std::expected<void, QString>> FakeSessionStore::save(SessionRecord record)
 {
+    ++saveAttempts;
     if (failure)
         co_return std::unexpected(*failure);
     saved.push_back(std::move(record));
@@ -330,11 +331,11 @@ QCoro::Task<std::expected<void, QString>> FakeSessionStore::appendSegment(Sessio
     co_return {};
 }
 
-QCoro::Task<std::expected<QList<SessionRecord>, QString>> FakeSessionStore::list(QDateTime, int)
+QCoro::Task<std::expected<StoredRecords, QString>> FakeSessionStore::list(QDateTime, int)
 {
     if (contents->listFailure)
         co_return std::unexpected(*contents->listFailure);
-    co_return contents->records;
+    co_return StoredRecords { contents->records, contents->unread };
 }
 
 QCoro::Task<std::expected<void, QString>> FakeSessionStore::deleteRecord(QUuid id)

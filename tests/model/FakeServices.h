@@ -279,6 +279,8 @@ struct FakeStoreContents {
     std::optional<CandidateProfile> profile;
     // Errors of the operations; absent: they succeed.
     std::optional<QString> listFailure;
+    // What the listing reports it could not read.
+    UnreadCounts unread;
     std::optional<QString> loadFailure;
     std::optional<QString> deleteFailure;
     std::optional<QString> deleteAllFailure;
@@ -296,6 +298,8 @@ public:
     const QString owner;
     const std::shared_ptr<FakeStoreContents> contents;
     std::vector<SessionRecord> saved;
+    // Every call of save, failed ones included.
+    int saveAttempts = 0;
     // Every final segment appended, with the record it was merged into.
     std::vector<std::pair<SessionRecord, TranscriptSegment>> appended;
     // The error of every further save; absent: saves succeed.
@@ -306,8 +310,8 @@ public:
     QCoro::Task<std::expected<void, QString>> save(SessionRecord record) override;
     QCoro::Task<std::expected<void, QString>> appendSegment(SessionRecord record,
                                                             TranscriptSegment segment) override;
-    QCoro::Task<std::expected<QList<SessionRecord>, QString>> list(QDateTime now,
-                                                                   int retentionDays) override;
+    QCoro::Task<std::expected<StoredRecords, QString>> list(QDateTime now,
+                                                            int retentionDays) override;
     QCoro::Task<std::expected<void, QString>> deleteRecord(QUuid id) override;
     QCoro::Task<std::expected<void, QString>> saveProfile(CandidateProfile profile) override;
     QCoro::Task<std::expected<CandidateProfile, QString>> loadProfile() override;

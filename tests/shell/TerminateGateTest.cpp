@@ -1,7 +1,8 @@
 // The terminate rule on the virtual clock: a quit with no session is
 // answered at once; a running session is stopped once and the quit waits
 // for it, but never longer than the bound, after which the record is saved
-// as interrupted.
+// as interrupted. Records whose saves failed get one more try before the
+// answer, within the save bound.
 
 #include "shell/TerminateGate.h"
 
@@ -16,10 +17,20 @@ protected:
     TerminateGate::Session session()
     {
         return TerminateGate::Session {
-            [this] { return active; },
-            [this] { ++stops; },
-            [this] { return save(); },
+            [this] { return active; },        [this] { ++stops; },
+            [this] { return save(); },        [this] { return unsaved; },
+            [this] { return saveUnsaved(); },
         };
+    }
+
+    // The records waiting for the store are saved unless the store still
+    // fails.
+    QCoro::Task<> saveUnsaved()
+    {
+        ++unsavedSaves;
+        while (saveHangs)
+            co_await clock.sleep(1);
+        unsaved = unsavedSaveFails;
     }
 
     QCoro::Task<> save()
@@ -46,6 +57,9 @@ protected:
     bool saveHangs = false;
     int stops = 0;
     int saves = 0;
+    bool unsaved = false;
+    bool unsavedSaveFails = false;
+    int unsavedSaves = 0;
     std::vector<TerminateOutcome> outcomes;
 };
 
@@ -119,4 +133,46 @@ TEST_F(TerminateGateTest, gateThatGoesAwayWhileWaitingAnswersNothing)
     active = false;
     runFor(1);
     EXPECT_TRUE(outcomes.empty());
+}
+
+TEST_F(TerminateGateTest, unsavedRecordsGetOneMoreTryBeforeTheAnswer)
+{
+    struct Case {
+        const char *name;
+        bool active;
+        bool saveFails;
+        TerminateOutcome outcome;
+    };
+    for (const Case &row :
+         { Case { "no session, the save succeeds", false, false, TerminateOutcome::now },
+           Case { "no session, the store still fails", false, true, TerminateOutcome::now },
+           Case { "a session stopped first", true, false, TerminateOutcome::stopped } }) {
+        SCOPED_TRACE(row.name);
+        outcomes.clear();
+        unsavedSaves = 0;
+        active = row.active;
+        unsaved = true;
+        unsavedSaveFails = row.saveFails;
+        TerminateGate gate(clock, session());
+        ASSERT_TRUE(gate.request(record()));
+        active = false;
+        runFor(TerminateGate::pollSeconds * 2);
+        EXPECT_EQ(unsavedSaves, 1);
+        EXPECT_EQ(outcomes, std::vector { row.outcome });
+        EXPECT_EQ(unsaved, row.saveFails);
+    }
+}
+
+TEST_F(TerminateGateTest, unsavedRecordsWhoseSaveHangsLetTheAppQuitAfterTheSaveBound)
+{
+    unsaved = true;
+    saveHangs = true;
+    TerminateGate gate(clock, session());
+    ASSERT_TRUE(gate.request(record()));
+    runFor(TerminateGate::saveBoundSeconds - 0.2);
+    EXPECT_TRUE(outcomes.empty());
+    runFor(0.3);
+    EXPECT_EQ(outcomes, std::vector { TerminateOutcome::now });
+    saveHangs = false;
+    runFor(1);
 }

@@ -31,8 +31,9 @@ protected:
     void TearDown() override
     {
         StoreTest::TearDown();
-        if (m_mounted)
+        if (m_mounted) {
             EXPECT_EQ(::umount2(QFile::encodeName(root.path()).constData(), MNT_DETACH), 0);
+        }
     }
 
     // Writes a filler until not one more byte fits.

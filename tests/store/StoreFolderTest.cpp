@@ -7,9 +7,40 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
+
+// Takes from this thread the power to read and search any folder, which root
+// holds and these tests run as, so a folder's mode counts as it does for a
+// user; the thread gets it back afterwards.
+class WithoutReadOverride {
+public:
+    WithoutReadOverride()
+    {
+        m_header.version = _LINUX_CAPABILITY_VERSION_3;
+        if (::syscall(SYS_capget, &m_header, m_saved) != 0)
+            return;
+        __user_cap_data_struct lowered[2] = { m_saved[0], m_saved[1] };
+        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        m_lowered = ::syscall(SYS_capset, &m_header, lowered) == 0;
+    }
+    ~WithoutReadOverride()
+    {
+        if (m_lowered)
+            ::syscall(SYS_capset, &m_header, m_saved);
+    }
+    WithoutReadOverride(const WithoutReadOverride &) = delete;
+    WithoutReadOverride &operator=(const WithoutReadOverride &) = delete;
+
+private:
+    __user_cap_header_struct m_header {};
+    __user_cap_data_struct m_saved[2] {};
+    bool m_lowered = false;
+};
 
 mode_t modeOf(const QString &path)
 {
@@ -58,6 +89,37 @@ TEST_F(StoreFolderTest, refusesAFileInPlaceOfTheFolder)
     const auto created = StoreFolder::create(store);
     ASSERT_FALSE(created.has_value());
     EXPECT_EQ(created.error().kind, StoreErrorKind::fileSystem);
+}
+
+TEST_F(StoreFolderTest, anExistingFolderThatCannotBeReadIsNamedAsSuch)
+{
+    struct Case {
+        const char *name;
+        // The folder made unreadable, below the root; the store is data/store.
+        const char *lockedFolder;
+    };
+    for (const Case &row :
+         { Case { "the store folder", "data/store" }, Case { "a folder above it", "data" } }) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir root;
+        const QString store = root.filePath(QStringLiteral("data/store"));
+        const QString locked = root.filePath(QString::fromLatin1(row.lockedFolder));
+        ASSERT_TRUE(StoreFolder::create(store).has_value());
+        ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0), 0);
+        std::expected<void, StoreError> created;
+        {
+            const WithoutReadOverride asAUser;
+            created = StoreFolder::create(store);
+        }
+        ::chmod(QFile::encodeName(locked).constData(), 0700);
+        ASSERT_FALSE(created.has_value());
+        EXPECT_EQ(created.error().kind, StoreErrorKind::fileSystem);
+        const QString expected
+            = QStringLiteral("The folder %1 exists but cannot be read").arg(locked);
+        EXPECT_TRUE(created.error().description.startsWith(expected))
+            << created.error().description.toStdString();
+        EXPECT_TRUE(QFileInfo(store).isDir());
+    }
 }
 
 TEST_F(StoreFolderTest, writesOwnerOnlyFilesAndReplacesWholeFiles)

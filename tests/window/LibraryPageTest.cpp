@@ -13,12 +13,14 @@
 
 #include "kit/ActionButton.h"
 #include "kit/Tag.h"
+#include "kit/ThemedLabel.h"
 
 #include "model/adapters/SessionStoreAdapter.h"
 
 #include "ExampleSession.h"
 #include "Exporter.h"
 
+#include <QCryptographicHash>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -267,7 +269,7 @@ QCoro::Task<std::optional<QString>> storedCorrection(QString root, QUuid id)
     const auto listed = co_await std::move(listing);
     if (!listed)
         co_return std::nullopt;
-    for (const SessionRecord &record : *listed)
+    for (const SessionRecord &record : listed->records)
         if (record.id == id)
             co_return record.transcript.finals().first().displayText();
     co_return std::nullopt;
@@ -382,3 +384,79 @@ TEST(LibraryPage, deletingASessionAsksFirst)
 }
 
 } // namespace
+
+TEST(LibraryPage, saysHowManySavedSessionsCouldNotBeReadAndLeavesTheirFilesAlone)
+{
+    QTemporaryDir root;
+    const QString folder = root.path();
+    const SessionRecord readable = recordSaying(QStringLiteral("Readable"), { "Hello" });
+    const SessionRecord damaged = recordSaying(QStringLiteral("Damaged"), { "Goodbye" });
+    ASSERT_TRUE(QCoro::waitFor(storeRecord(folder, readable)));
+    ASSERT_TRUE(QCoro::waitFor(storeRecord(folder, damaged)));
+    const QString hash = QString::fromLatin1(
+        QCryptographicHash::hash("local-device", QCryptographicHash::Sha256).toHex());
+    const QString path = folder + QLatin1Char('/') + hash + QLatin1Char('/')
+        + damaged.id.toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".session");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    ASSERT_FALSE(bytes.isEmpty());
+    bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x20);
+    ASSERT_TRUE(file.seek(0));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+    file.close();
+
+    WindowOptions options;
+    options.preview = false;
+    options.services = [folder](FakeServiceFactory &services) {
+        services.realStore = [folder](QString owner) { return openReal(owner, folder); };
+    };
+    {
+        WindowFixture window(options);
+        ASSERT_TRUE(settle([&] { return window.model->records().size() == 1; }, 20000));
+        window.model->setTutorialVisible(false);
+        LibraryPage *page = libraryOf(window);
+        auto *notice = window.find<ThemedLabel>(QStringLiteral("library.unread"));
+        ASSERT_NE(notice, nullptr);
+        EXPECT_FALSE(notice->isHidden());
+        EXPECT_EQ(notice->text(),
+                  QStringLiteral("1 saved session could not be read. Its file is kept as it is."));
+        ASSERT_EQ(page->cards().size(), 1u);
+        EXPECT_EQ(page->cards().front()->id(), readable.id);
+        window.picture(QStringLiteral("library-unreadable"));
+        window.model->setLocale(QStringLiteral("ar"));
+        window.settle();
+        EXPECT_EQ(notice->text(),
+                  QStringLiteral("تعذّرت قراءة جلسة محفوظة واحدة. يبقى ملفها كما هو."));
+        window.picture(QStringLiteral("library-unreadable-ar"));
+    }
+    QFile kept(path);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), bytes) << "the unreadable file was touched";
+    EXPECT_TRUE(QCoro::waitFor(deleteStore(folder)));
+}
+
+TEST(LibraryPage, aRecordNotSavedYetCarriesItsTagUntilItIsSaved)
+{
+    WindowFixture window;
+    const SessionRecord record = recordSaying(QStringLiteral("Interview"), { "Hello" });
+    window.model->setRecords({ record });
+    LibraryPage *page = libraryOf(window);
+    auto *tag = page->card(record.id)->findChild<Tag *>(QStringLiteral("library.card.unsaved"));
+    ASSERT_NE(tag, nullptr);
+    EXPECT_FALSE(tag->isVisible());
+    EXPECT_FALSE(window.find(QStringLiteral("library.unread"))->isVisible());
+
+    window.model->setUnsavedRecords({ record.id });
+    window.settle();
+    EXPECT_TRUE(tag->isVisible());
+    EXPECT_EQ(tag->text(), QStringLiteral("NOT SAVED"));
+    window.picture(QStringLiteral("library-not-saved"));
+    window.model->setLocale(QStringLiteral("ar"));
+    window.settle();
+    EXPECT_EQ(tag->text(), QStringLiteral("غير محفوظة"));
+
+    window.model->setUnsavedRecords({});
+    window.settle();
+    EXPECT_FALSE(tag->isVisible());
+}

@@ -21,15 +21,15 @@ SessionStoreAdapter::appendSegment(SessionRecord record, TranscriptSegment segme
     co_return {};
 }
 
-QCoro::Task<std::expected<QList<SessionRecord>, QString>>
-SessionStoreAdapter::list(QDateTime now, int retentionDays)
+QCoro::Task<std::expected<StoredRecords, QString>> SessionStoreAdapter::list(QDateTime now,
+                                                                             int retentionDays)
 {
     const auto repository = m_repository;
     auto listing = repository->list(std::move(now), retentionDays);
     const auto listed = co_await std::move(listing);
     if (!listed)
         co_return std::unexpected(listed.error().description);
-    co_return listed->records;
+    co_return StoredRecords { listed->records, { listed->skipped, listed->skippedEntries } };
 }
 
 QCoro::Task<std::expected<void, QString>> SessionStoreAdapter::deleteRecord(QUuid id)

@@ -20,7 +20,7 @@ public:
     [[nodiscard]] QCoro::Task<std::expected<void, QString>> save(SessionRecord record) override;
     [[nodiscard]] QCoro::Task<std::expected<void, QString>>
     appendSegment(SessionRecord record, TranscriptSegment segment) override;
-    [[nodiscard]] QCoro::Task<std::expected<QList<SessionRecord>, QString>>
+    [[nodiscard]] QCoro::Task<std::expected<StoredRecords, QString>>
     list(QDateTime now, int retentionDays) override;
     [[nodiscard]] QCoro::Task<std::expected<void, QString>> deleteRecord(QUuid id) override;
     [[nodiscard]] QCoro::Task<std::expected<void, QString>>
