@@ -20,11 +20,12 @@ SessionRecord ExampleSession::record(const QDateTime &now)
 {
     SessionRecord record(QStringLiteral("Product designer \u00b7 Practice"),
                          QStringLiteral("practice"), now, true);
-    // These values always merge; a failure would only leave a segment out.
-    record.transcript.merge(exampleSegment(
+    // These values always merge; a refusal would only leave that segment out,
+    // which the notes below allow for.
+    (void)record.transcript.merge(exampleSegment(
         Track::system, 0, 4200,
         QStringLiteral("Tell me about a time you worked through a difficult design decision.")));
-    record.transcript.merge(exampleSegment(
+    (void)record.transcript.merge(exampleSegment(
         Track::microphone, 5000, 14000,
         QStringLiteral("في مشروع الجامعة، اختبرنا نموذجين. I asked five classmates to try both "
                        "prototypes and used their feedback to simplify navigation.")));

@@ -52,7 +52,8 @@ public:
     [[nodiscard]] std::expected<ContentFilter, CaptureError> computerAudioFilter() const;
     [[nodiscard]] std::expected<ContentFilter, CaptureError> filter() const;
 
-    // Takes and holds a screenshot of the chosen source for 300 seconds.
+    // Takes and holds a screenshot of the chosen source for 300 seconds, in
+    // place of the one held; a capture that fails keeps the one held.
     [[nodiscard]] QCoro::Task<std::expected<void, CaptureFailure>> capture();
     // Drops the held screenshot and abandons a capture under way.
     void clear();
@@ -74,6 +75,7 @@ private:
     void setSources(std::vector<CaptureSource> sources);
     std::vector<ShareableApplication> ownApplications() const;
     void store(QImage image, QByteArray png, QString sourceName, QUuid id);
+    void dropScreenshot();
     static QCoro::Task<> expire(QPointer<ScreenContextService> service, Clock *clock,
                                 std::shared_ptr<Expiry> expiry, QUuid id);
 
@@ -87,5 +89,10 @@ private:
     std::optional<ShareableContent> m_content;
     std::shared_ptr<Expiry> m_expiry;
     std::optional<QByteArray> m_imageData;
+    // The identifier of the held screenshot.
     std::optional<QUuid> m_contextID;
+    // The identifier of the capture waiting for its screenshot; a newer
+    // capture or clear() replaces or drops it, and the waiting one then
+    // stores nothing.
+    std::optional<QUuid> m_captureUnderWay;
 };

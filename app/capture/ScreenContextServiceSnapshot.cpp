@@ -15,9 +15,10 @@ constexpr double screenshotLifetime = 300;
 
 QCoro::Task<std::expected<void, CaptureFailure>> ScreenContextService::capture()
 {
+    // A capture that fails leaves the screenshot already held where it is:
+    // only a new screenshot replaces it.
     if (!captureAuthorized())
         co_return std::unexpected(CaptureFailure(CaptureError::setupRequired));
-    clear();
     const auto chosen = filter();
     if (!chosen)
         co_return std::unexpected(CaptureFailure(chosen.error()));
@@ -27,14 +28,15 @@ QCoro::Task<std::expected<void, CaptureFailure>> ScreenContextService::capture()
     const QSize pixels = screenshotPixelSize(points.size(), chosen->pointPixelScale());
 
     const QUuid id = QUuid::createUuid();
-    m_contextID = id;
+    m_captureUnderWay = id;
     const QString sourceName = selected()->name;
 
     // Arguments of a coroutine are passed as named values: g++ 12 destroys a
     // temporary passed by value to a coroutine twice.
     auto image = co_await grabScreenshot(*chosen, pixels);
-    if (m_contextID != id)
+    if (m_captureUnderWay != id)
         co_return {};
+    m_captureUnderWay.reset();
     if (!image)
         co_return std::unexpected(image.error());
     auto png = encodePng(*image);
@@ -46,6 +48,9 @@ QCoro::Task<std::expected<void, CaptureFailure>> ScreenContextService::capture()
 
 void ScreenContextService::store(QImage image, QByteArray png, QString sourceName, QUuid id)
 {
+    if (m_expiry)
+        m_expiry->cancelled = true;
+    m_contextID = id;
     m_imageData = std::move(png);
     m_snapshot = std::move(image);
     m_snapshotTime = QDateTime::currentDateTimeUtc();
@@ -59,6 +64,12 @@ void ScreenContextService::store(QImage image, QByteArray png, QString sourceNam
 }
 
 void ScreenContextService::clear()
+{
+    m_captureUnderWay.reset();
+    dropScreenshot();
+}
+
+void ScreenContextService::dropScreenshot()
 {
     if (m_expiry) {
         m_expiry->cancelled = true;
@@ -80,6 +91,7 @@ QCoro::Task<> ScreenContextService::expire(QPointer<ScreenContextService> servic
     co_await clock->sleep(screenshotLifetime);
     if (expiry->cancelled)
         co_return;
+    // A capture under way goes on: it may replace this screenshot.
     if (service && service->m_contextID == id)
-        service->clear();
+        service->dropScreenshot();
 }

@@ -310,6 +310,10 @@ QCoro::Task<> GuideController::streamExample(OwnerGuard<GuideController> owner, 
     });
     if (!clock)
         co_return;
+    // Each piece is due at a fixed time from the start, so a late wake-up
+    // shortens the next pause instead of pushing every later piece back.
+    const double start = clock->continuousTime();
+    int appended = 0;
     for (const QString &piece : pieces) {
         const bool going = owner
                                .with([&](GuideController &self) {
@@ -323,8 +327,9 @@ QCoro::Task<> GuideController::streamExample(OwnerGuard<GuideController> owner, 
                                .value_or(false);
         if (!going)
             co_return;
+        ++appended;
         if (!reduceMotion)
-            co_await clock->sleep(piecePause);
+            co_await clock->sleep(start + appended * piecePause - clock->continuousTime());
     }
     owner.with([run](GuideController &self) {
         if (self.m_streamRun != run)

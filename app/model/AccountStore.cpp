@@ -338,7 +338,9 @@ void AccountStore::welcomeTokenChecked(bool usable)
             QStringLiteral("Your session needs attention. Sign out in Settings, then try again."));
         return;
     }
-    if (m_model.tutorialStep() == 0)
+    // The guide shows a stored step below 0 (a damaged settings file) as the
+    // welcome screen, so it leaves that too.
+    if (m_model.tutorialStep() <= 0)
         m_model.setTutorialStep(1);
 }
 

@@ -4,6 +4,7 @@
 
 #include "kit/Theme.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
@@ -91,8 +92,8 @@ LiveTranscriptBand::LiveTranscriptBand(QWidget *parent)
     m_scroll->viewport()->setAutoFillBackground(false);
     layout->addWidget(m_scroll, 1);
 
-    // New rows get their height when the layout next runs; the bar's range
-    // follows, and so does a list that is following the newest line.
+    // The bar showing up narrows the rows, which then wrap taller: a list
+    // brought to its newest line stays there until other rows change.
     QScrollBar *bar = m_scroll->verticalScrollBar();
     connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
         if (m_following)
@@ -108,6 +109,7 @@ void LiveTranscriptBand::sync(const LiveTranscriptState &state)
     // some come with every audio frame: an unchanged band is left alone.
     if (m_synced && m_synced->scheme == theme.scheme && m_synced->state == state)
         return;
+    const bool rowsChanged = !m_synced || m_synced->state.rows != state.rows;
     m_synced = Synced { theme.scheme, state };
     colour(m_title, theme.secondary);
     colour(m_stateWord, theme.accent);
@@ -117,12 +119,15 @@ void LiveTranscriptBand::sync(const LiveTranscriptState &state)
     syncMeters(state.meters);
     setTextIfChanged(m_empty, state.emptyText);
     m_empty->setVisible(state.rows.isEmpty());
-    syncRows(state.rows);
 
-    const bool firstSync = !m_revision;
     const bool revisionChanged = m_revision && *m_revision != state.revision;
+    // A partial line that comes or grows under an unchanged revision is not
+    // followed; nor is anything at the first showing.
+    if (rowsChanged && !revisionChanged)
+        m_following = false;
     m_revision = state.revision;
-    if (!firstSync && revisionChanged)
+    syncRows(state.rows);
+    if (revisionChanged)
         followNewest();
 }
 
@@ -195,5 +200,9 @@ void LiveTranscriptBand::syncRows(const QList<LiveTranscriptRow> &rows)
 void LiveTranscriptBand::followNewest()
 {
     m_following = true;
+    // The new rows get their heights when the list's layout runs: it runs
+    // now, so the list is at its bottom at once, before any later change.
+    m_list->activate();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     m_scroll->verticalScrollBar()->setValue(m_scroll->verticalScrollBar()->maximum());
 }

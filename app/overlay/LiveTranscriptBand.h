@@ -55,7 +55,7 @@ private:
     std::optional<Synced> m_synced;
     // The revision last synced; unset before the first sync, which never scrolls.
     std::optional<std::optional<qint64>> m_revision;
-    // Kept at the bottom as the list grows, from a new revision until the
-    // user scrolls.
+    // Kept at the bottom as the list's layout settles, from a new revision
+    // until the user scrolls or the rows change under the same revision.
     bool m_following = false;
 };

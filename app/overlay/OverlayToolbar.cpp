@@ -13,6 +13,8 @@
 #include <QHBoxLayout>
 #include <QMenu>
 
+#include <algorithm>
+
 namespace {
 
 QFont systemFont(int pixelSize, QFont::Weight weight)
@@ -149,6 +151,12 @@ OverlayToolbar::OverlayToolbar(AppModel &model, QWidget *parent)
 
 ToolbarInput OverlayToolbar::inputOf(const AppModel &model)
 {
+    // A chosen source that has left the list (its window closed) is no
+    // selection: there is nothing to capture.
+    const QString chosen = model.screen().selectedID();
+    const QList<ScreenContextPort::Source> sources = model.screen().sources();
+    const bool sourceListed = !chosen.isEmpty()
+        && std::ranges::any_of(sources, [&](const auto &source) { return source.id == chosen; });
     return {
         .phase = model.phase(),
         .preparingListening = model.preparingListening(),
@@ -157,7 +165,7 @@ ToolbarInput OverlayToolbar::inputOf(const AppModel &model)
         .answerEmpty = model.answer().isEmpty(),
         .answerCollapsed = model.answerCollapsed(),
         .exclusionRequested = model.presentation().exclusionRequested(),
-        .screenSourceSelected = !model.screen().selectedID().isEmpty(),
+        .screenSourceSelected = sourceListed,
     };
 }
 

@@ -28,10 +28,8 @@ void Shell::installMenus()
             self->m_model->overlay()->show(false);
     };
     actions.replayGuide = [self] {
-        if (!self || !self->m_model)
-            return;
-        self->m_model->startTutorial();
-        self->reopen();
+        if (self && self->m_model)
+            self->m_model->startTutorial();
     };
     actions.focusAssistant = [self] {
         if (self && self->m_model)

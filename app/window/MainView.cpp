@@ -169,6 +169,9 @@ void MainView::syncFace()
         m_faces->removeWidget(m_guide);
         m_guide->hide();
         std::exchange(m_guide, nullptr)->deleteLater();
+        // The workspace comes back new: what was typed on its page and not
+        // set is gone, as after a page switch.
+        showPage(shownPage(m_model.page()));
     }
 }
 
@@ -193,14 +196,18 @@ void MainView::syncPage()
     for (auto *button : m_pageButtons)
         button->setSelected(exact == button->page());
     const WorkspacePage wanted = shownPage(m_model.page());
-    if (m_shown == wanted)
-        return;
+    if (m_shown != wanted)
+        showPage(wanted);
+}
+
+void MainView::showPage(WorkspacePage page)
+{
     if (m_page) {
         m_column->removeWidget(m_page);
         delete m_page;
     }
-    m_page = makePage(wanted);
-    m_shown = wanted;
+    m_page = makePage(page);
+    m_shown = page;
     // Above the trailing stretch, below the two banners.
     m_column->insertWidget(2, m_page);
     m_page->show();

@@ -19,7 +19,8 @@ class SymbolButton;
 // audio setup must show, else the workspace with its header, the error and
 // notice banners and the page the model names. Observes the model and keeps
 // no state of its own beyond the page widget it shows; a page is built anew
-// each time another page is shown.
+// each time another page is shown and each time the guide gives way to the
+// workspace.
 class MainView : public QWidget {
     Q_OBJECT
 
@@ -47,6 +48,8 @@ private:
     void syncFace();
     void syncTexts();
     void syncPage();
+    // Builds `page` anew in place of the page shown.
+    void showPage(WorkspacePage page);
     void syncBanners();
     void showAssistant();
     QWidget *makePage(WorkspacePage page);

@@ -161,11 +161,14 @@ TEST_F(ScreenshotTest, failuresLeaveTheRightStateBehind)
     chooseWindow(window);
     ASSERT_TRUE(capture());
 
+    const auto held = service->contextID();
+
     service->setSelectedID(QString());
     const auto unchosen = capture();
     ASSERT_FALSE(unchosen);
     EXPECT_EQ(unchosen.error(), CaptureFailure(CaptureError::selectSource));
-    EXPECT_FALSE(holdsScreenshot()) << "the earlier screenshot is gone";
+    EXPECT_TRUE(service->snapshot()) << "a failed capture keeps the earlier screenshot";
+    EXPECT_EQ(service->contextID(), held);
 
     service->setSelectedID(QStringLiteral("w:%1").arg(window));
     ASSERT_TRUE(capture());
@@ -179,8 +182,13 @@ TEST_F(ScreenshotTest, failuresLeaveTheRightStateBehind)
     }
 }
 
-TEST_F(ScreenshotTest, aWindowThatClosedCannotBeRead)
+TEST_F(ScreenshotTest, aWindowThatClosedCannotBeReadAndTheHeldScreenshotStays)
 {
+    const quint32 earlier = paintedWindow(blue, { 1300, 400 });
+    chooseWindow(earlier);
+    ASSERT_TRUE(capture());
+    const auto held = service->contextID();
+
     const quint32 window = paintedWindow();
     chooseWindow(window);
     desktop.close(window);
@@ -188,6 +196,13 @@ TEST_F(ScreenshotTest, aWindowThatClosedCannotBeRead)
     const auto result = capture();
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error(), CaptureFailure(CaptureError::emptyImage));
+    ASSERT_TRUE(service->snapshot());
+    EXPECT_TRUE(sameColour(service->snapshot()->pixel(10, 10), blue));
+    EXPECT_EQ(service->contextID(), held);
+    EXPECT_EQ(service->snapshotSource(), QStringLiteral("Paint · Canvas"));
+
+    // The held screenshot still expires on its own time.
+    clock.advance(300);
     EXPECT_FALSE(holdsScreenshot());
 }
 

@@ -1,6 +1,8 @@
 #include "GuideModel.h"
 
+#include "async/VirtualClock.h"
 #include "guide/GuideController.h"
+#include "guide/GuideRules.h"
 #include "guide/GuideTexts.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +54,33 @@ TEST(GuideStream, endsWithTheWholeAnswerAndOneSpace)
     EXPECT_FALSE(shown.fields().streaming);
     EXPECT_EQ(shown.fields().answer, source + u' ');
     EXPECT_TRUE(shown.controller->state().ready);
+}
+
+TEST(GuideStream, eachPieceKeepsItsBeatWhenTheScreenIsSlowToRedraw)
+{
+    ShownGuide shown(2);
+    VirtualClock &clock = shown.guide.fixture.clock;
+    const QStringList pieces = GuideRules::pieces(GuideTexts::exampleAnswer(english));
+    std::vector<double> landed;
+    QObject::connect(shown.controller.get(), &GuideController::changed, [&] {
+        if (shown.fields().answer.count(u' ') == qsizetype(landed.size()))
+            return;
+        landed.push_back(clock.continuousTime());
+        // Every redraw of the growing answer takes 10 ms.
+        clock.advance(0.010);
+    });
+
+    const double start = clock.continuousTime();
+    shown.controller->submit();
+    for (int i = 0; i < 1000 && shown.fields().streaming; ++i)
+        clock.advance(0.005);
+
+    ASSERT_EQ(landed.size(), std::size_t(pieces.size()));
+    for (std::size_t n = 0; n < landed.size(); ++n)
+        EXPECT_NEAR(landed[n] - start, double(n) * 0.035, 1e-9) << "piece " << n;
+    // The English answer's 43 words, the last one 42 beats after the first.
+    EXPECT_EQ(pieces.size(), 43);
+    EXPECT_NEAR(landed.back() - start, 1.47, 1e-9);
 }
 
 TEST(GuideStream, aSubmitWhileStreamingChangesNothing)

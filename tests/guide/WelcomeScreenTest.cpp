@@ -164,6 +164,23 @@ TEST(WelcomeScreen, anAccountPresentAtFirstDoesNotAdvanceUntilContinue)
     EXPECT_EQ(guide.model->tutorialStep(), 1);
 }
 
+TEST(WelcomeScreen, aStoredStepBelowZeroShowsTheWelcomeAndSignInLeavesIt)
+{
+    WelcomeWindow window(false);
+    window.auth().credentialsPresent = true;
+    // What a damaged settings file can hold.
+    window.guide.model->setTutorialStep(-3);
+    window.settle();
+    ASSERT_TRUE(window.continueButton()->isVisible());
+
+    QTest::mouseClick(window.continueButton(), Qt::LeftButton);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.guide.model->tutorialStep() == 1; }, 2000))
+        << window.guide.model->tutorialStep();
+    window.settle();
+    EXPECT_FALSE(window.continueButton()->isVisible());
+}
+
 TEST(WelcomeScreen, theDemonstrationLoopRunsOnlyWhileTheWelcomeIsShown)
 {
     WelcomeWindow window(true, QStringLiteral("en"), false);

@@ -196,6 +196,7 @@ struct RouteCase {
     const char *name;
     const char *button;
     QString selectedSource;
+    QStringList listedSources;
     QString page; // empty: the page stays
 };
 
@@ -205,6 +206,8 @@ TEST_P(ToolbarRouteTest, OpensItsPageInTheMainWindow)
 {
     const RouteCase &c = GetParam();
     fixture.services.screen->chosenID = c.selectedSource;
+    for (const QString &id : c.listedSources)
+        fixture.services.screen->listed.append({ id, id });
     model->setPage(QStringLiteral("prepare"));
     const int capturesBefore = fixture.services.screen->captures;
     click(c.button);
@@ -222,17 +225,51 @@ TEST_P(ToolbarRouteTest, OpensItsPageInTheMainWindow)
 INSTANTIATE_TEST_SUITE_P(
     Rows, ToolbarRouteTest,
     testing::Values(
-        RouteCase { "settingsOpensTheAccount", "overlay.settings", {}, QStringLiteral("account") },
-        RouteCase { "historyOpensTheLibrary", "overlay.history", {}, QStringLiteral("sessions") },
+        RouteCase {
+            "settingsOpensTheAccount", "overlay.settings", {}, {}, QStringLiteral("account") },
+        RouteCase {
+            "historyOpensTheLibrary", "overlay.history", {}, {}, QStringLiteral("sessions") },
         RouteCase { "snapshotWithoutASourceOpensSources",
                     "overlay.snapshot",
                     {},
+                    { QStringLiteral("d:1") },
                     QStringLiteral("sources") },
-        RouteCase { "snapshotWithASourceStaysInThePanel",
+        RouteCase { "snapshotWithAListedSourceStaysInThePanel",
                     "overlay.snapshot",
-                    QStringLiteral("display:1"),
-                    {} }),
+                    QStringLiteral("d:1"),
+                    { QStringLiteral("d:1"), QStringLiteral("w:7") },
+                    {} },
+        RouteCase { "snapshotWithASourceNoLongerListedOpensSources",
+                    "overlay.snapshot",
+                    QStringLiteral("w:7"),
+                    { QStringLiteral("d:1") },
+                    QStringLiteral("sources") }),
     [](const testing::TestParamInfo<RouteCase> &info) { return info.param.name; });
+
+TEST_F(ToolbarTest, SnapshotOfAWindowThatClosedOpensSourcesAndKeepsTheAttachedScreenshot)
+{
+    FakeScreenContext &screen = *fixture.services.screen;
+    screen.listed = { { QStringLiteral("d:1"), QStringLiteral("Display 1") },
+                      { QStringLiteral("w:7"), QStringLiteral("Editor · notes.txt") } };
+    screen.setSelectedID(QStringLiteral("w:7"));
+    model->setPage(QStringLiteral("prepare"));
+    click("overlay.snapshot");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.captures == 1; }));
+    screen.snapshot = true;
+    EXPECT_EQ(model->page(), QStringLiteral("prepare"));
+
+    // The window closes; the next refresh of the list leaves it out.
+    screen.listed.removeLast();
+    screen.publish();
+    click("overlay.snapshot");
+
+    EXPECT_EQ(model->page(), QStringLiteral("sources"));
+    EXPECT_EQ(libraryOpened, 1);
+    QApplication::processEvents();
+    EXPECT_EQ(screen.captures, 1) << "nothing is captured";
+    EXPECT_TRUE(screen.snapshot) << "the attached screenshot stays";
+    EXPECT_EQ(model->error(), std::nullopt);
+}
 
 TEST_F(ToolbarTest, ToolsMenuOpensPagesAndTheSharingDetails)
 {

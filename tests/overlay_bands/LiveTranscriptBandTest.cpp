@@ -108,6 +108,50 @@ TEST_F(LiveTranscriptBandTest, ShowsThirtyRowsAndScrollsOnlyWhenTheRevisionChang
         root.grab().save(QStringLiteral(TESRANO_ARTIFACTS_DIR "/live_transcript_band.png")));
 }
 
+TEST_F(LiveTranscriptBandTest, AfterANewLineAGrowingPartialLineIsNotFollowed)
+{
+    sync();
+    ASSERT_TRUE(transcript.merge(segment(46)));
+    sync();
+    ASSERT_GT(scrollBar()->maximum(), 0);
+    const int bottom = scrollBar()->value();
+    ASSERT_EQ(bottom, scrollBar()->maximum()) << "the new final line is scrolled to";
+
+    // The next remark starts as a partial line and grows over several lines;
+    // the revision stays.
+    TranscriptSegment partial = segment(47, false);
+    ASSERT_TRUE(transcript.merge(partial));
+    sync();
+    for (int revision = 2; revision <= 4; ++revision) {
+        partial.text += QStringLiteral(" and then the interviewer kept on talking about the team");
+        partial.revision = revision;
+        ASSERT_TRUE(transcript.merge(partial));
+        sync();
+    }
+    EXPECT_GT(scrollBar()->maximum(), bottom + 40) << "the partial line grew the list";
+    EXPECT_EQ(scrollBar()->value(), bottom) << "the list stays where the new line put it";
+}
+
+TEST_F(LiveTranscriptBandTest, ANewLineIsInViewAtOnceEvenWhenAPartialFollowsBeforeTheLayoutRuns)
+{
+    sync();
+    ASSERT_TRUE(transcript.merge(segment(46)));
+    band->sync(liveTranscriptState(input, english));
+    ASSERT_TRUE(transcript.merge(segment(47, false)));
+    band->sync(liveTranscriptState(input, english));
+    idle(30);
+
+    QLabel *line = nullptr;
+    for (QLabel *label : rowTexts())
+        if (label->text().startsWith(QStringLiteral("Sentence 46 ")))
+            line = label;
+    ASSERT_TRUE(line);
+    QWidget *viewport = band->findChild<QScrollArea *>()->viewport();
+    const QRect shown(line->mapTo(viewport, QPoint(0, 0)), line->size());
+    EXPECT_GE(shown.top(), 0);
+    EXPECT_LE(shown.bottom(), viewport->height()) << "the new final line shows whole";
+}
+
 TEST_F(LiveTranscriptBandTest, WithoutARecordShowsOnlyTheEmptyText)
 {
     input.transcript = nullptr;

@@ -59,10 +59,12 @@ TEST(MainView, pageButtonsSwitchPagesBuildingEachAnewOverTheSameModel)
     QPointer<QWidget> same = window.view->pageWidget();
     QTest::mouseClick(pageButton(window, WorkspacePage::prepare), Qt::LeftButton);
     EXPECT_EQ(window.view->pageWidget(), same.data());
+    // Out of the guide, the same page comes back built anew.
     window.model->setTutorialVisible(true);
     pageButton(window, WorkspacePage::prepare)->click();
     EXPECT_FALSE(window.model->tutorialVisible());
-    EXPECT_EQ(window.view->pageWidget(), same.data());
+    EXPECT_TRUE(same.isNull());
+    EXPECT_EQ(window.view->pageWidget()->objectName(), QStringLiteral("window.page.prepare"));
 }
 
 TEST(MainView, anUnknownPageShowsPrepareWithNoButtonSelected)

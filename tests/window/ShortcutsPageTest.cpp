@@ -140,6 +140,24 @@ TEST_F(ShortcutsPageTest, typedKeysSurviveSetAndResetWhenThePageIsLeft)
     EXPECT_EQ(field("pause")->text(), QString());
 }
 
+TEST_F(ShortcutsPageTest, typedKeysAreGoneWhenThePageComesBackFromTheGuide)
+{
+    QTest::keyClicks(field("ask"), QStringLiteral("q"));
+    window.model->startTutorial();
+    window.settle();
+    ASSERT_TRUE(window.view->guide());
+
+    // The panel's tools menu leads back to this same page.
+    window.model->openWorkspace(QStringLiteral("shortcuts"));
+    window.settle();
+
+    EXPECT_FALSE(window.view->guide());
+    ASSERT_TRUE(field("ask"));
+    EXPECT_TRUE(field("ask")->isVisible());
+    EXPECT_EQ(field("ask")->text(), QString());
+    EXPECT_EQ(label("ask"), QStringLiteral("Ctrl+Alt+A"));
+}
+
 TEST_F(ShortcutsPageTest, resetPanelPositionReachesThePanelOnceInstalled)
 {
     auto *button = window.find<QWidget>(QStringLiteral("shortcuts.resetPanel"));

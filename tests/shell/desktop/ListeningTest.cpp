@@ -11,7 +11,11 @@
 #include "store/Keychain.h"
 
 #include <QDirIterator>
+#include <QJsonObject>
+#include <QPoint>
+#include <QRegularExpression>
 #include <QSettings>
+#include <QUuid>
 #include <qcoro/qcorotask.h>
 
 #include <csignal>
@@ -174,5 +178,72 @@ TEST_F(ListeningTest, exportOfTheCurrentViewDoesNothingWhileListening)
     settle([] { return false; }, 2000);
     EXPECT_FALSE(window(app->processId(), QStringLiteral("Save As")))
         << "the export opened its dialog during a session";
+    EXPECT_TRUE(tooltip(item).contains(QStringLiteral("Listening")));
+}
+
+TEST_F(ListeningTest, answerNowFromItsShortcutAsksTheBackendAboutTheLatestQuestion)
+{
+    const QString item = startListening();
+    ASSERT_FALSE(HasFailure());
+    const QString panel = window(app->processId(), QStringLiteral("Tesrano")).value_or(QString());
+    const QString main = mainWindow(app->processId()).value_or(QString());
+    const QString keyboard = keyboardWindow();
+    ASSERT_NE(keyboard, panel) << "the app must not hold the keyboard here";
+    ASSERT_NE(keyboard, main) << "the app must not hold the keyboard here";
+
+    // The interviewer's question, heard and final.
+    backend.lastLiveConnection()->sendTranscript(QJsonObject {
+        { QStringLiteral("id"), QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() },
+        { QStringLiteral("track"), QStringLiteral("system") },
+        { QStringLiteral("startMS"), 500 },
+        { QStringLiteral("endMS"), 3200 },
+        { QStringLiteral("revision"), 1 },
+        { QStringLiteral("text"), QStringLiteral("Could you tell me about a project you led?") },
+        { QStringLiteral("final"), true },
+        { QStringLiteral("sequenceStart"), 0 },
+        { QStringLiteral("sequenceEnd"), 10 },
+    });
+    run(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("ctrl+alt+a") });
+
+    const auto requested = [&] {
+        for (const FakeHttpRequest &request :
+             backend.requestsTo("POST", QStringLiteral("/v1/assist/automatic")))
+            if (request.json().value(QStringLiteral("requested")).toBool())
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(settle(requested, 20000)) << "requests: " << requestList().toStdString();
+    EXPECT_TRUE(tooltip(item).contains(QStringLiteral("Listening")));
+}
+
+TEST_F(ListeningTest, replayGuideDuringASessionOnlyShowsTheMainWindowWithItsNotice)
+{
+    const QString item = startListening();
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(click(item, QStringLiteral("Prepare / history")));
+    std::optional<QString> main;
+    ASSERT_TRUE(settle([&] {
+        main = mainWindow(app->processId());
+        return main && viewable(*main);
+    }));
+    run(QStringLiteral("xdotool"),
+        { QStringLiteral("windowactivate"), QStringLiteral("--sync"), *main });
+    ASSERT_TRUE(settle([&] { return keyboardWindow() == *main; }));
+
+    // The application menu at the menu bar's leading end, then its third
+    // entry.
+    const QPoint corner = position(*main);
+    run(QStringLiteral("xdotool"),
+        { QStringLiteral("mousemove"), QString::number(corner.x() + 30),
+          QString::number(corner.y() + 10), QStringLiteral("click"), QStringLiteral("1") });
+    settle([] { return false; }, 500);
+    run(QStringLiteral("xdotool"),
+        { QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down"),
+          QStringLiteral("Down"), QStringLiteral("Return") });
+    settle([] { return false; }, 1500);
+    snapshot(QStringLiteral("shell-replay-guide-during-session"));
+
+    EXPECT_EQ(keyboardWindow(), *main) << "the keyboard stays with the main window";
+    EXPECT_TRUE(viewable(*main));
     EXPECT_TRUE(tooltip(item).contains(QStringLiteral("Listening")));
 }
