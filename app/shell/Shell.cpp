@@ -13,6 +13,7 @@
 
 #include "async/Clock.h"
 #include "capture/PulseDeviceObserver.h"
+#include "kit/InterfaceDirection.h"
 #include "model/AppModel.h"
 #include "model/adapters/SystemSleepObserver.h"
 
@@ -75,6 +76,7 @@ void Shell::launch()
 
     m_model = std::make_unique<AppModel>(
         AppModelEnvironment { m_clock, m_settings, m_services, m_taskbar }, m_inputs.preview);
+    followInterfaceDirection(*m_model);
     if (m_inputs.onboardingPreview) {
         m_model->setLocale(QStringLiteral("en"));
         m_model->setTutorialStep(0);

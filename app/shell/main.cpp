@@ -9,6 +9,7 @@
 #include "shell/Shell.h"
 
 #include "async/SystemClock.h"
+#include "kit/InterfaceFonts.h"
 #include "store/Keychain.h"
 
 #include <QApplication>
@@ -44,6 +45,7 @@ int main(int argc, char **argv)
     QApplication::setQuitOnLastWindowClosed(false);
     // The views paint with the app's own palette, which only Fusion follows everywhere.
     QApplication::setStyle(QStringLiteral("Fusion"));
+    useInterfaceFonts();
 
     const QStringList urls = LaunchArguments::links(QApplication::arguments());
     InstanceChannel channel;
