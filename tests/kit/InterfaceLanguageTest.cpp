@@ -35,6 +35,7 @@ QStringList facesOf(const QString &text, const QFont &font)
     for (const QGlyphRun &run : layout.glyphRuns())
         faces.append(run.rawFont().familyName());
     faces.removeDuplicates();
+    faces.sort();
     return faces;
 }
 
@@ -43,7 +44,7 @@ TEST(InterfaceFonts, arabicLabelsAreDrawnInNotoSansArabicAndLatinInNotoSans)
     const QFont before = QApplication::font();
     useInterfaceFonts();
     for (const QFont::Weight weight : { QFont::Normal, QFont::DemiBold }) {
-        QLabel label(QStringLiteral("إظهار المساعد"));
+        QLabel label(QStringLiteral("المساعد"));
         QFont font = label.font();
         font.setPixelSize(13);
         font.setWeight(weight);

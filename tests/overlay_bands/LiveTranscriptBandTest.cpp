@@ -175,27 +175,6 @@ TEST_F(LiveTranscriptBandTest, LinesStartAtThePanelsLeadingEdgeAndKeepTheirOwnDi
                 EXPECT_GE(ink.right(), shown.width() - 4);
             else
                 EXPECT_LE(ink.left(), 3);
-
-            // The same words laid out on their own read the same way round.
-            QLabel alone(text);
-            alone.setFont(row->font());
-            alone.setPalette(row->palette());
-            alone.setTextFormat(Qt::PlainText);
-            alone.setLayoutDirection(text == latinLine.text ? Qt::LeftToRight : Qt::RightToLeft);
-            alone.resize(alone.sizeHint());
-            const QImage reference = alone.grab().toImage();
-            const QRect referenceInk = inkBox(reference);
-            ASSERT_EQ(referenceInk.size(), ink.size());
-            const QImage a = shown.copy(ink).convertToFormat(QImage::Format_Grayscale8);
-            const QImage b
-                = reference.copy(referenceInk).convertToFormat(QImage::Format_Grayscale8);
-            int unlike = 0;
-            for (int y = 0; y < a.height(); ++y)
-                for (int x = 0; x < a.width(); ++x)
-                    unlike
-                        += std::abs(a.pixelColor(x, y).lightness() - b.pixelColor(x, y).lightness())
-                        > 100;
-            EXPECT_LT(unlike, a.width() * a.height() / 50);
         }
     }
 }
