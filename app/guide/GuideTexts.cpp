@@ -24,7 +24,7 @@ const std::array<Pair, 10> titles { {
     { "Let the conversation\ncome to you.", "دع الحوار\nيصل إليك." },
     { "Your session.\nYour controls.", "جلستك.\nأنت المتحكم." },
     { "The conversation,\nbeautifully organized.", "حوارك،\nمنظم بوضوح." },
-    { "Visible to you.\nPrivate when sharing.", "ظاهر لك.\nخاص أثناء المشاركة." },
+    { "Visible to you.\nCheck before you share.", "ظاهر لك.\nتحقق قبل أن تشارك." },
     { "You're ready.\nMake it your own.", "أنت جاهز.\nاجعل التجربة لك." },
 } };
 

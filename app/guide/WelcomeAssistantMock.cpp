@@ -60,8 +60,14 @@ QColor blended(const QColor &from, const QColor &to, double progress)
 
 QStringList keyCapsOf(bool expanded)
 {
-    return expanded ? QStringList { QStringLiteral("⌘"), QStringLiteral("R") }
+    return expanded ? QStringList { QStringLiteral("Ctrl+Alt"), QStringLiteral("R") }
                     : QStringList { QStringLiteral("↓") };
+}
+
+// A cap is 25 square, and wider where its label ("Ctrl+Alt") needs the room.
+double capWidth(const QFont &capFont, const QString &cap)
+{
+    return std::max(25.0, QFontMetricsF(capFont).horizontalAdvance(cap) + 14);
 }
 
 } // namespace
@@ -296,8 +302,10 @@ void WelcomeAssistantMock::paintToolbar(QPainter &painter, const QRectF &bar) co
 
 bool WelcomeAssistantMock::toolbarLabelFits(bool expanded) const
 {
-    // Each key cap is 25 wide with 10 before it.
-    const double keysStart = width() - 17 - 35.0 * keyCapsOf(expanded).size();
+    const QFont capFont = sized(font(), 12, QFont::Medium);
+    double keysStart = width() - 17;
+    for (const QString &cap : keyCapsOf(expanded))
+        keysStart -= capWidth(capFont, cap) + 10;
     const QString label = expanded ? m_newChat : m_history;
     const double labelWidth
         = QFontMetricsF(sized(font(), 12, QFont::DemiBold)).horizontalAdvance(label);
@@ -313,7 +321,8 @@ double WelcomeAssistantMock::paintToolbarEnd(QPainter &painter, const QRectF &ba
     const QFont capFont = sized(font(), 12, QFont::Medium);
     const QStringList caps = keyCapsOf(expanded);
     for (auto cap = caps.crbegin(); cap != caps.crend(); ++cap) {
-        const QRectF box(x - 25, middle - 12.5, 25, 25);
+        const double capSide = capWidth(capFont, *cap);
+        const QRectF box(x - capSide, middle - 12.5, capSide, 25);
         QPainterPath key;
         key.addRoundedRect(placed(box), 8, 8);
         painter.fillPath(key, white(0.12));

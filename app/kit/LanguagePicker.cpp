@@ -2,6 +2,7 @@
 
 #include "LanguagePopover.h"
 #include "OverlayIcon.h"
+#include "PopupAccessibility.h"
 
 #include "model/AppModel.h"
 
@@ -20,6 +21,7 @@ LanguagePicker::LanguagePicker(AppModel &model, QWidget *parent)
     setObjectName(QStringLiteral("kit.languagePicker"));
     setFixedSize(side, side);
     setCursor(Qt::PointingHandCursor);
+    exposePopup(this, m_popover);
     connect(this, &QAbstractButton::clicked, this, &LanguagePicker::toggle);
     connect(&m_model, &AppModel::localeChanged, this, &LanguagePicker::retranslate);
     retranslate();

@@ -37,6 +37,7 @@ LanguagePopover::LanguagePopover(AppModel &model, QWidget *parent)
 
     m_search->setObjectName(QStringLiteral("kit.languagePicker.search"));
     m_search->setPlaceholderText(QStringLiteral("Search languages / Français / Deutsch"));
+    m_search->setAccessibleName(m_search->placeholderText());
     connect(m_search, &QLineEdit::textChanged, m_filter, &LanguageFilterModel::setSearch);
 
     m_filter->setSourceModel(m_languages);
@@ -83,7 +84,10 @@ LanguagePopover::LanguagePopover(AppModel &model, QWidget *parent)
 
 void LanguagePopover::retranslate()
 {
-    m_heading->setText(m_model.t(QStringLiteral("Language"), QStringLiteral("اللغة")));
+    const QString heading = m_model.t(QStringLiteral("Language"), QStringLiteral("اللغة"));
+    m_heading->setText(heading);
+    setAccessibleName(heading);
+    m_list->setAccessibleName(heading);
 }
 
 void LanguagePopover::open(const QWidget *anchor)

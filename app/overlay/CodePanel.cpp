@@ -24,6 +24,9 @@ CodePanel::CodePanel(QWidget *parent) : QWidget(parent), m_label(new ThemedLabel
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPixelSize(13);
     m_label->setFont(mono);
+    // Code reads left to right in every interface language; in a right-to-left
+    // paragraph its indentation would trail the line and every line sit flush right.
+    m_label->setLayoutDirection(Qt::LeftToRight);
     m_label->setWordWrap(true);
     m_label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     layout->addWidget(m_label);

@@ -5,6 +5,7 @@
 #include "kit/ThemedLabel.h"
 #include "model/AppModel.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 
@@ -41,6 +42,7 @@ ComposerRow::ComposerRow(AppModel &model, QWidget *parent)
     fieldFont.setPixelSize(fieldTextSize);
     fieldFont.setWeight(QFont::Medium);
     m_field->setFont(fieldFont);
+    alignField();
     layout->addWidget(m_field, 1);
     layout->addWidget(m_button, 0, Qt::AlignVCenter);
 
@@ -101,6 +103,21 @@ void ComposerRow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     placeOverlays();
+}
+
+void ComposerRow::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LayoutDirectionChange)
+        alignField();
+    QWidget::changeEvent(event);
+}
+
+void ComposerRow::alignField()
+{
+    // An empty field takes the keyboard's direction, not the window's: set
+    // apart, its caret would blink at the left of a right-to-left panel.
+    m_field->setAlignment((layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft)
+                          | Qt::AlignAbsolute | Qt::AlignVCenter);
 }
 
 void ComposerRow::placeOverlays()

@@ -25,8 +25,10 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    void alignField();
     void placeOverlays();
     void send();
 

@@ -5,6 +5,7 @@
 #include "kit/Theme.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
@@ -40,6 +41,14 @@ void colour(QWidget *widget, const QColor &colour)
     palette.setColor(QPalette::WindowText, colour);
     palette.setColor(QPalette::Text, colour);
     widget->setPalette(palette);
+}
+
+// A row starts at the panel's leading edge whichever way its own text reads:
+// an English line in an Arabic panel sits at the right and still reads left to right.
+Qt::Alignment leadingEdge(Qt::LayoutDirection direction)
+{
+    return (direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute
+        | Qt::AlignTop;
 }
 
 } // namespace
@@ -147,12 +156,12 @@ LiveTranscriptBand::Row LiveTranscriptBand::makeRow(const QUuid &id)
     auto *speaker = new QLabel;
     speaker->setFont(systemFont(10, QFont::DemiBold));
     speaker->setFixedWidth(48);
-    speaker->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+    speaker->setAlignment(leadingEdge(layoutDirection()));
     auto *text = new QLabel;
     text->setFont(systemFont(13));
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
-    text->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+    text->setAlignment(leadingEdge(layoutDirection()));
     text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     return { id, new MarkedTextRow(speaker, text, 8), speaker, text };
 }
@@ -195,6 +204,16 @@ void LiveTranscriptBand::syncRows(const QList<LiveTranscriptRow> &rows)
         next.push_back(row);
     }
     m_rows = std::move(next);
+}
+
+void LiveTranscriptBand::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LayoutDirectionChange)
+        for (const Row &row : m_rows) {
+            row.speaker->setAlignment(leadingEdge(layoutDirection()));
+            row.text->setAlignment(leadingEdge(layoutDirection()));
+        }
+    QWidget::changeEvent(event);
 }
 
 void LiveTranscriptBand::followNewest()

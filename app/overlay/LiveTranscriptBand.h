@@ -28,6 +28,9 @@ public:
     void sync(const LiveTranscriptState &state);
     void syncMeters(const std::array<LiveTranscriptMeter, 2> &meters);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     struct Row {
         QUuid id;

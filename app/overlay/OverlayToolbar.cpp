@@ -6,6 +6,7 @@
 #include "kit/BrandAsset.h"
 #include "kit/LanguagePicker.h"
 #include "kit/OverlayIcon.h"
+#include "kit/PopupAccessibility.h"
 #include "kit/Theme.h"
 #include "model/AppModel.h"
 
@@ -108,6 +109,7 @@ OverlayToolbar::OverlayToolbar(AppModel &model, QWidget *parent)
         m_toolsMenu->addAction(action);
         m_toolsEntries[entry] = action;
     }
+    exposePopup(m_tools, m_toolsMenu);
     connect(m_tools, &QAbstractButton::clicked, this, &OverlayToolbar::openTools);
     row->addWidget(m_tools, 0, Qt::AlignVCenter);
 
@@ -188,6 +190,8 @@ void OverlayToolbar::sync()
     m_settings->setAccessibleName(m_state.settingsAccessibleName);
     m_settings->setToolTip(m_state.settingsTip);
     m_snapshot->setToolTip(m_state.snapshotTip);
+    // Icon-only buttons are read by their help text.
+    m_snapshot->setAccessibleName(m_state.snapshotTip);
 
     m_eye->setName(m_state.exclusionOn ? QStringLiteral("eye.slash") : QStringLiteral("eye"));
     setForeground(m_eye, m_state.exclusionOn ? theme.accent : theme.secondary);
@@ -197,6 +201,7 @@ void OverlayToolbar::sync()
     m_exclusion->setToolTip(m_state.exclusionTip);
 
     m_tools->setToolTip(m_state.toolsTip);
+    m_tools->setAccessibleName(m_state.toolsTip);
     for (std::size_t entry = 0; entry < m_toolsEntries.size(); ++entry) {
         const ToolsMenuEntry &item = m_state.toolsMenu[entry];
         m_toolsEntries[entry]->setSeparator(item.text.isNull());
@@ -215,6 +220,7 @@ void OverlayToolbar::sync()
     m_answerNow->setEnabled(m_state.answerNowEnabled);
     m_answerNow->setToolTip(m_state.answerNowTip);
     m_stop->setToolTip(m_state.stopTip);
+    m_stop->setAccessibleName(m_state.stopTip);
 
     m_history->setText(m_state.historyText);
     m_history->setToolTip(m_state.historyTip);
@@ -223,6 +229,7 @@ void OverlayToolbar::sync()
     m_chevronIcon->setName(m_state.chevronUp ? QStringLiteral("chevron.up")
                                              : QStringLiteral("chevron.down"));
     m_chevron->setToolTip(m_state.chevronTip);
+    m_chevron->setAccessibleName(m_state.chevronTip);
 }
 
 OverlayControlButton *OverlayToolbar::addButton(const QString &name)

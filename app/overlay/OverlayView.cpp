@@ -180,7 +180,8 @@ void OverlayView::syncContent()
         },
         t));
     m_statusLine->sync(StatusLineState::from(
-        { model.listeningMessage(), model.preparingListening(), model.phase() }, t));
+        { model.listeningMessage(), model.preparingListening(), model.phase(), model.sourceSet() },
+        t));
 }
 
 void OverlayView::setReduceTransparency(bool reduce)

@@ -1,5 +1,24 @@
 #include "StatusLineState.h"
 
+namespace {
+
+QString listeningTo(const TrackSet &sources, const Translate &t)
+{
+    const bool you = sources.contains(Track::microphone);
+    const bool computer = sources.contains(Track::system);
+    if (you && computer)
+        return t(QStringLiteral("Listening to you and computer audio"),
+                 QStringLiteral("أستمع إليك ولصوت الكمبيوتر"));
+    if (you)
+        return t(QStringLiteral("Listening to you"), QStringLiteral("أستمع إليك"));
+    if (computer)
+        return t(QStringLiteral("Listening to computer audio"),
+                 QStringLiteral("أستمع لصوت الكمبيوتر"));
+    return t(QStringLiteral("Listening"), QStringLiteral("أستمع"));
+}
+
+} // namespace
+
 StatusLineState StatusLineState::from(const StatusLineInputs &inputs, const Translate &t)
 {
     StatusLineState state;
@@ -12,8 +31,7 @@ StatusLineState StatusLineState::from(const StatusLineInputs &inputs, const Tran
     else if (inputs.phase == SessionPhase::paused)
         state.message = t(QStringLiteral("Paused"), QStringLiteral("متوقف مؤقتًا"));
     else if (acceptsAudio(inputs.phase))
-        state.message = t(QStringLiteral("Listening to you and computer audio"),
-                          QStringLiteral("أستمع إليك ولصوت الكمبيوتر"));
+        state.message = listeningTo(inputs.sources, t);
     else
         state.message = t(QStringLiteral("Finishing…"), QStringLiteral("جارٍ الإنهاء…"));
     return state;

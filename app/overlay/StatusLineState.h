@@ -2,6 +2,7 @@
 
 #include "OverlayText.h"
 
+#include "SessionMachine.h"
 #include "SessionPhase.h"
 
 #include <QString>
@@ -11,6 +12,8 @@ struct StatusLineInputs {
     QString listeningMessage {};
     bool preparingListening = false;
     SessionPhase phase = SessionPhase::idle;
+    // The sources the session captures: the listening message names only these.
+    TrackSet sources { Track::microphone, Track::system };
 };
 
 struct StatusLineState {

@@ -15,6 +15,7 @@
 
 #include "async/Clock.h"
 #include "capture/PulseDeviceObserver.h"
+#include "kit/InterfaceDirection.h"
 #include "model/AppModel.h"
 #include "model/adapters/SystemSleepObserver.h"
 
@@ -78,6 +79,7 @@ void Shell::launch()
         AppModelEnvironment { m_clock, m_settings, m_services, m_taskbar }, m_inputs.preview);
     if (!m_inputs.preview)
         noteUnavailableShortcuts(*m_model, m_services.unavailableShortcutsAtLaunch());
+    followInterfaceDirection(*m_model);
     if (m_inputs.onboardingPreview) {
         m_model->setLocale(QStringLiteral("en"));
         m_model->setTutorialStep(0);

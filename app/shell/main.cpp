@@ -12,6 +12,7 @@
 #include "shell/Shell.h"
 
 #include "async/SystemClock.h"
+#include "kit/InterfaceFonts.h"
 #include "store/Keychain.h"
 
 #include <QApplication>
@@ -47,6 +48,7 @@ int main(int argc, char **argv)
     QApplication::setQuitOnLastWindowClosed(false);
     // The views paint with the app's own palette, which only Fusion follows everywhere.
     QApplication::setStyle(QStringLiteral("Fusion"));
+    useInterfaceFonts();
 
     // Links are never written to the terminal: a callback link carries the
     // sign-in's code.

@@ -151,6 +151,7 @@ void AccountPage::syncTexts()
           "لا يتطلب تسجيل الدخول دفعًا. يعتمد توفر Google والبريد الإلكتروني على مزود الهوية "
           "المهيأ."));
     m_origin->setPlaceholderText(t("Gateway origin", "عنوان الخادم"));
+    m_origin->setAccessibleName(m_origin->placeholderText());
     m_signOut->setText(
         t("Sign out & clear local account data", "تسجيل الخروج ومسح بيانات الحساب المحلية"));
     m_privacy->showText(

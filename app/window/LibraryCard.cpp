@@ -25,6 +25,7 @@ LibraryCard::LibraryCard(AppModel &model, const SessionRecord &record, QWidget *
     texts->addWidget(m_title);
     auto *detailLine = new QHBoxLayout;
     m_date = new ThemedLabel(ThemedLabel::Role::secondary, this);
+    m_date->setObjectName(QStringLiteral("library.card.date"));
     m_date->setFontSize(11);
     m_duration = new ThemedLabel(ThemedLabel::Role::secondary, this);
     m_duration->setObjectName(QStringLiteral("library.card.duration"));
@@ -60,7 +61,9 @@ void LibraryCard::display(const SessionRecord &record, bool open)
 {
     m_title->showText(record.title);
     m_date->showText(RecordTexts::date(record.startedAt, m_model.locale()));
-    m_duration->showText(RecordTexts::duration(record.duration));
+    // A right-to-left mark makes the separator lead on the right, beside the date.
+    const QString direction = m_model.isRightToLeft() ? QStringLiteral("\u200F") : QString();
+    m_duration->showText(direction + RecordTexts::duration(record.duration));
     m_example->setVisible(record.isExample);
     m_example->setColor(Theme::of(this).warning);
     m_unsaved->setVisible(m_model.unsavedRecords().contains(record.id));

@@ -72,6 +72,7 @@ void LibraryPage::syncTexts()
                                   QStringLiteral("ملاحظاتك جاهزة للمراجعة.")));
     m_search->setPlaceholderText(m_model.t(QStringLiteral("Search sessions, transcript, and notes"),
                                            QStringLiteral("ابحث في الجلسات والتفريغ والملاحظات")));
+    m_search->setAccessibleName(m_search->placeholderText());
     m_emptyTitle->showText(
         m_model.t(QStringLiteral("A fresh page."), QStringLiteral("صفحة جديدة.")));
     m_emptyText->showText(m_model.t(

@@ -183,8 +183,10 @@ void MainView::syncTexts()
             m_model.t(QString::fromUtf8(entry.english), QString::fromUtf8(entry.arabic)));
         button->updateGeometry();
     }
-    m_assistant->setToolTip(
-        m_model.t(QStringLiteral("Show assistant"), QStringLiteral("إظهار المساعد")));
+    const QString assistant
+        = m_model.t(QStringLiteral("Show assistant"), QStringLiteral("إظهار المساعد"));
+    m_assistant->setToolTip(assistant);
+    m_assistant->setAccessibleName(assistant);
     const QString dismiss = m_model.t(QStringLiteral("Dismiss"), QStringLiteral("إغلاق"));
     m_error->setCloseName(dismiss);
     m_notice->setCloseName(dismiss);

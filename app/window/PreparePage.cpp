@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 namespace {
@@ -239,8 +240,12 @@ void PreparePage::syncTexts()
     m_sceneTitle->setText(t("Set the scene", "جهّز سياق المقابلة"));
     m_role->setPlaceholderText(
         t("Target role, e.g. Product designer", "الدور المستهدف، مثل مصمم منتجات"));
+    // Each field is read by the words that label it on screen.
+    m_role->setAccessibleName(m_role->placeholderText());
     m_jobCaption->showText(t("Job description (optional)", "الوصف الوظيفي (اختياري)"));
+    m_job->edit()->setAccessibleName(m_jobCaption->text());
     m_experienceCaption->showText(t("Your experience · reviewed by you", "خبرتك · بعد مراجعتك"));
+    m_experience->edit()->setAccessibleName(m_experienceCaption->text());
     m_import->setText(t("Import TXT", "استيراد TXT"));
     m_import->updateGeometry();
     m_note->showText(t("Use only real experience. Saved preparation is encrypted on this computer.",

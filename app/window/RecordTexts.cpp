@@ -17,7 +17,16 @@ QString duration(double seconds)
 
 QString date(const QDateTime &startedAt, const QString &locale)
 {
-    return QLocale(locale).toString(startedAt.toLocalTime().date(), QLocale::ShortFormat);
+    const QLocale style(locale);
+    QString text = style.toString(startedAt.toLocalTime().date(), QLocale::ShortFormat);
+    // The duration beside it reads "125s" in every language: the date takes
+    // the same digits, so a line never mixes two forms of numbers.
+    const QString zero = style.zeroDigit();
+    if (zero.size() == 1 && zero != QStringLiteral("0"))
+        for (QChar &c : text)
+            if (c.unicode() >= zero.front().unicode() && c.unicode() < zero.front().unicode() + 10)
+                c = QChar(u'0' + (c.unicode() - zero.front().unicode()));
+    return text;
 }
 
 QString shortID(const QUuid &id)

@@ -13,7 +13,7 @@ namespace RecordTexts {
 
 // "· " and the whole seconds of `duration`, the fraction dropped, and "s".
 QString duration(double seconds);
-// The start date only, in the locale's short date style.
+// The start date only, in the locale's short date style, with the digits 0-9.
 QString date(const QDateTime &startedAt, const QString &locale);
 // The first group of the id's upper-case text.
 QString shortID(const QUuid &id);

@@ -91,6 +91,9 @@ QWidget *ShortcutsPage::buildCard()
         auto *field = new QLineEdit(row);
         field->setObjectName(name + QStringLiteral(".key"));
         field->setPlaceholderText(QStringLiteral("Key"));
+        // Read with its row's title: a list of fields all called "Key" tells nothing.
+        field->setAccessibleName(QStringLiteral("%1 · %2").arg(ShortcutDefaults::title(action),
+                                                               field->placeholderText()));
         field->setFixedWidth(fieldWidth);
         line->addWidget(field);
         auto *set = new QPushButton(row);

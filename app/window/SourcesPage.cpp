@@ -217,11 +217,15 @@ void SourcesPage::syncTexts()
     };
     m_title->showText(t("Choose what Tesrano can hear.", "اختر ما يمكن لـ Tesrano سماعه."));
     m_microphoneTitle->setText(t("Microphone", "الميكروفون"));
+    // The switches carry no label of their own: the card titles beside them name them.
+    m_microphone->setAccessibleName(t("Microphone", "الميكروفون"));
     m_microphoneHint->showText(
         t("Captures your voice only after Start. Use headphones to reduce speaker echo.",
           "يلتقط صوتك بعد البدء فقط. استخدم سماعات الرأس لتقليل صدى مكبر الصوت."));
     m_microphoneMeter->setTitle(t("You", "أنت"));
     m_screenTitle->setText(t("Selected system audio & screen", "صوت النظام والشاشة المحددان"));
+    m_systemAudio->setAccessibleName(
+        t("Selected system audio & screen", "صوت النظام والشاشة المحددان"));
     m_screenHint->showText(
         t("Select a source. Browser audio may include other tabs. Display capture can contain "
           "sensitive fields; review every snapshot.",
@@ -251,8 +255,9 @@ void SourcesPage::syncTexts()
           "this desktop cannot keep the panel out of other programs' capture. Support depends on "
           "the meeting app and sharing mode. Verify with a receiving participant; our own snapshot "
           "filtering does not prove remote exclusion.",
-          "يبقى المساعد ظاهرًا لك. لم يتم التحقق من استثنائه من مشاركة الشاشة كاملة. شارك النافذة "
-          "أو علامة التبويب المقصودة وتحقق من العرض لدى الطرف الآخر. تصفية لقطاتنا ليست حماية عن "
+          "يطلب زر العين الاستثناء من الالتقاط مع إبقاء المساعد ظاهرًا لك، لكن سطح المكتب هذا لا "
+          "يستطيع إبقاء اللوحة خارج التقاط البرامج الأخرى. يعتمد الدعم على تطبيق الاجتماع ووضع "
+          "المشاركة. تحقق مع أحد المشاركين المستقبِلين؛ تصفية لقطاتنا نفسها لا تثبت الاستثناء عن "
           "بُعد."));
     m_checkSharing->setText(t("Check sharing support", "فحص دعم المشاركة"));
     m_copyNotice->setText(t("Copy participant notice", "نسخ إشعار المشاركين"));

@@ -175,6 +175,14 @@ TEST(GuideState, arabicTextsComeFromTheArabicColumn)
               QStringLiteral("ابدأ استخدام Tesrano"));
 }
 
+TEST(GuideTexts, sharingStepPromisesNoPrivacyThisDesktopCannotGive)
+{
+    // X11 lets every capture tool see the panel, so the step asks the user to check instead.
+    EXPECT_EQ(GuideTexts::title(8, english),
+              QStringLiteral("Visible to you.\nCheck before you share."));
+    EXPECT_EQ(GuideTexts::title(8, arabic), QStringLiteral("ظاهر لك.\nتحقق قبل أن تشارك."));
+}
+
 TEST(GuideTexts, exampleAnswersAreTheWholeTexts)
 {
     // Their sizes pin every character of the long texts.

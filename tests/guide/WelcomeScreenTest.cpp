@@ -409,7 +409,7 @@ TEST(WelcomeDemonstration, aClickOnTheMockExpandsItDownwardsOverTheCallAndBack)
     EXPECT_EQ(mock->height(), 270);
     EXPECT_NEAR(mock->y(), top, 1);
     EXPECT_EQ(mock->toolbarLabel(), QStringLiteral("New Chat"));
-    EXPECT_EQ((mock->keyCaps()), (QStringList { QStringLiteral("⌘"), QStringLiteral("R") }));
+    EXPECT_EQ((mock->keyCaps()), (QStringList { QStringLiteral("Ctrl+Alt"), QStringLiteral("R") }));
     // Where the mock lies over the call, the mock is on top.
     const QPoint overlap(demonstration->width() / 2, mock->geometry().bottom() - 5);
     ASSERT_TRUE(demonstration->call()->geometry().contains(overlap));
@@ -460,7 +460,7 @@ TEST(WelcomeDemonstration, arabicTranslatesTheMockButKeepsTheKeyCaps)
     // Reduced motion shows the answer from the start.
     EXPECT_TRUE(mock->expanded());
     EXPECT_EQ(mock->toolbarLabel(), QStringLiteral("محادثة جديدة"));
-    EXPECT_EQ((mock->keyCaps()), (QStringList { QStringLiteral("⌘"), QStringLiteral("R") }));
+    EXPECT_EQ((mock->keyCaps()), (QStringList { QStringLiteral("Ctrl+Alt"), QStringLiteral("R") }));
     EXPECT_EQ(mock->accessibleDescription(), QStringLiteral("اضغط لتوسيع المثال أو طيه"));
     // The question and the answer's label start on the right, beside the back
     // key and the waveform; the left half of their rows, past the return key

@@ -160,6 +160,63 @@ TEST_F(AnswerContentTest, RightToLeftPutsMarkersAtTheRight)
     save(QStringLiteral("right-to-left"));
 }
 
+// The columns where each line of ink starts, top to bottom, as the eye reads the panel.
+QList<int> lineStarts(const QImage &image)
+{
+    const QColor background = image.pixelColor(4, image.height() / 2);
+    const auto ink = [&](int x, int y) {
+        const QColor c = image.pixelColor(x, y);
+        return std::abs(c.lightness() - background.lightness()) > 60;
+    };
+    QList<int> starts;
+    bool inLine = false;
+    for (int y = 0; y < image.height(); ++y) {
+        int first = -1;
+        for (int x = 0; x < image.width() && first < 0; ++x)
+            if (ink(x, y))
+                first = x;
+        if (first < 0) {
+            inLine = false;
+            continue;
+        }
+        if (!inLine)
+            starts.append(first);
+        else
+            starts.last() = std::min(starts.last(), first);
+        inLine = true;
+    }
+    return starts;
+}
+
+// Code is a left-to-right island: in an Arabic answer its lines still start at
+// the left and keep their indentation.
+TEST_F(AnswerContentTest, CodeKeepsItsIndentationAndStartsAtTheLeftInBothDirections)
+{
+    for (const auto &[direction, scheme, name] :
+         { std::tuple { Qt::LeftToRight, ColorScheme::dark, "en-dark" },
+           std::tuple { Qt::RightToLeft, ColorScheme::dark, "ar-dark" },
+           std::tuple { Qt::LeftToRight, ColorScheme::light, "en-light" },
+           std::tuple { Qt::RightToLeft, ColorScheme::light, "ar-light" } }) {
+        SCOPED_TRACE(name);
+        Theme::apply(&root, scheme);
+        root.setLayoutDirection(direction);
+        show(QStringLiteral("الكود:\n```\nif (ready) {\n    start();\n}\n```"));
+        ASSERT_EQ(content->rowCount(), 2);
+        auto *panel = qobject_cast<CodePanel *>(content->rowText(1));
+        ASSERT_NE(panel, nullptr);
+        save(QStringLiteral("code-%1").arg(QLatin1String(name)));
+        const QList<int> starts
+            = lineStarts(root.grab(QRect(panel->mapTo(&root, QPoint()), panel->size())).toImage());
+        ASSERT_EQ(starts.size(), 3);
+        const int space = QFontMetrics(panel->findChild<QLabel *>()->font())
+                              .horizontalAdvance(QLatin1Char(' '));
+        EXPECT_LE(starts[0], 12 + space);
+        EXPECT_GE(starts[1] - starts[0], 3 * space);
+        EXPECT_LE(std::abs(starts[2] - starts[0]), 2);
+        content->setText(QString());
+    }
+}
+
 } // namespace
 
 #include "AnswerContentTest.moc"

@@ -198,8 +198,57 @@ TEST_F(AnswerPanelTest, ReturnWithNothingTypedWhileListeningAsksForAnAnswerNow)
 
     EXPECT_EQ(model->answerNowCalls, 1);
     EXPECT_FALSE(model->busy());
-    EXPECT_EQ(named<QLabel>("overlay.status.message")->text(),
-              QStringLiteral("Listening to you and computer audio"));
+}
+
+TEST_F(AnswerPanelTest, AnEmptyComposerBlinksItsCaretAtThePanelsLeadingEdge)
+{
+    showPanel(true);
+    for (const auto &[locale, appearance] :
+         { std::pair { "ar", "dark" }, std::pair { "ar", "light" }, std::pair { "en", "dark" },
+           std::pair { "en", "light" } }) {
+        SCOPED_TRACE(std::string(locale) + " " + appearance);
+        model->setLocale(QString::fromLatin1(locale));
+        model->setAppearance(QString::fromLatin1(appearance));
+        field().clear();
+        field().setFocus();
+        QApplication::processEvents();
+        const QRect caret = field().inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        if (QLatin1String(locale) == QLatin1String("ar"))
+            EXPECT_GT(caret.center().x(), field().width() * 3 / 4);
+        else
+            EXPECT_LT(caret.center().x(), field().width() / 4);
+        grab(QStringLiteral("composer-empty-%1-%2")
+                 .arg(QLatin1String(locale), QLatin1String(appearance)));
+    }
+}
+
+TEST_F(AnswerPanelTest, StatusLineNamesOnlyTheSourcesTheSessionCaptures)
+{
+    struct Row {
+        bool microphone;
+        bool computerAudio;
+        const char *locale;
+        QString message;
+    };
+    const Row rows[] = {
+        { true, false, "en", QStringLiteral("Listening to you") },
+        { true, false, "ar", QStringLiteral("أستمع إليك") },
+        { false, true, "en", QStringLiteral("Listening to computer audio") },
+        { true, true, "en", QStringLiteral("Listening to you and computer audio") },
+        { true, true, "ar", QStringLiteral("أستمع إليك ولصوت الكمبيوتر") },
+    };
+    model->setMode(QStringLiteral("live"));
+    showPanel(true);
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.message.toStdString());
+        model->setLocale(QString::fromLatin1(row.locale));
+        model->setMicrophone(row.microphone);
+        model->setSystemAudio(row.computerAudio);
+        model->setPhase(SessionPhase::idle);
+        model->setPhase(SessionPhase::listening);
+        QApplication::processEvents();
+        EXPECT_EQ(named<QLabel>("overlay.status.message")->text(), row.message);
+    }
 }
 
 TEST_F(AnswerPanelTest, StreamingBlocksRenderBeforeTheFenceClosesAndKeepTheirRows)

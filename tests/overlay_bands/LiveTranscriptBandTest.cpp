@@ -167,4 +167,60 @@ TEST_F(LiveTranscriptBandTest, WithoutARecordShowsOnlyTheEmptyText)
         root.grab().save(QStringLiteral(TESRANO_ARTIFACTS_DIR "/live_transcript_band_empty.png")));
 }
 
+// The box that holds every pixel of `image` unlike its corner pixel.
+QRect inkBox(const QImage &image)
+{
+    const QColor background = image.pixelColor(0, 0);
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (std::abs(image.pixelColor(x, y).lightness() - background.lightness()) > 40)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// Per the panel's direction every line starts at its leading edge; an English
+// line in the Arabic panel sits at the right and still reads left to right.
+TEST_F(LiveTranscriptBandTest, LinesStartAtThePanelsLeadingEdgeAndKeepTheirOwnDirection)
+{
+    const Translate arabic = [](const QString &, const QString &text) { return text; };
+    transcript = Transcript();
+    TranscriptSegment latinLine = segment(1);
+    latinLine.text = QStringLiteral("Tell me, briefly.");
+    TranscriptSegment arabicLine = segment(2);
+    arabicLine.text = QStringLiteral("أخبرني عن مشروع قدته.");
+    ASSERT_TRUE(transcript.merge(latinLine));
+    ASSERT_TRUE(transcript.merge(arabicLine));
+    for (const auto &[direction, scheme, name] :
+         { std::tuple { Qt::RightToLeft, ColorScheme::dark, "ar-dark" },
+           std::tuple { Qt::RightToLeft, ColorScheme::light, "ar-light" },
+           std::tuple { Qt::LeftToRight, ColorScheme::dark, "en-dark" },
+           std::tuple { Qt::LeftToRight, ColorScheme::light, "en-light" } }) {
+        SCOPED_TRACE(name);
+        Theme::apply(&root, scheme);
+        root.setLayoutDirection(direction);
+        band->sync(liveTranscriptState(input, direction == Qt::RightToLeft ? arabic : english));
+        idle(30);
+        QDir().mkpath(QStringLiteral(TESRANO_ARTIFACTS_DIR));
+        root.grab().save(
+            QStringLiteral(TESRANO_ARTIFACTS_DIR "/live_transcript_band_mixed_%1.png").arg(name));
+
+        for (const QString &text : { latinLine.text, arabicLine.text }) {
+            SCOPED_TRACE(text.toStdString());
+            const auto labels = band->findChildren<QLabel *>();
+            const auto found = std::find_if(labels.begin(), labels.end(),
+                                            [&](QLabel *label) { return label->text() == text; });
+            ASSERT_NE(found, labels.end());
+            QLabel *row = *found;
+            const QImage shown = row->grab().toImage();
+            const QRect ink = inkBox(shown);
+            ASSERT_FALSE(ink.isEmpty());
+            if (direction == Qt::RightToLeft)
+                EXPECT_GE(ink.right(), shown.width() - 4);
+            else
+                EXPECT_LE(ink.left(), 3);
+        }
+    }
+}
+
 } // namespace

@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -72,6 +73,81 @@ QString contents(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// The columns of `image` that hold ink, as runs of [first, last], left to right,
+// each with the height of its ink.
+struct InkRun {
+    int first;
+    int last;
+    int height;
+};
+
+QList<InkRun> inkRuns(const QImage &image)
+{
+    const QColor background = image.pixelColor(0, 0);
+    QList<InkRun> runs;
+    for (int x = 0; x < image.width(); ++x) {
+        int top = -1;
+        int bottom = -1;
+        for (int y = 0; y < image.height(); ++y)
+            if (std::abs(image.pixelColor(x, y).lightness() - background.lightness()) > 40) {
+                top = top < 0 ? y : top;
+                bottom = y;
+            }
+        if (top < 0)
+            continue;
+        if (!runs.isEmpty() && runs.last().last == x - 1) {
+            runs.last().last = x;
+            runs.last().height = std::max(runs.last().height, bottom - top + 1);
+        } else {
+            runs.append({ x, x, bottom - top + 1 });
+        }
+    }
+    return runs;
+}
+
+// The detail line reads in the interface's direction: in Arabic the "·" stands
+// at the right of the duration, beside the date, and the date and the duration
+// write their numbers with the same digits.
+TEST(LibraryPage, theDetailLineKeepsOneFormOfNumbersAndItsSeparatorBesideTheDate)
+{
+    for (const auto &[locale, appearance] :
+         { std::pair { "ar", "dark" }, std::pair { "ar", "light" }, std::pair { "en", "dark" },
+           std::pair { "en", "light" } }) {
+        SCOPED_TRACE(std::string(locale) + " " + appearance);
+        WindowFixture window;
+        window.model->setLocale(QString::fromLatin1(locale));
+        window.model->setAppearance(QString::fromLatin1(appearance));
+        SessionRecord record = recordSaying(QStringLiteral("Backend role"), { "Kafka" });
+        record.startedAt = QDateTime(QDate(QDate::currentDate().year(), 1, 12), QTime(10, 0));
+        record.duration = 125.4;
+        window.model->setRecords({ record });
+        LibraryPage *page = libraryOf(window);
+        ASSERT_NE(page, nullptr);
+        LibraryCard *card = page->card(record.id);
+        ASSERT_NE(card, nullptr);
+        window.picture(QStringLiteral("library-detail-line-%1-%2")
+                           .arg(QLatin1String(locale), QLatin1String(appearance)));
+
+        const QString date = card->findChild<QLabel *>(QStringLiteral("library.card.date"))->text();
+        EXPECT_TRUE(date.contains(QStringLiteral("12"))) << date.toStdString();
+        for (const QChar c : date)
+            EXPECT_FALSE(c.unicode() >= 0x0660 && c.unicode() <= 0x0669) << date.toStdString();
+
+        auto *duration = card->findChild<QLabel *>(QStringLiteral("library.card.duration"));
+        ASSERT_NE(duration, nullptr);
+        EXPECT_TRUE(duration->text().endsWith(QStringLiteral("· 125s")));
+        const QList<InkRun> runs = inkRuns(duration->grab().toImage());
+        ASSERT_GE(runs.size(), 4);
+        const int tallest = std::max_element(runs.begin(), runs.end(), [](auto a, auto b) {
+                                return a.height < b.height;
+                            })->height;
+        // The dot is the one short mark; it leads the line on its reading side.
+        const InkRun dot
+            = QLatin1String(locale) == QLatin1String("ar") ? runs.last() : runs.first();
+        EXPECT_LT(dot.height * 2, tallest);
+    }
 }
 
 TEST(LibraryPage, aCardIsOpenExactlyWhileTheModelSelectsIt)
