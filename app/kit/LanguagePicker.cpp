@@ -3,6 +3,7 @@
 #include "LanguagePopover.h"
 #include "OverlayIcon.h"
 
+#include "FocusRing.h"
 #include "model/AppModel.h"
 
 #include <QPainter>
@@ -20,6 +21,8 @@ LanguagePicker::LanguagePicker(AppModel &model, QWidget *parent)
     setObjectName(QStringLiteral("kit.languagePicker"));
     setFixedSize(side, side);
     setCursor(Qt::PointingHandCursor);
+    // A click in the panel must not take the keyboard to it.
+    setFocusPolicy(Qt::TabFocus);
     connect(this, &QAbstractButton::clicked, this, &LanguagePicker::toggle);
     connect(&m_model, &AppModel::localeChanged, this, &LanguagePicker::retranslate);
     retranslate();
@@ -58,4 +61,6 @@ void LanguagePicker::paintEvent(QPaintEvent *)
     OverlayIcon::paint(painter, QStringLiteral("globe"),
                        QRectF(padding, padding, OverlayIcon::cellSide, OverlayIcon::cellSide),
                        palette().color(foregroundRole()), layoutDirection());
+    if (FocusRing::shown(*this))
+        FocusRing::paint(painter, QRectF(rect()), 8, palette().color(foregroundRole()));
 }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+class LevelSymbol;
 class MarkedTextRow;
 class QLabel;
 class QProgressBar;
@@ -42,6 +43,7 @@ private:
 
     QLabel *m_title;
     std::vector<QProgressBar *> m_meters;
+    std::vector<LevelSymbol *> m_symbols;
     QLabel *m_stateWord;
     QScrollArea *m_scroll;
     QVBoxLayout *m_list;

@@ -28,11 +28,15 @@ class OverlayView : public QWidget {
 public:
     explicit OverlayView(AppModel &model, QWidget *parent = nullptr);
 
+    static constexpr double cornerRadius = 20;
+
     // Applies the model's state; asks for a resize when the wanted height
     // changed since the last sync.
     void sync();
     void focusComposer();
     void setReduceTransparency(bool reduce);
+    // Without a compositor nothing shows through: the glass is opaque.
+    void setComposited(bool composited);
 
     const OverlayViewState &state() const { return m_state; }
     QWidget *row(OverlayRow row) const { return m_rows.at(row); }
@@ -75,6 +79,7 @@ private:
     // The wanted height of the last sync.
     std::optional<int> m_height;
     bool m_reduceTransparency = false;
+    bool m_composited = true;
     // Where the pointer holds the panel while it is dragged by hand, when no
     // window manager takes the move over.
     std::optional<QPoint> m_dragOffset;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QWidget>
 
 class ThemedLabel;
@@ -22,4 +23,5 @@ public:
 private:
     QWidget *m_bubble;
     ThemedLabel *m_text;
+    QString m_question;
 };

@@ -13,6 +13,7 @@
 
 #include "async/Clock.h"
 #include "capture/PulseDeviceObserver.h"
+#include "kit/Theme.h"
 #include "model/AppModel.h"
 #include "model/adapters/SystemSleepObserver.h"
 
@@ -75,6 +76,7 @@ void Shell::launch()
 
     m_model = std::make_unique<AppModel>(
         AppModelEnvironment { m_clock, m_settings, m_services, m_taskbar }, m_inputs.preview);
+    followAppearance();
     if (m_inputs.onboardingPreview) {
         m_model->setLocale(QStringLiteral("en"));
         m_model->setTutorialStep(0);
@@ -146,6 +148,19 @@ void Shell::showLibrary()
 {
     if (m_window)
         m_window->bringForward();
+}
+
+void Shell::followAppearance()
+{
+    // Windows of their own (menus, the menu bar's window, combo drop-downs,
+    // file dialogs, tooltips) take the application's palette, not their
+    // parent's: it follows the scheme the views draw in.
+    const auto apply = [model = m_model.get()] {
+        QApplication::setPalette(
+            Theme::forScheme(colorSchemeForAppearance(model->appearance())).palette());
+    };
+    connect(m_model.get(), &AppModel::appearanceChanged, this, apply);
+    apply();
 }
 
 void Shell::installHooks()

@@ -68,6 +68,7 @@ private:
     void exportCurrentView();
     ViewDiagnostics viewDiagnostics() const;
     void runStatusAction(StatusMenuAction action);
+    void followAppearance();
     void installHooks();
     void installMenus();
     void watchSystem();

@@ -1,9 +1,11 @@
+#include "Compositor.h"
 #include "DesktopProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QImage>
 #include <QPoint>
 #include <QProcess>
 #include <QRegularExpression>
@@ -303,6 +305,59 @@ TEST_F(X11PanelTest, ResizingAtTheEdgeStopsAtTheWidestPanelAndIsSaved)
     EXPECT_TRUE(eventually([&] { return saved().contains(widest); })) << saved().toStdString();
     EXPECT_EQ(frame(), QStringLiteral("frame %1 %2 760 112").arg(start.x() - 160).arg(start.y()));
     screenshot(QStringLiteral("resized"));
+}
+
+// The desktop behind the panel is a plain green, so black corners or a
+// black see-through fill cannot pass for it.
+TEST_F(X11PanelTest, WithoutACompositorThePanelIsOpaqueAndUncorneredAndFollowsOneThatStarts)
+{
+    ASSERT_FALSE(Compositor::running()) << "a compositor outlived its test";
+    const QColor desktop(0x3C, 0x8C, 0x5A);
+    QProcess::execute(QStringLiteral("xsetroot"), { QStringLiteral("-solid"), desktop.name() });
+    command(QStringLiteral("show"));
+    ASSERT_TRUE(eventually([this] { return viewable(panelWindow); }));
+    const QStringList numbers = frame().split(QLatin1Char(' '));
+    ASSERT_EQ(numbers.size(), 5);
+    const QRect panel(numbers[1].toInt(), numbers[2].toInt(), numbers[3].toInt(),
+                      numbers[4].toInt());
+    const auto picture = [this](const QString &name) {
+        // Long enough for the panel to notice a compositor come or go.
+        QThread::msleep(2600);
+        screenshot(name);
+        return QImage(QStringLiteral(TESRANO_ARTIFACTS_DIR "/overlay-x11-%1.png").arg(name));
+    };
+    const auto near = [](const QColor &a, const QColor &b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green())
+            + std::abs(a.blue() - b.blue())
+            <= 12;
+    };
+    const QPoint corner = panel.topLeft() + QPoint(1, 1);
+    const QPoint glass = panel.topLeft() + QPoint(panel.width() / 2, 3);
+
+    const QImage plain = picture(QStringLiteral("without-compositor"));
+    ASSERT_FALSE(plain.isNull());
+    EXPECT_TRUE(near(plain.pixelColor(corner), desktop))
+        << plain.pixelColor(corner).name().toStdString();
+    const QColor opaque = plain.pixelColor(glass);
+
+    Compositor compositor;
+    const auto started = compositor.start();
+    ASSERT_TRUE(started) << started.error().toStdString();
+    const QImage composited = picture(QStringLiteral("with-compositor"));
+    EXPECT_TRUE(near(composited.pixelColor(corner), desktop))
+        << composited.pixelColor(corner).name().toStdString();
+    // The desktop now shows faintly through the glass.
+    EXPECT_FALSE(near(composited.pixelColor(glass), opaque))
+        << composited.pixelColor(glass).name().toStdString();
+    EXPECT_GT(composited.pixelColor(glass).green(), opaque.green());
+
+    compositor.stop();
+    const QImage again = picture(QStringLiteral("compositor-gone"));
+    EXPECT_TRUE(near(again.pixelColor(glass), opaque))
+        << again.pixelColor(glass).name().toStdString();
+    EXPECT_TRUE(near(again.pixelColor(corner), desktop));
+    QProcess::execute(QStringLiteral("xsetroot"),
+                      { QStringLiteral("-solid"), QStringLiteral("black") });
 }
 
 } // namespace
