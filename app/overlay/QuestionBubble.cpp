@@ -7,16 +7,11 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include <algorithm>
-
 namespace {
 
 constexpr int leadingSpace = 40;
 constexpr double cornerRadius = 12;
 constexpr double fillOpacity = 0.08;
-constexpr int sidePadding = 13;
-constexpr int verticalPadding = 10;
-constexpr int lineGap = 3;
 
 // The rounded fill behind the question's text.
 class BubbleFrame : public QWidget {
@@ -45,19 +40,13 @@ QuestionBubble::QuestionBubble(QWidget *parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    // The bubble grows to its text's one-line width and wraps only where the
-    // row leaves less; the free space on the leading side takes the rest.
-    row->addSpacerItem(new QSpacerItem(leadingSpace, 0, QSizePolicy::Minimum));
-    m_bubble->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    row->addWidget(m_bubble, 1);
+    row->addSpacerItem(new QSpacerItem(leadingSpace, 0, QSizePolicy::Expanding));
+    row->addWidget(m_bubble);
 
     auto *inner = new QHBoxLayout(m_bubble);
-    inner->setContentsMargins(sidePadding, verticalPadding, sidePadding, verticalPadding);
+    inner->setContentsMargins(13, 10, 13, 10);
     m_text->setFontSize(13, QFont::Medium);
     m_text->setWordWrap(true);
-    // Rich text is the one way a label spaces its lines; the question is
-    // escaped into it.
-    m_text->setTextFormat(Qt::RichText);
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     inner->addWidget(m_text);
     hide();
@@ -66,19 +55,7 @@ QuestionBubble::QuestionBubble(QWidget *parent)
 void QuestionBubble::showQuestion(const QString &question, const QString &prefix)
 {
     setVisible(!question.isEmpty());
-    if (question != m_question) {
-        m_question = question;
-        m_text->setText(
-            QStringLiteral("<div style=\"-qt-line-height-type:line-distance; line-height:%1px;"
-                           " white-space:pre-wrap\">")
-                .arg(lineGap)
-            + question.toHtmlEscaped() + QStringLiteral("</div>"));
-        int widest = 0;
-        for (const QString &line : question.split(QLatin1Char('\n')))
-            widest = std::max(widest, m_text->fontMetrics().horizontalAdvance(line));
-        // One pixel more than the text: a label wraps a line that exactly fits.
-        m_bubble->setMaximumWidth(widest + 2 * sidePadding + 1);
-    }
+    m_text->showText(question);
     const QString name = prefix + question;
     if (accessibleName() != name)
         setAccessibleName(name);
@@ -86,5 +63,5 @@ void QuestionBubble::showQuestion(const QString &question, const QString &prefix
 
 QString QuestionBubble::question() const
 {
-    return m_question;
+    return m_text->text();
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QString>
 #include <QWidget>
 
 class ThemedLabel;
@@ -23,5 +22,4 @@ public:
 private:
     QWidget *m_bubble;
     ThemedLabel *m_text;
-    QString m_question;
 };
