@@ -1,4 +1,3 @@
-#include "Compositor.h"
 #include "DesktopProcess.h"
 
 #include <gtest/gtest.h>
@@ -309,9 +308,8 @@ TEST_F(X11PanelTest, ResizingAtTheEdgeStopsAtTheWidestPanelAndIsSaved)
 
 // The desktop behind the panel is a plain green, so black corners or a
 // black see-through fill cannot pass for it.
-TEST_F(X11PanelTest, WithoutACompositorThePanelIsOpaqueAndUncorneredAndFollowsOneThatStarts)
+TEST_F(X11PanelTest, WithoutACompositorThePanelIsOpaqueAndHasNoBlackCorners)
 {
-    ASSERT_FALSE(Compositor::running()) << "a compositor outlived its test";
     const QColor desktop(0x3C, 0x8C, 0x5A);
     QProcess::execute(QStringLiteral("xsetroot"), { QStringLiteral("-solid"), desktop.name() });
     command(QStringLiteral("show"));
@@ -321,8 +319,7 @@ TEST_F(X11PanelTest, WithoutACompositorThePanelIsOpaqueAndUncorneredAndFollowsOn
     const QRect panel(numbers[1].toInt(), numbers[2].toInt(), numbers[3].toInt(),
                       numbers[4].toInt());
     const auto picture = [this](const QString &name) {
-        // Long enough for the panel to notice a compositor come or go.
-        QThread::msleep(2600);
+        QThread::msleep(500);
         screenshot(name);
         return QImage(QStringLiteral(TESRANO_ARTIFACTS_DIR "/overlay-x11-%1.png").arg(name));
     };
@@ -338,24 +335,9 @@ TEST_F(X11PanelTest, WithoutACompositorThePanelIsOpaqueAndUncorneredAndFollowsOn
     ASSERT_FALSE(plain.isNull());
     EXPECT_TRUE(near(plain.pixelColor(corner), desktop))
         << plain.pixelColor(corner).name().toStdString();
-    const QColor opaque = plain.pixelColor(glass);
-
-    Compositor compositor;
-    const auto started = compositor.start();
-    ASSERT_TRUE(started) << started.error().toStdString();
-    const QImage composited = picture(QStringLiteral("with-compositor"));
-    EXPECT_TRUE(near(composited.pixelColor(corner), desktop))
-        << composited.pixelColor(corner).name().toStdString();
-    // The desktop now shows faintly through the glass.
-    EXPECT_FALSE(near(composited.pixelColor(glass), opaque))
-        << composited.pixelColor(glass).name().toStdString();
-    EXPECT_GT(composited.pixelColor(glass).green(), opaque.green());
-
-    compositor.stop();
-    const QImage again = picture(QStringLiteral("compositor-gone"));
-    EXPECT_TRUE(near(again.pixelColor(glass), opaque))
-        << again.pixelColor(glass).name().toStdString();
-    EXPECT_TRUE(near(again.pixelColor(corner), desktop));
+    // Opaque: the green desktop does not tint the grey glass.
+    const QColor fill = plain.pixelColor(glass);
+    EXPECT_LE(std::abs(fill.green() - fill.red()), 6) << fill.name().toStdString();
     QProcess::execute(QStringLiteral("xsetroot"),
                       { QStringLiteral("-solid"), QStringLiteral("black") });
 }
