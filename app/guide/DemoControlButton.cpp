@@ -1,5 +1,7 @@
 #include "DemoControlButton.h"
 
+#include "kit/FocusRing.h"
+#include "kit/HexColor.h"
 #include "kit/ToolbarGlyph.h"
 
 #include <QPainter>
@@ -68,4 +70,7 @@ void DemoControlButton::paintEvent(QPaintEvent *)
     const QRectF box((width() - glyph) / 2, (height() - glyph) / 2, glyph, glyph);
     ToolbarGlyph::paint(painter, m_state.symbol, box, white(isEnabled() ? 0.95 : 0.5),
                         layoutDirection());
+    // Blue, so it is not taken for the white ring of the highlighted control.
+    if (FocusRing::shown(*this))
+        FocusRing::paint(painter, QRectF(rect()), 6, colorFromHex(0x91BCFA));
 }

@@ -11,6 +11,7 @@
 
 #include <QVariantAnimation>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -18,6 +19,11 @@ namespace {
 constexpr int columnSpacing = 8;
 // Empty space under the column, inside the centring.
 constexpr int belowColumn = 36;
+// Kept free above the column, and below it over the caption's room, where
+// the stage is too low for the column at its natural height.
+constexpr int edgeMargin = 20;
+// The call's video never shrinks below this to make room.
+constexpr double smallestVideo = 40;
 constexpr int expansionMilliseconds = 240;
 
 } // namespace
@@ -90,8 +96,13 @@ void DemoStage::place()
         ? m_replica->heightForWidth(replicaWidth)
         : m_replica->sizeHint().height();
     const int callWidth = std::max(0, static_cast<int>(geometry.callWidth));
-    m_call->setVideoHeight(geometry.videoHeight);
-    const int callHeight = m_call->heightFor(geometry.videoHeight);
+    // A low stage takes the room from the video, so the replica keeps off
+    // the top edge and the call off the caption.
+    const double room = height() - belowColumn - 2 * edgeMargin - replicaHeight - columnSpacing
+        - m_call->heightFor(0);
+    const double videoHeight = std::max(smallestVideo, std::min(geometry.videoHeight, room));
+    m_call->setVideoHeight(videoHeight);
+    const int callHeight = m_call->heightFor(videoHeight);
     const int column = replicaHeight + columnSpacing + callHeight;
     const int top = (height() - column - belowColumn) / 2;
 

@@ -17,6 +17,8 @@
 
 namespace {
 
+constexpr int timerSize = 10;
+
 QColor white(double opacity)
 {
     QColor color(Qt::white);
@@ -58,7 +60,7 @@ protected:
 
 DemoToolbar::DemoToolbar(QWidget *parent)
     : QWidget(parent), m_full(new QWidget(this)), m_transcript(new QPushButton(this)),
-      m_timer(new GuideLabel(10, QFont::Medium, 0.65, m_full)),
+      m_timer(new GuideLabel(timerSize, QFont::Medium, 0.65, m_full)),
       m_history(new GuideLabel(11, QFont::Medium, 0.6, m_full))
 {
     setObjectName(QStringLiteral("guide.toolbar"));
@@ -117,10 +119,6 @@ DemoToolbar::DemoToolbar(QWidget *parent)
     for (const DemoControl control : { DemoControl::start, DemoControl::pause, DemoControl::stop })
         full->addWidget(m_controls.at(control), 0, Qt::AlignVCenter);
     m_timer->setObjectName(QStringLiteral("guide.toolbar.timer"));
-    QFont mono = m_timer->font();
-    mono.setFamily(QStringLiteral("DejaVu Sans Mono"));
-    mono.setStyleHint(QFont::Monospace);
-    m_timer->setFont(mono);
     m_timer->setLayoutDirection(Qt::LeftToRight);
     full->addWidget(m_timer, 0, Qt::AlignVCenter);
     full->addStretch(1);
@@ -146,7 +144,19 @@ void DemoToolbar::sync(const DemoToolbarState &state)
         button->show();
     }
     m_timer->setVisible(state.timer.has_value());
-    m_timer->showText(state.timer.value_or(QString()));
+    const QString timer = state.timer.value_or(QString());
+    // Digits in the monospaced face, so the time does not jitter; a word such
+    // as "متوقف" in the proportional one, whose Arabic letters join.
+    QFont face;
+    if (!timer.isRightToLeft()) {
+        face.setFamily(QStringLiteral("DejaVu Sans Mono"));
+        face.setStyleHint(QFont::Monospace);
+    }
+    face.setPixelSize(timerSize);
+    face.setWeight(QFont::Medium);
+    if (face != m_timer->font())
+        m_timer->setFont(face);
+    m_timer->showText(timer);
     m_history->showText(state.history);
 }
 

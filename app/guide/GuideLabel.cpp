@@ -24,8 +24,9 @@ void GuideLabel::showText(const QString &text)
 void GuideLabel::setColor(const QColor &color)
 {
     QPalette colors = palette();
-    colors.setColor(QPalette::WindowText, color);
-    colors.setColor(QPalette::Text, color);
+    // Inside a button a label draws in the button's text role.
+    for (const auto role : { QPalette::WindowText, QPalette::Text, QPalette::ButtonText })
+        colors.setColor(role, color);
     setPalette(colors);
 }
 

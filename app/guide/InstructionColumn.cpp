@@ -1,6 +1,7 @@
 #include "InstructionColumn.h"
 
 #include "GuideLabel.h"
+#include "GuideParagraph.h"
 #include "KeyCap.h"
 #include "MovementCluster.h"
 #include "PermissionControls.h"
@@ -16,6 +17,8 @@
 #include <QVBoxLayout>
 
 namespace {
+
+constexpr int detailLineGap = 5;
 
 // The navigation row's plain text buttons: 11 px medium, white at 48 %.
 QPushButton *navigationButton(const QString &name, QWidget *parent)
@@ -33,7 +36,10 @@ QPushButton *navigationButton(const QString &name, QWidget *parent)
     ink.setAlphaF(0.48);
     colors.setColor(QPalette::ButtonText, ink);
     button->setPalette(colors);
-    button->setStyleSheet(QStringLiteral("border: none; background: transparent; padding: 4px;"));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { border: 2px solid transparent; border-radius: 6px;"
+                       " background: transparent; padding: 2px 4px; }"
+                       "QPushButton:focus { border-color: #91BCFA; }"));
     return button;
 }
 
@@ -42,7 +48,7 @@ QPushButton *navigationButton(const QString &name, QWidget *parent)
 InstructionColumn::InstructionColumn(AppModel &model, QWidget *parent)
     : QWidget(parent), m_counter(new GuideLabel(10, QFont::Medium, 0.4, this)),
       m_title(new GuideLabel(35, QFont::DemiBold, 1, this)),
-      m_detail(new GuideLabel(14, QFont::Normal, 0.59, this)),
+      m_detail(new GuideParagraph(14, QFont::Normal, 0.59, detailLineGap, this)),
       m_extrasGap(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed)),
       m_permission(new PermissionControls(this)), m_keycap(new KeyCap(QString(), this)),
       m_movement(new MovementCluster(this)),
@@ -127,10 +133,9 @@ QWidget *InstructionColumn::buildNavigation()
     auto *navigation = new QWidget(this);
     auto *row = new QHBoxLayout(navigation);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addStretch(1);
     row->addWidget(m_back);
-    row->addWidget(m_secondary);
     row->addStretch(1);
+    row->addWidget(m_secondary);
     return navigation;
 }
 
@@ -160,7 +165,7 @@ void InstructionColumn::sync(const GuideState &state, const Extras &extras)
         m_title->setFont(titleFont);
     }
     m_title->showText(state.title);
-    m_detail->showText(state.detail);
+    m_detail->showPlainText(state.detail);
 
     m_extrasGap->changeSize(0, state.extrasGap, QSizePolicy::Minimum, QSizePolicy::Fixed);
     m_permission->setVisible(state.extras == GuideExtras::permission);
@@ -176,6 +181,10 @@ void InstructionColumn::sync(const GuideState &state, const Extras &extras)
     m_primaryGap->changeSize(0, state.primaryGap, QSizePolicy::Minimum, QSizePolicy::Fixed);
 
     m_primary->setText(state.primaryLabel);
+    // Qt would hand the focus of a button it greys out to the next one, "Back":
+    // a Space meant for Continue would then undo the step.
+    if (!state.ready && m_primary->hasFocus())
+        parkFocus(state);
     m_primary->setReady(state.ready);
     m_primary->update();
     m_hint->showText(state.hint);
@@ -186,4 +195,11 @@ void InstructionColumn::sync(const GuideState &state, const Extras &extras)
     m_language->showText(extras.languageName);
     m_progress->setCurrent(state.step);
     m_stack->invalidate();
+}
+
+void InstructionColumn::parkFocus(const GuideState &state)
+{
+    if (state.extras == GuideExtras::permission && m_permission->focusConsent())
+        return;
+    setFocus(Qt::OtherFocusReason);
 }

@@ -11,6 +11,7 @@
 
 class AppModel;
 class GuideLabel;
+class GuideParagraph;
 class KeyCap;
 class MovementCluster;
 class PermissionControls;
@@ -55,10 +56,13 @@ private:
     QWidget *buildHeader();
     QWidget *buildNavigation();
     QWidget *buildFooter(AppModel &model);
+    // Takes the focus off Continue as it greys out: to the step's own check
+    // box where it has one, else to the column, where no key does anything.
+    void parkFocus(const GuideState &state);
 
     GuideLabel *m_counter;
     GuideLabel *m_title;
-    GuideLabel *m_detail;
+    GuideParagraph *m_detail;
     QSpacerItem *m_extrasGap;
     PermissionControls *m_permission;
     KeyCap *m_keycap;

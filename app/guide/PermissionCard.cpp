@@ -4,6 +4,7 @@
 #include "GuideGlyph.h"
 #include "GuideLabel.h"
 
+#include "kit/FocusRing.h"
 #include "kit/HexColor.h"
 
 #include <QHBoxLayout>
@@ -117,4 +118,6 @@ void PermissionCard::paintEvent(QPaintEvent *)
     painter.fillPath(shape, white(m_state.ready ? 0.08 : 0.045));
     painter.setPen(QPen(white(m_state.ready ? 0.22 : 0.12), 1));
     painter.drawPath(shape);
+    if (FocusRing::shown(*this))
+        FocusRing::paint(painter, QRectF(rect()), radius, colorFromHex(0x91BCFA));
 }

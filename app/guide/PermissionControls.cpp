@@ -1,5 +1,6 @@
 #include "PermissionControls.h"
 
+#include "ConsentBox.h"
 #include "GuideLabel.h"
 
 #include "kit/HexColor.h"
@@ -11,7 +12,7 @@
 #include <QVBoxLayout>
 
 PermissionControls::PermissionControls(QWidget *parent)
-    : QWidget(parent), m_consent(new QCheckBox(this)),
+    : QWidget(parent), m_consent(new ConsentBox(this)),
       m_consentText(new GuideLabel(11, QFont::Normal, 0.65, this)),
       m_message(new GuideLabel(10, QFont::Normal, 0.7, this)), m_settings(new QPushButton(this))
 {
@@ -46,7 +47,10 @@ PermissionControls::PermissionControls(QWidget *parent)
     QPalette linkColors = m_settings->palette();
     linkColors.setColor(QPalette::ButtonText, colorFromHex(0x91BCFA));
     m_settings->setPalette(linkColors);
-    m_settings->setStyleSheet(QStringLiteral("border: none; background: transparent;"));
+    m_settings->setStyleSheet(
+        QStringLiteral("QPushButton { border: 2px solid transparent; border-radius: 6px;"
+                       " background: transparent; padding: 2px 4px; }"
+                       "QPushButton:focus { border-color: #91BCFA; }"));
     connect(m_settings, &QPushButton::clicked, this, &PermissionControls::openSettings);
     stack->addWidget(m_settings, 0, Qt::AlignHCenter);
 }
@@ -65,6 +69,14 @@ void PermissionControls::sync(const PermissionControlsState &state)
     m_message->setVisible(!state.message.isEmpty());
     m_settings->setText(state.settingsLabel);
     m_settings->setVisible(state.settingsLinkVisible);
+}
+
+bool PermissionControls::focusConsent()
+{
+    if (!m_consent->isEnabled())
+        return false;
+    m_consent->setFocus(Qt::OtherFocusReason);
+    return true;
 }
 
 bool PermissionControls::eventFilter(QObject *watched, QEvent *event)

@@ -17,6 +17,8 @@ public:
     explicit PermissionControls(QWidget *parent = nullptr);
 
     void sync(const PermissionControlsState &state);
+    // Gives the consent check box the focus; false while it is greyed out.
+    bool focusConsent();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

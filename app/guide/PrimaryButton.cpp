@@ -1,5 +1,6 @@
 #include "PrimaryButton.h"
 
+#include "kit/FocusRing.h"
 #include "kit/HexColor.h"
 #include "kit/SystemSymbol.h"
 
@@ -84,4 +85,9 @@ void PrimaryButton::paintEvent(QPaintEvent *)
     painter.drawText(textBox, Qt::AlignCenter, text());
     SystemSymbol::paint(painter, QStringLiteral("chevron.forward"), chevron, ink,
                         layoutDirection());
+    // Inside the white outline, in the guide's near-black: it stands out on
+    // both ends of the blue.
+    if (FocusRing::shown(*this))
+        FocusRing::paint(painter, body.adjusted(1.5, 1.5, -1.5, -1.5), radius - 1.5,
+                         colorFromHex(0x0A0B0C));
 }

@@ -1,5 +1,6 @@
 #include "WelcomeContinueButton.h"
 
+#include "kit/FocusRing.h"
 #include "kit/HexColor.h"
 #include "kit/SystemSymbol.h"
 
@@ -76,4 +77,7 @@ void WelcomeContinueButton::paintEvent(QPaintEvent *)
     painter.drawText(textBox, Qt::AlignCenter, text());
     SystemSymbol::paint(painter, QStringLiteral("chevron.forward"), chevron, Qt::white,
                         layoutDirection());
+    if (FocusRing::shown(*this))
+        FocusRing::paint(painter, body.adjusted(1.5, 1.5, -1.5, -1.5), radius - 1.5,
+                         colorFromHex(0x0A0B0C));
 }

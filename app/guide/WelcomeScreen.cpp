@@ -5,6 +5,7 @@
 #include "GuideParagraph.h"
 #include "GuideRules.h"
 #include "InterfaceLanguageName.h"
+#include "TesraWelcomeMark.h"
 #include "WelcomeAssistantMock.h"
 #include "WelcomeContinueButton.h"
 #include "WelcomeDemonstration.h"
@@ -123,11 +124,24 @@ QWidget *WelcomeScreen::buildHeader(QWidget *parent)
     stack->setContentsMargins(headerInset, 0, headerInset, 0);
     stack->setSpacing(0);
 
-    auto *brand = new GuideLabel(26, QFont::DemiBold, 1, header);
+    auto *brandRow = new QWidget(header);
+    brandRow->setObjectName(QStringLiteral("guide.welcome.brandRow"));
+    auto *brandLine = new QHBoxLayout(brandRow);
+    brandLine->setContentsMargins(0, 0, 0, 0);
+    brandLine->setSpacing(10);
+    auto *mark = new TesraWelcomeMark(brandRow);
+    mark->setObjectName(QStringLiteral("guide.welcome.mark"));
+    mark->setFixedSize(27, 27);
+    QPalette markColours = mark->palette();
+    markColours.setColor(QPalette::WindowText, Qt::white);
+    mark->setPalette(markColours);
+    brandLine->addWidget(mark, 0, Qt::AlignVCenter);
+    auto *brand = new GuideLabel(26, QFont::DemiBold, 1, brandRow);
     brand->setObjectName(QStringLiteral("guide.welcome.brand"));
     brand->setText(QStringLiteral("Tesrano"));
     setTracking(brand, -0.8);
-    stack->addWidget(brand, 0, Qt::AlignHCenter);
+    brandLine->addWidget(brand, 0, Qt::AlignVCenter);
+    stack->addWidget(brandRow, 0, Qt::AlignHCenter);
     stack->addSpacing(20);
 
     m_title = new WelcomeTitle(header);

@@ -1,5 +1,6 @@
 #include "ActionButton.h"
 
+#include "FocusRing.h"
 #include "HexColor.h"
 #include "Palette.h"
 #include "SystemSymbol.h"
@@ -28,7 +29,7 @@ ActionButton::ActionButton(const QString &text, Look look, QWidget *parent)
     labelFont.setWeight(QFont::DemiBold);
     setFont(labelFont);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Minimum);
-    setFocusPolicy(Qt::StrongFocus);
+    setFocusPolicy(Qt::TabFocus);
 }
 
 void ActionButton::setLook(Look look)
@@ -92,6 +93,9 @@ void ActionButton::paintEvent(QPaintEvent *)
     }
     painter.setPen(labelColor);
     painter.drawText(label, Qt::AlignCenter | Qt::TextSingleLine, text());
+    // On the blue fill the accent would vanish: the primary ring is the label's white.
+    if (FocusRing::shown(*this))
+        FocusRing::paint(painter, QRectF(rect()), 10, primary ? labelColor : theme.accent);
 }
 
 QString toString(ActionButton::Look look)

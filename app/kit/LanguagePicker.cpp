@@ -4,6 +4,7 @@
 #include "OverlayIcon.h"
 #include "PopupAccessibility.h"
 
+#include "FocusRing.h"
 #include "model/AppModel.h"
 
 #include <QPainter>
@@ -22,6 +23,8 @@ LanguagePicker::LanguagePicker(AppModel &model, QWidget *parent)
     setFixedSize(side, side);
     setCursor(Qt::PointingHandCursor);
     exposePopup(this, m_popover);
+    // A click in the panel must not take the keyboard to it.
+    setFocusPolicy(Qt::TabFocus);
     connect(this, &QAbstractButton::clicked, this, &LanguagePicker::toggle);
     connect(&m_model, &AppModel::localeChanged, this, &LanguagePicker::retranslate);
     retranslate();
@@ -60,4 +63,6 @@ void LanguagePicker::paintEvent(QPaintEvent *)
     OverlayIcon::paint(painter, QStringLiteral("globe"),
                        QRectF(padding, padding, OverlayIcon::cellSide, OverlayIcon::cellSide),
                        palette().color(foregroundRole()), layoutDirection());
+    if (FocusRing::shown(*this))
+        FocusRing::paint(painter, QRectF(rect()), 8, palette().color(foregroundRole()));
 }

@@ -16,6 +16,8 @@ SessionControls::SessionControls(AppModel &model, QWidget *parent)
       m_time(new ThemedLabel(ThemedLabel::Role::secondary, this))
 {
     setObjectName(QStringLiteral("sessionControls"));
+    // The row spans its card, so the time stands at the row's end.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_first->setObjectName(QStringLiteral("sessionControls.first"));
     m_stop->setObjectName(QStringLiteral("sessionControls.stop"));
     m_stop->setSymbol(QStringLiteral("stop.fill"));

@@ -6,6 +6,7 @@
 #include "OverlayIconButton.h"
 
 #include "kit/ThemedLabel.h"
+#include "kit/ThinScrollBar.h"
 
 #include <QClipboard>
 #include <QEvent>
@@ -63,6 +64,7 @@ AnswerArea::AnswerArea(QWidget *parent)
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBar(new ThinScrollBar);
     auto *column = new QWidget;
     column->setObjectName(QStringLiteral("overlay.answer.column"));
     m_column = new QVBoxLayout(column);

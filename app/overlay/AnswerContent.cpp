@@ -22,6 +22,7 @@ constexpr int headingSize = 16;
 constexpr int bulletBoxWidth = 12;
 constexpr int numberSize = 12;
 constexpr int numberBoxWidth = 18;
+constexpr int lineGap = 5;
 
 QFont systemFont(int pixelSize, QFont::Weight weight = QFont::Normal)
 {
@@ -170,7 +171,12 @@ void AnswerContent::fill(Row &row, const AnswerBlock &block, int index)
     const QFont font = heading ? systemFont(headingSize, QFont::DemiBold) : systemFont(bodySize);
     if (row.text->font() != font)
         row.text->setFont(font);
-    const QString html = InlineMarkup::html(InlineMarkup::parse(block.text));
+    // The line gap sits on the block that holds the text: the one way a
+    // label spaces its lines.
+    const QString html
+        = QStringLiteral("<div style=\"-qt-line-height-type:line-distance; line-height:%1px\">")
+              .arg(lineGap)
+        + InlineMarkup::html(InlineMarkup::parse(block.text)) + QStringLiteral("</div>");
     if (row.text->text() != html)
         row.text->setText(html);
     row.widget->contentChanged();

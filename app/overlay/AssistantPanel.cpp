@@ -1,6 +1,7 @@
 #include "AssistantPanel.h"
 
 #include "OverlayView.h"
+#include "PanelCompositing.h"
 #include "PanelX11.h"
 
 #include <QApplication>
@@ -43,6 +44,7 @@ AssistantPanel::AssistantPanel(AppModel &model)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
     m_view->resignKey = [this] { resignKey(); };
+    new PanelCompositing(*this, *m_view);
 
     m_liveResize.setSingleShot(true);
     m_liveResize.setInterval(liveResizePauseMs);

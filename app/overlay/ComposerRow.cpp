@@ -2,11 +2,13 @@
 
 #include "OverlayIconButton.h"
 
+#include "kit/Theme.h"
 #include "kit/ThemedLabel.h"
 #include "model/AppModel.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 
 namespace {
@@ -22,7 +24,7 @@ constexpr int placeholderInset = 2;
 
 ComposerRow::ComposerRow(AppModel &model, QWidget *parent)
     : QWidget(parent), m_model(&model), m_field(new QLineEdit(this)),
-      m_placeholder(new ThemedLabel(ThemedLabel::Role::secondary, this)),
+      m_placeholder(new QLabel(this)),
       m_button(new OverlayIconButton(buttonSide, OverlayIconButton::Backdrop { 11, 0.1 }, this)),
       m_error(new ThemedLabel(ThemedLabel::Role::warning, this))
 {
@@ -49,9 +51,13 @@ ComposerRow::ComposerRow(AppModel &model, QWidget *parent)
     // Drawn over the field and clicked through, in the regular weight; the
     // field's own placeholder would hide on focus with some styles.
     m_placeholder->setObjectName(QStringLiteral("overlay.placeholder"));
-    m_placeholder->setFontSize(fieldTextSize);
+    m_placeholder->setTextFormat(Qt::PlainText);
+    QFont placeholderFont = m_placeholder->font();
+    placeholderFont.setPixelSize(fieldTextSize);
+    m_placeholder->setFont(placeholderFont);
     m_placeholder->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_placeholder->setAlignment(m_placeholder->alignment() | Qt::AlignVCenter);
+    m_placeholder->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    colourPlaceholder();
 
     m_button->setObjectName(QStringLiteral("overlay.send"));
     m_error->setObjectName(QStringLiteral("overlay.composer.error"));
@@ -81,7 +87,8 @@ void ComposerRow::sync(const ComposerState &state)
         m_field->setText(m_model->prompt());
     if (m_field->accessibleName() != state.fieldLabel)
         m_field->setAccessibleName(state.fieldLabel);
-    m_placeholder->showText(state.placeholder);
+    if (m_placeholder->text() != state.placeholder)
+        m_placeholder->setText(state.placeholder);
     m_placeholder->setVisible(state.placeholderVisible);
     m_button->setIconName(state.buttonIcon);
     m_button->setLabel(state.buttonLabel);
@@ -92,6 +99,34 @@ void ComposerRow::sync(const ComposerState &state)
             m_error->setToolTip(*state.errorLine);
     }
     placeOverlays();
+}
+
+QColor ComposerRow::placeholderColour(const Theme &theme)
+{
+    if (theme.scheme == ColorScheme::light)
+        return theme.secondary;
+    // The dark composer glass is mid-grey: the secondary grey reads at only
+    // 4:1 on it, halfway to the text colour at 4.5:1 and more.
+    return QColor::fromRgbF((theme.secondary.redF() + theme.text.redF()) / 2,
+                            (theme.secondary.greenF() + theme.text.greenF()) / 2,
+                            (theme.secondary.blueF() + theme.text.blueF()) / 2);
+}
+
+void ComposerRow::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        colourPlaceholder();
+}
+
+void ComposerRow::colourPlaceholder()
+{
+    const QColor ink = placeholderColour(Theme::of(this));
+    if (m_placeholder->palette().color(QPalette::WindowText) == ink)
+        return;
+    QPalette colours = m_placeholder->palette();
+    colours.setColor(QPalette::WindowText, ink);
+    m_placeholder->setPalette(colours);
 }
 
 void ComposerRow::focusField()

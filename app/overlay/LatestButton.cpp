@@ -1,5 +1,6 @@
 #include "LatestButton.h"
 
+#include "kit/FocusRing.h"
 #include "kit/SystemSymbol.h"
 #include "kit/Theme.h"
 
@@ -29,6 +30,7 @@ LatestButton::LatestButton(QWidget *parent) : QAbstractButton(parent)
     setObjectName(QStringLiteral("overlay.answer.latest"));
     setFont(titleFont());
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
 }
 
 void LatestButton::setTexts(const QString &title, const QString &tooltip)
@@ -71,4 +73,6 @@ void LatestButton::paintEvent(QPaintEvent *)
     painter.setPen(theme.text);
     painter.drawText(QStyle::visualRect(layoutDirection(), rect(), title),
                      Qt::AlignVCenter | Qt::AlignLeft, text());
+    if (FocusRing::shown(*this))
+        FocusRing::paint(painter, bounds, bounds.height() / 2, theme.accent);
 }

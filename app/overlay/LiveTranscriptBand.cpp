@@ -1,5 +1,6 @@
 #include "LiveTranscriptBand.h"
 
+#include "LevelSymbol.h"
 #include "MarkedTextRow.h"
 
 #include "kit/Theme.h"
@@ -67,14 +68,25 @@ LiveTranscriptBand::LiveTranscriptBand(QWidget *parent)
     m_title->setFont(systemFont(11, QFont::DemiBold));
     header->addWidget(m_title);
     for (int i = 0; i < 2; ++i) {
+        const bool microphone = i == 0;
+        // Which bar is which: the source's symbol before its bar.
+        auto *indicator = new QHBoxLayout;
+        indicator->setSpacing(4);
+        auto *symbol = new LevelSymbol(
+            microphone ? QStringLiteral("mic.fill") : QStringLiteral("speaker.wave.2.fill"), this);
+        symbol->setObjectName(microphone ? QStringLiteral("overlay.liveTranscript.microphoneSymbol")
+                                         : QStringLiteral("overlay.liveTranscript.systemSymbol"));
+        indicator->addWidget(symbol, 0, Qt::AlignVCenter);
         auto *meter = new QProgressBar(this);
-        meter->setObjectName(i == 0 ? QStringLiteral("overlay.liveTranscript.microphone")
-                                    : QStringLiteral("overlay.liveTranscript.system"));
+        meter->setObjectName(microphone ? QStringLiteral("overlay.liveTranscript.microphone")
+                                        : QStringLiteral("overlay.liveTranscript.system"));
         meter->setRange(0, meterSteps);
         meter->setTextVisible(false);
         meter->setFixedSize(36, 6);
-        header->addWidget(meter);
+        indicator->addWidget(meter, 0, Qt::AlignVCenter);
+        header->addLayout(indicator);
         m_meters.push_back(meter);
+        m_symbols.push_back(symbol);
     }
     header->addStretch(1);
     m_stateWord->setObjectName(QStringLiteral("overlay.liveTranscript.state"));
@@ -123,6 +135,8 @@ void LiveTranscriptBand::sync(const LiveTranscriptState &state)
     colour(m_title, theme.secondary);
     colour(m_stateWord, theme.accent);
     colour(m_empty, theme.secondary);
+    for (LevelSymbol *symbol : m_symbols)
+        colour(symbol, theme.text);
     setTextIfChanged(m_title, state.title);
     setTextIfChanged(m_stateWord, state.stateWord);
     syncMeters(state.meters);

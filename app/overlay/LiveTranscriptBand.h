@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+class LevelSymbol;
 class MarkedTextRow;
 class QLabel;
 class QProgressBar;
@@ -45,6 +46,7 @@ private:
 
     QLabel *m_title;
     std::vector<QProgressBar *> m_meters;
+    std::vector<LevelSymbol *> m_symbols;
     QLabel *m_stateWord;
     QScrollArea *m_scroll;
     QVBoxLayout *m_list;

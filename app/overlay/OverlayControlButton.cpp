@@ -2,10 +2,13 @@
 
 #include "OverlayControlStyle.h"
 
+#include "kit/FocusRing.h"
 #include "kit/Theme.h"
 
 #include <QEnterEvent>
 #include <QPainter>
+
+#include <algorithm>
 
 OverlayControlButton::OverlayControlButton(QWidget *parent) : QAbstractButton(parent)
 {
@@ -13,6 +16,11 @@ OverlayControlButton::OverlayControlButton(QWidget *parent) : QAbstractButton(pa
     labelFont.setPointSize(OverlayControlStyle::labelPointSize);
     setFont(labelFont);
     setMinimumSize(OverlayControlStyle::minimumSide, OverlayControlStyle::minimumSide);
+    // A narrow row may shrink a text label down to its wrapped width.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // Reached with Tab once the panel has the keyboard; a click never takes
+    // the keyboard to the panel.
+    setFocusPolicy(Qt::TabFocus);
 }
 
 QSize OverlayControlButton::sizeHint() const
@@ -23,21 +31,33 @@ QSize OverlayControlButton::sizeHint() const
 
 QSize OverlayControlButton::minimumSizeHint() const
 {
-    return sizeHint();
+    if (text().isEmpty())
+        return sizeHint();
+    int widest = 0;
+    for (const QString &word : text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        widest = std::max(widest, fontMetrics().horizontalAdvance(word));
+    return QSize(widest,
+                 fontMetrics()
+                     .boundingRect(QRect(0, 0, widest, 0), Qt::TextWordWrap, text())
+                     .height())
+        .expandedTo({ OverlayControlStyle::minimumSide, OverlayControlStyle::minimumSide });
 }
 
 void OverlayControlButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    OverlayControlStyle::paintFill(painter, rect(), Theme::of(this).text, isDown(), m_hovered);
+    const Theme theme = Theme::of(this);
+    OverlayControlStyle::paintFill(painter, rect(), theme.text, isDown(), m_hovered);
     if (!icon().isNull()) {
         QRect iconRect({}, iconSize());
         iconRect.moveCenter(rect().center());
         icon().paint(&painter, iconRect);
-        return;
+    } else {
+        painter.setPen(palette().color(QPalette::ButtonText));
+        painter.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, text());
     }
-    painter.setPen(palette().color(QPalette::ButtonText));
-    painter.drawText(rect(), Qt::AlignCenter, text());
+    if (FocusRing::shown(*this))
+        FocusRing::paint(painter, QRectF(rect()), OverlayControlStyle::cornerRadius, theme.accent);
 }
 
 void OverlayControlButton::enterEvent(QEnterEvent *event)

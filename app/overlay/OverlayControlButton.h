@@ -4,7 +4,9 @@
 
 // A square icon button of the panel drawn in the overlay control style. The
 // label keeps the colour of the widget's palette text; the fill is the
-// theme's text colour of the panel it sits in.
+// theme's text colour of the panel it sits in. A text label of several words
+// wraps onto a second line where the row is too narrow for one, so a long
+// translation is never cut.
 class OverlayControlButton : public QAbstractButton {
     Q_OBJECT
 

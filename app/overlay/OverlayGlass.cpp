@@ -1,5 +1,7 @@
 #include "OverlayGlass.h"
 
+#include "kit/Palette.h"
+
 #include <QRgb>
 
 namespace {
@@ -23,6 +25,21 @@ Tint tintOf(OverlayGlass::Band band)
     return { 0xE8E8E8, 0x222325, 0.58 };
 }
 
+// Worked out against white, black and pure colours behind the panel: the dark
+// composer's mid-grey tint needs all of it.
+double backingOpacity(OverlayGlass::Band band, bool light)
+{
+    switch (band) {
+    case OverlayGlass::Band::composer:
+        return light ? 0.8 : 1.0;
+    case OverlayGlass::Band::toolbar:
+        return light ? 0.95 : 0.6;
+    case OverlayGlass::Band::answer:
+        break;
+    }
+    return light ? 0.85 : 0.7;
+}
+
 } // namespace
 
 QColor OverlayGlass::tint(Band band, bool light, bool reduceTransparency)
@@ -30,6 +47,13 @@ QColor OverlayGlass::tint(Band band, bool light, bool reduceTransparency)
     const Tint tint = tintOf(band);
     QColor colour = QColor::fromRgb(light ? tint.light : tint.dark);
     colour.setAlphaF(reduceTransparency ? 1.0 : tint.opacity);
+    return colour;
+}
+
+QColor OverlayGlass::backing(Band band, bool light, bool composited)
+{
+    QColor colour = Palette::background.resolve(light ? ColorScheme::light : ColorScheme::dark);
+    colour.setAlphaF(composited ? backingOpacity(band, light) : 1.0);
     return colour;
 }
 

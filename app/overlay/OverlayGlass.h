@@ -18,6 +18,12 @@ inline constexpr std::array<Band, 3> allBands { Band::composer, Band::answer, Ba
 // is opaque.
 QColor tint(Band band, bool light, bool reduceTransparency);
 
+// What lies under the tint: the scheme's window background, opaque without a
+// compositor, else strong enough that the band's text keeps 4.5:1 (and its
+// symbols 3:1) over any desktop. Over a dark desktop the band looks as its
+// tint alone would.
+QColor backing(Band band, bool light, bool composited);
+
 } // namespace OverlayGlass
 
 QString toString(OverlayGlass::Band band);

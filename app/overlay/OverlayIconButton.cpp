@@ -1,5 +1,8 @@
 #include "OverlayIconButton.h"
 
+#include "OverlayControlStyle.h"
+
+#include "kit/FocusRing.h"
 #include "kit/OverlayIcon.h"
 #include "kit/Theme.h"
 
@@ -11,6 +14,7 @@ OverlayIconButton::OverlayIconButton(int side, std::optional<Backdrop> backdrop,
 {
     setFixedSize(side, side);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
 }
 
 void OverlayIconButton::setIconName(const QString &name)
@@ -45,4 +49,8 @@ void OverlayIconButton::paintEvent(QPaintEvent *)
     cell.moveCenter(QRectF(rect()).center());
     OverlayIcon::paint(painter, m_iconName, cell, isEnabled() ? theme.text : theme.secondary,
                        layoutDirection());
+    if (FocusRing::shown(*this))
+        FocusRing::paint(painter, QRectF(rect()),
+                         m_backdrop ? m_backdrop->cornerRadius : OverlayControlStyle::cornerRadius,
+                         theme.accent);
 }

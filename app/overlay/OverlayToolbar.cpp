@@ -236,7 +236,6 @@ OverlayControlButton *OverlayToolbar::addButton(const QString &name)
 {
     auto *button = new OverlayControlButton(this);
     button->setObjectName(name);
-    button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
 

@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr double cornerRadius = 20;
 // How close to an edge a press resizes the panel instead of moving it.
 constexpr int resizeMargin = 5;
 
@@ -184,6 +183,12 @@ void OverlayView::syncContent()
         t));
 }
 
+void OverlayView::setComposited(bool composited)
+{
+    m_composited = composited;
+    update();
+}
+
 void OverlayView::setReduceTransparency(bool reduce)
 {
     m_reduceTransparency = reduce;
@@ -224,9 +229,10 @@ void OverlayView::paintEvent(QPaintEvent *)
     shape.addRoundedRect(rect(), cornerRadius, cornerRadius);
     painter.setClipPath(shape);
     for (const OverlayRowPlacement &placement : m_state.placements(height())) {
-        painter.fillRect(
-            QRect(0, placement.top, width(), placement.height),
-            OverlayGlass::tint(overlayRowBand(placement.row), m_state.light, m_reduceTransparency));
+        const QRect band(0, placement.top, width(), placement.height);
+        const OverlayGlass::Band glass = overlayRowBand(placement.row);
+        painter.fillRect(band, OverlayGlass::backing(glass, m_state.light, m_composited));
+        painter.fillRect(band, OverlayGlass::tint(glass, m_state.light, m_reduceTransparency));
     }
 }
 

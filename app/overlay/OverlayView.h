@@ -28,11 +28,15 @@ class OverlayView : public QWidget {
 public:
     explicit OverlayView(AppModel &model, QWidget *parent = nullptr);
 
+    static constexpr double cornerRadius = 20;
+
     // Applies the model's state; asks for a resize when the wanted height
     // changed since the last sync.
     void sync();
     void focusComposer();
     void setReduceTransparency(bool reduce);
+    // Without a compositor nothing shows through: the glass is opaque.
+    void setComposited(bool composited);
 
     const OverlayViewState &state() const { return m_state; }
     QWidget *row(OverlayRow row) const { return m_rows.at(row); }
@@ -83,4 +87,5 @@ private:
         Qt::Edges edges;
     };
     std::optional<Drag> m_drag;
+    bool m_composited = true;
 };

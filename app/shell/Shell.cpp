@@ -16,6 +16,7 @@
 #include "async/Clock.h"
 #include "capture/PulseDeviceObserver.h"
 #include "kit/InterfaceDirection.h"
+#include "kit/Theme.h"
 #include "model/AppModel.h"
 #include "model/adapters/SystemSleepObserver.h"
 
@@ -80,6 +81,7 @@ void Shell::launch()
     if (!m_inputs.preview)
         noteUnavailableShortcuts(*m_model, m_services.unavailableShortcutsAtLaunch());
     followInterfaceDirection(*m_model);
+    followAppearance();
     if (m_inputs.onboardingPreview) {
         m_model->setLocale(QStringLiteral("en"));
         m_model->setTutorialStep(0);
@@ -171,6 +173,19 @@ void Shell::trayChanged(bool available)
     // reach: minimised, with its taskbar entry.
     if (!available && !m_window->isVisible())
         m_window->orderOut();
+}
+
+void Shell::followAppearance()
+{
+    // Windows of their own (menus, the menu bar's window, combo drop-downs,
+    // file dialogs, tooltips) take the application's palette, not their
+    // parent's: it follows the scheme the views draw in.
+    const auto apply = [model = m_model.get()] {
+        QApplication::setPalette(
+            Theme::forScheme(colorSchemeForAppearance(model->appearance())).palette());
+    };
+    connect(m_model.get(), &AppModel::appearanceChanged, this, apply);
+    apply();
 }
 
 void Shell::installHooks()

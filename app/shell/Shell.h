@@ -70,6 +70,7 @@ private:
     void exportCurrentView();
     ViewDiagnostics viewDiagnostics() const;
     void runStatusAction(StatusMenuAction action);
+    void followAppearance();
     void installHooks();
     // Puts the status item up or takes it down as the desktop's tray comes
     // and goes, and with it what closing the main window does.

@@ -1,5 +1,6 @@
 #include "PageButton.h"
 
+#include "kit/FocusRing.h"
 #include "kit/OverlayIcon.h"
 #include "kit/Theme.h"
 
@@ -65,4 +66,6 @@ void PageButton::paintEvent(QPaintEvent *)
     painter.setFont(labelFont());
     painter.setPen(color);
     painter.drawText(label, Qt::AlignVCenter | Qt::AlignLeading | Qt::TextSingleLine, text());
+    if (FocusRing::shown(*this))
+        FocusRing::paint(painter, QRectF(rect()), radius, theme.accent);
 }

@@ -1,5 +1,6 @@
 #include "SegmentButton.h"
 
+#include "kit/FocusRing.h"
 #include "kit/Theme.h"
 
 #include <QPainter>
@@ -35,4 +36,6 @@ void SegmentButton::paintEvent(QPaintEvent *)
     painter.setFont(f);
     painter.setPen(isChecked() ? theme.accent : theme.secondary);
     painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
+    if (FocusRing::shown(*this))
+        FocusRing::paint(painter, QRectF(rect()), radius + 1.5, theme.accent);
 }

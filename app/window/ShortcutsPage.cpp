@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 ShortcutsPage::ShortcutsPage(AppModel &model, QWidget *parent) : QWidget(parent), m_model(model)
 {
     setObjectName(QStringLiteral("window.page.shortcuts"));
@@ -143,6 +145,16 @@ void ShortcutsPage::sync()
         m_rows[i].label->showText(state.rows[i].label);
         if (m_rows[i].field->text() != state.rows[i].typed)
             m_rows[i].field->setText(state.rows[i].typed);
+    }
+    // The label frames stay one width down the card: 110, or wider where a
+    // long key name ("Ctrl+Alt+Return") would be cut.
+    int frame = labelWidth;
+    for (const Row &row : m_rows)
+        frame = std::max(
+            frame, row.label->fontMetrics().horizontalAdvance(row.label->text()) + 2 * labelMargin);
+    for (const Row &row : m_rows) {
+        if (row.label->minimumWidth() != frame || row.label->maximumWidth() != frame)
+            row.label->setFixedWidth(frame);
     }
 }
 

@@ -27,6 +27,8 @@ public:
 
     static constexpr int labelWidth = 110;
     static constexpr int fieldWidth = 62;
+    // Kept free on each side of the longest key label.
+    static constexpr int labelMargin = 4;
     static constexpr int rowHeight = 34;
 
 public slots:

@@ -1,5 +1,6 @@
 #include "SymbolButton.h"
 
+#include "kit/FocusRing.h"
 #include "kit/OverlayIcon.h"
 #include "kit/Theme.h"
 
@@ -58,4 +59,6 @@ void SymbolButton::paintEvent(QPaintEvent *)
     const QRectF box((width() - cell) / 2, (height() - cell) / 2, cell, cell);
     OverlayIcon::paint(painter, m_symbol, box, roleColor(Theme::of(this), m_role),
                        layoutDirection());
+    if (FocusRing::shown(*this))
+        FocusRing::paint(painter, QRectF(rect()), 8, Theme::of(this).accent);
 }

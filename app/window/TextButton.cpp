@@ -1,5 +1,6 @@
 #include "TextButton.h"
 
+#include "kit/FocusRing.h"
 #include "kit/Theme.h"
 
 #include <QPainter>
@@ -48,4 +49,6 @@ void TextButton::paintEvent(QPaintEvent *)
     painter.setFont(labelFont());
     painter.setPen(color);
     painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
+    if (FocusRing::shown(*this))
+        FocusRing::paint(painter, QRectF(rect()), 6, theme.accent);
 }

@@ -170,8 +170,11 @@ TEST(DemoExpansion, thePageOpensAndClosesOverAQuarterSecondAndTheCallFollows)
 
     finishExpansion(window);
     EXPECT_EQ(replica(window)->height(), closedHeight + DemoAnswerPage::pageHeight);
+    // The video is as high as the stage's rule allows, less what a stage too
+    // low for the open column gives up to keep it off the edges.
     const StageGeometry open = stageGeometry(QSizeF(stage->size()), 1);
-    EXPECT_NEAR(call->videoHeight(), open.videoHeight, 1e-9);
+    EXPECT_LE(call->videoHeight(), open.videoHeight);
+    EXPECT_GE(replica(window)->y(), 20);
 
     // Leaving the step closes the page the same way; it stays on view until
     // it is shut.

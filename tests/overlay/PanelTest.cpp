@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QEnterEvent>
 #include <QLineEdit>
+#include <QPainter>
 #include <QScreen>
 #include <QSettings>
 #include <QTest>
@@ -224,7 +225,15 @@ TEST_P(Glass, BandsAreTintedByPixel)
         { OverlayGlass::Band::toolbar, { 300, 429 } },
     };
     for (const auto &[band, point] : probes) {
-        const QColor expected = OverlayGlass::tint(band, light, row.reduceTransparency);
+        // The band's tint over its backing, which keeps text readable over
+        // any desktop.
+        QImage one(1, 1, QImage::Format_ARGB32_Premultiplied);
+        one.fill(Qt::transparent);
+        QPainter blend(&one);
+        blend.fillRect(0, 0, 1, 1, OverlayGlass::backing(band, light, true));
+        blend.fillRect(0, 0, 1, 1, OverlayGlass::tint(band, light, row.reduceTransparency));
+        blend.end();
+        const QColor expected = one.pixelColor(0, 0);
         const QColor pixel = image.pixelColor(point);
         SCOPED_TRACE(toString(band).toStdString());
         EXPECT_NEAR(pixel.alpha(), expected.alpha(), 1);

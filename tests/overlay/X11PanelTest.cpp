@@ -4,6 +4,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QImage>
 #include <QPoint>
 #include <QProcess>
 #include <QRegularExpression>
@@ -318,6 +319,42 @@ TEST_F(X11PanelTest, ResizingAtTheEdgeStopsAtTheWidestPanelAndIsSaved)
     EXPECT_TRUE(eventually([&] { return saved().contains(widest); })) << saved().toStdString();
     EXPECT_EQ(frame(), QStringLiteral("frame %1 %2 760 112").arg(start.x() - 160).arg(start.y()));
     screenshot(QStringLiteral("resized"));
+}
+
+// The desktop behind the panel is a plain green, so black corners or a
+// black see-through fill cannot pass for it.
+TEST_F(X11PanelTest, WithoutACompositorThePanelIsOpaqueAndHasNoBlackCorners)
+{
+    const QColor desktop(0x3C, 0x8C, 0x5A);
+    QProcess::execute(QStringLiteral("xsetroot"), { QStringLiteral("-solid"), desktop.name() });
+    command(QStringLiteral("show"));
+    ASSERT_TRUE(eventually([this] { return viewable(panelWindow); }));
+    const QStringList numbers = frame().split(QLatin1Char(' '));
+    ASSERT_EQ(numbers.size(), 5);
+    const QRect panel(numbers[1].toInt(), numbers[2].toInt(), numbers[3].toInt(),
+                      numbers[4].toInt());
+    const auto picture = [this](const QString &name) {
+        QThread::msleep(500);
+        screenshot(name);
+        return QImage(QStringLiteral(TESRANO_ARTIFACTS_DIR "/overlay-x11-%1.png").arg(name));
+    };
+    const auto near = [](const QColor &a, const QColor &b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green())
+            + std::abs(a.blue() - b.blue())
+            <= 12;
+    };
+    const QPoint corner = panel.topLeft() + QPoint(1, 1);
+    const QPoint glass = panel.topLeft() + QPoint(panel.width() / 2, 3);
+
+    const QImage plain = picture(QStringLiteral("without-compositor"));
+    ASSERT_FALSE(plain.isNull());
+    EXPECT_TRUE(near(plain.pixelColor(corner), desktop))
+        << plain.pixelColor(corner).name().toStdString();
+    // Opaque: the green desktop does not tint the grey glass.
+    const QColor fill = plain.pixelColor(glass);
+    EXPECT_LE(std::abs(fill.green() - fill.red()), 6) << fill.name().toStdString();
+    QProcess::execute(QStringLiteral("xsetroot"),
+                      { QStringLiteral("-solid"), QStringLiteral("black") });
 }
 
 } // namespace

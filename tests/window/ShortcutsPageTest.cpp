@@ -7,6 +7,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -104,9 +105,26 @@ TEST_F(ShortcutsPageTest, aRefusedGrabShowsItsConflictInTheWarningColour)
     EXPECT_EQ(window.find<ThemedLabel>(QStringLiteral("shortcuts.conflict"))->role(),
               ThemedLabel::Role::warning);
     EXPECT_EQ(label("ask"), QStringLiteral("Ctrl+Alt+A"));
-    EXPECT_EQ(window.find<ThemedLabel>(QStringLiteral("shortcuts.ask.label"))->width(),
-              ShortcutsPage::labelWidth);
     EXPECT_EQ(field("ask")->width(), ShortcutsPage::fieldWidth);
+}
+
+TEST_F(ShortcutsPageTest, everyKeyLabelFitsItsFrameAndTheFramesLineUp)
+{
+    const auto labels = window.view->findChildren<ThemedLabel *>(
+        QRegularExpression(QStringLiteral("^shortcuts\\..*\\.label$")));
+    ASSERT_EQ(labels.size(), qsizetype(allShortcutActions.size()));
+    bool longest = false;
+    for (const ThemedLabel *label : labels) {
+        longest |= label->text() == QStringLiteral("Ctrl+Alt+Return");
+        EXPECT_GE(label->width(), ShortcutsPage::labelWidth) << label->text().toStdString();
+        EXPECT_EQ(label->width(), labels.first()->width()) << label->text().toStdString();
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width())
+            << label->text().toStdString();
+        EXPECT_EQ(label->mapTo(window.view.get(), QPoint()).x(),
+                  labels.first()->mapTo(window.view.get(), QPoint()).x());
+    }
+    EXPECT_TRUE(longest) << "no row shows the longest key name";
+    window.picture(QStringLiteral("shortcuts-labels"));
 }
 
 TEST_F(ShortcutsPageTest, typedKeysSurviveSetAndResetWhenThePageIsLeft)

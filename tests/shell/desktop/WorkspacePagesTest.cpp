@@ -76,3 +76,42 @@ TEST_F(WorkspacePagesTest, tabAndSpaceOpenEachPageOfTheHeaderInTurn)
             EXPECT_NE(pages[i], pages[j]) << "pages " << i << " and " << j << " look the same";
     EXPECT_EQ(keyboardWindow(), *main);
 }
+
+TEST_F(WorkspacePagesTest, tabMovesAVisibleFocusRingAlongTheHeaderWithoutOpeningAPage)
+{
+    finishGuideAndAudioSetup();
+    QProcess *app = startApp();
+    std::optional<QString> main;
+    ASSERT_TRUE(settle([&] {
+        main = mainWindow(app->processId());
+        return main && iconic(*main);
+    }));
+    run(QStringLiteral("xdotool"),
+        { QStringLiteral("windowactivate"), QStringLiteral("--sync"), *main });
+    ASSERT_TRUE(settle([&] { return viewable(*main) && keyboardWindow() == *main; }));
+    QImage before;
+    ASSERT_TRUE(settle([&] { return painted(before = content(*main)); }));
+    settle([] { return false; }, 300);
+    before = content(*main);
+    // The menu bar along the top is as dark as the window below it, not the
+    // light grey of a palette nobody set.
+    const QColor menuBar = before.pixelColor(before.width() - 4, 4);
+    EXPECT_LT(menuBar.lightness(), 60) << menuBar.name().toStdString();
+
+    press(QStringLiteral("Tab"));
+    QImage after;
+    ASSERT_TRUE(settle([&] { return (after = content(*main)) != before; }))
+        << "Tab left no visible trace";
+    settle([] { return false; }, 300);
+    after = content(*main);
+    snapshot(QStringLiteral("window-focus-ring"));
+    // Only the header changed: the ring left one page button for the next,
+    // and no page opened.
+    int lowest = -1;
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x)
+            if (after.pixel(x, y) != before.pixel(x, y))
+                lowest = y;
+    EXPECT_GE(lowest, 0);
+    EXPECT_LT(lowest, 120);
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "ContrastRatio.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+
+// Whether `widget` shows a visible focus ring: its window drawn with the
+// widget holding the focus and again without, over an opaque `desktop`
+// colour; along the widget's outer band at least half of the outline must
+// change by 3:1 or more. Leaves the focus where it found it.
+inline QImage focusProbePicture(QWidget *widget, const QColor &desktop)
+{
+    QApplication::processEvents();
+    QWidget *window = widget->window();
+    const QRect area(widget->mapTo(window, QPoint(0, 0)), widget->size());
+    QImage picture(area.size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(desktop);
+    QPainter painter(&picture);
+    painter.drawImage(0, 0, window->grab(area).toImage());
+    return picture;
+}
+
+inline int focusRingPixels(QWidget *widget, const QColor &desktop = Qt::black,
+                           QImage *focused = nullptr)
+{
+    QWidget *before = QApplication::focusWidget();
+    widget->setFocus(Qt::TabFocusReason);
+    const QImage withFocus = focusProbePicture(widget, desktop);
+    widget->clearFocus();
+    const QImage without = focusProbePicture(widget, desktop);
+    if (before)
+        before->setFocus(Qt::OtherFocusReason);
+    if (focused)
+        *focused = withFocus;
+    constexpr int band = 4;
+    int changed = 0;
+    for (int y = 0; y < withFocus.height(); ++y) {
+        for (int x = 0; x < withFocus.width(); ++x) {
+            const bool edge = x < band || y < band || x >= withFocus.width() - band
+                || y >= withFocus.height() - band;
+            if (edge && contrastRatio(withFocus.pixelColor(x, y), without.pixelColor(x, y)) >= 3)
+                ++changed;
+        }
+    }
+    return changed;
+}
+
+inline bool showsFocusRing(QWidget *widget, const QColor &desktop = Qt::black)
+{
+    return focusRingPixels(widget, desktop) >= widget->width() + widget->height();
+}

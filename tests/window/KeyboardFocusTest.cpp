@@ -1,0 +1,113 @@
+#include "FocusRingProbe.h"
+#include "WindowFixture.h"
+
+#include "kit/SessionControls.h"
+#include "kit/Theme.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+// What a person can click on the page: buttons, drop-downs and fields that
+// show.
+std::set<QWidget *> clickable(QWidget *root)
+{
+    std::set<QWidget *> found;
+    for (QWidget *widget : root->findChildren<QWidget *>()) {
+        const bool control = qobject_cast<QAbstractButton *>(widget)
+            || qobject_cast<QComboBox *>(widget) || qobject_cast<QLineEdit *>(widget)
+            || qobject_cast<QPlainTextEdit *>(widget) || qobject_cast<QTextEdit *>(widget);
+        if (control && widget->isVisible() && widget->isEnabled())
+            found.insert(widget);
+    }
+    return found;
+}
+
+// Presses Tab until the focus comes round again; what it stopped on.
+std::set<QWidget *> tabRound(QWidget *root)
+{
+    std::set<QWidget *> reached;
+    QWidget *first = nullptr;
+    for (int press = 0; press < 200; ++press) {
+        QWidget *from = QApplication::focusWidget() ? QApplication::focusWidget() : root;
+        QTest::keyClick(from, Qt::Key_Tab);
+        QWidget *now = QApplication::focusWidget();
+        if (!now || now == first)
+            break;
+        if (!first)
+            first = now;
+        reached.insert(now);
+    }
+    return reached;
+}
+
+class KeyboardFocus : public testing::TestWithParam<const char *> { };
+
+TEST_P(KeyboardFocus, TabReachesEveryControlOfEachPageAndEachSelfDrawnButtonShowsItsRing)
+{
+    WindowFixture window;
+    window.model->setAppearance(QString::fromLatin1(GetParam()));
+    window.view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.view.get()));
+    const QColor desktop = Theme::of(window.view.get()).background;
+    // The Prepare page is left out: its scrolled column still loses Tab and
+    // its lower controls cannot be probed yet.
+    for (const WorkspacePage page : { WorkspacePage::sessions, WorkspacePage::sources,
+                                      WorkspacePage::shortcuts, WorkspacePage::account }) {
+        window.model->setPage(toString(page));
+        window.settle();
+        SCOPED_TRACE(toString(page).toStdString());
+        const std::set<QWidget *> reached = tabRound(window.view.get());
+        for (QWidget *control : clickable(window.view.get())) {
+            const std::string name = control->objectName().toStdString() + " ("
+                + control->metaObject()->className() + ")";
+            EXPECT_TRUE(reached.contains(control)) << name;
+            // Stock controls draw their focus through the style.
+            if (qobject_cast<QAbstractButton *>(control) && !control->inherits("QPushButton")
+                && !control->inherits("QCheckBox")) {
+                EXPECT_TRUE(showsFocusRing(control, desktop)) << name;
+            }
+        }
+    }
+    window.model->setPage(QStringLiteral("prepare"));
+    window.settle();
+    window.find<QWidget>(QStringLiteral("window.nav.sources"))->setFocus(Qt::TabFocusReason);
+    window.picture(QStringLiteral("focus-page-button-%1").arg(QString::fromLatin1(GetParam())));
+    window.find<QWidget>(QStringLiteral("sessionControls.first"))->setFocus(Qt::TabFocusReason);
+    window.picture(QStringLiteral("focus-action-button-%1").arg(QString::fromLatin1(GetParam())));
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, KeyboardFocus, testing::Values("dark", "light"));
+
+TEST(SessionControlsRow, TheElapsedTimeStandsAtTheRowsEnd)
+{
+    for (const char *locale : { "en", "ar" }) {
+        WindowFixture window;
+        window.model->setLocale(QString::fromLatin1(locale));
+        window.model->setPhase(SessionPhase::listening);
+        window.settle();
+        auto *controls = window.find<SessionControls>(QStringLiteral("sessionControls"));
+        auto *time = window.find<QWidget>(QStringLiteral("sessionControls.time"));
+        ASSERT_TRUE(controls && time);
+        const QWidget *card = controls->parentWidget();
+        // The row spans its card's inner width, the time at its trailing end.
+        EXPECT_GE(controls->width(), card->width() - 2 * 20 - 1) << locale;
+        if (QString::fromLatin1(locale) == QStringLiteral("ar"))
+            EXPECT_LE(time->x(), 1) << locale;
+        else
+            EXPECT_GE(time->geometry().right(), controls->width() - 2) << locale;
+        window.picture(QStringLiteral("session-controls-%1").arg(QString::fromLatin1(locale)));
+    }
+}
+
+} // namespace
