@@ -1,6 +1,6 @@
-#include "GuideController.h"
+#include "guide/GuideController.h"
 
-#include "GuideRules.h"
+#include "guide/GuideRules.h"
 
 #include "async/Clock.h"
 #include "model/AppModel.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "DemoComposerState.h"
-#include "DemoToolbarState.h"
-#include "GuideFields.h"
-#include "GuideState.h"
-#include "PermissionState.h"
+#include "guide/GuideFields.h"
+#include "guide/GuideState.h"
+#include "guide/rehearsal/DemoComposerState.h"
+#include "guide/rehearsal/DemoToolbarState.h"
+#include "guide/setup/PermissionState.h"
 
 #include "async/OwnerLifetime.h"
 #include "model/ShortcutAction.h"

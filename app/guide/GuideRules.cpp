@@ -1,4 +1,4 @@
-#include "GuideRules.h"
+#include "guide/GuideRules.h"
 
 #include <QStringList>
 

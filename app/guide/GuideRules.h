@@ -1,6 +1,6 @@
 #pragma once
 
-#include "GuideFields.h"
+#include "guide/GuideFields.h"
 
 #include "model/ShortcutAction.h"
 

@@ -1,9 +1,9 @@
-#include "GuideStage.h"
+#include "guide/GuideStage.h"
 
-#include "DemoReplica.h"
-#include "DemoStage.h"
-#include "GuideLabel.h"
-#include "PermissionScene.h"
+#include "guide/common/GuideLabel.h"
+#include "guide/rehearsal/DemoReplica.h"
+#include "guide/rehearsal/DemoStage.h"
+#include "guide/setup/PermissionScene.h"
 
 #include <QHBoxLayout>
 #include <QStackedLayout>

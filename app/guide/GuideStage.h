@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PermissionState.h"
+#include "guide/setup/PermissionState.h"
 
 #include <QSizeF>
 #include <QWidget>

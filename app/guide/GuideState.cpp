@@ -1,4 +1,4 @@
-#include "GuideState.h"
+#include "guide/GuideState.h"
 
 #include <array>
 #include <utility>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "GuideFields.h"
-#include "GuideRules.h"
-#include "GuideTexts.h"
+#include "guide/GuideFields.h"
+#include "guide/GuideRules.h"
+#include "guide/GuideTexts.h"
 
 #include <QString>
 

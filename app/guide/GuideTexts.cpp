@@ -1,4 +1,4 @@
-#include "GuideTexts.h"
+#include "guide/GuideTexts.h"
 
 #include <array>
 

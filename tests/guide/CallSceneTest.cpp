@@ -1,9 +1,9 @@
 #include "CaseName.h"
 
-#include "guide/CallScene.h"
-#include "guide/GuideMedia.h"
-#include "guide/OnboardingVideo.h"
-#include "guide/ParticipantTile.h"
+#include "guide/call/CallScene.h"
+#include "guide/call/GuideMedia.h"
+#include "guide/call/OnboardingVideo.h"
+#include "guide/call/ParticipantTile.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "CaseName.h"
 
-#include "guide/DemoComposerState.h"
+#include "guide/rehearsal/DemoComposerState.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 #include "CaseName.h"
 #include "GuideWindow.h"
 
-#include "guide/CallScene.h"
-#include "guide/DemoAnswerPage.h"
-#include "guide/DemoComposer.h"
-#include "guide/DemoControlButton.h"
-#include "guide/DemoNotesPage.h"
 #include "guide/GuideController.h"
-#include "guide/GuideParagraph.h"
-#include "guide/StageGeometry.h"
+#include "guide/call/CallScene.h"
+#include "guide/common/GuideParagraph.h"
+#include "guide/rehearsal/DemoAnswerPage.h"
+#include "guide/rehearsal/DemoComposer.h"
+#include "guide/rehearsal/DemoControlButton.h"
+#include "guide/rehearsal/DemoNotesPage.h"
+#include "guide/rehearsal/StageGeometry.h"
 
 #include <QLayout>
 #include <QLineEdit>

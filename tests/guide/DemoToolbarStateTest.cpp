@@ -1,6 +1,6 @@
 #include "CaseName.h"
 
-#include "guide/DemoToolbarState.h"
+#include "guide/rehearsal/DemoToolbarState.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "CaseName.h"
 
-#include "guide/ExampleAnswerText.h"
 #include "guide/GuideTexts.h"
+#include "guide/rehearsal/ExampleAnswerText.h"
 
 #include <gtest/gtest.h>
 

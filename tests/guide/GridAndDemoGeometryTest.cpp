@@ -1,7 +1,7 @@
 #include "CaseName.h"
 
-#include "guide/DemoGeometry.h"
-#include "guide/GridStyle.h"
+#include "guide/common/GridStyle.h"
+#include "guide/welcome/DemoGeometry.h"
 
 #include <gtest/gtest.h>
 

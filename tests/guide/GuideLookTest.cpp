@@ -2,10 +2,10 @@
 #include "FocusRingProbe.h"
 #include "GuideWindow.h"
 
-#include "guide/ConsentBox.h"
-#include "guide/DemoControlButton.h"
-#include "guide/GuideLabel.h"
-#include "guide/PermissionCard.h"
+#include "guide/common/GuideLabel.h"
+#include "guide/rehearsal/DemoControlButton.h"
+#include "guide/setup/ConsentBox.h"
+#include "guide/setup/PermissionCard.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -3,7 +3,7 @@
 #include "GuideModel.h"
 
 #include "guide/OnboardingView.h"
-#include "guide/PrimaryButton.h"
+#include "guide/instructions/PrimaryButton.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,13 +1,13 @@
 #include "GuideWindow.h"
 
-#include "guide/DemoControlButton.h"
 #include "guide/GuideController.h"
-#include "guide/InstructionColumn.h"
-#include "guide/KeyCap.h"
 #include "guide/OnboardingView.h"
-#include "guide/PermissionCard.h"
-#include "guide/PrimaryButton.h"
-#include "guide/ProgressCapsules.h"
+#include "guide/instructions/InstructionColumn.h"
+#include "guide/instructions/KeyCap.h"
+#include "guide/instructions/PrimaryButton.h"
+#include "guide/instructions/ProgressCapsules.h"
+#include "guide/rehearsal/DemoControlButton.h"
+#include "guide/setup/PermissionCard.h"
 
 #include <QAbstractButton>
 #include <QApplication>

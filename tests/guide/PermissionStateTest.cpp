@@ -1,6 +1,6 @@
 #include "CaseName.h"
 
-#include "guide/PermissionState.h"
+#include "guide/setup/PermissionState.h"
 
 #include <gtest/gtest.h>
 

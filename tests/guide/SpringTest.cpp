@@ -1,5 +1,5 @@
-#include "guide/Spring.h"
-#include "guide/EaseInOut.h"
+#include "guide/welcome/Spring.h"
+#include "guide/common/EaseInOut.h"
 
 #include <gtest/gtest.h>
 

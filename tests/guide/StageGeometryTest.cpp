@@ -1,4 +1,4 @@
-#include "guide/StageGeometry.h"
+#include "guide/rehearsal/StageGeometry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "guide/WelcomeLoop.h"
-#include "guide/WelcomeSignIn.h"
+#include "guide/welcome/WelcomeLoop.h"
+#include "guide/welcome/WelcomeSignIn.h"
 
 #include "async/VirtualClock.h"
 

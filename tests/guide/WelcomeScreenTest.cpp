@@ -1,15 +1,15 @@
 #include "GuideModel.h"
 
-#include "guide/CallScene.h"
 #include "guide/OnboardingView.h"
-#include "guide/ParticipantTile.h"
-#include "guide/Spring.h"
-#include "guide/WelcomeAssistantMock.h"
-#include "guide/WelcomeContinueButton.h"
-#include "guide/WelcomeDemonstration.h"
-#include "guide/WelcomeLoop.h"
-#include "guide/WelcomeScreen.h"
-#include "guide/WelcomeTitle.h"
+#include "guide/call/CallScene.h"
+#include "guide/call/ParticipantTile.h"
+#include "guide/welcome/Spring.h"
+#include "guide/welcome/WelcomeAssistantMock.h"
+#include "guide/welcome/WelcomeContinueButton.h"
+#include "guide/welcome/WelcomeDemonstration.h"
+#include "guide/welcome/WelcomeLoop.h"
+#include "guide/welcome/WelcomeScreen.h"
+#include "guide/welcome/WelcomeTitle.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,0 @@
-#include "ReducedMotion.h"
-
-bool reducedMotionRequested(const QProcessEnvironment &environment)
-{
-    const QString value = environment.value(QStringLiteral("TESRANO_REDUCE_MOTION"));
-    return !value.isEmpty() && value != QStringLiteral("0");
-}

@@ -1,0 +1,62 @@
+#include "guide/common/GridBackground.h"
+
+#include "kit/DecorativeAccessibility.h"
+
+#include <QPainter>
+#include <QRadialGradient>
+
+#include <algorithm>
+
+namespace {
+
+// From `inner` at radius `start` to `outer` at `end` around `centre`; the
+// inner colour within the start radius, the outer beyond the end.
+QRadialGradient ring(QPointF centre, double start, double end, const QColor &inner,
+                     const QColor &outer)
+{
+    QRadialGradient gradient(centre, std::max(end, 1.0));
+    gradient.setColorAt(0, inner);
+    gradient.setColorAt(std::clamp(start / std::max(end, 1.0), 0.0, 1.0), inner);
+    gradient.setColorAt(1, outer);
+    return gradient;
+}
+
+} // namespace
+
+GridBackground::GridBackground(GridStyle style, QWidget *parent)
+    : QWidget(parent), m_style(std::move(style))
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    hideFromAccessibility(this);
+}
+
+void GridBackground::paintEvent(QPaintEvent *)
+{
+    const QSizeF size(this->size());
+    const auto at
+        = [&](QPointF unit) { return QPointF(unit.x() * size.width(), unit.y() * size.height()); };
+    QPainter painter(this);
+    painter.fillRect(rect(),
+                     ring(at(m_style.baseCentre), m_style.baseStart, m_style.baseEnd,
+                          m_style.centreColor, m_style.edgeColor));
+
+    // The grid is drawn apart so that the fade can take it away alone.
+    const qreal ratio = devicePixelRatioF();
+    QImage grid((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    grid.setDevicePixelRatio(ratio);
+    grid.fill(Qt::transparent);
+    {
+        QPainter lines(&grid);
+        lines.setRenderHint(QPainter::Antialiasing);
+        lines.setPen(QPen(m_style.lineColor, m_style.lineWidth));
+        for (const double x : gridLines(size.width(), m_style.spacing))
+            lines.drawLine(QPointF(x, 0), QPointF(x, size.height()));
+        for (const double y : gridLines(size.height(), m_style.spacing))
+            lines.drawLine(QPointF(0, y), QPointF(size.width(), y));
+        lines.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        lines.fillRect(QRectF(QPointF(), size),
+                       ring(at(m_style.maskCentre), m_style.maskStart, m_style.maskEnd, Qt::white,
+                            Qt::transparent));
+    }
+    painter.drawImage(QPointF(), grid);
+}

@@ -1,0 +1,344 @@
+#include "guide/welcome/WelcomeAssistantMock.h"
+
+#include "guide/welcome/TesraWelcomeMark.h"
+#include "kit/HexColor.h"
+#include "kit/SystemSymbol.h"
+#include "kit/ToolbarGlyph.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr double radius = 21;
+
+QColor white(double opacity)
+{
+    QColor color(Qt::white);
+    color.setAlphaF(static_cast<float>(opacity));
+    return color;
+}
+
+QFont sized(const QFont &base, int pixels, QFont::Weight weight = QFont::Normal)
+{
+    QFont font = base;
+    font.setPixelSize(pixels);
+    font.setWeight(weight);
+    return font;
+}
+
+// A rounded square with a symbol in the middle.
+void paintKey(QPainter &painter, const QRectF &box, double corner, double fill,
+              const QString &symbol, double symbolSide)
+{
+    QPainterPath key;
+    key.addRoundedRect(box, corner, corner);
+    painter.fillPath(key, white(fill));
+    const QRectF glyph(box.center() - QPointF(symbolSide / 2, symbolSide / 2),
+                       QSizeF(symbolSide, symbolSide));
+    SystemSymbol::paint(painter, symbol, glyph, Qt::white, painter.layoutDirection());
+}
+
+double opacityFor(double progress)
+{
+    return std::clamp(progress, 0.0, 1.0);
+}
+
+QColor blended(const QColor &from, const QColor &to, double progress)
+{
+    const double p = opacityFor(progress);
+    return QColor::fromRgbF(static_cast<float>(from.redF() + p * (to.redF() - from.redF())),
+                            static_cast<float>(from.greenF() + p * (to.greenF() - from.greenF())),
+                            static_cast<float>(from.blueF() + p * (to.blueF() - from.blueF())));
+}
+
+QStringList keyCapsOf(bool expanded)
+{
+    return expanded ? QStringList { QStringLiteral("Ctrl+Alt"), QStringLiteral("R") }
+                    : QStringList { QStringLiteral("↓") };
+}
+
+// A cap is 25 square, and wider where its label ("Ctrl+Alt") needs the room.
+double capWidth(const QFont &capFont, const QString &cap)
+{
+    return std::max(25.0, QFontMetricsF(capFont).horizontalAdvance(cap) + 14);
+}
+
+} // namespace
+
+WelcomeAssistantMock::WelcomeAssistantMock(QWidget *parent)
+    : QWidget(parent), m_mark(new TesraWelcomeMark(this))
+{
+    setObjectName(QStringLiteral("guide.welcome.mock"));
+    setCursor(Qt::PointingHandCursor);
+    m_mark->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setColor(QColor(0, 0, 0, 89));
+    shadow->setBlurRadius(20);
+    shadow->setOffset(0, 10);
+    setGraphicsEffect(shadow);
+}
+
+QStringList WelcomeAssistantMock::keyCaps() const
+{
+    return keyCapsOf(m_expanded);
+}
+
+void WelcomeAssistantMock::setProgress(double progress)
+{
+    if (progress == m_progress)
+        return;
+    m_progress = progress;
+    update();
+}
+
+void WelcomeAssistantMock::sync(bool expanded, const Translate &t)
+{
+    m_expanded = expanded;
+    m_question = t(QStringLiteral("Ask anything about your screen"),
+                   QStringLiteral("اسأل عن أي شيء على شاشتك"));
+    m_viewedScreen = t(QStringLiteral("Viewed screen"), QStringLiteral("سياق الشاشة"));
+    m_assist = t(QStringLiteral("Assist"), QStringLiteral("مساعدة"));
+    m_answer = t(QStringLiteral("Tesrano is your real-time AI assistant. It brings your screen and "
+                                "conversation into context, listens when you choose, and helps you "
+                                "find the right words — so you can stay focused without breaking "
+                                "your flow."),
+                 QStringLiteral("يجمع Tesrano سياق شاشتك وحوارك ليساعدك في العثور على الكلمات "
+                                "المناسبة، بينما تحافظ على تركيزك."));
+    m_history = t(QStringLiteral("History"), QStringLiteral("السجل"));
+    m_newChat = t(QStringLiteral("New Chat"), QStringLiteral("محادثة جديدة"));
+    const QString hint = t(QStringLiteral("Click to expand or collapse the example"),
+                           QStringLiteral("اضغط لتوسيع المثال أو طيه"));
+    if (accessibleDescription() != hint)
+        setAccessibleDescription(hint);
+    const QString name = m_question + QLatin1Char(' ') + toolbarLabel();
+    if (accessibleName() != name)
+        setAccessibleName(name);
+    resizeEvent(nullptr);
+    update();
+}
+
+void WelcomeAssistantMock::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked();
+}
+
+void WelcomeAssistantMock::resizeEvent(QResizeEvent *)
+{
+    // The mark leads the toolbar, 17 in, 22 x 22.
+    const double top = height() - toolbar + (toolbar - 22) / 2;
+    const double x = layoutDirection() == Qt::RightToLeft ? width() - 17 - 22 : 17;
+    m_mark->setGeometry(static_cast<int>(x), static_cast<int>(top), 22, 22);
+}
+
+void WelcomeAssistantMock::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setLayoutDirection(layoutDirection());
+    const QRectF bounds(rect());
+    QPainterPath shape;
+    shape.addRoundedRect(bounds.adjusted(0.6, 0.6, -0.6, -0.6), radius, radius);
+    painter.setClipPath(shape);
+    // The answer comes in from under the question bar and leaves under the
+    // toolbar, so the bars are painted over it.
+    const double shown = opacityFor(m_progress);
+    if (shown > 0) {
+        const double drop = m_expanded ? -(1 - shown) * answerSection : 0;
+        painter.save();
+        painter.setOpacity(shown);
+        paintAnswer(painter, QRectF(0, questionBar + drop, width(), answerSection));
+        painter.restore();
+    }
+    paintQuestionBar(painter, QRectF(0, 0, width(), questionBar));
+    paintToolbar(painter, QRectF(0, height() - toolbar, width(), toolbar));
+    painter.setClipping(false);
+    painter.setPen(QPen(white(0.11), 1.2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(shape);
+}
+
+void WelcomeAssistantMock::paintQuestionBar(QPainter &painter, const QRectF &bar) const
+{
+    painter.fillRect(bar, colorFromHex(0x242729));
+    const bool mirrored = layoutDirection() == Qt::RightToLeft;
+    const double shown = opacityFor(m_progress);
+    if (shown > 0) {
+        painter.save();
+        painter.setOpacity(shown);
+        paintKey(painter, placed(QRectF(16, bar.center().y() - 19, 38, 38)), 12, 0.08,
+                 QStringLiteral("arrow.left"), 17);
+        painter.restore();
+    }
+    // The question makes room for the back key as it comes.
+    const double x = 16 + shown * (38 + 11);
+    const QRectF returnKey(width() - 16 - 34, bar.center().y() - 17, 34, 34);
+    paintKey(painter, placed(returnKey), 10, 0.12, QStringLiteral("return"), 17);
+    // One line; shrunk to 0.7 of its size before it is cut at its end.
+    const double room = std::max(0.0, returnKey.left() - 11 - x);
+    QFont question = sized(font(), 15);
+    const double natural = QFontMetricsF(question).horizontalAdvance(m_question);
+    if (natural > room)
+        question.setPixelSize(
+            std::max(1, static_cast<int>(15 * std::max(0.7, room / std::max(1.0, natural)))));
+    painter.setFont(question);
+    painter.setPen(white(0.47));
+    const QString fitted = QFontMetricsF(question).elidedText(m_question, Qt::ElideRight, room);
+    painter.drawText(
+        placed(QRectF(x, bar.top(), room, bar.height())),
+        Qt::AlignVCenter | Qt::AlignAbsolute | (mirrored ? Qt::AlignRight : Qt::AlignLeft), fitted);
+}
+
+void WelcomeAssistantMock::paintAnswer(QPainter &painter, const QRectF &section) const
+{
+    const bool mirrored = layoutDirection() == Qt::RightToLeft;
+    QLinearGradient fill(mirrored ? section.topRight() : section.topLeft(),
+                         mirrored ? section.bottomLeft() : section.bottomRight());
+    fill.setColorAt(0, colorFromHex(0x191E21));
+    fill.setColorAt(1, colorFromHex(0x342D2B));
+    painter.fillRect(section, fill);
+    // The boxes are already turned over: the painter must not turn the
+    // alignment over again.
+    const auto leading
+        = Qt::AlignVCenter | Qt::AlignAbsolute | (mirrored ? Qt::AlignRight : Qt::AlignLeft);
+    const QRectF inner = section.adjusted(18, 18, -18, -18);
+
+    // The chip sets the first row's height.
+    const QFont chipFont = sized(font(), 13, QFont::Medium);
+    const QFontMetricsF chipMetrics(chipFont);
+    const QSizeF chip(chipMetrics.horizontalAdvance(m_assist) + 30, chipMetrics.height() + 20);
+    const QRectF chipBox(inner.right() - chip.width(), inner.top(), chip.width(), chip.height());
+    QPainterPath chipShape;
+    chipShape.addRoundedRect(placed(chipBox), 14, 14);
+    painter.fillPath(chipShape, white(0.1));
+    painter.setFont(chipFont);
+    painter.setPen(Qt::white);
+    painter.drawText(placed(chipBox), Qt::AlignCenter, m_assist);
+
+    const QFont labelFont = sized(font(), 12);
+    const double symbol = QFontMetricsF(labelFont).height();
+    const double rowMiddle = chipBox.center().y();
+    ToolbarGlyph::paint(painter, QStringLiteral("waveform"),
+                        placed(QRectF(inner.left(), rowMiddle - symbol / 2, symbol, symbol)),
+                        white(0.48), layoutDirection());
+    painter.setFont(labelFont);
+    painter.setPen(white(0.48));
+    painter.drawText(placed(QRectF(inner.left() + symbol + 6, chipBox.top(),
+                                   chipBox.left() - inner.left() - symbol - 6, chip.height())),
+                     leading, m_viewedScreen);
+
+    // The answer wraps at the inner width with 7 between its lines and keeps
+    // its whole height; what runs past the section is cut at its edge.
+    QTextLayout answer(m_answer, sized(font(), 15));
+    QTextOption option(Qt::AlignLeading);
+    option.setWrapMode(QTextOption::WordWrap);
+    option.setTextDirection(layoutDirection());
+    answer.setTextOption(option);
+    answer.beginLayout();
+    double y = 0;
+    for (QTextLine line = answer.createLine(); line.isValid(); line = answer.createLine()) {
+        line.setLineWidth(inner.width());
+        line.setPosition(QPointF(0, y));
+        y += line.height() + 7;
+    }
+    answer.endLayout();
+    painter.save();
+    painter.setClipRect(section, Qt::IntersectClip);
+    painter.setPen(white(0.79));
+    answer.draw(&painter, QPointF(inner.left(), chipBox.bottom() + 17));
+    painter.restore();
+}
+
+QRectF WelcomeAssistantMock::placed(QRectF box) const
+{
+    // Drawn left to right, then mirrored for a right-to-left mock.
+    if (layoutDirection() == Qt::RightToLeft)
+        box.moveLeft(width() - box.right());
+    return box;
+}
+
+void WelcomeAssistantMock::paintToolbar(QPainter &painter, const QRectF &bar) const
+{
+    const double shown = opacityFor(m_progress);
+    painter.fillRect(bar, blended(colorFromHex(0x13171A), colorFromHex(0x302C2C), shown));
+    const QColor ink = white(0.68);
+    const double middle = bar.center().y();
+
+    // The two states' ends cross-fade; the glyphs between move with them.
+    painter.save();
+    painter.setOpacity(1 - shown);
+    const double collapsedEnd = paintToolbarEnd(painter, bar, false);
+    painter.setOpacity(shown);
+    const double expandedEnd = paintToolbarEnd(painter, bar, true);
+    painter.restore();
+    const double labelStart = collapsedEnd + shown * (expandedEnd - collapsedEnd);
+
+    // The glyph group stands in the middle of the space between the mark and
+    // the label.
+    const double left = glyphGroupStart;
+    const double right = labelStart - 5;
+    double gx = left + std::max(0.0, (right - left - glyphGroupWidth) / 2);
+    ToolbarGlyph::paint(painter, QStringLiteral("photo"), placed(QRectF(gx, middle - 11, 22, 22)),
+                        ink, layoutDirection());
+    gx += 22 + 10;
+    ToolbarGlyph::paint(painter, QStringLiteral("eye"), placed(QRectF(gx + 4, middle - 11, 22, 22)),
+                        ink, layoutDirection());
+    gx += 30 + 10;
+    ToolbarGlyph::paint(painter, QStringLiteral("square.grid.2x2"),
+                        placed(QRectF(gx + 3, middle - 11, 22, 22)), ink, layoutDirection());
+    gx += 28 + 10;
+    painter.fillRect(placed(QRectF(gx, middle - 11.5, 1, 23)), white(0.13));
+    gx += 1 + 10;
+    ToolbarGlyph::paint(painter, QStringLiteral("waveform"),
+                        placed(QRectF(gx + 3, middle - 11, 22, 22)), ink, layoutDirection());
+}
+
+bool WelcomeAssistantMock::toolbarLabelFits(bool expanded) const
+{
+    const QFont capFont = sized(font(), 12, QFont::Medium);
+    double keysStart = width() - 17;
+    for (const QString &cap : keyCapsOf(expanded))
+        keysStart -= capWidth(capFont, cap) + 10;
+    const QString label = expanded ? m_newChat : m_history;
+    const double labelWidth
+        = QFontMetricsF(sized(font(), 12, QFont::DemiBold)).horizontalAdvance(label);
+    return keysStart - labelWidth - 5 >= glyphGroupStart + glyphGroupWidth;
+}
+
+double WelcomeAssistantMock::paintToolbarEnd(QPainter &painter, const QRectF &bar,
+                                             bool expanded) const
+{
+    const QColor ink = white(0.68);
+    const double middle = bar.center().y();
+    double x = width() - 17;
+    const QFont capFont = sized(font(), 12, QFont::Medium);
+    const QStringList caps = keyCapsOf(expanded);
+    for (auto cap = caps.crbegin(); cap != caps.crend(); ++cap) {
+        const double capSide = capWidth(capFont, *cap);
+        const QRectF box(x - capSide, middle - 12.5, capSide, 25);
+        QPainterPath key;
+        key.addRoundedRect(placed(box), 8, 8);
+        painter.fillPath(key, white(0.12));
+        painter.setFont(capFont);
+        painter.setPen(ink);
+        painter.drawText(placed(box), Qt::AlignCenter, *cap);
+        x = box.left() - 10;
+    }
+    if (!toolbarLabelFits(expanded))
+        return x;
+    const QString label = expanded ? m_newChat : m_history;
+    const QFont labelFont = sized(font(), 12, QFont::DemiBold);
+    const double labelWidth = QFontMetricsF(labelFont).horizontalAdvance(label);
+    painter.setFont(labelFont);
+    painter.setPen(ink);
+    painter.drawText(placed(QRectF(x - labelWidth, bar.top(), labelWidth, bar.height())),
+                     Qt::AlignCenter, label);
+    return x - labelWidth;
+}

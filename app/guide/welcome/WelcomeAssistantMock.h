@@ -1,0 +1,68 @@
+#pragma once
+
+#include "guide/GuideTexts.h"
+
+#include <QWidget>
+
+class TesraWelcomeMark;
+
+// The welcome demonstration's picture of the assistant panel: collapsed, a
+// question bar over a toolbar (110 high); expanded, the suggested answer
+// between them (270 high). One element for screen readers; a click anywhere
+// on it asks to switch between the two. While it changes, `progress` runs
+// between the two states: the answer slides down into place as it fades in
+// and fades where it stands as it leaves; the back key, the toolbar's colour,
+// label and key caps pass from one state to the other.
+class WelcomeAssistantMock : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit WelcomeAssistantMock(QWidget *parent = nullptr);
+
+    // The state it is in or changing to.
+    bool expanded() const { return m_expanded; }
+    void sync(bool expanded, const Translate &t);
+    // 0 collapsed, 1 expanded; the spring may carry it a little past either.
+    double progress() const { return m_progress; }
+    void setProgress(double progress);
+    // The toolbar's label and key caps of the current state.
+    QString toolbarLabel() const { return m_expanded ? m_newChat : m_history; }
+    QStringList keyCaps() const;
+    // Whether the toolbar has room for its label beside the glyphs; in a mock
+    // too narrow for both, the keys say enough on their own.
+    bool toolbarLabelFits(bool expanded) const;
+
+    static constexpr double questionBar = 61;
+    static constexpr double answerSection = 160;
+    static constexpr double toolbar = 49;
+    // The photo, eye, grid, divider and waveform glyphs after the mark.
+    static constexpr double glyphGroupStart = 17 + 22 + 5;
+    static constexpr double glyphGroupWidth = 22 + 10 + 30 + 10 + 28 + 10 + 1 + 10 + 28;
+
+signals:
+    void clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void paintQuestionBar(QPainter &painter, const QRectF &bar) const;
+    void paintAnswer(QPainter &painter, const QRectF &section) const;
+    QRectF placed(QRectF box) const;
+    void paintToolbar(QPainter &painter, const QRectF &bar) const;
+    // The label and key caps of one state, from the trailing end; returns
+    // where the label begins.
+    double paintToolbarEnd(QPainter &painter, const QRectF &bar, bool expanded) const;
+
+    TesraWelcomeMark *m_mark;
+    bool m_expanded = false;
+    double m_progress = 0;
+    QString m_question;
+    QString m_viewedScreen;
+    QString m_assist;
+    QString m_answer;
+    QString m_history;
+    QString m_newChat;
+};
