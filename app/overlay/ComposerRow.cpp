@@ -117,6 +117,8 @@ void ComposerRow::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange)
         colourPlaceholder();
+    else if (event->type() == QEvent::LayoutDirectionChange)
+        alignField();
 }
 
 void ComposerRow::colourPlaceholder()
@@ -138,13 +140,6 @@ void ComposerRow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     placeOverlays();
-}
-
-void ComposerRow::changeEvent(QEvent *event)
-{
-    if (event->type() == QEvent::LayoutDirectionChange)
-        alignField();
-    QWidget::changeEvent(event);
 }
 
 void ComposerRow::alignField()

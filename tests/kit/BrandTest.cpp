@@ -74,8 +74,9 @@ TEST(TesraSymbol, neverShowsTheBarBeyondTheDisc)
         for (int y = 0; y < size.height(); ++y) {
             for (int x = 0; x < size.width(); ++x) {
                 const double distance = QLineF(centre, QPointF(x + 0.5, y + 0.5)).length();
-                if (distance > side / 2 + 1)
+                if (distance > side / 2 + 1) {
                     ASSERT_EQ(image.pixelColor(x, y), backdrop) << x << "," << y;
+                }
             }
         }
     }

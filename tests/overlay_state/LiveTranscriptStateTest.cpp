@@ -31,14 +31,6 @@ Transcript transcriptOf(int count)
     return Transcript(segments, count);
 }
 
-QList<QUuid> ids(const LiveTranscriptState &state)
-{
-    QList<QUuid> result;
-    for (const LiveTranscriptRow &row : state.rows)
-        result.append(row.id);
-    return result;
-}
-
 TEST(LiveTranscriptState, WithoutARecordShowsTheEmptyTextAndBothMeters)
 {
     const LiveTranscriptState state = liveTranscriptState({}, english);
