@@ -95,8 +95,12 @@ void listSealed(benchmark::State &state)
 {
     QTemporaryDir folder;
     SealedStore store(owner, folder.path(), benchKey());
-    for (int index = 0; index < libraryRecords; ++index)
-        store.save(recordWith(libraryRecordSegments, now.addSecs(-60 * index)));
+    for (int index = 0; index < libraryRecords; ++index) {
+        if (!store.save(recordWith(libraryRecordSegments, now.addSecs(-60 * index)))) {
+            state.SkipWithError("save failed");
+            return;
+        }
+    }
     for (auto _ : state) {
         const auto listing = store.list(now, 30);
         if (!listing || listing->records.size() != libraryRecords)
@@ -110,9 +114,12 @@ void listPlain(benchmark::State &state)
     QTemporaryDir folder;
     for (int index = 0; index < libraryRecords; ++index) {
         const SessionRecord record = recordWith(libraryRecordSegments, now.addSecs(-60 * index));
-        StoreFolder::writeAtomically(
-            pathIn(folder, record),
-            QJsonDocument(record.toJson().value()).toJson(QJsonDocument::Compact));
+        if (!StoreFolder::writeAtomically(
+                pathIn(folder, record),
+                QJsonDocument(record.toJson().value()).toJson(QJsonDocument::Compact))) {
+            state.SkipWithError("write failed");
+            return;
+        }
     }
     for (auto _ : state) {
         QList<SessionRecord> records;

@@ -452,7 +452,7 @@ TEST_F(SessionRepositoryTest, workHandedInBeforeTheRepositoryGoesIsStillDone)
         for (int index = 0; index < 20; ++index) {
             records.append(recordStartedAt(QStringLiteral("R%1").arg(index), now.addSecs(-index)));
             // Not awaited: the repository is released with the saves queued.
-            repository->save(records.last());
+            static_cast<void>(repository->save(records.last()));
         }
     }
     auto reopened = openOrFail(localOwner);
