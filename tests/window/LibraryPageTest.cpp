@@ -20,6 +20,7 @@
 #include "ExampleSession.h"
 #include "Exporter.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDialog>
 #include <QDir>
@@ -314,8 +315,12 @@ TEST(LibraryPage, quickEditsOfOneRecordAreWrittenOnceWithTheLastText)
 // Opens the store of `owner` under `root` with the test's own keyring item.
 QCoro::Task<std::expected<OpenedStore, QString>> openReal(QString owner, QString root)
 {
-    auto opening
-        = SessionRepository::open(owner, Keychain(QStringLiteral("com.tesrano.test.window")), root);
+    // ctest runs each case as a process of its own, side by side: a keyring
+    // service per process keeps one case's content key from replacing
+    // another's.
+    static const QString service
+        = QStringLiteral("com.tesrano.test.window.%1").arg(QCoreApplication::applicationPid());
+    auto opening = SessionRepository::open(owner, Keychain(service), root);
     auto opened = co_await std::move(opening);
     if (!opened)
         co_return std::unexpected(opened.error().description);
