@@ -69,6 +69,14 @@ std::optional<WId> PanelX11::activeWindow()
     const xcb_window_t window = *static_cast<xcb_window_t *>(xcb_get_property_value(reply.get()));
     if (window == XCB_WINDOW_NONE)
         return std::nullopt;
+    // A window manager may go on naming a window it has put away (Openbox
+    // does, for seconds, under load): such a window cannot take the keyboard
+    // back.
+    const std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr),
+        &std::free);
+    if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
+        return std::nullopt;
     return WId(window);
 }
 

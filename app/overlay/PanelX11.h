@@ -9,7 +9,7 @@
 namespace PanelX11 {
 
 bool available();
-// The window the window manager reports as active, if any.
+// The window the window manager reports as active, if it is on screen.
 std::optional<WId> activeWindow();
 // Asks the window manager to activate `window` as a pager would, which it
 // grants even while another application holds the focus.
