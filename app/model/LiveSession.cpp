@@ -584,7 +584,12 @@ void LiveSession::retryPendingSaves()
     const std::shared_ptr<SessionStorePort> store = m_model.account().store();
     if (!store)
         return;
-    const QString owner = m_model.account().openOwner();
+    for (PendingRecord &kept : takeDuePending(m_model.account().openOwner()))
+        savePending(kept.record.id, kept.version, std::move(kept.record), store);
+}
+
+QList<LiveSession::PendingRecord> LiveSession::takeDuePending(const QString &owner)
+{
     // Collected first: a save may end before its call returns.
     QList<PendingRecord> due;
     for (PendingRecord &kept : m_pendingRecords) {
@@ -593,8 +598,7 @@ void LiveSession::retryPendingSaves()
         kept.saving = true;
         due.append(kept);
     }
-    for (PendingRecord &kept : due)
-        savePending(kept.record.id, kept.version, std::move(kept.record), store);
+    return due;
 }
 
 QCoro::Task<> LiveSession::savePending(QUuid id, std::uint64_t version, SessionRecord record,
@@ -656,14 +660,7 @@ QCoro::Task<> LiveSession::saveBeforeQuit()
     const std::shared_ptr<SessionStorePort> store = m_model.account().store();
     if (!store)
         co_return;
-    const QString owner = m_model.account().openOwner();
-    QList<PendingRecord> due;
-    for (PendingRecord &kept : m_pendingRecords) {
-        if (kept.owner != owner || kept.saving)
-            continue;
-        kept.saving = true;
-        due.append(kept);
-    }
+    QList<PendingRecord> due = takeDuePending(m_model.account().openOwner());
     for (PendingRecord &kept : due) {
         auto saving = savePending(kept.record.id, kept.version, std::move(kept.record), store);
         co_await std::move(saving);

@@ -243,6 +243,9 @@ private:
         std::optional<QString> failure;
     };
     QList<PendingRecord> m_pendingRecords;
+    // The pending records of `owner` not being saved already, marked as being
+    // saved.
+    QList<PendingRecord> takeDuePending(const QString &owner);
     std::uint64_t m_pendingVersion = 0;
     // The retry timer's loop runs.
     bool m_retrying = false;
