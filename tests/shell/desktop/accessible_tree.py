@@ -1,0 +1,130 @@
+#!/usr/bin/env python3
+"""Reads a running program's accessibility tree over AT-SPI, as a screen reader does.
+
+    accessible_tree.py walk PID        every control a person can reach, as JSON lines
+    accessible_tree.py press PID NAME  presses the first showing control named NAME
+
+A control is reachable when it is showing, enabled, and either takes the
+keyboard focus or is a kind of control a person clicks or types into.
+"""
+
+import json
+import sys
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi  # noqa: E402
+
+CONTROL_ROLES = {
+    Atspi.Role.PUSH_BUTTON,
+    Atspi.Role.TOGGLE_BUTTON,
+    Atspi.Role.CHECK_BOX,
+    Atspi.Role.RADIO_BUTTON,
+    Atspi.Role.COMBO_BOX,
+    Atspi.Role.ENTRY,
+    Atspi.Role.PASSWORD_TEXT,
+    Atspi.Role.SPIN_BUTTON,
+    Atspi.Role.SLIDER,
+    Atspi.Role.MENU_ITEM,
+    Atspi.Role.CHECK_MENU_ITEM,
+    Atspi.Role.RADIO_MENU_ITEM,
+    Atspi.Role.PAGE_TAB,
+    Atspi.Role.LINK,
+    Atspi.Role.LIST,
+}
+# A multi-line field is a text the user types into; a read-only text is not a control.
+TEXT_ROLES = {Atspi.Role.TEXT, Atspi.Role.PARAGRAPH}
+
+
+def application(pid):
+    desktop = Atspi.get_desktop(0)
+    for index in range(desktop.get_child_count()):
+        app = desktop.get_child_at_index(index)
+        if app is not None and app.get_process_id() == pid:
+            return app
+    return None
+
+
+def reachable(node, states):
+    if not states.contains(Atspi.StateType.SHOWING) or not states.contains(
+        Atspi.StateType.ENABLED
+    ):
+        return False
+    role = node.get_role()
+    if role in TEXT_ROLES:
+        return states.contains(Atspi.StateType.EDITABLE)
+    return role in CONTROL_ROLES or (
+        states.contains(Atspi.StateType.FOCUSABLE)
+        and role not in (Atspi.Role.FRAME, Atspi.Role.WINDOW, Atspi.Role.DIALOG, Atspi.Role.FILLER)
+    )
+
+
+def walk(node, path, found, depth=0):
+    if node is None or depth > 60:
+        return
+    try:
+        states = node.get_state_set()
+        if not states.contains(Atspi.StateType.SHOWING) and node.get_role() not in (
+            Atspi.Role.APPLICATION,
+        ):
+            return
+        name = node.get_name() or ""
+        here = path + [name or node.get_role_name()]
+        if reachable(node, states):
+            found.append(
+                {
+                    "role": node.get_role_name(),
+                    "name": name,
+                    "description": node.get_description() or "",
+                    "path": " / ".join(here),
+                }
+            )
+        for index in range(node.get_child_count()):
+            walk(node.get_child_at_index(index), here, found, depth + 1)
+    except gi.repository.GLib.Error:
+        # A control that went away while it was read.
+        return
+
+
+def press(node, name, depth=0):
+    if node is None or depth > 60:
+        return False
+    try:
+        states = node.get_state_set()
+        if not states.contains(Atspi.StateType.SHOWING) and node.get_role() != Atspi.Role.APPLICATION:
+            return False
+        if node.get_name() == name and reachable(node, states):
+            actions = node.get_action_iface()
+            if actions is not None and actions.get_n_actions() > 0:
+                for index in range(actions.get_n_actions()):
+                    if actions.get_action_name(index).lower() in ("press", "click", "activate"):
+                        return actions.do_action(index)
+                return actions.do_action(0)
+        for index in range(node.get_child_count()):
+            if press(node.get_child_at_index(index), name, depth + 1):
+                return True
+    except gi.repository.GLib.Error:
+        return False
+    return False
+
+
+def main(argv):
+    if len(argv) < 3 or argv[1] not in ("walk", "press"):
+        print(__doc__, file=sys.stderr)
+        return 2
+    app = application(int(argv[2]))
+    if app is None:
+        print("no application with process id %s on the accessibility bus" % argv[2], file=sys.stderr)
+        return 3
+    if argv[1] == "walk":
+        found = []
+        walk(app, [], found)
+        for control in found:
+            print(json.dumps(control, ensure_ascii=False))
+        return 0
+    return 0 if press(app, argv[3]) else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
