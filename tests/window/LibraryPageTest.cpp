@@ -495,7 +495,10 @@ TEST(LibraryPage, saysHowManySavedSessionsCouldNotBeReadAndLeavesTheirFilesAlone
     {
         WindowFixture window(options);
         ASSERT_TRUE(settle([&] { return window.model->records().size() == 1; }, 20000));
+        // Opening the store brings the guide back for a new account: the
+        // picture is of the page.
         window.model->setTutorialVisible(false);
+        window.model->setPermissionSetupVisible(false);
         LibraryPage *page = libraryOf(window);
         auto *notice = window.find<ThemedLabel>(QStringLiteral("library.unread"));
         ASSERT_NE(notice, nullptr);
