@@ -1,20 +1,16 @@
-// A session over the real store on a disk that fills up mid-session: a small
-// tmpfs mounted over the test's folder, so saves meet the file system's own
-// "no space left".
+// A session over the real store on a disk that fills up mid-session.
 
 #include "SessionFixture.h"
 
 #include "EventLoopWaits.h"
+#include "SmallDisk.h"
 
 #include "model/adapters/SessionStoreAdapter.h"
 #include "store/SessionRepository.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 
-#include <cerrno>
-#include <cstring>
-#include <sys/mount.h>
+#include <optional>
 
 namespace {
 
@@ -22,19 +18,16 @@ class FullDiskSessionTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        const QByteArray path = QFile::encodeName(root.path());
-        if (::mount("tesrano-full-disk", path.constData(), "tmpfs", MS_NOSUID | MS_NODEV,
-                    "size=512k,mode=0700")
-            != 0) {
-            GTEST_SKIP() << "a small tmpfs could not be mounted here (" << std::strerror(errno)
+        disk.emplace(root.path());
+        if (!disk->mounted()) {
+            GTEST_SKIP() << "a small tmpfs could not be mounted here (" << disk->failure()
                          << "); the full-disk case needs one";
         }
-        m_mounted = true;
     }
 
     void TearDown() override
     {
-        if (!m_mounted)
+        if (!disk->mounted())
             return;
         // Takes the test's content key out of the keyring with the folder.
         const auto dropping = [](FullDiskSessionTest *self) -> QCoro::Task<bool> {
@@ -46,7 +39,7 @@ protected:
             co_return (co_await std::move(deleting)).has_value();
         };
         EXPECT_TRUE(QCoro::waitFor(dropping(this)));
-        EXPECT_EQ(::umount2(QFile::encodeName(root.path()).constData(), MNT_DETACH), 0);
+        disk->unmount();
     }
 
     QCoro::Task<std::expected<OpenedStore, QString>> openReal(QString owner)
@@ -73,19 +66,6 @@ protected:
         return QCoro::waitFor(listing(this));
     }
 
-    // Writes a filler until not one more byte fits.
-    void fillTheDisk()
-    {
-        QFile filler(root.filePath(QStringLiteral("filler")));
-        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-        for (qsizetype chunk = 64 * 1024; chunk > 0; chunk /= 2) {
-            const QByteArray bytes(chunk, 'f');
-            while (filler.write(bytes) == chunk) { }
-        }
-    }
-
-    void freeTheDisk() { ASSERT_TRUE(QFile::remove(root.filePath(QStringLiteral("filler")))); }
-
     // Says one final and waits until the store had it.
     static void say(SessionFixture &fixture, SessionModel &model, const QString &text)
     {
@@ -107,9 +87,7 @@ protected:
     QTemporaryDir root;
     Keychain keychain { QStringLiteral("com.tesrano.tests.session.")
                         + QUuid::createUuid().toString(QUuid::WithoutBraces) };
-
-private:
-    bool m_mounted = false;
+    std::optional<SmallDisk> disk;
 };
 
 TEST_F(FullDiskSessionTest,
@@ -125,7 +103,7 @@ TEST_F(FullDiskSessionTest,
     const QUuid id = model->current()->id;
     for (int index = 0; index < 3; ++index)
         say(fixture, *model, QStringLiteral("Answer %1.").arg(index));
-    fillTheDisk();
+    disk->fill();
     for (int index = 3; index < 6; ++index)
         say(fixture, *model, QString(8000, u'w') + QString::number(index));
     ASSERT_TRUE(settle([&] { return model->error().has_value(); }));
@@ -138,7 +116,7 @@ TEST_F(FullDiskSessionTest,
     ASSERT_EQ(model->records().size(), 1);
     EXPECT_EQ(model->records()[0].transcript.finals().size(), 6);
 
-    freeTheDisk();
+    disk->free();
     fixture.clock.advance(LiveSession::firstRetrySeconds);
     ASSERT_TRUE(settle([&] { return model->unsavedRecords().isEmpty(); }));
     EXPECT_EQ(model->statusText(), QStringLiteral("Session saved"));
@@ -153,7 +131,7 @@ TEST_F(FullDiskSessionTest,
     model->start();
     ASSERT_EQ(model->phase(), SessionPhase::listening);
     say(fixture, *model, QStringLiteral("One more answer."));
-    fillTheDisk();
+    disk->fill();
     stop(fixture, *model);
     ASSERT_EQ(model->unsavedRecords().size(), 1);
     QCoro::waitFor(model->liveSession().saveBeforeQuit());
@@ -162,7 +140,7 @@ TEST_F(FullDiskSessionTest,
     EXPECT_TRUE(loss->startsWith(QStringLiteral(
         "A session could not be saved and will be lost when Tesrano quits. The disk is full")))
         << loss->toStdString();
-    freeTheDisk();
+    disk->free();
 }
 
 } // namespace

@@ -1,13 +1,9 @@
-// A store on a disk that fills up: a small tmpfs mounted over the test's
-// folder, so the writes meet the real "no space left" of a file system.
+// A store on a disk that fills up.
 
 #include "JournalTestSupport.h"
+#include "SmallDisk.h"
 
-#include <QFile>
-
-#include <cerrno>
-#include <cstring>
-#include <sys/mount.h>
+#include <optional>
 
 namespace {
 
@@ -18,36 +14,18 @@ class FullDiskTest : public StoreTest {
 protected:
     void SetUp() override
     {
-        const QByteArray path = QFile::encodeName(root.path());
-        if (::mount("tesrano-full-disk", path.constData(), "tmpfs", MS_NOSUID | MS_NODEV,
-                    "size=512k,mode=0700")
-            != 0) {
-            GTEST_SKIP() << "a small tmpfs could not be mounted here (" << std::strerror(errno)
+        disk.emplace(root.path());
+        if (!disk->mounted()) {
+            GTEST_SKIP() << "a small tmpfs could not be mounted here (" << disk->failure()
                          << "); the full-disk case needs one";
         }
-        m_mounted = true;
     }
 
     void TearDown() override
     {
         StoreTest::TearDown();
-        if (m_mounted) {
-            EXPECT_EQ(::umount2(QFile::encodeName(root.path()).constData(), MNT_DETACH), 0);
-        }
+        disk->unmount();
     }
-
-    // Writes a filler until not one more byte fits.
-    void fillTheDisk()
-    {
-        QFile filler(root.filePath(QStringLiteral("filler")));
-        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-        for (qsizetype chunk = 64 * 1024; chunk > 0; chunk /= 2) {
-            const QByteArray bytes(chunk, 'f');
-            while (filler.write(bytes) == chunk) { }
-        }
-    }
-
-    void freeTheDisk() { ASSERT_TRUE(QFile::remove(root.filePath(QStringLiteral("filler")))); }
 
     // A segment too long to fit in what is left of the journal's last page.
     static TranscriptSegment longSegment(int index)
@@ -67,7 +45,7 @@ protected:
         return std::move(*listing);
     }
 
-    bool m_mounted = false;
+    std::optional<SmallDisk> disk;
 };
 
 TEST_F(FullDiskTest, failedWritesKeepWhatWasSavedSayTheDiskIsFullAndSucceedOnceThereIsRoom)
@@ -85,7 +63,7 @@ TEST_F(FullDiskTest, failedWritesKeepWhatWasSavedSayTheDiskIsFullAndSucceedOnceT
     const QByteArray savedRecord = fileBytes(sessionPath(folder, running.id));
     const QByteArray journal = fileBytes(journalPath(folder, running.id));
 
-    fillTheDisk();
+    disk->fill();
     ASSERT_TRUE(running.transcript.merge(longSegment(5)).has_value());
     const auto appended = QCoro::waitFor(repository->appendSegment(running, longSegment(5)));
     ASSERT_FALSE(appended.has_value());
@@ -108,7 +86,7 @@ TEST_F(FullDiskTest, failedWritesKeepWhatWasSavedSayTheDiskIsFullAndSucceedOnceT
 
     // The next save point writes the whole record, the failed segment with it,
     // and appends go on where they left off.
-    freeTheDisk();
+    disk->free();
     ASSERT_TRUE(QCoro::waitFor(repository->save(running)).has_value());
     ASSERT_TRUE(running.transcript.merge(finalSegment(6)).has_value());
     ASSERT_TRUE(QCoro::waitFor(repository->appendSegment(running, finalSegment(6))).has_value());
@@ -131,12 +109,12 @@ TEST_F(FullDiskTest, aFailedAppendIntoAJournalLeavesItWholeForTheNextAppend)
             QCoro::waitFor(repository->appendSegment(running, finalSegment(index))).has_value());
     }
 
-    fillTheDisk();
+    disk->fill();
     for (int index = 3; index < 6; ++index) {
         ASSERT_FALSE(
             QCoro::waitFor(repository->appendSegment(running, longSegment(index))).has_value());
     }
-    freeTheDisk();
+    disk->free();
     ASSERT_TRUE(running.transcript.merge(finalSegment(6)).has_value());
     ASSERT_TRUE(QCoro::waitFor(repository->appendSegment(running, finalSegment(6))).has_value());
 
