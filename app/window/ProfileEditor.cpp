@@ -17,6 +17,9 @@ ProfileEditor::ProfileEditor(int textHeight, QWidget *parent)
     m_edit->viewport()->setAutoFillBackground(false);
     m_edit->setAutoFillBackground(false);
     m_edit->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
+    // A profile is prose: Tab moves on to the page's next control rather than
+    // trapping a keyboard user in the field.
+    m_edit->setTabChangesFocus(true);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(padding, padding, padding, padding);
     layout->addWidget(m_edit);

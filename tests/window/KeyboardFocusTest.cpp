@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -18,6 +19,14 @@
 
 namespace {
 
+// A choice of a group that Tab passes over, as it does an unchosen radio
+// button: the arrow keys reach it from the chosen one.
+bool unchosenOfAGroup(QWidget *widget)
+{
+    const auto *button = qobject_cast<QAbstractButton *>(widget);
+    return button && button->group() && button->group()->exclusive() && !button->isChecked();
+}
+
 // What a person can click on the page: buttons, drop-downs and fields that
 // show.
 std::set<QWidget *> clickable(QWidget *root)
@@ -27,7 +36,7 @@ std::set<QWidget *> clickable(QWidget *root)
         const bool control = qobject_cast<QAbstractButton *>(widget)
             || qobject_cast<QComboBox *>(widget) || qobject_cast<QLineEdit *>(widget)
             || qobject_cast<QPlainTextEdit *>(widget) || qobject_cast<QTextEdit *>(widget);
-        if (control && widget->isVisible() && widget->isEnabled())
+        if (control && widget->isVisible() && widget->isEnabled() && !unchosenOfAGroup(widget))
             found.insert(widget);
     }
     return found;
@@ -60,10 +69,9 @@ TEST_P(KeyboardFocus, TabReachesEveryControlOfEachPageAndEachSelfDrawnButtonShow
     window.view->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.view.get()));
     const QColor desktop = Theme::of(window.view.get()).background;
-    // The Prepare page is left out: its scrolled column still loses Tab and
-    // its lower controls cannot be probed yet.
-    for (const WorkspacePage page : { WorkspacePage::sessions, WorkspacePage::sources,
-                                      WorkspacePage::shortcuts, WorkspacePage::account }) {
+    for (const WorkspacePage page :
+         { WorkspacePage::prepare, WorkspacePage::sessions, WorkspacePage::sources,
+           WorkspacePage::shortcuts, WorkspacePage::account }) {
         window.model->setPage(toString(page));
         window.settle();
         SCOPED_TRACE(toString(page).toStdString());
@@ -88,6 +96,25 @@ TEST_P(KeyboardFocus, TabReachesEveryControlOfEachPageAndEachSelfDrawnButtonShow
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, KeyboardFocus, testing::Values("dark", "light"));
+
+TEST(PreparePageKeys, TheArrowKeysChooseTheSessionKindThatTabReaches)
+{
+    WindowFixture window;
+    window.model->setPage(QStringLiteral("prepare"));
+    window.view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.view.get()));
+    window.settle();
+    auto *chosen = window.find<QAbstractButton>(QStringLiteral("prepare.mode.capture-check"));
+    ASSERT_NE(chosen, nullptr);
+    ASSERT_TRUE(chosen->isChecked());
+    chosen->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(chosen, Qt::Key_Right);
+    QWidget *next = QApplication::focusWidget();
+    ASSERT_NE(next, chosen) << "the arrow key leaves the focus where it was";
+    ASSERT_TRUE(next->objectName().startsWith(QStringLiteral("prepare.mode.")));
+    EXPECT_TRUE(static_cast<QAbstractButton *>(next)->isChecked());
+    EXPECT_EQ(window.model->mode(), next->objectName().mid(QStringLiteral("prepare.mode.").size()));
+}
 
 TEST(SessionControlsRow, TheElapsedTimeStandsAtTheRowsEnd)
 {
