@@ -3,13 +3,19 @@
 #include "kit/Theme.h"
 #include "kit/ThemedLabel.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int leadingSpace = 40;
+constexpr int sidePadding = 13;
+constexpr int endPadding = 10;
+constexpr int lineGap = 3;
 constexpr double cornerRadius = 12;
 constexpr double fillOpacity = 0.08;
 
@@ -34,19 +40,20 @@ protected:
 } // namespace
 
 QuestionBubble::QuestionBubble(QWidget *parent)
-    : QWidget(parent), m_bubble(new BubbleFrame), m_text(new ThemedLabel)
+    : QWidget(parent), m_bubble(new BubbleFrame(this)), m_text(new ThemedLabel)
 {
     setObjectName(QStringLiteral("overlay.answer.question"));
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    row->addSpacerItem(new QSpacerItem(leadingSpace, 0, QSizePolicy::Expanding));
-    row->addWidget(m_bubble);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
 
     auto *inner = new QHBoxLayout(m_bubble);
-    inner->setContentsMargins(13, 10, 13, 10);
+    inner->setContentsMargins(sidePadding, endPadding, sidePadding, endPadding);
     m_text->setFontSize(13, QFont::Medium);
     m_text->setWordWrap(true);
+    // Rich text only for the gap between lines: the question itself is
+    // escaped, so what was said is never read as markup.
+    m_text->setTextFormat(Qt::RichText);
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     inner->addWidget(m_text);
     hide();
@@ -55,13 +62,62 @@ QuestionBubble::QuestionBubble(QWidget *parent)
 void QuestionBubble::showQuestion(const QString &question, const QString &prefix)
 {
     setVisible(!question.isEmpty());
-    m_text->showText(question);
+    if (m_question != question) {
+        m_question = question;
+        m_text->showText(
+            QStringLiteral("<div style=\"-qt-line-height-type:line-distance; line-height:%1px\">")
+                .arg(lineGap)
+            + question.toHtmlEscaped() + QStringLiteral("</div>"));
+        updateGeometry();
+        placeBubble();
+    }
     const QString name = prefix + question;
     if (accessibleName() != name)
         setAccessibleName(name);
 }
 
-QString QuestionBubble::question() const
+int QuestionBubble::bubbleWidth(int rowWidth) const
 {
-    return m_text->text();
+    const int oneLine = m_text->fontMetrics().horizontalAdvance(m_question) + 2 * sidePadding + 2;
+    return std::max(0, std::min(oneLine, rowWidth - leadingSpace));
+}
+
+int QuestionBubble::heightForWidth(int width) const
+{
+    const int textWidth = std::max(1, bubbleWidth(width) - 2 * sidePadding);
+    return m_text->heightForWidth(textWidth) + 2 * endPadding;
+}
+
+QSize QuestionBubble::sizeHint() const
+{
+    const int width
+        = m_text->fontMetrics().horizontalAdvance(m_question) + 2 * sidePadding + 2 + leadingSpace;
+    return { width, heightForWidth(width) };
+}
+
+QSize QuestionBubble::minimumSizeHint() const
+{
+    return { leadingSpace + 2 * sidePadding, m_text->fontMetrics().height() + 2 * endPadding };
+}
+
+void QuestionBubble::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeBubble();
+}
+
+void QuestionBubble::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LayoutDirectionChange || event->type() == QEvent::FontChange)
+        placeBubble();
+    QWidget::changeEvent(event);
+}
+
+// At the trailing edge: the right in left-to-right layout, the left in
+// right-to-left.
+void QuestionBubble::placeBubble()
+{
+    const int width = bubbleWidth(this->width());
+    const int x = layoutDirection() == Qt::RightToLeft ? 0 : this->width() - width;
+    m_bubble->setGeometry(x, 0, width, height());
 }

@@ -438,6 +438,35 @@ TEST_F(AnswerPanelTest, PreviousTurnEndComesIntoViewAboveTheFollowUp)
     EXPECT_LE(topOf(bubble) + bubble->height(), top + viewHeight);
 }
 
+TEST_F(AnswerPanelTest, AQuestionBubbleIsAsWideAsItsTextUpToTheRowLessForty)
+{
+    const QString shortQuestion = QStringLiteral("How would you scale the billing service?");
+    const QString longQuestion
+        = QStringLiteral("How would you scale the billing service when the number of accounts "
+                         "grows tenfold and the invoices must still go out on the first day?");
+    model->setBusy(true);
+    showPanel();
+    for (const QString &question : { shortQuestion, longQuestion }) {
+        SCOPED_TRACE(question.toStdString());
+        model->setAnswerQuestion(question);
+        layOut();
+        const QuestionBubble *row = area().currentTurn()->bubble();
+        const QWidget *bubble = row->bubble();
+        const QFontMetrics metrics(row->findChild<QLabel *>()->font());
+        const int oneLine = metrics.horizontalAdvance(question) + 26;
+        EXPECT_EQ(bubble->x() + bubble->width(), row->width()) << "not at the trailing edge";
+        if (question == shortQuestion) {
+            EXPECT_GE(bubble->width(), oneLine) << "a short question wraps";
+            EXPECT_LT(bubble->height(), 2 * metrics.lineSpacing() + 20);
+        } else {
+            EXPECT_EQ(bubble->width(), row->width() - 40);
+            // Two lines or more, three points apart.
+            EXPECT_GE(bubble->height(), 2 * metrics.lineSpacing() + 3 + 20);
+        }
+    }
+    grab(QStringLiteral("question-bubble-wraps"));
+}
+
 TEST_F(AnswerPanelTest, ArabicMirrorsTheBubbleTheMarkersAndLatest)
 {
     model->setLocale(QStringLiteral("ar"));
