@@ -15,7 +15,8 @@ OverlayControlButton::OverlayControlButton(QWidget *parent) : QAbstractButton(pa
     QFont labelFont = font();
     labelFont.setPointSize(OverlayControlStyle::labelPointSize);
     setFont(labelFont);
-    setMinimumSize(OverlayControlStyle::minimumSide, OverlayControlStyle::minimumSide);
+    // No fixed minimum: a layout would take it over minimumSizeHint() and
+    // squeeze a text label below its longest word.
     // A narrow row may shrink a text label down to its wrapped width.
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     // Reached with Tab once the panel has the keyboard; a click never takes

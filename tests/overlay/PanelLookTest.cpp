@@ -291,7 +291,7 @@ TEST_F(PanelLookTest, FrenchToolbarTextsFitTheNarrowestPanel)
     ASSERT_EQ(panel().width(), 480);
     const QWidget *toolbar = named("overlay.toolbar");
     EXPECT_LE(toolbar->minimumSizeHint().width(), 480);
-    for (const char *name : { "overlay.answerNow" }) {
+    for (const char *name : { "overlay.answerNow", "overlay.history" }) {
         auto *button = named<QAbstractButton>(name);
         ASSERT_TRUE(button && button->isVisible()) << name;
         // The whole text inside the button, the button inside the panel.
