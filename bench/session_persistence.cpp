@@ -33,10 +33,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
-#include <map>
 #include <memory>
 #include <optional>
-#include <string>
 #include <vector>
 
 namespace {
@@ -173,51 +171,76 @@ SessionCost runSession(bool journaled)
     return cost;
 }
 
-std::map<std::string, SessionCost> costs;
+// The two sessions take turns, so that whatever else the machine is doing
+// weighs on both alike; each figure is the median over the rounds.
+constexpr int rounds = 3;
+std::vector<SessionCost> journaledRuns;
+std::vector<SessionCost> autosaveOnlyRuns;
 
-void journaledSession(benchmark::State &state)
+void interleavedSessions(benchmark::State &state)
 {
-    for (auto _ : state)
-        costs["journaled"] = runSession(true);
-    if (costs["journaled"].bytes < 0)
+    for (auto _ : state) {
+        for (int round = 0; round < rounds; ++round) {
+            journaledRuns.push_back(runSession(true));
+            autosaveOnlyRuns.push_back(runSession(false));
+        }
+    }
+    const auto failed = [](const SessionCost &cost) { return cost.bytes < 0; };
+    if (std::ranges::any_of(journaledRuns, failed) || std::ranges::any_of(autosaveOnlyRuns, failed))
         state.SkipWithError("a store call failed");
 }
 
-void autosaveOnlySession(benchmark::State &state)
-{
-    for (auto _ : state)
-        costs["autosaveOnly"] = runSession(false);
-    if (costs["autosaveOnly"].bytes < 0)
-        state.SkipWithError("a store call failed");
-}
+// One run of the rounds: a session takes tens of seconds, and its figures are
+// sums over thousands of calls.
+BENCHMARK(interleavedSessions)->Iterations(1)->Unit(benchmark::kSecond);
 
-// One run each: a session takes tens of seconds, and its figures are sums
-// over thousands of calls.
-BENCHMARK(journaledSession)->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK(autosaveOnlySession)->Iterations(1)->Unit(benchmark::kSecond);
+template<typename Measure> double medianOf(const std::vector<SessionCost> &runs, Measure measure)
+{
+    std::vector<double> values;
+    for (const SessionCost &run : runs)
+        values.push_back(measure(run));
+    return median(values);
+}
 
 void printFigures()
 {
-    const auto journaled = costs.find("journaled");
-    const auto baseline = costs.find("autosaveOnly");
-    if (journaled == costs.end() || baseline == costs.end() || baseline->second.bytes <= 0
-        || journaled->second.finalCpuSeconds.size() < 2 * sampledFinals)
+    if (journaledRuns.size() != autosaveOnlyRuns.size() || journaledRuns.empty())
         return;
-    const SessionCost &j = journaled->second;
-    const SessionCost &b = baseline->second;
-    std::printf("two-hour session, %d finals:\n", sessionSeconds);
-    std::printf("  journaled:     %8.1f MB written, %7.2f s store CPU\n", double(j.bytes) / 1e6,
-                j.cpuSeconds);
-    std::printf("  autosave only: %8.1f MB written, %7.2f s store CPU\n", double(b.bytes) / 1e6,
-                b.cpuSeconds);
+    for (const SessionCost &run : journaledRuns) {
+        if (run.bytes <= 0 || run.finalCpuSeconds.size() < 2 * sampledFinals)
+            return;
+    }
+    std::vector<double> bytesRatios;
+    std::vector<double> cpuRatios;
+    for (std::size_t round = 0; round < journaledRuns.size(); ++round) {
+        const SessionCost &j = journaledRuns[round];
+        const SessionCost &b = autosaveOnlyRuns[round];
+        bytesRatios.push_back(double(j.bytes) / double(b.bytes));
+        cpuRatios.push_back(j.cpuSeconds / b.cpuSeconds);
+    }
+    std::printf("two-hour session, %d finals, median of %zu interleaved rounds:\n", sessionSeconds,
+                journaledRuns.size());
+    std::printf("  journaled:     %8.1f MB written, %7.2f s store CPU\n",
+                medianOf(journaledRuns, [](const SessionCost &c) { return double(c.bytes); }) / 1e6,
+                medianOf(journaledRuns, [](const SessionCost &c) { return c.cpuSeconds; }));
+    std::printf("  autosave only: %8.1f MB written, %7.2f s store CPU\n",
+                medianOf(autosaveOnlyRuns, [](const SessionCost &c) { return double(c.bytes); })
+                    / 1e6,
+                medianOf(autosaveOnlyRuns, [](const SessionCost &c) { return c.cpuSeconds; }));
     std::printf("bytes written, journaled / autosave only = %.3f (goal at most 1.5)\n",
-                double(j.bytes) / double(b.bytes));
+                median(bytesRatios));
     std::printf("store CPU, journaled / autosave only = %.3f (goal at most 1.5)\n",
-                j.cpuSeconds / b.cpuSeconds);
-    const std::vector<double> &finals = j.finalCpuSeconds;
-    const double first
-        = median(std::vector<double>(finals.begin(), finals.begin() + sampledFinals));
-    const double last = median(std::vector<double>(finals.end() - sampledFinals, finals.end()));
+                median(cpuRatios));
+    std::vector<double> firsts;
+    std::vector<double> lasts;
+    for (const SessionCost &run : journaledRuns) {
+        const std::vector<double> &finals = run.finalCpuSeconds;
+        firsts.push_back(
+            median(std::vector<double>(finals.begin(), finals.begin() + sampledFinals)));
+        lasts.push_back(median(std::vector<double>(finals.end() - sampledFinals, finals.end())));
+    }
+    const double first = median(firsts);
+    const double last = median(lasts);
     std::printf("one final's store CPU (median of %d): first %.1f us, last %.1f us\n",
                 sampledFinals, first * 1e6, last * 1e6);
     std::printf("one final, end / start = %.3f (goal at most 2)\n", last / first);
