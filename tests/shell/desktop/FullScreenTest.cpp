@@ -1,6 +1,7 @@
 // The panel over a full-screen call (another program's full-screen window)
 // on the window managers users have, with the keyboard left in the call.
 
+#include "Compositor.h"
 #include "DesktopFixture.h"
 #include "FullScreenWindow.h"
 
@@ -88,4 +89,12 @@ TEST_F(FullScreenTest, thePanelFloatsAboveAFullScreenCallUnderXfwm4)
 {
     useWindowManager(TestWindowManager::xfwm4);
     floatsAboveTheCall(QStringLiteral("xfwm4"));
+}
+
+TEST_F(FullScreenTest, thePanelFloatsAboveAFullScreenCallUnderOpenboxWithACompositor)
+{
+    Compositor compositor;
+    const auto composited = compositor.start(environment());
+    ASSERT_TRUE(composited) << composited.error().toStdString();
+    floatsAboveTheCall(QStringLiteral("openbox-composited"));
 }
