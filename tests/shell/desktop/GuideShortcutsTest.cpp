@@ -1,0 +1,88 @@
+// The guide's keyboard steps in the real app, the app's own window holding
+// the keyboard: every press of a movement shortcut counts.
+
+#include "DesktopFixture.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+
+namespace {
+
+class GuideShortcutsTest : public DesktopFixture {
+protected:
+    // The controls a person can reach now, read over AT-SPI: a greyed
+    // control is not among them.
+    QString reachable(qint64 pid)
+    {
+        return run(QStringLiteral("/usr/bin/python3"),
+                   { QStringLiteral(TESRANO_SOURCE_DIR "/tests/shell/desktop/accessible_tree.py"),
+                     QStringLiteral("walk"), QString::number(pid) });
+    }
+
+    // The left edge of the replica's composer: the first light pixel on the
+    // row through it, right of the instruction column.
+    static int replicaLeft(const QRect &stage, int row)
+    {
+        const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        for (int x = stage.left(); x < stage.right(); ++x) {
+            if (qGray(screen.pixel(x, row)) > 70)
+                return x;
+        }
+        return -1;
+    }
+};
+
+} // namespace
+
+TEST_F(GuideShortcutsTest, fiveMovesToTheRightTakeTheReplicaToTheEdgeOfItsBox)
+{
+    writeSettings({ { QStringLiteral("onboarding.v2.step"), 4 },
+                    { QStringLiteral("audioSetup.v1.complete"), true },
+                    { QStringLiteral("quickListeningConsent.v1"), true } });
+    extraEnvironment[QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON")] = QStringLiteral("1");
+    const qint64 pid = startApp()->processId();
+    std::optional<QString> main;
+    ASSERT_TRUE(settle([&] {
+        main = mainWindow(pid);
+        return main && viewable(*main);
+    }));
+    run(QStringLiteral("xdotool"),
+        { QStringLiteral("windowactivate"), QStringLiteral("--sync"), *main });
+    ASSERT_TRUE(settle([&] { return keyboardWindow() == *main; }));
+    ASSERT_TRUE(settle([&] { return reachable(pid).contains(QStringLiteral("Skip guide")); }));
+    EXPECT_FALSE(reachable(pid).contains(QStringLiteral("\"Continue")));
+
+    // The stage begins past the line that ends the instructions, two fifths
+    // of the way across; the replica's composer row lies a sixth of the way
+    // down.
+    const QPoint origin = position(*main);
+    const QSize extent = size(*main);
+    const int instructions = extent.width() * 2 / 5 + 8;
+    const QRect stage(origin.x() + instructions, origin.y(), extent.width() - instructions,
+                      extent.height());
+    const int row = origin.y() + extent.height() / 6;
+    settle([] { return false; }, 1000);
+    const int before = replicaLeft(stage, row);
+    ASSERT_GT(before, 0) << "no replica on the stage";
+
+    // The first press moves it by 20, the second reaches the box's edge at
+    // 24; the rest change nothing. A lost second press leaves it at 20.
+    const auto pressRight = [&] {
+        run(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("ctrl+alt+Right") });
+    };
+    pressRight();
+    // The replica follows over a short animation.
+    EXPECT_TRUE(settle([&] { return replicaLeft(stage, row) == before + 20; }, 5000))
+        << "the first press moved it by " << replicaLeft(stage, row) - before;
+    for (int press = 2; press <= 5; ++press) {
+        pressRight();
+        settle([] { return false; }, 150);
+    }
+    EXPECT_TRUE(settle([&] { return replicaLeft(stage, row) == before + 24; }, 5000))
+        << "five presses moved it by " << replicaLeft(stage, row) - before;
+    snapshot(QStringLiteral("guide-step4-moved-by-shortcuts"));
+    EXPECT_TRUE(settle([&] { return reachable(pid).contains(QStringLiteral("\"Continue")); }))
+        << "the moves did not finish the step";
+}
