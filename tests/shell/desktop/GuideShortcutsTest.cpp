@@ -12,6 +12,32 @@ namespace {
 
 class GuideShortcutsTest : public DesktopFixture {
 protected:
+    // Starts the app on a step of the guide, its window holding the keyboard.
+    qint64 startOnStep(int step)
+    {
+        writeSettings({ { QStringLiteral("onboarding.v2.step"), step },
+                        { QStringLiteral("audioSetup.v1.complete"), true },
+                        { QStringLiteral("quickListeningConsent.v1"), true } });
+        extraEnvironment[QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON")] = QStringLiteral("1");
+        const qint64 pid = startApp()->processId();
+        EXPECT_TRUE(settle([&] {
+            m_main = mainWindow(pid);
+            return m_main && viewable(*m_main);
+        }));
+        if (!m_main)
+            return pid;
+        run(QStringLiteral("xdotool"),
+            { QStringLiteral("windowactivate"), QStringLiteral("--sync"), *m_main });
+        EXPECT_TRUE(settle([&] { return keyboardWindow() == *m_main; }));
+        EXPECT_TRUE(settle([&] { return reachable(pid).contains(QStringLiteral("Skip guide")); }));
+        return pid;
+    }
+
+    void press(const QString &chord)
+    {
+        run(QStringLiteral("xdotool"), { QStringLiteral("key"), chord });
+    }
+
     // The controls a person can reach now, read over AT-SPI: a greyed
     // control is not among them.
     QString reachable(qint64 pid)
@@ -32,33 +58,24 @@ protected:
         }
         return -1;
     }
+
+    std::optional<QString> m_main;
 };
 
 } // namespace
 
 TEST_F(GuideShortcutsTest, fiveMovesToTheRightTakeTheReplicaToTheEdgeOfItsBox)
 {
-    writeSettings({ { QStringLiteral("onboarding.v2.step"), 4 },
-                    { QStringLiteral("audioSetup.v1.complete"), true },
-                    { QStringLiteral("quickListeningConsent.v1"), true } });
-    extraEnvironment[QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON")] = QStringLiteral("1");
-    const qint64 pid = startApp()->processId();
-    std::optional<QString> main;
-    ASSERT_TRUE(settle([&] {
-        main = mainWindow(pid);
-        return main && viewable(*main);
-    }));
-    run(QStringLiteral("xdotool"),
-        { QStringLiteral("windowactivate"), QStringLiteral("--sync"), *main });
-    ASSERT_TRUE(settle([&] { return keyboardWindow() == *main; }));
-    ASSERT_TRUE(settle([&] { return reachable(pid).contains(QStringLiteral("Skip guide")); }));
+    const qint64 pid = startOnStep(4);
+    ASSERT_TRUE(m_main);
+    const QString main = *m_main;
     EXPECT_FALSE(reachable(pid).contains(QStringLiteral("\"Continue")));
 
     // The stage begins past the line that ends the instructions, two fifths
     // of the way across; the replica's composer row lies a sixth of the way
     // down.
-    const QPoint origin = position(*main);
-    const QSize extent = size(*main);
+    const QPoint origin = position(main);
+    const QSize extent = size(main);
     const int instructions = extent.width() * 2 / 5 + 8;
     const QRect stage(origin.x() + instructions, origin.y(), extent.width() - instructions,
                       extent.height());
@@ -69,9 +86,7 @@ TEST_F(GuideShortcutsTest, fiveMovesToTheRightTakeTheReplicaToTheEdgeOfItsBox)
 
     // The first press moves it by 20, the second reaches the box's edge at
     // 24; the rest change nothing. A lost second press leaves it at 20.
-    const auto pressRight = [&] {
-        run(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("ctrl+alt+Right") });
-    };
+    const auto pressRight = [&] { press(QStringLiteral("ctrl+alt+Right")); };
     pressRight();
     // The replica follows over a short animation.
     EXPECT_TRUE(settle([&] { return replicaLeft(stage, row) == before + 20; }, 5000))
@@ -85,4 +100,24 @@ TEST_F(GuideShortcutsTest, fiveMovesToTheRightTakeTheReplicaToTheEdgeOfItsBox)
     snapshot(QStringLiteral("guide-step4-moved-by-shortcuts"));
     EXPECT_TRUE(settle([&] { return reachable(pid).contains(QStringLiteral("\"Continue")); }))
         << "the moves did not finish the step";
+}
+
+TEST_F(GuideShortcutsTest, eachPressOfThePauseShortcutPausesOrResumesTheDemo)
+{
+    const qint64 pid = startOnStep(6);
+    ASSERT_TRUE(m_main);
+    const QString pause = QStringLiteral("\"Pause demo\"");
+    const QString resume = QStringLiteral("\"Resume demo\"");
+    ASSERT_TRUE(settle([&] { return reachable(pid).contains(pause); }))
+        << "the demo session does not run on its step";
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        press(QStringLiteral("ctrl+alt+p"));
+        EXPECT_TRUE(settle([&] { return reachable(pid).contains(resume); }, 5000))
+            << "the press to pause is lost";
+        press(QStringLiteral("ctrl+alt+p"));
+        EXPECT_TRUE(settle([&] { return reachable(pid).contains(pause); }, 5000))
+            << "the press to resume is lost";
+    }
+    snapshot(QStringLiteral("guide-step6-resumed-by-shortcut"));
 }
