@@ -105,6 +105,18 @@ QProcess *DesktopFixture::startApp(const QStringList &arguments)
     return m_apps.back().get();
 }
 
+QString DesktopFixture::startWithPanel()
+{
+    finishGuideAndAudioSetup();
+    const qint64 pid = startApp()->processId();
+    std::optional<QString> panel;
+    EXPECT_TRUE(settle([&] {
+        panel = window(pid, QStringLiteral("Tesrano"));
+        return panel && viewable(*panel);
+    })) << "the panel does not show";
+    return panel.value_or(QString());
+}
+
 QString DesktopFixture::run(const QString &program, const QStringList &arguments, int *exitCode,
                             int timeoutMs)
 {

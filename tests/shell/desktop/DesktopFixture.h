@@ -38,6 +38,9 @@ protected:
     void useWindowManager(TestWindowManager kind);
 
     QProcess *startApp(const QStringList &arguments = {});
+    // Starts the app after the guide; gives its panel once it shows, or an
+    // empty text (with a failure) when it does not.
+    QString startWithPanel();
     // Runs a program to its end (bounded) and returns its standard output.
     QString run(const QString &program, const QStringList &arguments, int *exitCode = nullptr,
                 int timeoutMs = 20000);

@@ -37,18 +37,13 @@ protected:
     // stays where the user put it.
     void floatsAboveTheCall(const QString &name)
     {
-        finishGuideAndAudioSetup();
-        const qint64 pid = startApp()->processId();
-        std::optional<QString> panel;
-        ASSERT_TRUE(settle([&] {
-            panel = window(pid, QStringLiteral("Tesrano"));
-            return panel && viewable(*panel);
-        }));
+        const QString panel = startWithPanel();
+        ASSERT_FALSE(panel.isEmpty());
         FullScreenWindow call;
         const auto started = call.start(environment());
         ASSERT_TRUE(started) << started.error().toStdString();
         const QString callWindow = *started;
-        const QPoint inPanel = position(*panel) + QPoint(size(*panel).width() / 2, 30);
+        const QPoint inPanel = position(panel) + QPoint(size(panel).width() / 2, 30);
         // Inside the picture: a 4:3 call leaves black bars on a wide screen.
         const QPoint inCall(700, 700);
         const auto check = [&](const char *step, const QString &keyboard) {
@@ -66,12 +61,12 @@ protected:
         snapshot(QStringLiteral("fullscreen-%1-clicked").arg(name));
 
         press(QStringLiteral("ctrl+alt+space"));
-        check("the panel took the keyboard", *panel);
+        check("the panel took the keyboard", panel);
         press(QStringLiteral("Escape"));
         check("the panel gave it back", callWindow);
 
         clickAt(inPanel);
-        check("clicked into the panel", *panel);
+        check("clicked into the panel", panel);
         clickAt(inCall);
         check("clicked into the call again", callWindow);
         snapshot(QStringLiteral("fullscreen-%1").arg(name));

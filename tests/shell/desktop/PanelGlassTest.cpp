@@ -37,13 +37,8 @@ TEST_F(PanelGlassTest, theCallShowsThroughTheGlassAndTheComposerStaysReadable)
     Compositor compositor;
     const auto composited = compositor.start(environment());
     ASSERT_TRUE(composited) << composited.error().toStdString();
-    finishGuideAndAudioSetup();
-    const qint64 pid = startApp()->processId();
-    std::optional<QString> panel;
-    ASSERT_TRUE(settle([&] {
-        panel = window(pid, QStringLiteral("Tesrano"));
-        return panel && viewable(*panel);
-    }));
+    const QString panel = startWithPanel();
+    ASSERT_FALSE(panel.isEmpty());
     FullScreenWindow call;
     const auto started = call.start(environment());
     ASSERT_TRUE(started) << started.error().toStdString();
@@ -52,8 +47,8 @@ TEST_F(PanelGlassTest, theCallShowsThroughTheGlassAndTheComposerStaysReadable)
     snapshot(QStringLiteral("glass-compositor-over-call"));
 
     const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-    const QPoint origin = position(*panel);
-    const QSize extent = size(*panel);
+    const QPoint origin = position(panel);
+    const QSize extent = size(panel);
 
     // The toolbar row, below the composer: a tint of the call's green in its
     // empty stretches says the glass is see-through.

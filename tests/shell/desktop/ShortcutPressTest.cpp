@@ -12,19 +12,6 @@ namespace {
 
 class ShortcutPressTest : public DesktopFixture {
 protected:
-    // Starts the app after the guide; gives the panel once it is shown.
-    QString startWithPanel()
-    {
-        finishGuideAndAudioSetup();
-        const qint64 pid = startApp()->processId();
-        std::optional<QString> panel;
-        EXPECT_TRUE(settle([&] {
-            panel = window(pid, QStringLiteral("Tesrano"));
-            return panel && viewable(*panel);
-        }));
-        return panel.value_or(QString());
-    }
-
     void press(const QString &chord) { xdotool({ QStringLiteral("key"), chord }); }
     void xdotool(const QStringList &arguments) { run(QStringLiteral("xdotool"), arguments); }
 
