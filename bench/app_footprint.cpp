@@ -1,11 +1,15 @@
 // The footprint of the running app, under the X server and sound server of
 // scripts/with-services:
+//   - peak resident memory of a first start of tesrano (the guide's welcome
+//     with its example call playing) after 10 s, next to a minimal Qt Widgets
+//     window started beside it, over three rounds, with its threads and
+//     whether a graphics stack was loaded;
 //   - peak resident memory of tesrano (guide complete, against a local
 //     backend) after 10 s idle, next to a minimal Qt Widgets window;
 //   - CPU time of tesrano over 60 s of listening to both tracks while audio
 //     plays into the fake speakers and microphone, next to two `parec`
 //     recording the same two sources at the same fragment size.
-// Goals: memory ratio ≤ 2.5, CPU ratio ≤ 2.
+// Goals: memory ratios ≤ 2.5, CPU ratio ≤ 2.
 //
 // Run: scripts/with-services build/bench/app_footprint
 
@@ -31,6 +35,7 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
+#include <algorithm>
 #include <cmath>
 #include <unistd.h>
 
@@ -70,6 +75,36 @@ double cpuSeconds(qint64 pid)
         = text.mid(text.lastIndexOf(QLatin1Char(')')) + 2).split(QLatin1Char(' '));
     const double ticks = fields.value(11).toDouble() + fields.value(12).toDouble();
     return ticks / double(sysconf(_SC_CLK_TCK));
+}
+
+int threadCount(qint64 pid)
+{
+    return int(QDir(QStringLiteral("/proc/%1/task").arg(pid))
+                   .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+                   .size());
+}
+
+// The graphics libraries a process has mapped: an OpenGL driver and the
+// compiler its software renderer brings.
+QStringList graphicsStack(qint64 pid)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    if (!maps.open(QIODevice::ReadOnly))
+        return {};
+    const QString text = QString::fromLatin1(maps.readAll());
+    QStringList found;
+    for (const char *library : { "libLLVM", "swrast_dri", "libGLX_mesa", "libEGL_mesa" })
+        if (text.contains(QLatin1String(library)))
+            found.append(QString::fromLatin1(library));
+    return found;
+}
+
+QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("unknown");
+    return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2);
 }
 
 QString run(const QString &program, const QStringList &arguments,
@@ -255,6 +290,57 @@ void appFootprint(benchmark::State &state)
     (void)QCoro::waitFor(Keychain(keychainService).remove(QStringLiteral("device-credential")));
 }
 
+void firstStart(benchmark::State &state)
+{
+    FakeBackend backend;
+    if (!backend.listen()) {
+        state.SkipWithError("no loopback port");
+        return;
+    }
+    constexpr int rounds = 3;
+    double worstRatio = 0;
+    for (auto _ : state) {
+        for (int round = 0; round < rounds; ++round) {
+            // A home of its own each round: nothing of an earlier start is left.
+            QTemporaryDir home;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            for (const char *folder : { "config/Tesrano", "data", "cache" })
+                QDir().mkpath(home.filePath(QString::fromLatin1(folder)));
+            env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+            env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+            env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
+            env.insert(QStringLiteral("TESRANO_KEYCHAIN_SERVICE"),
+                       QStringLiteral("com.tesrano.bench.")
+                           + QUuid::createUuid().toString(QUuid::Id128));
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+            QSettings(home.filePath(QStringLiteral("config/Tesrano/Tesrano.conf")),
+                      QSettings::IniFormat)
+                .setValue(QStringLiteral("gateway.base"), backend.origin());
+
+            QProcess app;
+            app.setProcessEnvironment(env);
+            app.start(QStringLiteral(TESRANO_APP), {});
+            QProcess minimal;
+            minimal.start(QStringLiteral(TESRANO_MINIMAL_WINDOW), {});
+            waitFor(idleSeconds);
+            const double appMiB = peakResidentMiB(app.processId());
+            const double minimalMiB = peakResidentMiB(minimal.processId());
+            const int threads = threadCount(app.processId());
+            const QStringList graphics = graphicsStack(app.processId());
+            stop(minimal);
+            stop(app);
+            const double ratio = minimalMiB > 0 ? appMiB / minimalMiB : 0;
+            worstRatio = std::max(worstRatio, ratio);
+            std::printf("first start, round %d (load %s): tesrano %.1f MiB, minimal window %.1f "
+                        "MiB, ratio %.2f (goal <= 2.5); %d threads; graphics stack: %s\n",
+                        round + 1, qPrintable(loadAverage()), appMiB, minimalMiB, ratio, threads,
+                        graphics.isEmpty() ? "none" : qPrintable(graphics.join(u' ')));
+        }
+    }
+    state.counters["first_start_worst_rss_ratio"] = worstRatio;
+}
+
+BENCHMARK(firstStart)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(appFootprint)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace

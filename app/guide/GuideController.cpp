@@ -97,6 +97,7 @@ void GuideController::pressDemoControl(DemoControl control)
         m_fields.stopped = true;
         break;
     }
+    syncDemoTimer();
     emit changed();
 }
 
@@ -120,7 +121,7 @@ void GuideController::appear()
     m_lastStep = step();
     if (m_lastStep == 6)
         m_fields.listening = true;
-    runDemoTimer(owner, ++m_timerRun);
+    syncDemoTimer();
     startAnswerStream();
     refreshAudioOnSetupStep();
     emit changed();
@@ -138,10 +139,21 @@ void GuideController::disappear()
 
 void GuideController::stopTimedWork()
 {
-    ++m_timerRun;
+    syncDemoTimer();
     ++m_streamRun;
     // A stream ended early keeps what it wrote.
     m_fields.streaming = false;
+}
+
+void GuideController::syncDemoTimer()
+{
+    const bool counting = m_shown && m_fields.listening && !m_fields.paused;
+    if (counting == m_timerRunning)
+        return;
+    m_timerRunning = counting;
+    ++m_timerRun;
+    if (counting)
+        runDemoTimer(m_lifetime.guard(), m_timerRun);
 }
 
 void GuideController::applicationActivated()
@@ -163,6 +175,7 @@ void GuideController::stepMaybeChanged()
         return;
     m_lastStep = now;
     GuideRules::resetForStep(m_fields, now);
+    syncDemoTimer();
     if (m_shown)
         refreshAudioOnSetupStep();
     emit changed();
@@ -213,6 +226,7 @@ void GuideController::handleShortcut(ShortcutAction action)
                 return t(english, arabic);
             })))
         return;
+    syncDemoTimer();
     if (m_fields.answerRequest != request)
         startAnswerStream();
     emit changed();

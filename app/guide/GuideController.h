@@ -74,6 +74,9 @@ private:
     void refreshAudioOnSetupStep();
     void startAnswerStream();
     void stopTimedWork();
+    // Starts the demo timer while its clock counts on screen and ends it
+    // otherwise, so that a guide where nothing moves never wakes the app.
+    void syncDemoTimer();
     static QCoro::Task<> runDemoTimer(OwnerGuard<GuideController> owner, std::uint64_t run);
     static QCoro::Task<> streamExample(OwnerGuard<GuideController> owner, std::uint64_t run);
 
@@ -85,6 +88,7 @@ private:
     // The timer and the answer stream that run now are the ones with these
     // numbers; raising one ends its task at its next wake.
     std::uint64_t m_timerRun = 0;
+    bool m_timerRunning = false;
     std::uint64_t m_streamRun = 0;
     OwnerLifetime<GuideController> m_lifetime;
 };

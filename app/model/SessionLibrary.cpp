@@ -7,7 +7,6 @@
 #include "AnswerContext.h"
 #include "RecordExport.h"
 
-#include "Exporter.h"
 #include "UuidText.h"
 
 #include <QJsonArray>
@@ -106,22 +105,7 @@ SessionLibrary::~SessionLibrary()
 
 QList<SessionRecord> SessionLibrary::filteredRecords() const
 {
-    const QList<SessionRecord> records = m_model.records();
-    const QString search = m_model.search();
-    if (search.isEmpty())
-        return records;
-    const QString query = Exporter::searchKey(search);
-    QList<SessionRecord> kept;
-    for (const SessionRecord &record : records) {
-        QStringList finals;
-        for (const TranscriptSegment &segment : record.transcript.finals())
-            finals.append(segment.displayText());
-        const QString text = record.title + QLatin1Char(' ') + record.userNotes + QLatin1Char(' ')
-            + finals.join(QLatin1Char(' '));
-        if (Exporter::searchKey(text).contains(query))
-            kept.append(record);
-    }
-    return kept;
+    return m_search.filter(m_model.records(), m_model.search());
 }
 
 void SessionLibrary::generateNotes(SessionRecord record)

@@ -4,6 +4,7 @@
 #include "SessionStorePort.h"
 
 #include "InterviewNotes.h"
+#include "SessionLibrarySearch.h"
 #include "SessionRecord.h"
 
 #include "async/OwnerLifetime.h"
@@ -58,6 +59,8 @@ private:
 
     AppModel &m_model;
     OpenStore m_store;
+    // Filled as records are read, so a reading stays const to callers.
+    mutable SessionLibrarySearch m_search;
     // Edited records waiting for the pause, with the number of their edit.
     std::map<QUuid, std::pair<std::uint64_t, SessionRecord>> m_pendingEdits;
     std::uint64_t m_edits = 0;

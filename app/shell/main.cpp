@@ -35,11 +35,6 @@ Keychain keychain()
 
 int main(int argc, char **argv)
 {
-    // The guide's example call plays through the FFmpeg media backend: it
-    // decodes the committed clips without the GStreamer plugins a desktop may
-    // lack. A choice made in the environment still wins.
-    if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND"))
-        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Tesrano"));
     QApplication::setApplicationName(QStringLiteral("Tesrano"));

@@ -9,11 +9,19 @@
 
 #include "model/AppModel.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QSet>
 #include <QVBoxLayout>
 
 #include <algorithm>
+
+namespace {
+
+// More cards changing at once than are laid out one by one.
+constexpr int manyCards = 16;
+
+} // namespace
 
 LibraryPage::LibraryPage(AppModel &model, QWidget *parent) : QWidget(parent), m_model(model)
 {
@@ -32,9 +40,11 @@ LibraryPage::LibraryPage(AppModel &model, QWidget *parent) : QWidget(parent), m_
     m_unread->setObjectName(QStringLiteral("library.unread"));
     page->addWidget(m_unread);
     page->addWidget(buildEmptyState());
-    m_list = new QVBoxLayout;
+    m_listHost = new QWidget(this);
+    m_list = new QVBoxLayout(m_listHost);
+    m_list->setContentsMargins(0, 0, 0, 0);
     m_list->setSpacing(22);
-    page->addLayout(m_list);
+    page->addWidget(m_listHost);
     page->addStretch(1);
 
     connect(m_search, &QLineEdit::textEdited, this,
@@ -109,13 +119,25 @@ void LibraryPage::sync()
     for (const SessionRecord &record : records) {
         LibraryCard *card = m_byID.value(record.id);
         if (!card) {
-            card = new LibraryCard(m_model, record, this);
+            card = new LibraryCard(m_model, record, m_listHost);
             m_byID.insert(record.id, card);
         }
         card->display(record, selected == record.id);
         listed.push_back(card);
     }
+    // Each card shown or hidden in a visible list lays the list out at once,
+    // which makes a keystroke that hides or shows many cards slow; the list
+    // is then laid out once instead, unless the keyboard is inside it.
     const QSet<LibraryCard *> stillListed(listed.begin(), listed.end());
+    const auto hiding = std::ranges::count_if(
+        m_cards, [&](LibraryCard *card) { return !stillListed.contains(card); });
+    const auto showing
+        = std::ranges::count_if(listed, [](const LibraryCard *card) { return card->isHidden(); });
+    const QWidget *focus = QApplication::focusWidget();
+    const bool batch = hiding + showing > manyCards && m_listHost->isVisible()
+        && !(focus && m_listHost->isAncestorOf(focus));
+    if (batch)
+        m_listHost->hide();
     for (auto *card : m_cards)
         if (!stillListed.contains(card))
             card->hide();
@@ -145,4 +167,6 @@ void LibraryPage::sync()
         listed[i]->show();
     }
     m_cards = std::move(listed);
+    if (batch)
+        m_listHost->show();
 }

@@ -48,6 +48,9 @@ private:
     ThemedLabel *m_emptyTitle;
     ThemedLabel *m_emptyText;
     ActionButton *m_viewExample;
+    // Holds the cards: while it is hidden, showing or hiding a card does not
+    // lay the whole list out again.
+    QWidget *m_listHost;
     QVBoxLayout *m_list;
     std::vector<LibraryCard *> m_cards;
     // Every card kept, listed or hidden by the search.

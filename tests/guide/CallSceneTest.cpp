@@ -8,17 +8,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QMediaPlayer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
-
-// The media tests decode with the FFmpeg backend, as the app does; it is
-// chosen before the first player exists.
-const bool ffmpegBackend = qputenv("QT_MEDIA_BACKEND", "ffmpeg");
 
 const QString mediaFolder = QStringLiteral(TESRANO_GUIDE_MEDIA_SOURCE_DIR);
 
@@ -70,6 +65,8 @@ struct FillCase {
     QSizeF image;
     QSizeF target;
     QRectF source;
+    // The size a frame is converted to for this target.
+    QSize cover;
 };
 
 class AspectFill : public testing::TestWithParam<FillCase> { };
@@ -79,13 +76,35 @@ TEST_P(AspectFill, coversTheTargetAndCutsTheOverflowEvenly)
     EXPECT_EQ(OnboardingVideo::fillSource(GetParam().image, GetParam().target), GetParam().source);
 }
 
+TEST_P(AspectFill, aFrameConvertedToTheCoverSizeIsDrawnWithoutScaling)
+{
+    const QSize cover
+        = OnboardingVideo::coverSize(GetParam().image.toSize(), GetParam().target.toSize());
+    EXPECT_EQ(cover, GetParam().cover);
+    if (!cover.isEmpty()) {
+        EXPECT_EQ(OnboardingVideo::fillSource(QSizeF(cover), GetParam().target).size(),
+                  GetParam().target);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Sizes, AspectFill,
     testing::Values(
-        FillCase { "sameAspectTakesAll", { 480, 360 }, { 240, 180 }, { 0, 0, 480, 360 } },
-        FillCase { "widerTileCutsTopAndBottom", { 480, 360 }, { 300, 150 }, { 0, 60, 480, 240 } },
-        FillCase { "tallerTileCutsTheSides", { 480, 360 }, { 180, 180 }, { 60, 0, 360, 360 } },
-        FillCase { "emptyTargetDrawsNothing", { 480, 360 }, { 0, 100 }, {} }),
+        FillCase {
+            "sameAspectTakesAll", { 480, 360 }, { 240, 180 }, { 0, 0, 480, 360 }, { 240, 180 } },
+        FillCase { "widerTileCutsTopAndBottom",
+                   { 480, 360 },
+                   { 300, 150 },
+                   { 0, 60, 480, 240 },
+                   { 300, 225 } },
+        FillCase { "tallerTileCutsTheSides",
+                   { 480, 360 },
+                   { 180, 180 },
+                   { 60, 0, 360, 360 },
+                   { 240, 180 } },
+        FillCase {
+            "largerTileScalesUp", { 480, 360 }, { 960, 720 }, { 0, 0, 480, 360 }, { 960, 720 } },
+        FillCase { "emptyTargetDrawsNothing", { 480, 360 }, { 0, 100 }, {}, {} }),
     CaseName());
 
 // A tile on its own at a size the call scene gives it.
@@ -113,46 +132,44 @@ int changedPixels(const QImage &before, const QImage &after)
 
 TEST(ParticipantMedia, showsTheStillThenVideoFramesThatMove)
 {
-    ASSERT_TRUE(ffmpegBackend);
     Tile tile(mediaFolder);
     EXPECT_TRUE(tile.media().hasStill());
-    ASSERT_NE(tile.media().player(), nullptr);
+    ASSERT_TRUE(tile.media().playing());
     // Playback starts at the beginning of the clip.
-    EXPECT_EQ(tile.media().player()->position(), 0);
+    EXPECT_EQ(tile.media().framesShown(), 0);
     // The still alone: the figure's skin in the middle, the backdrop above.
     const QImage still = tile.tile.grab().toImage();
     EXPECT_GT(qRed(still.pixel(150, 80)), 150);
     EXPECT_LT(qRed(still.pixel(150, 5)), 90);
 
-    // Decoding runs in real time inside the player; these waits are its own.
+    // Frames come at the clip's own pace; these waits are its own.
     ASSERT_TRUE(QTest::qWaitFor([&] { return tile.media().hasFrame(); }, 5000));
     const QImage first = tile.tile.grab().toImage();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return changedPixels(first, tile.tile.grab().toImage()) > 100; }, 5000));
-    EXPECT_EQ(tile.media().player()->playbackState(), QMediaPlayer::PlayingState);
+    EXPECT_TRUE(tile.media().playing());
     picture(tile.tile, QStringLiteral("participant-playing"));
 }
 
-TEST(ParticipantMedia, hidingReleasesThePlayerAndShowingAgainStartsAnew)
+TEST(ParticipantMedia, hidingReleasesTheDecoderAndShowingAgainStartsAnew)
 {
     Tile tile(mediaFolder);
-    ASSERT_NE(tile.media().player(), nullptr);
+    ASSERT_TRUE(tile.media().playing());
     ASSERT_TRUE(QTest::qWaitFor([&] { return tile.media().hasFrame(); }, 5000));
     tile.tile.hide();
-    EXPECT_EQ(tile.media().player(), nullptr);
+    EXPECT_FALSE(tile.media().playing());
     EXPECT_FALSE(tile.media().hasFrame());
 
     tile.tile.show();
-    ASSERT_NE(tile.media().player(), nullptr);
-    EXPECT_EQ(tile.media().player()->position(), 0);
-    EXPECT_EQ(tile.media().player()->loops(), QMediaPlayer::Infinite);
+    ASSERT_TRUE(tile.media().playing());
+    EXPECT_EQ(tile.media().framesShown(), 0);
 }
 
 TEST(ParticipantMedia, underReducedMotionTheStillStandsAlone)
 {
     Tile tile(mediaFolder, true);
     EXPECT_TRUE(tile.media().hasStill());
-    EXPECT_EQ(tile.media().player(), nullptr);
+    EXPECT_FALSE(tile.media().playing());
 }
 
 // Collects the warnings Qt and the app log while it lives (the media
@@ -177,7 +194,7 @@ TEST(ParticipantMedia, missingFilesLeaveTheirLayersOutQuietly)
         LogCounter log;
         Tile tile(empty.path());
         EXPECT_FALSE(tile.media().hasStill());
-        EXPECT_EQ(tile.media().player(), nullptr);
+        EXPECT_FALSE(tile.media().playing());
         QApplication::processEvents();
         tile.tile.hide();
         EXPECT_EQ(LogCounter::messages, QStringList());
@@ -188,7 +205,7 @@ TEST(ParticipantMedia, missingFilesLeaveTheirLayersOutQuietly)
                             stillOnly.filePath(QStringLiteral("candidate.jpg"))));
     Tile tile(stillOnly.path());
     EXPECT_TRUE(tile.media().hasStill());
-    EXPECT_EQ(tile.media().player(), nullptr);
+    EXPECT_FALSE(tile.media().playing());
     // A file that is not an image is no still.
     QTemporaryDir broken;
     QFile junk(broken.filePath(QStringLiteral("candidate.jpg")));
@@ -197,6 +214,14 @@ TEST(ParticipantMedia, missingFilesLeaveTheirLayersOutQuietly)
     junk.close();
     Tile unreadable(broken.path(), true);
     EXPECT_FALSE(unreadable.media().hasStill());
+    // Nor is a file that is not a video a loop: nothing plays and nothing
+    // keeps waking the app for it.
+    QFile junkVideo(broken.filePath(QStringLiteral("candidate.mp4")));
+    ASSERT_TRUE(junkVideo.open(QIODevice::WriteOnly));
+    junkVideo.write(QByteArray(4096, 'x'));
+    junkVideo.close();
+    Tile unplayable(broken.path());
+    EXPECT_FALSE(unplayable.media().playing());
 }
 
 // The scene at the stage's usual size, in a host so that placement and

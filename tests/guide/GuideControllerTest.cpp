@@ -184,6 +184,43 @@ TEST(GuideTimer, stopsWhenTheGuideLeavesTheScreen)
     EXPECT_EQ(shown.fields().elapsed, 2);
 }
 
+TEST(GuideTimer, wakesTheAppOnlyWhileItsClockCounts)
+{
+    ShownGuide shown(5);
+    const VirtualClock &clock = shown.guide.fixture.clock;
+    // Nothing on screen moves before the demo starts.
+    EXPECT_EQ(clock.pendingSleepers(), 0u);
+    shown.advance(30);
+    EXPECT_EQ(clock.pendingSleepers(), 0u);
+
+    shown.guide.model->setTutorialStep(6);
+    EXPECT_EQ(clock.pendingSleepers(), 1u);
+    shown.advance(2);
+    EXPECT_EQ(shown.fields().elapsed, 2);
+    // Paused, the tick already due passes without counting, and none follows.
+    shown.guide.model->handle(ShortcutAction::pause, false);
+    shown.advance(1);
+    EXPECT_EQ(clock.pendingSleepers(), 0u);
+    shown.advance(30);
+    EXPECT_EQ(shown.fields().elapsed, 2);
+    shown.guide.model->handle(ShortcutAction::pause, false);
+    EXPECT_EQ(clock.pendingSleepers(), 1u);
+    shown.advance(1);
+    EXPECT_EQ(shown.fields().elapsed, 3);
+
+    shown.guide.model->handle(ShortcutAction::stop, false);
+    shown.advance(1);
+    EXPECT_EQ(clock.pendingSleepers(), 0u);
+    EXPECT_EQ(shown.fields().elapsed, 3);
+
+    // Gone from the screen while counting: the timer goes with it.
+    ShownGuide leaving(6);
+    EXPECT_EQ(leaving.guide.fixture.clock.pendingSleepers(), 1u);
+    leaving.controller->disappear();
+    leaving.advance(1);
+    EXPECT_EQ(leaving.guide.fixture.clock.pendingSleepers(), 0u);
+}
+
 TEST(GuideHook, isInstalledOnlyWhileShown)
 {
     ShownGuide shown(3);

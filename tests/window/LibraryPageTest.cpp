@@ -289,6 +289,57 @@ TEST(LibraryPage, typingInsideACorrectionKeepsTheFieldAndItsCursor)
     EXPECT_GT(field->height(), 3 * oneLine);
 }
 
+TEST(LibraryPage, theSearchFindsAnEditedRecordByItsNewWordsAndNotItsOldOnes)
+{
+    WindowFixture window;
+    const SessionRecord record
+        = recordSaying(QStringLiteral("Platform interview"), { "We stream events through Kafka" });
+    const SessionRecord other
+        = recordSaying(QStringLiteral("Design chat"), { "Tell me about caching" });
+    window.model->setRecords({ record, other });
+    LibraryPage *page = libraryOf(window);
+    auto *search = window.find<QLineEdit>(QStringLiteral("library.search"));
+    const auto listedFor = [&](const QString &text) {
+        search->selectAll();
+        QTest::keyClick(search, Qt::Key_Backspace);
+        QTest::keyClicks(search, text);
+        QList<QUuid> listed;
+        for (const LibraryCard *card : page->cards())
+            listed.append(card->id());
+        return listed;
+    };
+    const QList<QUuid> onlyRecord { record.id };
+    ASSERT_EQ(listedFor(QStringLiteral("kafka")), onlyRecord);
+
+    // Edited through the open card: a correction and the user's notes.
+    listedFor(QString());
+    window.model->setSelectedRecord(record.id);
+    RecordDetail *detail = page->card(record.id)->detail();
+    GrowingTextEdit *field = detail->row(record.transcript.finals().first().id)->field();
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("We stream events through Pulsar"));
+    auto *notes = detail->findChild<GrowingTextEdit *>(QStringLiteral("detail.userNotes"));
+    notes->setFocus();
+    QTest::keyClicks(notes, QStringLiteral("Ask about salary"));
+    // Renamed by the model, as notes and edits elsewhere do.
+    SessionRecord renamed = window.model->records().first();
+    renamed.title = QStringLiteral("Staff interview");
+    window.model->updateRecord(renamed);
+
+    struct Row {
+        const char *search;
+        QList<QUuid> listed;
+    };
+    for (const Row &row : std::initializer_list<Row> { { "kafka", {} },
+                                                       { "pulsar", onlyRecord },
+                                                       { "salary", onlyRecord },
+                                                       { "platform", {} },
+                                                       { "staff", onlyRecord },
+                                                       { "caching", { other.id } } })
+        EXPECT_EQ(listedFor(QString::fromUtf8(row.search)), row.listed) << row.search;
+}
+
 TEST(LibraryPage, quickEditsOfOneRecordAreWrittenOnceWithTheLastText)
 {
     WindowFixture window(WindowOptions { { 1120, 690 }, false, nullptr });

@@ -1,25 +1,22 @@
 #include "guide/call/OnboardingVideo.h"
 
+#include "guide/call/ClipDecoder.h"
 #include "guide/call/GuideMedia.h"
 #include "kit/DecorativeAccessibility.h"
 
 #include <QDir>
-#include <QFileInfo>
-#include <QMediaPlayer>
 #include <QPainter>
 #include <QPainterPath>
-#include <QUrl>
-#include <QVideoFrame>
-#include <QVideoSink>
+#include <QtMath>
 
 OnboardingVideo::OnboardingVideo(QString folder, QString key, bool reduceMotion,
                                  double cornerRadius, QWidget *parent)
     : QWidget(parent), m_folder(std::move(folder)), m_key(std::move(key)),
-      m_reduceMotion(reduceMotion), m_cornerRadius(cornerRadius), m_sink(new QVideoSink(this))
+      m_reduceMotion(reduceMotion), m_cornerRadius(cornerRadius)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     hideFromAccessibility(this);
-    connect(m_sink, &QVideoSink::videoFrameChanged, this, &OnboardingVideo::frameArrived);
+    connect(&m_frameTimer, &QTimer::timeout, this, &OnboardingVideo::showNextFrame);
 }
 
 OnboardingVideo::~OnboardingVideo()
@@ -35,6 +32,16 @@ QRectF OnboardingVideo::fillSource(QSizeF image, QSizeF target)
     const QSizeF shown(target.width() / scale, target.height() / scale);
     return { QPointF((image.width() - shown.width()) / 2, (image.height() - shown.height()) / 2),
              shown };
+}
+
+QSize OnboardingVideo::coverSize(QSize image, QSize target)
+{
+    if (image.isEmpty() || target.isEmpty())
+        return {};
+    const double scale = std::max(double(target.width()) / image.width(),
+                                  double(target.height()) / image.height());
+    return { std::max(target.width(), qCeil(image.width() * scale)),
+             std::max(target.height(), qCeil(image.height() * scale)) };
 }
 
 void OnboardingVideo::showEvent(QShowEvent *event)
@@ -55,34 +62,38 @@ void OnboardingVideo::hideEvent(QHideEvent *event)
 
 void OnboardingVideo::startPlayer()
 {
-    const QString video = QDir(m_folder).filePath(GuideMedia::videoFileName(m_key));
-    if (m_player || !QFileInfo(video).isFile())
+    if (m_decoder)
         return;
-    // No audio output is attached, so the clip plays muted.
-    m_player = std::make_unique<QMediaPlayer>();
-    m_player->setVideoSink(m_sink);
-    m_player->setLoops(QMediaPlayer::Infinite);
-    m_player->setSource(QUrl::fromLocalFile(video));
-    m_player->play();
+    m_decoder = ClipDecoder::open(QDir(m_folder).filePath(GuideMedia::videoFileName(m_key)));
+    if (!m_decoder)
+        return;
+    m_framesShown = 0;
+    // The still stands until the first frame is due.
+    m_frameTimer.start(std::max(1, qRound(m_decoder->frameInterval() * 1000)));
 }
 
 void OnboardingVideo::stopPlayer()
 {
-    if (!m_player)
+    m_frameTimer.stop();
+    if (!m_decoder)
         return;
-    m_player->stop();
-    m_player->setVideoSink(nullptr);
-    m_player.reset();
+    m_decoder.reset();
     m_frame = QImage();
     update();
 }
 
-void OnboardingVideo::frameArrived(const QVideoFrame &frame)
+void OnboardingVideo::showNextFrame()
 {
-    // A frame that arrives after the player went belongs to no clip on show.
-    if (!m_player)
+    // Scaled while converted, so that painting it is a plain copy: no
+    // smoothing pass over the frame, nor the threads Qt spreads one over.
+    m_frame = m_decoder->next(
+        coverSize(m_decoder->frameSize(), (QSizeF(size()) * devicePixelRatioF()).toSize()));
+    // A clip that breaks off leaves the still, and nothing more to wake for.
+    if (m_frame.isNull()) {
+        stopPlayer();
         return;
-    m_frame = frame.isValid() ? frame.toImage() : QImage();
+    }
+    ++m_framesShown;
     update();
 }
 
@@ -94,9 +105,8 @@ void OnboardingVideo::paintEvent(QPaintEvent *)
     QPainterPath clip;
     clip.addRoundedRect(QRectF(rect()), m_cornerRadius, m_cornerRadius);
     painter.setClipPath(clip);
-    for (const QImage *layer : { &m_still, &m_frame }) {
-        if (!layer->isNull())
-            painter.drawImage(QRectF(rect()), *layer,
-                              fillSource(QSizeF(layer->size()), QSizeF(size())));
-    }
+    // A frame covers the whole widget, so the still beneath it is not drawn.
+    const QImage &layer = m_frame.isNull() ? m_still : m_frame;
+    if (!layer.isNull())
+        painter.drawImage(QRectF(rect()), layer, fillSource(QSizeF(layer.size()), QSizeF(size())));
 }

@@ -1,20 +1,19 @@
 #pragma once
 
 #include <QImage>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
 
-class QMediaPlayer;
-class QVideoFrame;
-class QVideoSink;
+class ClipDecoder;
 
 // One participant's picture: the still under a muted video that loops
 // without end, both filling the widget (aspect kept, overflow cut off) and
-// clipped to a rounded rectangle. The player exists only while the widget is
-// shown and starts from the beginning each time; under reduced motion there
-// is none. Missing or unreadable files leave their layer out and report
-// nothing. Clicks pass through to whatever lies beneath.
+// clipped to a rounded rectangle. The clip's decoder and its frame timer
+// exist only while the widget is shown, and it starts from the beginning
+// each time; under reduced motion there is none. Missing or unreadable files leave their layer out
+// and report nothing. Clicks pass through to whatever lies beneath.
 class OnboardingVideo : public QWidget {
     Q_OBJECT
 
@@ -24,13 +23,19 @@ public:
     ~OnboardingVideo() override;
 
     QString key() const { return m_key; }
-    QMediaPlayer *player() const { return m_player.get(); }
+    // Whether the clip is open and its frame timer runs.
+    bool playing() const { return m_decoder && m_frameTimer.isActive(); }
+    // Frames shown since the clip last started.
+    qint64 framesShown() const { return m_framesShown; }
     bool hasStill() const { return !m_still.isNull(); }
     bool hasFrame() const { return !m_frame.isNull(); }
 
     // The part of an image of `image` size that covers `target` with its
     // aspect kept, centred: the source rectangle to draw from.
     static QRectF fillSource(QSizeF image, QSizeF target);
+    // The size an image of `image` size takes when scaled to cover `target`
+    // with its aspect kept, so that drawing it needs no scaling.
+    static QSize coverSize(QSize image, QSize target);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -40,7 +45,7 @@ protected:
 private:
     void startPlayer();
     void stopPlayer();
-    void frameArrived(const QVideoFrame &frame);
+    void showNextFrame();
 
     const QString m_folder;
     const QString m_key;
@@ -48,6 +53,7 @@ private:
     const double m_cornerRadius;
     QImage m_still;
     QImage m_frame;
-    QVideoSink *m_sink;
-    std::unique_ptr<QMediaPlayer> m_player;
+    std::unique_ptr<ClipDecoder> m_decoder;
+    QTimer m_frameTimer;
+    qint64 m_framesShown = 0;
 };

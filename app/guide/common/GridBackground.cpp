@@ -2,6 +2,7 @@
 
 #include "kit/DecorativeAccessibility.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QRadialGradient>
 
@@ -30,23 +31,27 @@ GridBackground::GridBackground(GridStyle style, QWidget *parent)
     hideFromAccessibility(this);
 }
 
-void GridBackground::paintEvent(QPaintEvent *)
+void GridBackground::paintEvent(QPaintEvent *event)
 {
     const QSizeF size(this->size());
     const auto at
         = [&](QPointF unit) { return QPointF(unit.x() * size.width(), unit.y() * size.height()); };
+    // Only what is exposed is drawn: a clip playing over the background
+    // repaints its own small part many times a second.
+    const QRect exposed = event->rect();
     QPainter painter(this);
-    painter.fillRect(rect(),
+    painter.fillRect(exposed,
                      ring(at(m_style.baseCentre), m_style.baseStart, m_style.baseEnd,
                           m_style.centreColor, m_style.edgeColor));
 
     // The grid is drawn apart so that the fade can take it away alone.
     const qreal ratio = devicePixelRatioF();
-    QImage grid((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    QImage grid((QSizeF(exposed.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
     grid.setDevicePixelRatio(ratio);
     grid.fill(Qt::transparent);
     {
         QPainter lines(&grid);
+        lines.translate(-exposed.topLeft());
         lines.setRenderHint(QPainter::Antialiasing);
         lines.setPen(QPen(m_style.lineColor, m_style.lineWidth));
         for (const double x : gridLines(size.width(), m_style.spacing))
@@ -54,9 +59,9 @@ void GridBackground::paintEvent(QPaintEvent *)
         for (const double y : gridLines(size.height(), m_style.spacing))
             lines.drawLine(QPointF(0, y), QPointF(size.width(), y));
         lines.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        lines.fillRect(QRectF(QPointF(), size),
+        lines.fillRect(QRectF(exposed),
                        ring(at(m_style.maskCentre), m_style.maskStart, m_style.maskEnd, Qt::white,
                             Qt::transparent));
     }
-    painter.drawImage(QPointF(), grid);
+    painter.drawImage(exposed.topLeft(), grid);
 }
