@@ -310,9 +310,22 @@ void captureLatency(benchmark::State &state)
         wait(1000);
         latencies.clear();
         const double mainStart = mainThreadCpu();
+        // How late a short timer fires tells how long the main thread was
+        // held up by other work or by the machine.
+        double mainHeldUp = 0;
+        QTimer probe;
+        probe.setTimerType(Qt::PreciseTimer);
+        double probeDue = clock.uptime() + 0.02;
+        QObject::connect(&probe, &QTimer::timeout, &probe, [&] {
+            const double now = clock.uptime();
+            mainHeldUp = std::max(mainHeldUp, now - probeDue);
+            probeDue = now + 0.02;
+        });
+        probe.start(20);
         const double wakesStart = mainThreadWakes();
         wait(int(seconds * 1000));
         const double mainCpu = mainThreadCpu() - mainStart;
+        probe.stop();
         const double mainWakes = mainThreadWakes() - wakesStart;
         std::vector<double> measured = latencies;
         player.kill();
@@ -338,11 +351,14 @@ void captureLatency(benchmark::State &state)
         state.counters["worst_ms"] = worst;
         state.counters["main_ms_per_s"] = 1000 * mainCpu / seconds;
         state.counters["main_wakes_per_s"] = mainWakes / seconds;
+        state.counters["main_held_up_ms"] = 1000 * mainHeldUp;
         std::printf("callback to live socket: median %.1f ms, p99 %.1f ms, worst %.1f ms over %zu "
                     "frames (load %s)\n",
                     median, p99, worst, measured.size(), qPrintable(loadAverage()));
-        std::printf("main thread: %.2f ms per second, %.1f wakes per second\n",
-                    1000 * mainCpu / seconds, mainWakes / seconds);
+        std::printf("main thread: %.2f ms per second, %.1f wakes per second, held up at most "
+                    "%.1f ms\n",
+                    1000 * mainCpu / seconds, mainWakes / seconds, 1000 * mainHeldUp);
+        std::fflush(stdout);
     }
 }
 

@@ -31,13 +31,12 @@ class AudioConverter;
 //
 // While buffers keep coming, the worker is woken by the buffer that makes
 // `batchBuffers` wait, and converts and announces all that came meanwhile: a
-// wake-up of a thread costs far more than converting a buffer, and one that a
-// timer brings costs several times one that a submit brings. The timer only
-// catches a track that went quiet: no buffer waits longer than
-// `batchSeconds` after the worker's previous wake. A first buffer after a
-// pause is converted at once. All
-// operations may be called from any thread; the stream belongs to the thread
-// that made the pipeline.
+// wake-up of a thread costs far more than converting a buffer, and with both
+// tracks running a buffer waits only for the other track's next one, not for
+// a timer. A timer catches a track that runs alone or went quiet: no buffer
+// waits longer than `batchSeconds` after the worker's previous wake. A first
+// buffer after a pause is converted at once. All operations may be called
+// from any thread; the stream belongs to the thread that made the pipeline.
 class AudioPipeline {
 public:
     static constexpr int maxPending = 8;
