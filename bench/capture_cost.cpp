@@ -1,11 +1,12 @@
 // What listening costs: both tracks captured through the real capture service
-// under the sound server of scripts/with-services, side by side in one run
-// with two `parec` recording the same two sources in fragments of the same
-// size, while a program plays into the fake speakers. Prints the processor
-// time of the app and of the two `parec` (percent of one core), that of the
-// sound server during each, and the ratios (goals: app ≤ 1.5 × parec, server
-// during the app ≤ 1.2 × during parec). TESRANO_COST_SECONDS changes the 60
-// seconds of each half.
+// under the sound server of scripts/with-services, against two `parec`
+// recording the same two sources in fragments of the same size, while a
+// program plays into the fake speakers. The two take turns in windows of
+// TESRANO_COST_SECONDS (15) over TESRANO_COST_ROUNDS (4) rounds, so both meet
+// the same load. Prints the processor time of the app and of the two `parec`
+// (percent of one core), that of the sound server during each, and the
+// ratios (goals: app ≤ 1.5 × parec, server during the app ≤ 1.2 × during
+// parec), with the machine's load average.
 
 #include "capture/AudioCaptureService.h"
 
@@ -21,16 +22,30 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <ctime>
+#include <map>
+#include <optional>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
-double measuredSeconds()
+// Time to let a recording settle before a window opens.
+constexpr double settleSeconds = 0.5;
+
+double windowSeconds()
 {
     bool ok = false;
     const double seconds = qEnvironmentVariable("TESRANO_COST_SECONDS").toDouble(&ok);
-    return ok && seconds > 0 ? seconds : 60.0;
+    return ok && seconds > 0 ? seconds : 15.0;
+}
+
+int roundCount()
+{
+    bool ok = false;
+    const int rounds = qEnvironmentVariable("TESRANO_COST_ROUNDS").toInt(&ok);
+    return ok && rounds > 0 ? rounds : 4;
 }
 
 // Processor seconds a process has used, from /proc.
@@ -82,9 +97,96 @@ void wait(double seconds)
     loop.exec();
 }
 
+// Processor seconds of each of this process's threads by name, from the
+// scheduler's own count in nanoseconds.
+std::map<QByteArray, double> threadCpu()
+{
+    std::map<QByteArray, double> seconds;
+    const QString tasks = QStringLiteral("/proc/self/task");
+    for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile name(tasks + QLatin1Char('/') + task + QStringLiteral("/comm"));
+        QFile schedule(tasks + QLatin1Char('/') + task + QStringLiteral("/schedstat"));
+        if (!name.open(QIODevice::ReadOnly) || !schedule.open(QIODevice::ReadOnly))
+            continue;
+        seconds[name.readAll().trimmed()]
+            += schedule.readAll().split(' ').value(0).toDouble() / 1e9;
+    }
+    return seconds;
+}
+
+// Processor seconds of the app's capture over one window: both tracks
+// through the real capture service, started and settled before the window
+// opens and stopped after it closes.
+std::optional<std::pair<double, double>> appWindow(double seconds, qint64 server,
+                                                   std::map<QByteArray, double> &threads)
+{
+    SystemClock clock;
+    AudioCaptureService service(clock);
+    const ContentFilter everythingElse { ContentFilter::DisplayWithout {
+        {}, { { QCoreApplication::applicationPid(), {}, {}, {} } } } };
+    if (!QCoro::waitFor(service.start({ Track::microphone, Track::system }, everythingElse)))
+        return std::nullopt;
+    QObject reader;
+    QObject::connect(&service.pipeline().events(), &AudioFrameStream::frameAdded, &reader,
+                     [&service] {
+                         while (service.pipeline().events().take()) { }
+                     });
+    wait(settleSeconds);
+    const double appStart = ownCpu();
+    const std::map<QByteArray, double> threadsStart = threadCpu();
+    const double serverStart = cpuOf(server);
+    wait(seconds);
+    const double app = ownCpu() - appStart;
+    for (const auto &[name, cpu] : threadCpu()) {
+        const auto started = threadsStart.find(name);
+        threads[name] += cpu - (started == threadsStart.end() ? 0 : started->second);
+    }
+    const double serverDuring = cpuOf(server) - serverStart;
+    QCoro::waitFor(service.stop());
+    return std::pair { app, serverDuring };
+}
+
+// The same sources at the same fragment size: 2048 frames at the server's
+// 44.1 kHz is 46 ms.
+std::pair<double, double> parecWindow(double seconds, qint64 server)
+{
+    QProcess microphone;
+    QProcess speakers;
+    microphone.setStandardOutputFile(QProcess::nullDevice());
+    speakers.setStandardOutputFile(QProcess::nullDevice());
+    microphone.start(QStringLiteral("parec"),
+                     { QStringLiteral("--device=@DEFAULT_SOURCE@"),
+                       QStringLiteral("--latency-msec=46"), QStringLiteral("--raw") });
+    speakers.start(QStringLiteral("parec"),
+                   { QStringLiteral("--device=@DEFAULT_MONITOR@"),
+                     QStringLiteral("--latency-msec=46"), QStringLiteral("--raw") });
+    microphone.waitForStarted();
+    speakers.waitForStarted();
+    wait(settleSeconds);
+    const double parecStart = cpuOf(microphone.processId()) + cpuOf(speakers.processId());
+    const double serverStart = cpuOf(server);
+    wait(seconds);
+    const double parec = cpuOf(microphone.processId()) + cpuOf(speakers.processId()) - parecStart;
+    const double serverDuring = cpuOf(server) - serverStart;
+    microphone.kill();
+    speakers.kill();
+    microphone.waitForFinished();
+    speakers.waitForFinished();
+    return { parec, serverDuring };
+}
+
+QString loadAverage()
+{
+    QFile load(QStringLiteral("/proc/loadavg"));
+    if (!load.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLatin1(load.readAll().trimmed());
+}
+
 void captureCost(benchmark::State &state)
 {
-    const double seconds = measuredSeconds();
+    const double seconds = windowSeconds();
+    const int rounds = roundCount();
     const qint64 server = soundServer();
     if (!server) {
         state.SkipWithError("no sound server; run under scripts/with-services");
@@ -98,7 +200,8 @@ void captureCost(benchmark::State &state)
             state.SkipWithError("no room for the played samples");
             return;
         }
-        played.write(QByteArray(qsizetype(48000 * 2 * (2 * seconds + 10)), '\1'));
+        const double total = 2 * rounds * (seconds + 2 * settleSeconds + 2) + 10;
+        played.write(QByteArray(qsizetype(48000 * 2 * total), '\1'));
         played.flush();
         QProcess player;
         player.setStandardInputFile(played.fileName());
@@ -108,66 +211,50 @@ void captureCost(benchmark::State &state)
                        QStringLiteral("--raw") });
         player.waitForStarted();
 
+        // Windows alternate, the first of each round swapping sides, so a
+        // change of load on the machine falls on both alike.
         double app = 0;
+        double parec = 0;
         double serverDuringApp = 0;
-        {
-            SystemClock clock;
-            AudioCaptureService service(clock);
-            const ContentFilter everythingElse { ContentFilter::DisplayWithout {
-                {}, { { QCoreApplication::applicationPid(), {}, {}, {} } } } };
-            if (!QCoro::waitFor(
-                    service.start({ Track::microphone, Track::system }, everythingElse))) {
-                state.SkipWithError("capture did not start");
-                return;
+        double serverDuringParec = 0;
+        std::map<QByteArray, double> threads;
+        for (int round = 0; round < rounds; ++round) {
+            for (int side = 0; side < 2; ++side) {
+                if ((side == 0) == (round % 2 == 0)) {
+                    const auto measured = appWindow(seconds, server, threads);
+                    if (!measured) {
+                        state.SkipWithError("capture did not start");
+                        return;
+                    }
+                    app += measured->first;
+                    serverDuringApp += measured->second;
+                    std::printf("round %d app %.3f s\n", round + 1, measured->first);
+                } else {
+                    const auto [reference, serverDuring] = parecWindow(seconds, server);
+                    parec += reference;
+                    serverDuringParec += serverDuring;
+                    std::printf("round %d parec %.3f s\n", round + 1, reference);
+                }
+                std::fflush(stdout);
             }
-            QObject reader;
-            QObject::connect(&service.pipeline().events(), &AudioFrameStream::frameAdded, &reader,
-                             [&service] {
-                                 while (service.pipeline().events().take()) { }
-                             });
-            const double appStart = ownCpu();
-            const double serverStart = cpuOf(server);
-            wait(seconds);
-            app = ownCpu() - appStart;
-            serverDuringApp = cpuOf(server) - serverStart;
-            QCoro::waitFor(service.stop());
         }
-
-        // The same sources at the same fragment size: 2048 frames at the
-        // server's 44.1 kHz is 46 ms.
-        QProcess microphone;
-        QProcess speakers;
-        microphone.setStandardOutputFile(QProcess::nullDevice());
-        speakers.setStandardOutputFile(QProcess::nullDevice());
-        microphone.start(QStringLiteral("parec"),
-                         { QStringLiteral("--device=@DEFAULT_SOURCE@"),
-                           QStringLiteral("--latency-msec=46"), QStringLiteral("--raw") });
-        speakers.start(QStringLiteral("parec"),
-                       { QStringLiteral("--device=@DEFAULT_MONITOR@"),
-                         QStringLiteral("--latency-msec=46"), QStringLiteral("--raw") });
-        microphone.waitForStarted();
-        speakers.waitForStarted();
-        wait(0.5);
-        const double parecStart = cpuOf(microphone.processId()) + cpuOf(speakers.processId());
-        const double serverStart = cpuOf(server);
-        wait(seconds);
-        const double parec
-            = cpuOf(microphone.processId()) + cpuOf(speakers.processId()) - parecStart;
-        const double serverDuringParec = cpuOf(server) - serverStart;
-        microphone.kill();
-        speakers.kill();
-        microphone.waitForFinished();
-        speakers.waitForFinished();
         player.kill();
         player.waitForFinished();
 
-        state.counters["app_percent"] = 100 * app / seconds;
-        state.counters["parec_percent"] = 100 * parec / seconds;
-        state.counters["app_over_parec"] = parec > 0 ? app / parec : 0;
-        state.counters["server_percent_app"] = 100 * serverDuringApp / seconds;
-        state.counters["server_percent_parec"] = 100 * serverDuringParec / seconds;
+        const double measured = rounds * seconds;
+        const double ratio = parec > 0 ? app / parec : 0;
+        state.counters["app_percent"] = 100 * app / measured;
+        state.counters["parec_percent"] = 100 * parec / measured;
+        state.counters["app_over_parec"] = ratio;
+        state.counters["server_percent_app"] = 100 * serverDuringApp / measured;
+        state.counters["server_percent_parec"] = 100 * serverDuringParec / measured;
         state.counters["server_app_over_parec"]
             = serverDuringParec > 0 ? serverDuringApp / serverDuringParec : 0;
+        for (const auto &[name, cpu] : threads)
+            std::printf("app thread %s: %.2f ms per second\n", name.constData(),
+                        1000 * cpu / measured);
+        std::printf("capture CPU ratio vs two parec: %.2f (load %s)\n", ratio,
+                    qPrintable(loadAverage()));
     }
 }
 

@@ -74,20 +74,23 @@ void AudioPipeline::submit(std::span<const std::byte> samples, const PcmFormat &
 void AudioPipeline::run()
 {
     pthread_setname_np(pthread_self(), "tesrano-convert");
-    const auto batchTime = std::chrono::duration<double>(batchSeconds);
+    const auto batchTime = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(batchSeconds));
     const auto asked = [this] {
         return m_closing || m_pending >= batchBuffers || m_flushesAsked != m_flushesDone;
     };
     bool busy = false;
+    auto woken = std::chrono::steady_clock::now();
     std::unique_lock guard(m_lock);
     for (;;) {
         if (busy) {
-            m_wake.wait_for(guard, batchTime, asked);
+            m_wake.wait_until(guard, woken + batchTime, asked);
         } else {
             m_idle = true;
             m_wake.wait(guard, [&] { return asked() || m_pending > 0; });
             m_idle = false;
         }
+        woken = std::chrono::steady_clock::now();
         if (m_closing)
             return;
         busy = m_pending > 0;
@@ -111,7 +114,11 @@ void AudioPipeline::run()
             m_flushesDone = flushAsked;
             m_flushed.notify_all();
         }
+        // Announcing wakes the reader's thread; a capture thread that meanwhile
+        // offers a buffer must not wait for that.
+        guard.unlock();
         m_events.releaseAnnouncements();
+        guard.lock();
     }
 }
 

@@ -29,17 +29,20 @@ class AudioConverter;
 // each refused buffer leaves a gap of one number at its place in the track,
 // so the consumer and the backend can see that audio went missing.
 //
-// While buffers keep coming, the worker wakes once per `batchSeconds`, or
-// sooner when `batchBuffers` wait, and converts and announces all that came
-// meanwhile: a wake-up of a thread costs far more than converting a buffer.
-// A first buffer after a pause is converted at once. All
-// operations may be called from any thread; the stream belongs to the thread
-// that made the pipeline.
+// While buffers keep coming, the worker is woken by the buffer that makes
+// `batchBuffers` wait, and converts and announces all that came meanwhile: a
+// wake-up of a thread costs far more than converting a buffer, and with both
+// tracks running a buffer waits only for the other track's next one, not for
+// a timer. A timer catches a track that runs alone or went quiet: no buffer
+// waits longer than `batchSeconds` after the worker's previous wake. A first
+// buffer after a pause is converted at once. All operations may be called
+// from any thread; the stream belongs to the thread that made the pipeline.
 class AudioPipeline {
 public:
     static constexpr int maxPending = 8;
-    // Leaves room for more than half of `maxPending` while the worker wakes.
-    static constexpr int batchBuffers = 3;
+    // One buffer of each track: the two arrive about as often, so with both
+    // running the worker wakes about once per captured fragment.
+    static constexpr int batchBuffers = 2;
     static constexpr double batchSeconds = 0.06;
 
     AudioPipeline();
