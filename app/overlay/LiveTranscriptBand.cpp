@@ -156,8 +156,11 @@ void LiveTranscriptBand::sync(const LiveTranscriptState &state)
 
 void LiveTranscriptBand::syncMeters(const std::array<LiveTranscriptMeter, 2> &meters)
 {
-    if (m_synced)
+    if (m_synced) {
+        if (m_synced->state.meters == meters)
+            return;
         m_synced->state.meters = meters;
+    }
     for (std::size_t i = 0; i < m_meters.size(); ++i) {
         m_meters[i]->setValue(static_cast<int>(meters[i].level * meterSteps));
         if (m_meters[i]->accessibleName() != meters[i].accessibleName)

@@ -82,8 +82,11 @@ OverlayView::OverlayView(AppModel &model, QWidget *parent) : QWidget(parent), m_
            &AppModel::automaticAnswerStreamingChanged, &AppModel::tutorialDemoChanged })
         connect(&model, change, this, &OverlayView::syncContent);
 
+    // A delta of a streaming answer comes many times a second: it touches the
+    // answer row alone unless it changes which rows show.
+    connect(&model, &AppModel::answerChanged, this, &OverlayView::syncAnswer);
     for (const auto change :
-         { &AppModel::answerChanged, &AppModel::busyChanged, &AppModel::answerCollapsedChanged,
+         { &AppModel::busyChanged, &AppModel::answerCollapsedChanged,
            &AppModel::overlayDetailsChanged, &AppModel::phaseChanged,
            &AppModel::preparingListeningChanged, &AppModel::listeningMessageChanged,
            &AppModel::modeChanged, &AppModel::currentChanged, &AppModel::localeChanged,
@@ -96,15 +99,27 @@ void OverlayView::sync()
 {
     if (!m_model)
         return;
-    m_state = OverlayViewState::from(inputs());
-    for (const OverlayRow row : allOverlayRows)
-        m_rows.at(row)->setVisible(m_state.rows.contains(row));
-    setLayoutDirection(m_state.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
-    Theme::apply(this, m_state.light ? ColorScheme::light : ColorScheme::dark);
-    placeRows();
+    const OverlayViewState state = OverlayViewState::from(inputs());
+    // Most notifications leave the rows as they are: those then cost no
+    // layout and no repaint of the whole panel.
+    const bool rowsChanged = !m_laidOut || !(state == m_state);
+    m_state = state;
+    if (rowsChanged) {
+        m_laidOut = true;
+        for (const OverlayRow row : allOverlayRows)
+            m_rows.at(row)->setVisible(m_state.rows.contains(row));
+        setLayoutDirection(m_state.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        placeRows();
+        update();
+    }
+    // A new palette reaches every widget of the panel: only for a new scheme.
+    const ColorScheme scheme = m_state.light ? ColorScheme::light : ColorScheme::dark;
+    if (m_scheme != scheme) {
+        m_scheme = scheme;
+        Theme::apply(this, scheme);
+    }
     syncBands();
     syncContent();
-    update();
 
     // The first height is not a change: the controller sizes the panel itself
     // when it shows it.
@@ -113,6 +128,17 @@ void OverlayView::sync()
     m_height = height;
     if (changed && resizeToContent)
         resizeToContent();
+}
+
+void OverlayView::syncAnswer()
+{
+    if (!m_model)
+        return;
+    if (!(OverlayViewState::from(inputs()) == m_state)) {
+        sync();
+        return;
+    }
+    m_answerArea->sync(answerAreaState());
 }
 
 void OverlayView::syncBands()
@@ -164,8 +190,20 @@ void OverlayView::syncContent()
     };
     m_composer->sync(
         ComposerState::from({ model.prompt(), model.busy(), model.error(), m_state.expanded }, t));
+    m_answerArea->sync(answerAreaState());
+    m_statusLine->sync(StatusLineState::from(
+        { model.listeningMessage(), model.preparingListening(), model.phase(), model.sourceSet() },
+        t));
+}
+
+AnswerAreaState OverlayView::answerAreaState() const
+{
+    const AppModel &model = *m_model;
+    const Translate t = [&model](const QString &english, const QString &arabic) {
+        return model.t(english, arabic);
+    };
     const std::optional<SessionRecord> current = model.current();
-    m_answerArea->sync(AnswerAreaState::from(
+    return AnswerAreaState::from(
         {
             .conversation = model.overlayConversation(),
             .answerQuestion = model.answerQuestion(),
@@ -177,10 +215,7 @@ void OverlayView::syncContent()
             .currentIsExample = current && current->isExample,
             .error = model.error(),
         },
-        t));
-    m_statusLine->sync(StatusLineState::from(
-        { model.listeningMessage(), model.preparingListening(), model.phase(), model.sourceSet() },
-        t));
+        t);
 }
 
 void OverlayView::setComposited(bool composited)
