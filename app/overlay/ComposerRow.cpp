@@ -83,9 +83,10 @@ ComposerRow::ComposerRow(AppModel &model, QWidget *parent)
 
 void ComposerRow::sync(const ComposerState &state)
 {
-    m_state = state;
-    if (!m_model)
+    if (!m_model || (m_synced && state == m_state && m_field->text() == m_model->prompt()))
         return;
+    m_synced = true;
+    m_state = state;
     // Writing the text only when it differs keeps the cursor and selection.
     if (m_field->text() != m_model->prompt())
         m_field->setText(m_model->prompt());

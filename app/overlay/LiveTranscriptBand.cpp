@@ -162,7 +162,16 @@ void LiveTranscriptBand::syncMeters(const std::array<LiveTranscriptMeter, 2> &me
         m_synced->state.meters = meters;
     }
     for (std::size_t i = 0; i < m_meters.size(); ++i) {
-        m_meters[i]->setValue(static_cast<int>(meters[i].level * meterSteps));
+        // A progress bar repaints at once for a new value, and for a
+        // translucent panel that is a round trip to the X server per track:
+        // the bars are repainted with the next paint of the panel instead,
+        // both in one when both tracks' levels came by then.
+        const int value = static_cast<int>(meters[i].level * meterSteps);
+        if (m_meters[i]->value() != value) {
+            m_meters[i]->setUpdatesEnabled(false);
+            m_meters[i]->setValue(value);
+            m_meters[i]->setUpdatesEnabled(true);
+        }
         if (m_meters[i]->accessibleName() != meters[i].accessibleName)
             m_meters[i]->setAccessibleName(meters[i].accessibleName);
     }

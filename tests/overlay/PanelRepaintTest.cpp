@@ -196,6 +196,23 @@ TEST_F(PanelRepaintTest, BothTracksMetersChangingTogetherRepaintTheBarsOnceAndNo
     EXPECT_TRUE(events.laidOut.empty());
 }
 
+TEST_F(PanelRepaintTest, TheTwoTracksLevelsComingOneAfterTheOtherShareTheNextRepaint)
+{
+    QProgressBar *microphone = bar("overlay.liveTranscript.microphone");
+    QProgressBar *system = bar("overlay.liveTranscript.system");
+    ASSERT_TRUE(microphone && system);
+    events.clear();
+    model->setMeters({ { Track::microphone, 0.9 }, { Track::system, 0.2 } });
+    EXPECT_TRUE(events.painted.empty()) << "a new level waits for the panel's next paint";
+    model->setMeters({ { Track::microphone, 0.9 }, { Track::system, 0.6 } });
+    settle();
+    EXPECT_EQ(microphone->value(), 900);
+    EXPECT_EQ(system->value(), 600);
+    EXPECT_EQ(events.painted.count(microphone), 1u);
+    EXPECT_EQ(events.painted.count(system), 1u);
+    EXPECT_EQ(events.painted.count(&view()), 1u) << "one repaint for both levels";
+}
+
 TEST_F(PanelRepaintTest, AnAnswerDeltaRepaintsTheAnswerAloneWithoutANewPalette)
 {
     events.clear();
