@@ -9,8 +9,8 @@
 //     the app's CPU over that of the two `parec`, the sound server's CPU
 //     during the app over during `parec`, the app's context switches a second,
 //     the bytes it writes a minute and its CPU per thread.
-//   - idle: main window and panel shown, no session: wakes a second and CPU,
-//     per thread.
+//   - idle: main window and panel shown, no session: context switches a
+//     second (each wake is one or more) and CPU, per thread.
 //   - a long session (when asked for): CPU and resident memory of its last
 //     minute over its first.
 // Goals: CPU ratio ≤ 3, sound server ≤ 1.2, idle wakes ≤ 1 a second per
@@ -359,8 +359,9 @@ void Bench::idle(qint64 app)
     waitFor(seconds);
     Usage usage;
     usage.add(from, ProcessReading::of(app));
-    std::printf("idle (main window and panel shown, no session) over %.0f s: %.2f wakes a second, "
-                "CPU %.3f s a minute\n",
+    // A wake that waits for an X server reply switches more than once.
+    std::printf("idle (main window and panel shown, no session) over %.0f s: %.2f context "
+                "switches a second, CPU %.3f s a minute\n",
                 seconds, double(usage.switches()) / seconds, usage.cpu() * 60 / seconds);
     usage.printThreads(seconds);
 }

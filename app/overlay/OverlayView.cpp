@@ -19,6 +19,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -256,13 +257,22 @@ void OverlayView::placeRows()
     }
 }
 
-void OverlayView::paintEvent(QPaintEvent *)
+void OverlayView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(rect(), cornerRadius, cornerRadius);
-    painter.setClipPath(shape);
+    // Most paints are small (a level bar, a transcript line) and away from
+    // the rounded corners: an antialiased clip path over the whole panel
+    // would cost them more than their own drawing.
+    const int corner = static_cast<int>(std::ceil(cornerRadius));
+    const QRect inner = rect().adjusted(corner, 0, -corner, 0);
+    const QRect middle = rect().adjusted(0, corner, 0, -corner);
+    const QRect dirty = event->rect();
+    if (!inner.contains(dirty) && !middle.contains(dirty)) {
+        QPainterPath shape;
+        shape.addRoundedRect(rect(), cornerRadius, cornerRadius);
+        painter.setClipPath(shape);
+    }
     for (const OverlayRowPlacement &placement : m_state.placements(height())) {
         const QRect band(0, placement.top, width(), placement.height);
         const OverlayGlass::Band glass = overlayRowBand(placement.row);
