@@ -1,8 +1,18 @@
-// An answer of 6,000 characters arriving as 1,200 deltas into the panel's
-// real answer area: a delta near the end must cost at most 3 times one near
-// the start, since only the last block is drawn again.
+// An answer of 6,000 characters arriving as 1,200 deltas into the assistant
+// panel as the app shows it: the real model notifies, the panel's view syncs,
+// lays out and paints, on the X server of scripts/with-services (offscreen
+// without one). Goals: at most 0.5 ms a delta, and a delta near the end no
+// dearer than one near the start (ratio <= 1.2), since the growing end out of
+// view costs only the answer column's layout.
+//
+// Run: scripts/with-services build/bench/answer_stream
 
-#include "overlay/AnswerArea.h"
+#include "ModelFixture.h"
+
+#include "model/AppModel.h"
+#include "overlay/AssistantOverlay.h"
+#include "overlay/AssistantPanel.h"
+#include "overlay/OverlayController.h"
 
 #include "support/MedianReporter.h"
 
@@ -12,6 +22,8 @@
 
 #include <cstdio>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -21,8 +33,6 @@ constexpr qsizetype deltaSize = 5;
 // The deltas measured: the 41st and the 1,191st.
 constexpr int nearStart = 40;
 constexpr int nearEnd = 1190;
-
-const Translate english = [](const QString &text, const QString &) { return text; };
 
 // A suggested answer as the backend writes one: headings, bullets, numbered
 // steps, paragraphs with inline markup and a code block, 6,000 characters.
@@ -43,36 +53,56 @@ QString answerText()
     return text.left(deltaCount * deltaSize);
 }
 
-AnswerAreaState stateFor(const QString &answer)
-{
-    AnswerAreaInputs inputs;
-    inputs.answerQuestion = QStringLiteral("Tell me about a hard deadline.");
-    inputs.answerTurnID = QUuid(QStringLiteral("{6a0d2a4e-5d0b-4c57-9a8c-0d2f3e4b5a69}"));
-    inputs.answer = answer;
-    inputs.busy = true;
-    return AnswerAreaState::from(inputs, english);
-}
+// The panel of a model in preview mode, shown as the controller shows it,
+// with a question asked and its answer streaming.
+struct Panel {
+    Panel()
+    {
+        model->setTutorialVisible(false);
+        overlay.emplace(installAssistantOverlay(*model, *fixture.settings, true));
+        model->setAnswerQuestion(QStringLiteral("Tell me about a hard deadline."));
+        model->setAnswerTurnID(QUuid(QStringLiteral("{6a0d2a4e-5d0b-4c57-9a8c-0d2f3e4b5a69}")));
+        model->setBusy(true);
+        overlay->controller.show(false);
+        settle();
+    }
+    ~Panel()
+    {
+        overlay.reset();
+        model.reset();
+        fixture.clock.advance(3600);
+        settle();
+    }
+    // Lets layouts and paints that posted events of their own run.
+    static void settle()
+    {
+        for (int round = 0; round < 4; ++round)
+            QCoreApplication::processEvents();
+    }
 
-// Each iteration applies delta `n + 1` to the first `n` deltas, as the
-// stream does, and lets the area lay out and paint; then, untimed, takes the
+    ModelFixture fixture;
+    std::unique_ptr<SpyAppModel> model = fixture.makeModel(true);
+    std::optional<AssistantOverlay> overlay;
+};
+
+// Each iteration appends delta `n + 1` to the first `n` deltas, as the
+// stream does, and lets the panel lay out and paint; then, untimed, takes the
 // delta back.
 void applyDelta(benchmark::State &state)
 {
     const int applied = static_cast<int>(state.range(0));
     const QString text = answerText();
     const QString before = text.left(applied * deltaSize);
-    const QString after = text.left((applied + 1) * deltaSize);
-    AnswerArea area;
-    area.resize(600, 320);
-    area.show();
-    area.sync(stateFor(before));
-    QCoreApplication::processEvents();
+    const QString delta = text.mid(applied * deltaSize, deltaSize);
+    Panel panel;
+    panel.model->setAnswer(before);
+    Panel::settle();
     for (auto _ : state) {
-        area.sync(stateFor(after));
+        panel.model->appendAnswer(delta);
         QCoreApplication::processEvents();
         state.PauseTiming();
-        area.sync(stateFor(before));
-        QCoreApplication::processEvents();
+        panel.model->setAnswer(before);
+        Panel::settle();
         state.ResumeTiming();
     }
 }
@@ -84,18 +114,21 @@ int printRatio(const MedianReporter &reporter)
     const auto *end = reporter.median("applyDelta", std::to_string(nearEnd));
     if (!start || !end)
         return 0;
-    const double ratio = end->GetAdjustedRealTime() / start->GetAdjustedRealTime();
-    std::printf("\ndelta into the answer area: %.1f us near the start, %.1f us near the end; "
-                "ratio %.2f (goal <= 3)\n",
-                start->GetAdjustedRealTime() / 1000, end->GetAdjustedRealTime() / 1000, ratio);
-    return ratio <= 3.0 ? 0 : 1;
+    const double startUs = start->GetAdjustedRealTime() / 1000;
+    const double endUs = end->GetAdjustedRealTime() / 1000;
+    const double ratio = endUs / startUs;
+    std::printf("\ndelta into the panel (%s): %.1f us near the start, %.1f us near the end; "
+                "ratio %.2f (goals: <= 500 us a delta, ratio <= 1.2)\n",
+                qPrintable(QGuiApplication::platformName()), startUs, endUs, ratio);
+    return ratio <= 1.2 && endUs <= 500 && startUs <= 500 ? 0 : 1;
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     MedianReporter reporter;
     if (!runBenchmarks(argc, argv, reporter))

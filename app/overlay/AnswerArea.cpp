@@ -90,6 +90,9 @@ AnswerArea::AnswerArea(QWidget *parent)
     layout->addWidget(m_error);
 
     m_latest->hide();
+    // Over the scroll area for good: raising it again each time it is placed
+    // would repaint it each time.
+    m_latest->raise();
     m_animation->setTargetObject(m_scroll->verticalScrollBar());
     m_animation->setPropertyName("value");
     m_animation->setEasingCurve(QEasingCurve::OutCubic);
@@ -128,6 +131,11 @@ QList<AnswerTurn *> AnswerArea::earlierTurns() const
 
 void AnswerArea::sync(const AnswerAreaState &state)
 {
+    // The model notifies on every assignment, also of an unchanged value: an
+    // unchanged area is left alone.
+    if (m_synced && state == m_state)
+        return;
+    m_synced = true;
     m_state = state;
     m_title->showText(state.title);
     // The wide tracking of the title would pull joined Arabic letters apart.
@@ -271,7 +279,6 @@ void AnswerArea::placeLatest()
                          scroll.bottom() - latestInset - size.height() + 1, size.width(),
                          size.height());
     m_latest->setGeometry(QStyle::visualRect(layoutDirection(), rect(), trailing));
-    m_latest->raise();
 }
 
 void AnswerArea::copy()

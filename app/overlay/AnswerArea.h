@@ -84,6 +84,8 @@ private:
     QPropertyAnimation *m_animation;
 
     AnswerAreaState m_state;
+    // Whether `m_state` was shown yet.
+    bool m_synced = false;
     std::map<QUuid, AnswerTurn *> m_earlier;
     QList<QUuid> m_earlierOrder;
     std::optional<QUuid> m_turnID;

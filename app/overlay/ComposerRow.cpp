@@ -63,6 +63,10 @@ ComposerRow::ComposerRow(AppModel &model, QWidget *parent)
     m_error->setObjectName(QStringLiteral("overlay.composer.error"));
     m_error->setFontSize(errorTextSize);
     m_error->hide();
+    // Over the field for good: raising them again on every sync would
+    // repaint the row each time.
+    m_placeholder->raise();
+    m_error->raise();
 
     connect(m_field, &QLineEdit::textEdited, this, [this](const QString &text) {
         if (m_model)
@@ -79,9 +83,10 @@ ComposerRow::ComposerRow(AppModel &model, QWidget *parent)
 
 void ComposerRow::sync(const ComposerState &state)
 {
-    m_state = state;
-    if (!m_model)
+    if (!m_model || (m_synced && state == m_state && m_field->text() == m_model->prompt()))
         return;
+    m_synced = true;
+    m_state = state;
     // Writing the text only when it differs keeps the cursor and selection.
     if (m_field->text() != m_model->prompt())
         m_field->setText(m_model->prompt());
@@ -156,12 +161,10 @@ void ComposerRow::placeOverlays()
     // placeholder lies over it and the error line over the row's bottom.
     m_placeholder->setGeometry(
         m_field->geometry().adjusted(placeholderInset, 0, -placeholderInset, 0));
-    m_placeholder->raise();
 
     const int errorHeight = m_error->sizeHint().height();
     m_error->setGeometry(sidePadding, height() - errorHeight - 2, width() - 2 * sidePadding,
                          errorHeight);
-    m_error->raise();
 }
 
 void ComposerRow::send()

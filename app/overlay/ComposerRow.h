@@ -46,4 +46,6 @@ private:
     OverlayIconButton *m_button;
     ThemedLabel *m_error;
     ComposerState m_state;
+    // Whether `m_state` was shown yet.
+    bool m_synced = false;
 };

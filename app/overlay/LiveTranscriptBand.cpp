@@ -1,5 +1,6 @@
 #include "LiveTranscriptBand.h"
 
+#include "LevelBar.h"
 #include "LevelSymbol.h"
 #include "MarkedTextRow.h"
 
@@ -10,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
-#include <QProgressBar>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -77,7 +77,7 @@ LiveTranscriptBand::LiveTranscriptBand(QWidget *parent)
         symbol->setObjectName(microphone ? QStringLiteral("overlay.liveTranscript.microphoneSymbol")
                                          : QStringLiteral("overlay.liveTranscript.systemSymbol"));
         indicator->addWidget(symbol, 0, Qt::AlignVCenter);
-        auto *meter = new QProgressBar(this);
+        auto *meter = new LevelBar(this);
         meter->setObjectName(microphone ? QStringLiteral("overlay.liveTranscript.microphone")
                                         : QStringLiteral("overlay.liveTranscript.system"));
         meter->setRange(0, meterSteps);
@@ -139,7 +139,7 @@ void LiveTranscriptBand::sync(const LiveTranscriptState &state)
         colour(symbol, theme.text);
     setTextIfChanged(m_title, state.title);
     setTextIfChanged(m_stateWord, state.stateWord);
-    syncMeters(state.meters);
+    showMeters(state.meters);
     setTextIfChanged(m_empty, state.emptyText);
     m_empty->setVisible(state.rows.isEmpty());
 
@@ -156,10 +156,18 @@ void LiveTranscriptBand::sync(const LiveTranscriptState &state)
 
 void LiveTranscriptBand::syncMeters(const std::array<LiveTranscriptMeter, 2> &meters)
 {
-    if (m_synced)
+    if (m_synced) {
+        if (m_synced->state.meters == meters)
+            return;
         m_synced->state.meters = meters;
+    }
+    showMeters(meters);
+}
+
+void LiveTranscriptBand::showMeters(const std::array<LiveTranscriptMeter, 2> &meters)
+{
     for (std::size_t i = 0; i < m_meters.size(); ++i) {
-        m_meters[i]->setValue(static_cast<int>(meters[i].level * meterSteps));
+        m_meters[i]->setLevel(static_cast<int>(meters[i].level * meterSteps));
         if (m_meters[i]->accessibleName() != meters[i].accessibleName)
             m_meters[i]->setAccessibleName(meters[i].accessibleName);
     }

@@ -9,10 +9,10 @@
 #include <optional>
 #include <vector>
 
+class LevelBar;
 class LevelSymbol;
 class MarkedTextRow;
 class QLabel;
-class QProgressBar;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -40,12 +40,13 @@ private:
         QLabel *text;
     };
 
+    void showMeters(const std::array<LiveTranscriptMeter, 2> &meters);
     Row makeRow(const QUuid &id);
     void syncRows(const QList<LiveTranscriptRow> &rows);
     void followNewest();
 
     QLabel *m_title;
-    std::vector<QProgressBar *> m_meters;
+    std::vector<LevelBar *> m_meters;
     std::vector<LevelSymbol *> m_symbols;
     QLabel *m_stateWord;
     QScrollArea *m_scroll;

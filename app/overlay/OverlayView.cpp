@@ -19,6 +19,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -82,8 +83,11 @@ OverlayView::OverlayView(AppModel &model, QWidget *parent) : QWidget(parent), m_
            &AppModel::automaticAnswerStreamingChanged, &AppModel::tutorialDemoChanged })
         connect(&model, change, this, &OverlayView::syncContent);
 
+    // A delta of a streaming answer comes many times a second: it touches the
+    // answer row alone unless it changes which rows show.
+    connect(&model, &AppModel::answerChanged, this, &OverlayView::syncAnswer);
     for (const auto change :
-         { &AppModel::answerChanged, &AppModel::busyChanged, &AppModel::answerCollapsedChanged,
+         { &AppModel::busyChanged, &AppModel::answerCollapsedChanged,
            &AppModel::overlayDetailsChanged, &AppModel::phaseChanged,
            &AppModel::preparingListeningChanged, &AppModel::listeningMessageChanged,
            &AppModel::modeChanged, &AppModel::currentChanged, &AppModel::localeChanged,
@@ -96,15 +100,27 @@ void OverlayView::sync()
 {
     if (!m_model)
         return;
-    m_state = OverlayViewState::from(inputs());
-    for (const OverlayRow row : allOverlayRows)
-        m_rows.at(row)->setVisible(m_state.rows.contains(row));
-    setLayoutDirection(m_state.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
-    Theme::apply(this, m_state.light ? ColorScheme::light : ColorScheme::dark);
-    placeRows();
+    const OverlayViewState state = OverlayViewState::from(inputs());
+    // Most notifications leave the rows as they are: those then cost no
+    // layout and no repaint of the whole panel.
+    const bool rowsChanged = !m_laidOut || !(state == m_state);
+    m_state = state;
+    if (rowsChanged) {
+        m_laidOut = true;
+        for (const OverlayRow row : allOverlayRows)
+            m_rows.at(row)->setVisible(m_state.rows.contains(row));
+        setLayoutDirection(m_state.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        placeRows();
+        update();
+    }
+    // A new palette reaches every widget of the panel: only for a new scheme.
+    const ColorScheme scheme = m_state.light ? ColorScheme::light : ColorScheme::dark;
+    if (m_scheme != scheme) {
+        m_scheme = scheme;
+        Theme::apply(this, scheme);
+    }
     syncBands();
     syncContent();
-    update();
 
     // The first height is not a change: the controller sizes the panel itself
     // when it shows it.
@@ -113,6 +129,17 @@ void OverlayView::sync()
     m_height = height;
     if (changed && resizeToContent)
         resizeToContent();
+}
+
+void OverlayView::syncAnswer()
+{
+    if (!m_model)
+        return;
+    if (!(OverlayViewState::from(inputs()) == m_state)) {
+        sync();
+        return;
+    }
+    m_answerArea->sync(answerAreaState());
 }
 
 void OverlayView::syncBands()
@@ -164,8 +191,20 @@ void OverlayView::syncContent()
     };
     m_composer->sync(
         ComposerState::from({ model.prompt(), model.busy(), model.error(), m_state.expanded }, t));
+    m_answerArea->sync(answerAreaState());
+    m_statusLine->sync(StatusLineState::from(
+        { model.listeningMessage(), model.preparingListening(), model.phase(), model.sourceSet() },
+        t));
+}
+
+AnswerAreaState OverlayView::answerAreaState() const
+{
+    const AppModel &model = *m_model;
+    const Translate t = [&model](const QString &english, const QString &arabic) {
+        return model.t(english, arabic);
+    };
     const std::optional<SessionRecord> current = model.current();
-    m_answerArea->sync(AnswerAreaState::from(
+    return AnswerAreaState::from(
         {
             .conversation = model.overlayConversation(),
             .answerQuestion = model.answerQuestion(),
@@ -177,10 +216,7 @@ void OverlayView::syncContent()
             .currentIsExample = current && current->isExample,
             .error = model.error(),
         },
-        t));
-    m_statusLine->sync(StatusLineState::from(
-        { model.listeningMessage(), model.preparingListening(), model.phase(), model.sourceSet() },
-        t));
+        t);
 }
 
 void OverlayView::setComposited(bool composited)
@@ -221,13 +257,22 @@ void OverlayView::placeRows()
     }
 }
 
-void OverlayView::paintEvent(QPaintEvent *)
+void OverlayView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(rect(), cornerRadius, cornerRadius);
-    painter.setClipPath(shape);
+    // Most paints are small (a level bar, a transcript line) and away from
+    // the rounded corners: an antialiased clip path over the whole panel
+    // would cost them more than their own drawing.
+    const int corner = static_cast<int>(std::ceil(cornerRadius));
+    const QRect inner = rect().adjusted(corner, 0, -corner, 0);
+    const QRect middle = rect().adjusted(0, corner, 0, -corner);
+    const QRect dirty = event->rect();
+    if (!inner.contains(dirty) && !middle.contains(dirty)) {
+        QPainterPath shape;
+        shape.addRoundedRect(rect(), cornerRadius, cornerRadius);
+        painter.setClipPath(shape);
+    }
     for (const OverlayRowPlacement &placement : m_state.placements(height())) {
         const QRect band(0, placement.top, width(), placement.height);
         const OverlayGlass::Band glass = overlayRowBand(placement.row);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "AnswerAreaState.h"
 #include "OverlayViewState.h"
+
+#include "kit/ColorScheme.h"
 
 #include <QPoint>
 #include <QPointer>
@@ -66,6 +69,8 @@ private:
     void syncMeters();
     // The composer, answer and status rows' contents.
     void syncContent();
+    void syncAnswer();
+    AnswerAreaState answerAreaState() const;
 
     QPointer<AppModel> m_model;
     std::map<OverlayRow, QWidget *> m_rows;
@@ -76,6 +81,10 @@ private:
     AnswerArea *m_answerArea;
     StatusLine *m_statusLine;
     OverlayViewState m_state;
+    // Whether the rows were laid out for `m_state` yet.
+    bool m_laidOut = false;
+    // The scheme last applied to the panel.
+    std::optional<ColorScheme> m_scheme;
     // The wanted height of the last sync.
     std::optional<int> m_height;
     bool m_reduceTransparency = false;

@@ -39,6 +39,7 @@ struct OverlayViewState {
     bool rightToLeft = false;
 
     static OverlayViewState from(const OverlayViewInputs &inputs);
+    bool operator==(const OverlayViewState &) const = default;
 
     // The sum of the shown rows' heights.
     int height() const;

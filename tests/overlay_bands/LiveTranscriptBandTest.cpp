@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QProgressBar>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -150,6 +151,37 @@ TEST_F(LiveTranscriptBandTest, ANewLineIsInViewAtOnceEvenWhenAPartialFollowsBefo
     const QRect shown(line->mapTo(viewport, QPoint(0, 0)), line->size());
     EXPECT_GE(shown.top(), 0);
     EXPECT_LE(shown.bottom(), viewport->height()) << "the new final line shows whole";
+}
+
+TEST_F(LiveTranscriptBandTest, EachSyncShowsTheLevelsItBringsAndALevelAloneRedrawsOnlyItsBar)
+{
+    const auto bar = [this](const char *name) {
+        return band->findChild<QProgressBar *>(QString::fromLatin1(name));
+    };
+    QProgressBar *microphone = bar("overlay.liveTranscript.microphone");
+    QProgressBar *system = bar("overlay.liveTranscript.system");
+    ASSERT_TRUE(microphone && system);
+    sync();
+    EXPECT_EQ(microphone->value(), 600) << "the first sync shows its levels";
+    EXPECT_EQ(system->value(), 0);
+    input.meters = { { Track::microphone, 0.2 }, { Track::system, 0.9 } };
+    sync();
+    EXPECT_EQ(microphone->value(), 200) << "a later sync shows its levels too";
+    EXPECT_EQ(system->value(), 900);
+
+    // The system level alone moves: the microphone's bar keeps its pixels.
+    const QImage before = microphone->grab().toImage();
+    input.meters = { { Track::microphone, 0.2 }, { Track::system, 0.4 } };
+    band->syncMeters(liveTranscriptState(input, english).meters);
+    idle(30);
+    EXPECT_EQ(system->value(), 400);
+    EXPECT_EQ(microphone->grab().toImage(), before);
+    const QImage filled = microphone->grab().toImage();
+    const QColor accent = Theme::forScheme(ColorScheme::dark).accent;
+    EXPECT_EQ(filled.pixelColor(2, filled.height() / 2), accent)
+        << "the level fills from the start";
+    EXPECT_NE(filled.pixelColor(filled.width() - 2, filled.height() / 2), accent)
+        << "and stops at its value";
 }
 
 TEST_F(LiveTranscriptBandTest, WithoutARecordShowsOnlyTheEmptyText)

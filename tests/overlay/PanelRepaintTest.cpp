@@ -1,0 +1,242 @@
+// What the panel redraws for each change of the model while a session runs:
+// the model notifies on every assignment, some of them with every audio
+// frame, so a change the panel does not show must cost it no layout and no
+// paint, and a change it shows redraws only where it shows.
+
+#include "ModelFixture.h"
+
+#include "kit/Theme.h"
+#include "overlay/AnswerArea.h"
+#include "overlay/AssistantOverlay.h"
+#include "overlay/AssistantPanel.h"
+#include "overlay/LiveTranscriptBand.h"
+#include "overlay/OverlayController.h"
+#include "overlay/OverlayView.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QProgressBar>
+
+#include <functional>
+#include <optional>
+#include <set>
+
+namespace {
+
+TranscriptSegment segment(int number, Track track)
+{
+    TranscriptSegment s;
+    s.id = QUuid::createUuid();
+    s.track = track;
+    s.startMS = number * 1000;
+    s.endMS = s.startMS + 900;
+    s.text = QStringLiteral("Remark %1 of the interview").arg(number);
+    s.final = true;
+    return s;
+}
+
+QString nameOf(const QWidget *widget)
+{
+    return widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className())
+                                          : widget->objectName();
+}
+
+// Every paint, layout and palette change any widget receives while it
+// watches.
+class EventCounter : public QObject {
+public:
+    EventCounter() { qApp->installEventFilter(this); }
+    ~EventCounter() override { qApp->removeEventFilter(this); }
+
+    std::multiset<QWidget *> painted;
+    std::multiset<QWidget *> laidOut;
+    std::multiset<QWidget *> repaletted;
+
+    void clear()
+    {
+        painted.clear();
+        laidOut.clear();
+        repaletted.clear();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (auto *widget = qobject_cast<QWidget *>(watched)) {
+            if (event->type() == QEvent::Paint)
+                painted.insert(widget);
+            else if (event->type() == QEvent::LayoutRequest)
+                laidOut.insert(widget);
+            else if (event->type() == QEvent::PaletteChange)
+                repaletted.insert(widget);
+        }
+        return false;
+    }
+};
+
+// The real panel over a preview model, on the offscreen platform, shown with
+// a session listening, its live transcript and an answer streaming.
+class PanelRepaintTest : public testing::Test {
+protected:
+    PanelRepaintTest()
+    {
+        fixture.settings->setValue(QStringLiteral("overlay.v2.frame.L"),
+                                   QStringLiteral("200,100,600,112"));
+        overlay.emplace(installAssistantOverlay(*model, *fixture.settings, false));
+        for (int i = 0; i < 4; ++i)
+            (void)record.transcript.merge(segment(i, i % 2 ? Track::microphone : Track::system));
+        model->setMode(QStringLiteral("live"));
+        model->setCurrent(record);
+        model->setPhase(SessionPhase::listening);
+        model->setMeters({ { Track::microphone, 0.5 }, { Track::system, 0.2 } });
+        model->setAnswerQuestion(QStringLiteral("How would you scale the billing service?"));
+        model->setBusy(true);
+        model->setAnswer(QStringLiteral("Split reads from writes, "));
+        overlay->controller.show(false);
+        overlay->controller.resizeToContent();
+        settle();
+    }
+
+    static void settle()
+    {
+        for (int round = 0; round < 4; ++round)
+            QApplication::processEvents();
+    }
+
+    OverlayView &view() const { return overlay->panel.view(); }
+    QProgressBar *bar(const char *name) const
+    {
+        return view().findChild<QProgressBar *>(QString::fromLatin1(name));
+    }
+    // The painted widgets that are neither in `widget` nor above it.
+    std::set<QString> paintedOutside(const QWidget *widget) const
+    {
+        std::set<QString> outside;
+        for (QWidget *painted : events.painted)
+            if (painted != widget && !widget->isAncestorOf(painted)
+                && !painted->isAncestorOf(widget))
+                outside.insert(nameOf(painted));
+        return outside;
+    }
+
+    std::set<QString> allPainted() const
+    {
+        std::set<QString> all;
+        for (QWidget *painted : events.painted)
+            all.insert(nameOf(painted));
+        return all;
+    }
+
+    ModelFixture fixture;
+    std::unique_ptr<SpyAppModel> model = fixture.makeModel(true);
+    std::optional<AssistantOverlay> overlay;
+    SessionRecord record;
+    EventCounter events;
+};
+
+std::string names(const std::set<QString> &set)
+{
+    QStringList list(set.begin(), set.end());
+    return list.join(QStringLiteral(", ")).toStdString();
+}
+
+TEST_F(PanelRepaintTest, AssignmentsThatChangeNothingShownCostNoLayoutAndNoPaint)
+{
+    // The answer done: its progress bar, which moves by itself, goes.
+    model->setBusy(false);
+    settle();
+    ASSERT_TRUE(view().row(OverlayRow::liveTranscript)->isVisible());
+    ASSERT_TRUE(view().row(OverlayRow::answer)->isVisible());
+    const struct {
+        const char *name;
+        std::function<void(SpyAppModel &)> assign;
+    } cases[] = {
+        { "a frame counted",
+          [](SpyAppModel &m) {
+              m.setFrames({ { Track::microphone, 120 } });
+          } },
+        { "the same record again", [this](SpyAppModel &m) { m.setCurrent(record); } },
+        { "the same phase again", [](SpyAppModel &m) { m.setPhase(SessionPhase::listening); } },
+        { "the same meters again",
+          [](SpyAppModel &m) {
+              m.setMeters({ { Track::microphone, 0.5 }, { Track::system, 0.2 } });
+          } },
+        { "the same appearance again", [](SpyAppModel &m) { m.setAppearance(m.appearance()); } },
+        { "the same answer again",
+          [](SpyAppModel &m) { m.setAnswer(QStringLiteral("Split reads from writes, ")); } },
+        { "a second of session time", [](SpyAppModel &m) { m.setElapsed(12); } },
+    };
+    for (const auto &row : cases) {
+        events.clear();
+        row.assign(*model);
+        settle();
+        EXPECT_TRUE(events.painted.empty())
+            << row.name << ": " << events.painted.size() << " paints: " << names(allPainted());
+        EXPECT_TRUE(events.laidOut.empty()) << row.name;
+        EXPECT_TRUE(events.repaletted.empty()) << row.name;
+    }
+}
+
+TEST_F(PanelRepaintTest, BothTracksMetersChangingTogetherRepaintTheBarsOnceAndNothingElse)
+{
+    QProgressBar *microphone = bar("overlay.liveTranscript.microphone");
+    QProgressBar *system = bar("overlay.liveTranscript.system");
+    ASSERT_TRUE(microphone && system);
+    events.clear();
+    model->setMeters({ { Track::microphone, 0.9 }, { Track::system, 0.6 } });
+    settle();
+    EXPECT_EQ(microphone->value(), 900);
+    EXPECT_EQ(system->value(), 600);
+    EXPECT_EQ(events.painted.count(microphone), 1u);
+    EXPECT_EQ(events.painted.count(system), 1u);
+    for (QWidget *painted : events.painted)
+        EXPECT_TRUE(painted == microphone || painted == system || painted->isAncestorOf(microphone))
+            << "a meter change repainted " << nameOf(painted).toStdString();
+    EXPECT_TRUE(events.laidOut.empty());
+}
+
+TEST_F(PanelRepaintTest, TheTwoTracksLevelsComingOneAfterTheOtherShareTheNextRepaint)
+{
+    QProgressBar *microphone = bar("overlay.liveTranscript.microphone");
+    QProgressBar *system = bar("overlay.liveTranscript.system");
+    ASSERT_TRUE(microphone && system);
+    events.clear();
+    model->setMeters({ { Track::microphone, 0.9 }, { Track::system, 0.2 } });
+    EXPECT_TRUE(events.painted.empty()) << "a new level waits for the panel's next paint";
+    model->setMeters({ { Track::microphone, 0.9 }, { Track::system, 0.6 } });
+    settle();
+    EXPECT_EQ(microphone->value(), 900);
+    EXPECT_EQ(system->value(), 600);
+    EXPECT_EQ(events.painted.count(microphone), 1u);
+    EXPECT_EQ(events.painted.count(system), 1u);
+    EXPECT_EQ(events.painted.count(&view()), 1u) << "one repaint for both levels";
+}
+
+TEST_F(PanelRepaintTest, AnAnswerDeltaRepaintsTheAnswerAloneWithoutANewPalette)
+{
+    events.clear();
+    model->appendAnswer(QStringLiteral("then shard by account."));
+    settle();
+    EXPECT_FALSE(events.painted.empty()) << "the delta shows";
+    EXPECT_TRUE(paintedOutside(view().answerArea()).empty())
+        << "a delta repainted " << names(paintedOutside(view().answerArea()));
+    EXPECT_TRUE(events.repaletted.empty()) << events.repaletted.size() << " palette changes";
+}
+
+TEST_F(PanelRepaintTest, AChangeOfSchemeGivesEveryBandTheNewPalette)
+{
+    const Theme light = Theme::forScheme(ColorScheme::light);
+    model->setAppearance(QStringLiteral("light"));
+    settle();
+    EXPECT_EQ(Theme::of(view().answerArea()).scheme, ColorScheme::light);
+    EXPECT_EQ(view().palette().color(QPalette::WindowText), light.text);
+    for (const char *name : { "overlay.liveTranscript", "overlay.send", "overlay.history" }) {
+        auto *widget = view().findChild<QWidget *>(QString::fromLatin1(name));
+        ASSERT_TRUE(widget) << name;
+        EXPECT_EQ(Theme::of(widget).scheme, ColorScheme::light) << name;
+        EXPECT_TRUE(events.painted.count(widget) > 0) << name << " was not redrawn";
+    }
+}
+
+} // namespace
