@@ -20,6 +20,8 @@
 #include "backend/DeviceCredentials.h"
 #include "store/Keychain.h"
 
+#include "support/AppHome.h"
+
 #include <benchmark/benchmark.h>
 #include <qcoro/qcorotask.h>
 
@@ -215,22 +217,7 @@ void appFootprint(benchmark::State &state)
         }
     }
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *folder : { "config/Tesrano", "data", "cache" })
-        QDir().mkpath(home.filePath(QString::fromLatin1(folder)));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
-    env.insert(QStringLiteral("TESRANO_KEYCHAIN_SERVICE"), keychainService);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    {
-        QSettings settings(home.filePath(QStringLiteral("config/Tesrano/Tesrano.conf")),
-                           QSettings::IniFormat);
-        settings.setValue(QStringLiteral("gateway.base"), backend.origin());
-        settings.setValue(QStringLiteral("onboarding.v2.complete"), true);
-        settings.setValue(QStringLiteral("audioSetup.v1.complete"), true);
-        settings.setValue(QStringLiteral("quickListeningConsent.v1"), true);
-    }
+    const QProcessEnvironment env = appEnvironment(home, keychainService, backend.origin(), true);
 
     for (auto _ : state) {
         QProcess app;
@@ -303,19 +290,10 @@ void firstStart(benchmark::State &state)
         for (int round = 0; round < rounds; ++round) {
             // A home of its own each round: nothing of an earlier start is left.
             QTemporaryDir home;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            for (const char *folder : { "config/Tesrano", "data", "cache" })
-                QDir().mkpath(home.filePath(QString::fromLatin1(folder)));
-            env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-            env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-            env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
-            env.insert(QStringLiteral("TESRANO_KEYCHAIN_SERVICE"),
-                       QStringLiteral("com.tesrano.bench.")
-                           + QUuid::createUuid().toString(QUuid::Id128));
-            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-            QSettings(home.filePath(QStringLiteral("config/Tesrano/Tesrano.conf")),
-                      QSettings::IniFormat)
-                .setValue(QStringLiteral("gateway.base"), backend.origin());
+            const QProcessEnvironment env = appEnvironment(
+                home,
+                QStringLiteral("com.tesrano.bench.") + QUuid::createUuid().toString(QUuid::Id128),
+                backend.origin(), false);
 
             QProcess app;
             app.setProcessEnvironment(env);

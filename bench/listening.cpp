@@ -28,6 +28,7 @@
 #include "FakeBackend.h"
 #include "StatusItemClient.h"
 #include "StatusNotifierHost.h"
+#include "support/AppHome.h"
 
 #include "backend/AuthService.h"
 #include "backend/DeviceCredentials.h"
@@ -322,21 +323,7 @@ bool Bench::signIn()
 
 QProcessEnvironment Bench::environment() const
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *folder : { "config/Tesrano", "data", "cache" })
-        QDir().mkpath(m_home.filePath(QString::fromLatin1(folder)));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral("data")));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.filePath(QStringLiteral("cache")));
-    env.insert(QStringLiteral("TESRANO_KEYCHAIN_SERVICE"), m_keychainService);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    QSettings settings(m_home.filePath(QStringLiteral("config/Tesrano/Tesrano.conf")),
-                       QSettings::IniFormat);
-    settings.setValue(QStringLiteral("gateway.base"), m_backend.origin());
-    settings.setValue(QStringLiteral("onboarding.v2.complete"), true);
-    settings.setValue(QStringLiteral("audioSetup.v1.complete"), true);
-    settings.setValue(QStringLiteral("quickListeningConsent.v1"), true);
-    return env;
+    return appEnvironment(m_home, m_keychainService, m_backend.origin(), true);
 }
 
 // Whether both tracks reach the backend now.
