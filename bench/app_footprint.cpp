@@ -21,6 +21,7 @@
 #include "store/Keychain.h"
 
 #include "support/AppHome.h"
+#include "support/EventLoopWait.h"
 
 #include <benchmark/benchmark.h>
 #include <qcoro/qcorotask.h>
@@ -45,15 +46,6 @@ namespace {
 
 constexpr double idleSeconds = 10;
 constexpr double listeningSeconds = 60;
-
-void waitFor(
-    double seconds, const std::function<bool()> &done = [] { return false; })
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < seconds * 1000 && !done())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-}
 
 // Peak resident set of a process, in MiB.
 double peakResidentMiB(qint64 pid)

@@ -29,6 +29,7 @@
 #include "StatusItemClient.h"
 #include "StatusNotifierHost.h"
 #include "support/AppHome.h"
+#include "support/EventLoopWait.h"
 
 #include "backend/AuthService.h"
 #include "backend/DeviceCredentials.h"
@@ -58,15 +59,6 @@ double setting(const char *name, double fallback)
     bool ok = false;
     const double value = qEnvironmentVariable(name).toDouble(&ok);
     return ok && value >= 0 ? value : fallback;
-}
-
-void waitFor(
-    double seconds, const std::function<bool()> &done = [] { return false; })
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < seconds * 1000 && !done())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
 }
 
 QByteArray readProc(const QString &path)
