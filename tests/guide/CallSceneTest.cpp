@@ -1,3 +1,4 @@
+#include "BuildPaths.h"
 #include "CaseName.h"
 
 #include "guide/call/CallScene.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-const QString mediaFolder = QStringLiteral(TESRANO_GUIDE_MEDIA_SOURCE_DIR);
+const QString mediaFolder = build_paths::source(QStringLiteral("data/onboarding"));
 
 QString english(const QString &text, const QString &)
 {
@@ -29,7 +30,7 @@ QString arabic(const QString &, const QString &text)
 
 void picture(QWidget &widget, const QString &name)
 {
-    const QString folder = QStringLiteral(TESRANO_ARTIFACTS_DIR "/guide");
+    const QString folder = build_paths::artifact(QStringLiteral("guide"));
     QDir().mkpath(folder);
     widget.grab().toImage().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
 }

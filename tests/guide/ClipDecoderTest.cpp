@@ -1,4 +1,5 @@
 #include "guide/call/ClipDecoder.h"
+#include "BuildPaths.h"
 #include "guide/call/GuideMedia.h"
 
 #include <QDir>
@@ -8,7 +9,7 @@
 
 namespace {
 
-const QDir mediaFolder(QStringLiteral(TESRANO_GUIDE_MEDIA_SOURCE_DIR));
+const QDir mediaFolder(build_paths::source(QStringLiteral("data/onboarding")));
 
 } // namespace
 

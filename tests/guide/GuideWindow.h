@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BuildPaths.h"
 #include "GuideModel.h"
 
 #include "guide/OnboardingView.h"
@@ -46,7 +47,7 @@ struct GuideWindow {
     {
         settle();
         const QImage image = view->grab().toImage();
-        const QString folder = QStringLiteral(TESRANO_ARTIFACTS_DIR "/guide");
+        const QString folder = build_paths::artifact(QStringLiteral("guide"));
         QDir().mkpath(folder);
         image.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
         return image;

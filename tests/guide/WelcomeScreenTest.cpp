@@ -1,3 +1,4 @@
+#include "BuildPaths.h"
 #include "GuideModel.h"
 
 #include "guide/OnboardingView.h"
@@ -63,7 +64,7 @@ struct WelcomeWindow {
     void picture(const QString &name) const
     {
         settle();
-        const QString folder = QStringLiteral(TESRANO_ARTIFACTS_DIR "/guide");
+        const QString folder = build_paths::artifact(QStringLiteral("guide"));
         QDir().mkpath(folder);
         view->grab().toImage().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
     }

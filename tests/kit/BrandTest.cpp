@@ -1,3 +1,4 @@
+#include "BuildPaths.h"
 #include "KitImages.h"
 
 #include "kit/Brand.h"
@@ -84,7 +85,7 @@ TEST(TesraSymbol, neverShowsTheBarBeyondTheDisc)
 
 TEST(TesraSymbol, applicationIconSvgIsTheSameMark)
 {
-    QSvgRenderer svg(QStringLiteral(TESRANO_BRAND_SVG));
+    QSvgRenderer svg(build_paths::source(QStringLiteral("data/com.tesrano.desktop.svg")));
     ASSERT_TRUE(svg.isValid());
     const QColor blue = colorFromHex(0x386FC6);
     QImage fromSvg(128, 128, QImage::Format_ARGB32_Premultiplied);

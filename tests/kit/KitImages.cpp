@@ -1,4 +1,5 @@
 #include "KitImages.h"
+#include "BuildPaths.h"
 
 #include <QDir>
 #include <QPainter>
@@ -23,7 +24,7 @@ QImage render(QWidget *widget, const QColor &background, double scale)
 
 QString saveArtifact(const QImage &image, const QString &name)
 {
-    const QString folder = QStringLiteral(TESRANO_ARTIFACTS_DIR "/kit");
+    const QString folder = build_paths::artifact(QStringLiteral("kit"));
     QDir().mkpath(folder);
     const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".png");
     image.save(path);
@@ -49,7 +50,8 @@ int largestDifference(const QImage &a, const QImage &b)
 
 QString compareWithGolden(const QImage &image, const QString &name)
 {
-    const QString path = QStringLiteral(TESRANO_KIT_GOLDEN_DIR "/") + name + QStringLiteral(".png");
+    const QString path
+        = build_paths::source(QStringLiteral("tests/kit/golden/")) + name + QStringLiteral(".png");
     if (qEnvironmentVariable("TESRANO_UPDATE_GOLDEN") == QStringLiteral("1")) {
         image.save(path);
         return {};

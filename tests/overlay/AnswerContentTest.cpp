@@ -1,4 +1,5 @@
 #include "overlay/AnswerContent.h"
+#include "BuildPaths.h"
 #include "overlay/CodePanel.h"
 
 #include "kit/Theme.h"
@@ -60,8 +61,8 @@ protected:
     void save(const QString &name)
     {
         QApplication::processEvents();
-        QDir().mkpath(QStringLiteral(TESRANO_ARTIFACTS_DIR));
-        root.grab().save(QStringLiteral(TESRANO_ARTIFACTS_DIR "/answer-content-%1.png").arg(name));
+        QDir().mkpath(build_paths::build(QStringLiteral("artifacts")));
+        root.grab().save(build_paths::artifact(QStringLiteral("answer-content-%1.png").arg(name)));
     }
 
     QWidget root;

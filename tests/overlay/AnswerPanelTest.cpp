@@ -1,6 +1,7 @@
 // The panel's composer, answer area and status line over a real model in
 // preview mode, signed in to the fake backend over loopback.
 
+#include "BuildPaths.h"
 #include "EventLoopWaits.h"
 #include "FakeBackend.h"
 #include "ModelFixture.h"
@@ -130,9 +131,9 @@ protected:
     QImage grab(const QString &name) const
     {
         QApplication::processEvents();
-        QDir().mkpath(QStringLiteral(TESRANO_ARTIFACTS_DIR));
+        QDir().mkpath(build_paths::build(QStringLiteral("artifacts")));
         const QImage image = overlay->panel.grab().toImage();
-        image.save(QStringLiteral(TESRANO_ARTIFACTS_DIR "/answer-%1.png").arg(name));
+        image.save(build_paths::artifact(QStringLiteral("answer-%1.png").arg(name)));
         return image;
     }
 

@@ -1,3 +1,4 @@
+#include "BuildPaths.h"
 #include "ContrastRatio.h"
 #include "FocusRingProbe.h"
 #include "ModelFixture.h"
@@ -32,8 +33,8 @@ namespace {
 
 QString artifact(const QString &name)
 {
-    QDir().mkpath(QStringLiteral(TESRANO_ARTIFACTS_DIR));
-    return QStringLiteral(TESRANO_ARTIFACTS_DIR "/overlay-look-%1.png").arg(name);
+    QDir().mkpath(build_paths::build(QStringLiteral("artifacts")));
+    return build_paths::artifact(QStringLiteral("overlay-look-%1.png").arg(name));
 }
 
 // A desktop as busy as a shared slide or a photo: stripes of white, black,

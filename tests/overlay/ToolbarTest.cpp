@@ -1,3 +1,4 @@
+#include "BuildPaths.h"
 #include "ModelFixture.h"
 
 #include "kit/LanguagePicker.h"
@@ -29,8 +30,8 @@ namespace {
 
 QString artifact(const QString &name)
 {
-    QDir().mkpath(QStringLiteral(TESRANO_ARTIFACTS_DIR));
-    return QStringLiteral(TESRANO_ARTIFACTS_DIR "/overlay-%1.png").arg(name);
+    QDir().mkpath(build_paths::build(QStringLiteral("artifacts")));
+    return build_paths::artifact(QStringLiteral("overlay-%1.png").arg(name));
 }
 
 TranscriptSegment segment(int number, Track track, bool final = true)

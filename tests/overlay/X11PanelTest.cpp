@@ -1,3 +1,4 @@
+#include "BuildPaths.h"
 #include "DesktopProcess.h"
 
 #include <gtest/gtest.h>
@@ -112,7 +113,7 @@ protected:
         probe.setProcessEnvironment(environment);
         probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         endWithTest(probe);
-        probe.start(QStringLiteral(TESRANO_OVERLAY_PROBE), {});
+        probe.start(build_paths::overlayProbe(), {});
         ASSERT_TRUE(probe.waitForStarted());
         const QString ready = readLine(QStringLiteral("ready "));
         ASSERT_FALSE(ready.isEmpty());
@@ -192,8 +193,9 @@ protected:
 
     void screenshot(const QString &name)
     {
-        QDir().mkpath(QStringLiteral(TESRANO_ARTIFACTS_DIR));
-        command(QStringLiteral("grab " TESRANO_ARTIFACTS_DIR "/overlay-x11-%1.png").arg(name));
+        QDir().mkpath(build_paths::build(QStringLiteral("artifacts")));
+        command(QStringLiteral("grab ")
+                + build_paths::artifact(QStringLiteral("overlay-x11-%1.png").arg(name)));
     }
 
     QProcess windowManager;
@@ -336,7 +338,7 @@ TEST_F(X11PanelTest, WithoutACompositorThePanelIsOpaqueAndHasNoBlackCorners)
     const auto picture = [this](const QString &name) {
         QThread::msleep(500);
         screenshot(name);
-        return QImage(QStringLiteral(TESRANO_ARTIFACTS_DIR "/overlay-x11-%1.png").arg(name));
+        return QImage(build_paths::artifact(QStringLiteral("overlay-x11-%1.png").arg(name)));
     };
     const auto near = [](const QColor &a, const QColor &b) {
         return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green())

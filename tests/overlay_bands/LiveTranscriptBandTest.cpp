@@ -1,4 +1,5 @@
 #include "overlay/LiveTranscriptBand.h"
+#include "BuildPaths.h"
 
 #include "kit/Theme.h"
 
@@ -104,9 +105,9 @@ TEST_F(LiveTranscriptBandTest, ShowsThirtyRowsAndScrollsOnlyWhenTheRevisionChang
     EXPECT_EQ(rowTexts().size(), 30);
     EXPECT_TRUE(rowTexts().front()->text().startsWith(QStringLiteral("Sentence 17 ")));
 
-    QDir().mkpath(QStringLiteral(TESRANO_ARTIFACTS_DIR));
+    QDir().mkpath(build_paths::build(QStringLiteral("artifacts")));
     EXPECT_TRUE(
-        root.grab().save(QStringLiteral(TESRANO_ARTIFACTS_DIR "/live_transcript_band.png")));
+        root.grab().save(build_paths::artifact(QStringLiteral("live_transcript_band.png"))));
 }
 
 TEST_F(LiveTranscriptBandTest, AfterANewLineAGrowingPartialLineIsNotFollowed)
@@ -194,9 +195,9 @@ TEST_F(LiveTranscriptBandTest, WithoutARecordShowsOnlyTheEmptyText)
         return label->isVisible()
             && label->text() == QStringLiteral("Your words will appear here as you speak.");
     }));
-    QDir().mkpath(QStringLiteral(TESRANO_ARTIFACTS_DIR));
+    QDir().mkpath(build_paths::build(QStringLiteral("artifacts")));
     EXPECT_TRUE(
-        root.grab().save(QStringLiteral(TESRANO_ARTIFACTS_DIR "/live_transcript_band_empty.png")));
+        root.grab().save(build_paths::artifact(QStringLiteral("live_transcript_band_empty.png"))));
 }
 
 // The box that holds every pixel of `image` unlike its corner pixel.
@@ -233,9 +234,9 @@ TEST_F(LiveTranscriptBandTest, LinesStartAtThePanelsLeadingEdgeAndKeepTheirOwnDi
         root.setLayoutDirection(direction);
         band->sync(liveTranscriptState(input, direction == Qt::RightToLeft ? arabic : english));
         idle(30);
-        QDir().mkpath(QStringLiteral(TESRANO_ARTIFACTS_DIR));
+        QDir().mkpath(build_paths::build(QStringLiteral("artifacts")));
         root.grab().save(
-            QStringLiteral(TESRANO_ARTIFACTS_DIR "/live_transcript_band_mixed_%1.png").arg(name));
+            build_paths::artifact(QStringLiteral("live_transcript_band_mixed_%1.png").arg(name)));
 
         for (const QString &text : { latinLine.text, arabicLine.text }) {
             SCOPED_TRACE(text.toStdString());

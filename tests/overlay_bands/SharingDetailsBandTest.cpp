@@ -1,4 +1,5 @@
 #include "overlay/SharingDetailsBand.h"
+#include "BuildPaths.h"
 
 #include "kit/Tag.h"
 #include "kit/Theme.h"
@@ -41,9 +42,9 @@ TEST(SharingDetailsBand, FollowsTheRequestAndClosesWithGotIt)
         EXPECT_LE(label->geometry().bottom(), band->height() - 18)
             << "cut off: " << label->text().toStdString();
     idle(30);
-    QDir().mkpath(QStringLiteral(TESRANO_ARTIFACTS_DIR));
+    QDir().mkpath(build_paths::build(QStringLiteral("artifacts")));
     EXPECT_TRUE(
-        root.grab().save(QStringLiteral(TESRANO_ARTIFACTS_DIR "/sharing_details_band.png")));
+        root.grab().save(build_paths::artifact(QStringLiteral("sharing_details_band.png"))));
 
     root.setLayoutDirection(Qt::RightToLeft);
     band->sync(sharingDetailsState(QStringLiteral("sharing"), true, arabic));
@@ -51,7 +52,7 @@ TEST(SharingDetailsBand, FollowsTheRequestAndClosesWithGotIt)
     EXPECT_LT(tag->geometry().center().x(), band->width() / 2)
         << "the tag stands at the left in Arabic";
     EXPECT_TRUE(
-        root.grab().save(QStringLiteral(TESRANO_ARTIFACTS_DIR "/sharing_details_band_ar.png")));
+        root.grab().save(build_paths::artifact(QStringLiteral("sharing_details_band_ar.png"))));
 
     QTest::mouseClick(band->findChild<QPushButton *>(QStringLiteral("overlay.details.close")),
                       Qt::LeftButton);

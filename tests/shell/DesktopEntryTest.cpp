@@ -1,6 +1,8 @@
 // The installed desktop entry: valid for the desktop's own checker, and it
 // names what the desktop needs to hand the app its links and find its icon.
 
+#include "BuildPaths.h"
+
 #include <QFile>
 #include <QProcess>
 
@@ -12,12 +14,12 @@ TEST(DesktopEntryTest, entryIsValidAndRegistersTheAppsScheme)
 {
     QProcess validate;
     validate.start(QStringLiteral("desktop-file-validate"),
-                   { QStringLiteral(TESRANO_DESKTOP_FILE) });
+                   { build_paths::source(QStringLiteral("data/com.tesrano.desktop.desktop")) });
     ASSERT_TRUE(validate.waitForFinished(10000)) << "desktop-file-validate is missing";
     EXPECT_EQ(validate.exitCode(), 0) << validate.readAll().toStdString();
 
     // Desktop entries are not INI files: ";" ends list values here.
-    QFile file(QStringLiteral(TESRANO_DESKTOP_FILE));
+    QFile file(build_paths::source(QStringLiteral("data/com.tesrano.desktop.desktop")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     std::map<QString, QString> entry;
     for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {

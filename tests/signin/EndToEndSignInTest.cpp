@@ -5,6 +5,7 @@
 // single-instance channel to the first, which exchanges the code and keeps
 // the credentials in the real Secret Service.
 
+#include "BuildPaths.h"
 #include "FakeBackend.h"
 #include "backend/StoredCredential.h"
 #include "store/Keychain.h"
@@ -36,10 +37,10 @@ protected:
     {
         const QString bin = home.filePath(QStringLiteral("bin"));
         return QDir().mkpath(bin)
-            && QFile::link(QStringLiteral(TESRANO_STAND_IN_BROWSER),
-                           bin + QStringLiteral("/xdg-open"))
-            && QFile::link(QStringLiteral(TESRANO_SIGNIN_INSTANCE),
-                           bin + QStringLiteral("/tesrano"));
+            && QFile::link(
+                   build_paths::source(QStringLiteral("tests/signin/program/stand-in-browser")),
+                   bin + QStringLiteral("/xdg-open"))
+            && QFile::link(build_paths::signInInstance(), bin + QStringLiteral("/tesrano"));
     }
 
     QProcessEnvironment environment() const
@@ -49,7 +50,8 @@ protected:
         env.insert(QStringLiteral("PATH"),
                    bin + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
         env.insert(QStringLiteral("BROWSER"), bin + QStringLiteral("/xdg-open"));
-        env.insert(QStringLiteral("TESRANO_DESKTOP_FILE"), QStringLiteral(TESRANO_DESKTOP_FILE));
+        env.insert(QStringLiteral("TESRANO_DESKTOP_FILE"),
+                   build_paths::source(QStringLiteral("data/com.tesrano.desktop.desktop")));
         env.insert(QStringLiteral("TESRANO_BROWSER_LOG"), browserLog());
         env.insert(QStringLiteral("TESRANO_TEST_CHANNEL"),
                    QStringLiteral("tesrano-e2e-") + QUuid::createUuid().toString(QUuid::Id128));
@@ -87,7 +89,7 @@ TEST_F(EndToEndSignIn, callbackHandedOverByASecondStartSignsTheFirstIn)
     QObject::connect(&app, &QProcess::finished, &loop, &QEventLoop::quit);
     QObject::connect(&app, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
     QTimer::singleShot(40'000, &loop, &QEventLoop::quit);
-    app.start(QStringLiteral(TESRANO_SIGNIN_INSTANCE), {});
+    app.start(build_paths::signInInstance(), {});
     // The fake backend answers from this thread's event loop meanwhile.
     loop.exec();
 

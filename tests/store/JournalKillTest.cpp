@@ -2,6 +2,7 @@
 // and reports each append that returned; it is killed with SIGKILL at a
 // random point, and every reported segment must then be in the store.
 
+#include "BuildPaths.h"
 #include "JournalTestSupport.h"
 
 #include "UuidText.h"
@@ -49,7 +50,7 @@ TEST_F(JournalKillTest, noSegmentWhoseAppendReturnedIsLostWhenTheProcessIsKilled
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(
-            QStringLiteral(TESRANO_JOURNAL_WRITER),
+            build_paths::journalWriter(),
             { root.filePath(QStringLiteral("Tesrano")), keychain.service(), owner, uuidText(id) });
         ASSERT_TRUE(child.waitForStarted(waitMilliseconds));
         QList<QUuid> reported;

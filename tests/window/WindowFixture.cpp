@@ -1,4 +1,5 @@
 #include "WindowFixture.h"
+#include "BuildPaths.h"
 
 #include <QApplication>
 #include <QDir>
@@ -46,7 +47,7 @@ QImage WindowFixture::picture(const QString &name) const
 {
     settle();
     const QImage image = view->grab().toImage();
-    const QString folder = QStringLiteral(TESRANO_ARTIFACTS_DIR "/window");
+    const QString folder = build_paths::artifact(QStringLiteral("window"));
     QDir().mkpath(folder);
     image.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
     return image;

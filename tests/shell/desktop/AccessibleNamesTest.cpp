@@ -2,6 +2,7 @@
 // a person can reach on the five pages of the main window and in the panel,
 // its tools menu and its language list included, has a name to say.
 
+#include "BuildPaths.h"
 #include "DesktopFixture.h"
 
 #include <QJsonDocument>
@@ -20,7 +21,7 @@ class AccessibleNamesTest : public DesktopFixture {
 protected:
     QString walker() const
     {
-        return QStringLiteral(TESRANO_SOURCE_DIR "/tests/shell/desktop/accessible_tree.py");
+        return build_paths::source(QStringLiteral("tests/shell/desktop/accessible_tree.py"));
     }
 
     QList<Control> controls()

@@ -1,4 +1,5 @@
 #include "DesktopFixture.h"
+#include "BuildPaths.h"
 
 #include "DesktopProcess.h"
 #include "store/Keychain.h"
@@ -99,7 +100,7 @@ QProcess *DesktopFixture::startApp(const QStringList &arguments)
     app->setProcessEnvironment(environment());
     app->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     endWithTest(*app);
-    app->start(QStringLiteral(TESRANO_APP), arguments);
+    app->start(build_paths::app(), arguments);
     EXPECT_TRUE(app->waitForStarted());
     m_apps.push_back(std::move(app));
     return m_apps.back().get();
@@ -218,9 +219,9 @@ bool DesktopFixture::settle(const std::function<bool()> &done, int timeoutMs)
 
 void DesktopFixture::snapshot(const QString &name)
 {
-    QDir().mkpath(QStringLiteral(TESRANO_ARTIFACTS));
+    QDir().mkpath(build_paths::build(QStringLiteral("artifacts")));
     const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
-    EXPECT_TRUE(screen.save(QStringLiteral(TESRANO_ARTIFACTS "/") + name + QStringLiteral(".png")));
+    EXPECT_TRUE(screen.save(build_paths::artifact(name + QStringLiteral(".png"))));
 }
 
 void DesktopFixture::useWindowManager(TestWindowManager kind)

@@ -1,6 +1,7 @@
 // The guide's keyboard steps in the real app, the app's own window holding
 // the keyboard: every press of a movement shortcut counts.
 
+#include "BuildPaths.h"
 #include "DesktopFixture.h"
 
 #include <QGuiApplication>
@@ -43,7 +44,7 @@ protected:
     QString reachable(qint64 pid)
     {
         return run(QStringLiteral("/usr/bin/python3"),
-                   { QStringLiteral(TESRANO_SOURCE_DIR "/tests/shell/desktop/accessible_tree.py"),
+                   { build_paths::source(QStringLiteral("tests/shell/desktop/accessible_tree.py")),
                      QStringLiteral("walk"), QString::number(pid) });
     }
 

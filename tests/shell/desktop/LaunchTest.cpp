@@ -1,6 +1,7 @@
 // The real tesrano as a user meets it: the first start, a start after the
 // guide, a second start with a link, the browser sign-in and quitting.
 
+#include "BuildPaths.h"
 #include "DesktopFixture.h"
 
 #include "store/Keychain.h"
@@ -82,7 +83,7 @@ TEST_F(LaunchTest, firstStartShowsTheMainWindowWithTheGuideAndNoPanel)
 
     // A second start brings it back.
     int exitCode = -1;
-    run(QStringLiteral(TESRANO_APP), {}, &exitCode);
+    run(build_paths::app(), {}, &exitCode);
     EXPECT_EQ(exitCode, 0);
     EXPECT_TRUE(settle([&] { return viewable(*main) && !iconic(*main); }));
 }
@@ -126,7 +127,7 @@ TEST_F(LaunchTest, secondStartWithAStartLinkRaisesTheWindowAndBeginsOneSignIn)
         }));
 
         int exitCode = -1;
-        run(QStringLiteral(TESRANO_APP), { startLink() }, &exitCode);
+        run(build_paths::app(), { startLink() }, &exitCode);
         EXPECT_EQ(exitCode, 0);
 
         EXPECT_TRUE(settle([&] { return viewable(*main) && activeWindow() == *main; }))
@@ -147,9 +148,11 @@ TEST_F(LaunchTest, browserSignInThroughTheDesktopEndsSignedIn)
 {
     // The stand-in browser loads the page from the fake backend and starts
     // the handler the .desktop file names, which is this build's tesrano.
-    ASSERT_TRUE(QFile::link(QStringLiteral(TESRANO_APP), path(QStringLiteral("bin/tesrano"))));
-    extraEnvironment[QStringLiteral("BROWSER")] = QStringLiteral(TESRANO_STAND_IN_BROWSER);
-    extraEnvironment[QStringLiteral("TESRANO_DESKTOP_FILE")] = QStringLiteral(TESRANO_DESKTOP_FILE);
+    ASSERT_TRUE(QFile::link(build_paths::app(), path(QStringLiteral("bin/tesrano"))));
+    extraEnvironment[QStringLiteral("BROWSER")]
+        = build_paths::source(QStringLiteral("tests/signin/program/stand-in-browser"));
+    extraEnvironment[QStringLiteral("TESRANO_DESKTOP_FILE")]
+        = build_paths::source(QStringLiteral("data/com.tesrano.desktop.desktop"));
     extraEnvironment[QStringLiteral("TESRANO_BROWSER_LOG")] = path(QStringLiteral("browser.log"));
 
     QProcess *app = startApp({ QStringLiteral("--"), startLink() });

@@ -2,6 +2,7 @@
 // nine images of the interface and quits, leaving the user's settings as
 // they were. The images are kept in the build's artifacts/preview/.
 
+#include "BuildPaths.h"
 #include "DesktopFixture.h"
 
 #include <QDir>
@@ -112,7 +113,7 @@ TEST_P(PreviewOutputTest, writesTheNineImagesOfTheScriptAndQuits)
 
     const QDir folder(target);
     EXPECT_EQ(folder.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name), nineImages);
-    const QDir artifacts(QStringLiteral(TESRANO_ARTIFACTS "/preview"));
+    const QDir artifacts(build_paths::artifact(QStringLiteral("preview")));
     QDir().mkpath(artifacts.path());
     std::map<QString, QImage> images;
     for (const QString &name : nineImages) {

@@ -3,6 +3,7 @@
 // clone takes the programs of this build (TESRANO_RUN_PREBUILT), so the test
 // never builds the tree again.
 
+#include "BuildPaths.h"
 #include "DesktopFixture.h"
 #include "DesktopProcess.h"
 
@@ -23,13 +24,13 @@ TEST_F(RunScriptTest, freshCloneStartsTheAppAgainstTheLocalBackendAndQuitsCleanl
     const QString clone = path(QStringLiteral("clone"));
     int exitCode = -1;
     const QString head = run(QStringLiteral("git"),
-                             { QStringLiteral("-C"), QStringLiteral(TESRANO_SOURCE_DIR),
+                             { QStringLiteral("-C"), build_paths::source(QStringLiteral(".")),
                                QStringLiteral("rev-parse"), QStringLiteral("HEAD") },
                              &exitCode);
     ASSERT_EQ(exitCode, 0);
     run(QStringLiteral("git"),
         { QStringLiteral("clone"), QStringLiteral("--quiet"), QStringLiteral("--no-checkout"),
-          QStringLiteral(TESRANO_SOURCE_DIR), clone },
+          build_paths::source(QStringLiteral(".")), clone },
         &exitCode, 60000);
     ASSERT_EQ(exitCode, 0);
     run(QStringLiteral("git"),
@@ -40,7 +41,7 @@ TEST_F(RunScriptTest, freshCloneStartsTheAppAgainstTheLocalBackendAndQuitsCleanl
 
     QProcess script;
     QProcessEnvironment env = environment();
-    env.insert(QStringLiteral("TESRANO_RUN_PREBUILT"), QStringLiteral(TESRANO_BUILD_DIR));
+    env.insert(QStringLiteral("TESRANO_RUN_PREBUILT"), build_paths::build(QStringLiteral(".")));
     script.setProcessEnvironment(env);
     script.setProcessChannelMode(QProcess::MergedChannels);
     endWithTestAsGroup(script);

@@ -4,6 +4,7 @@
 // is stopped with SIGSTOP (as a busy or frozen process would be), or killed
 // outright so that its socket stays behind.
 
+#include "BuildPaths.h"
 #include "DesktopFixture.h"
 
 #include <QElapsedTimer>
@@ -34,7 +35,7 @@ protected:
         start.setProcessEnvironment(environment());
         QElapsedTimer timer;
         timer.start();
-        start.start(QStringLiteral(TESRANO_APP), arguments);
+        start.start(build_paths::app(), arguments);
         const bool ended = settle([&] { return start.state() == QProcess::NotRunning; }, 30000);
         Start result;
         result.elapsedMs = timer.elapsed();
