@@ -170,12 +170,12 @@ int main(int argc, char **argv)
                     QTest::keyClick(field, typing.last);
                     QCoreApplication::processEvents();
                 });
-                listed = listed && int(page.cards().size()) == typing.whole;
+                listed = listed && int(page.listedCount()) == typing.whole;
                 timed(throughPage[t], [&] {
                     QTest::keyClick(field, Qt::Key_Backspace);
                     QCoreApplication::processEvents();
                 });
-                listed = listed && int(page.cards().size()) == typing.less;
+                listed = listed && int(page.listedCount()) == typing.less;
             }
         }
     }
