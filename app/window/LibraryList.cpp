@@ -1,6 +1,7 @@
 #include "LibraryList.h"
 
 #include "LibraryCard.h"
+#include "RecordDetail.h"
 
 #include "model/AppModel.h"
 
@@ -49,6 +50,7 @@ void LibraryList::setRecords(const QList<SessionRecord> &records, std::optional<
                 continue;
             }
             std::erase(m_placed, it.value());
+            m_focusOrder.clear();
             m_shownGeneration.remove(it.value());
             it.value()->hide();
             it.value()->deleteLater();
@@ -209,11 +211,18 @@ void LibraryList::place()
             card->hide();
     for (auto *card : placed)
         card->show();
-    const bool reorder = placed != m_placed
-        || std::ranges::any_of(placed, [](const LibraryCard *card) { return card->detail(); });
+    // The cards in view and their details, in the order Tab is to take.
+    std::vector<const QWidget *> focusOrder;
+    for (const LibraryCard *card : placed) {
+        focusOrder.push_back(card);
+        if (card->detail())
+            focusOrder.push_back(card->detail());
+    }
     m_placed = std::move(placed);
-    if (reorder)
+    if (focusOrder != m_focusOrder) {
+        m_focusOrder = std::move(focusOrder);
         orderFocus();
+    }
     dropSpareCards();
 
     const int total = m_records.isEmpty() ? 0 : y - spacing;
@@ -266,6 +275,7 @@ void LibraryList::dropSpareCards()
             continue;
         }
         m_shownGeneration.remove(card);
+        m_focusOrder.clear();
         card->deleteLater();
         it = m_byID.erase(it);
     }

@@ -66,6 +66,9 @@ private:
     // Bumped with each new list; a card is displayed again when behind it.
     int m_generation = 0;
     std::vector<LibraryCard *> m_placed;
+    // What Tab was last ordered for; forgotten when a card goes, since a new
+    // card may take its address.
+    std::vector<const QWidget *> m_focusOrder;
     QHash<QUuid, LibraryCard *> m_byID;
     QHash<LibraryCard *, int> m_shownGeneration;
     // The height each record's card had when last laid out.
