@@ -59,8 +59,6 @@ QString markerText(const AnswerBlock &block)
     return {};
 }
 
-} // namespace
-
 // Keeps the keyboard in a widget that changes parent.
 class KeptFocus {
 public:
@@ -80,6 +78,8 @@ public:
 private:
     QWidget *m_focus;
 };
+
+} // namespace
 
 AnswerContent::AnswerContent(QWidget *parent)
     : QWidget(parent), m_settled(new QWidget(this)), m_settledColumn(new QVBoxLayout(m_settled))

@@ -362,6 +362,17 @@ TEST_F(AnswerPanelTest, ADeltaLaysOutOnlyTheGrowingRow)
     EXPECT_EQ(layouts.count, 1);
     EXPECT_EQ(geometry.count, 0);
     EXPECT_LT(topOf(content().row(rows - 1)), topOf(content().row(rows)));
+
+    // The keyboard in the growing row stays in it as the row settles.
+    showPanel(true);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&overlay->panel));
+    QWidget *newest = content().rowText(rows);
+    newest->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), newest);
+    model->appendAnswer(QStringLiteral("\n\nOne more"));
+    layOut();
+    ASSERT_EQ(content().rowCount(), rows + 2);
+    EXPECT_EQ(QApplication::focusWidget(), newest);
 }
 
 TEST_F(AnswerPanelTest, CopyPutsTheRawAnswerOnTheClipboard)
