@@ -7,6 +7,7 @@
 
 #include "ModelFixture.h"
 
+#include "window/LibraryCard.h"
 #include "window/LibraryPage.h"
 #include "window/MainView.h"
 
@@ -170,12 +171,12 @@ int main(int argc, char **argv)
                     QTest::keyClick(field, typing.last);
                     QCoreApplication::processEvents();
                 });
-                listed = listed && int(page.cards().size()) == typing.whole;
+                listed = listed && int(page.listedCount()) == typing.whole;
                 timed(throughPage[t], [&] {
                     QTest::keyClick(field, Qt::Key_Backspace);
                     QCoreApplication::processEvents();
                 });
-                listed = listed && int(page.cards().size()) == typing.less;
+                listed = listed && int(page.listedCount()) == typing.less;
             }
         }
     }
@@ -186,7 +187,8 @@ int main(int argc, char **argv)
 
     std::printf("%d records of %d remarks, load average %s\n", recordCount, segmentsPerRecord,
                 qPrintable(loadAverage()));
-    std::printf("records loaded into the page: %.0f ms\n", loadMS);
+    std::printf("records loaded into the page: %.0f ms; cards made: %lld for %d records\n", loadMS,
+                static_cast<long long>(page.findChildren<LibraryCard *>().size()), recordCount);
     std::printf("reference, every record folded per keystroke: median %.1f ms (%.1f ms CPU)\n",
                 Times::median(folding.wall), Times::median(folding.cpu));
     double worstMedian = 0;

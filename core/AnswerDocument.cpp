@@ -80,11 +80,12 @@ std::optional<AnswerBlock> numberedItem(const QString &line)
     return AnswerBlock::numberedItem(line.first(end), Graphemes::sliced(rest.toString(), 2));
 }
 
-} // namespace
-
-QList<AnswerBlock> AnswerDocument::blocks(const QString &text)
+// The blocks of the lines of `text` from `from`, a line start with no block
+// open, appended to `result`; `resume` and `settled` come back as the last
+// line start with no block open and the count of blocks before it.
+void parseLines(QStringView text, qsizetype from, QList<AnswerBlock> &result, qsizetype &resume,
+                qsizetype &settled)
 {
-    QList<AnswerBlock> result;
     QStringList paragraph;
     QStringList code;
     bool inFence = false;
@@ -96,11 +97,23 @@ QList<AnswerBlock> AnswerDocument::blocks(const QString &text)
         paragraph.clear();
     };
 
-    QString normalized = text;
-    normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    const QStringList lines = normalized.split(u'\n');
-
-    for (const QString &line : lines) {
+    resume = from;
+    settled = result.size();
+    qsizetype start = from;
+    while (start <= text.size()) {
+        if (!inFence && paragraph.isEmpty() && start > resume) {
+            resume = start;
+            settled = result.size();
+        }
+        qsizetype end = text.indexOf(u'\n', start);
+        if (end < 0)
+            end = text.size();
+        // A line break written as CR LF ends the line as LF alone does.
+        QStringView lineView = text.sliced(start, end - start);
+        if (end < text.size() && lineView.endsWith(u'\r'))
+            lineView.chop(1);
+        start = end + 1;
+        const QString line = lineView.toString();
         const QString trimmedLine = trimmed(line);
         if (trimmedLine.startsWith(QStringLiteral("```"))) {
             flushParagraph();
@@ -145,5 +158,27 @@ QList<AnswerBlock> AnswerDocument::blocks(const QString &text)
     flushParagraph();
     if (inFence && !code.isEmpty())
         result.append(AnswerBlock(AnswerBlock::Kind::code, code.join(u'\n')));
+}
+
+} // namespace
+
+QList<AnswerBlock> AnswerDocument::blocks(const QString &text)
+{
+    QList<AnswerBlock> result;
+    qsizetype resume = 0;
+    qsizetype settled = 0;
+    parseLines(text, 0, result, resume, settled);
     return result;
+}
+
+QList<AnswerBlock> AnswerDocument::Growing::blocks(const QString &text)
+{
+    const bool grown = text.size() >= m_resume
+        && QStringView(text).first(m_resume) == QStringView(m_text).first(m_resume);
+    const qsizetype from = grown ? m_resume : 0;
+    m_kept = grown ? m_settled : 0;
+    m_blocks.erase(m_blocks.begin() + m_kept, m_blocks.end());
+    parseLines(text, from, m_blocks, m_resume, m_settled);
+    m_text = text;
+    return m_blocks;
 }

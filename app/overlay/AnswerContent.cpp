@@ -7,6 +7,7 @@
 #include "AnswerDocument.h"
 #include "kit/ThemedLabel.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QEvent>
 #include <QLabel>
@@ -58,16 +59,39 @@ QString markerText(const AnswerBlock &block)
     return {};
 }
 
+// Keeps the keyboard in a widget that changes parent.
+class KeptFocus {
+public:
+    explicit KeptFocus(const QWidget *widget) : m_focus(QApplication::focusWidget())
+    {
+        if (m_focus && m_focus != widget && !widget->isAncestorOf(m_focus))
+            m_focus = nullptr;
+    }
+    ~KeptFocus()
+    {
+        if (m_focus)
+            m_focus->setFocus();
+    }
+    KeptFocus(const KeptFocus &) = delete;
+    KeptFocus &operator=(const KeptFocus &) = delete;
+
+private:
+    QWidget *m_focus;
+};
+
 } // namespace
 
-AnswerContent::AnswerContent(QWidget *parent) : QWidget(parent), m_column(new QVBoxLayout(this))
+AnswerContent::AnswerContent(QWidget *parent)
+    : QWidget(parent), m_settled(new QWidget(this)), m_settledColumn(new QVBoxLayout(m_settled))
 {
     setObjectName(QStringLiteral("overlay.answer.content"));
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(rowSpacing);
     // No alignment: an aligned layout takes its height from the rows' size
     // hints at their old width and squeezes a row that wraps to more lines
-    // at the width it is then given. The turn keeps the column at its top.
+    // at the width it is then given. The turn keeps the content at its top.
+    m_settledColumn->setContentsMargins(0, 0, 0, 0);
+    m_settledColumn->setSpacing(rowSpacing);
+    m_settled->setObjectName(QStringLiteral("overlay.answer.settled"));
+    m_settled->hide();
 }
 
 void AnswerContent::setText(const QString &text)
@@ -75,27 +99,128 @@ void AnswerContent::setText(const QString &text)
     if (text == m_text)
         return;
     m_text = text;
-    const QList<AnswerBlock> blocks = AnswerDocument::blocks(text);
+    const QList<AnswerBlock> blocks = m_parse.blocks(text);
     while (m_rows.size() > static_cast<std::size_t>(blocks.size())) {
         delete m_rows.back().widget;
         m_rows.pop_back();
     }
-    for (qsizetype i = 0; i < blocks.size(); ++i) {
+    // The last row grows alone: the rows before it are laid out once, as
+    // each settles.
+    if (!m_rows.empty() && m_rows.back().widget->parentWidget() == m_settled)
+        unsettle(m_rows.back().widget);
+    bool newRow = false;
+    // The blocks the parse kept are those the rows show.
+    for (qsizetype i = std::min(m_parse.kept(), qsizetype(m_rows.size())); i < blocks.size(); ++i) {
         const AnswerBlock &block = blocks.at(i);
         const auto index = static_cast<std::size_t>(i);
         if (index == m_rows.size()) {
+            if (!m_rows.empty())
+                settle(m_rows.back().widget);
             m_rows.push_back(makeRow(block));
-            m_column->addWidget(m_rows.back().widget);
+            m_rows.back().widget->setParent(this);
+            m_rows.back().widget->show();
+            newRow = true;
         } else if (m_rows[index].block == block) {
             continue;
         } else if (!sameShape(m_rows[index].block, block)) {
             Row replacement = makeRow(block);
-            delete m_column->replaceWidget(m_rows[index].widget, replacement.widget);
+            if (m_rows[index].widget->parentWidget() == m_settled) {
+                delete m_settledColumn->replaceWidget(m_rows[index].widget, replacement.widget);
+            } else {
+                replacement.widget->setParent(this);
+                replacement.widget->show();
+            }
+            newRow = true;
             delete m_rows[index].widget;
             m_rows[index] = replacement;
         }
         fill(m_rows[index], block, static_cast<int>(i));
     }
+    // Placed before it shows, so that its column is laid out in its height.
+    place();
+    m_settled->setVisible(m_rows.size() > 1);
+    updateGeometry();
+    // A new block takes its place in the turn and the answer column at once,
+    // as a widget shown in a layout does, not one posted layout at a time.
+    if (newRow) {
+        for (QWidget *up = parentWidget(); up && up->isVisible() && up->layout();
+             up = up->parentWidget()) {
+            up->layout()->activate();
+            if (up->isWindow())
+                break;
+        }
+    }
+}
+
+void AnswerContent::settle(QWidget *row)
+{
+    const KeptFocus focus(row);
+    // Shown before the column takes it: showing a row lays its column out
+    // at once, in the height the column had without it.
+    row->setParent(m_settled);
+    row->show();
+    m_settledColumn->addWidget(row);
+}
+
+void AnswerContent::unsettle(QWidget *row)
+{
+    const KeptFocus focus(row);
+    m_settledColumn->removeWidget(row);
+    row->setParent(this);
+    row->show();
+}
+
+int AnswerContent::heightForWidth(int width) const
+{
+    int height = 0;
+    if (m_rows.size() > 1)
+        height = m_settled->heightForWidth(width) + rowSpacing;
+    if (!m_rows.empty())
+        height += m_rows.back().widget->heightForWidth(width);
+    return height;
+}
+
+QSize AnswerContent::sizeHint() const
+{
+    const QSize last = m_rows.empty() ? QSize() : m_rows.back().widget->sizeHint();
+    return { last.width(), heightForWidth(width()) };
+}
+
+QSize AnswerContent::minimumSizeHint() const
+{
+    return { 0, 0 };
+}
+
+void AnswerContent::place()
+{
+    // Each part takes its own height, whatever height the content was given
+    // for the moment: a taller last row never squeezes the settled rows.
+    int top = 0;
+    if (m_rows.size() > 1) {
+        const int height = m_settled->heightForWidth(width());
+        m_settled->setGeometry(0, 0, width(), height);
+        top = height + rowSpacing;
+    }
+    if (!m_rows.empty()) {
+        QWidget *last = m_rows.back().widget;
+        last->setGeometry(0, top, width(), last->heightForWidth(width()));
+    }
+}
+
+bool AnswerContent::event(QEvent *event)
+{
+    // A row's content or the settled column changed its height.
+    if (event->type() == QEvent::LayoutRequest) {
+        place();
+        updateGeometry();
+    }
+    return QWidget::event(event);
+}
+
+void AnswerContent::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    place();
 }
 
 QWidget *AnswerContent::row(int index) const

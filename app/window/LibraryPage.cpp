@@ -1,6 +1,6 @@
 #include "LibraryPage.h"
 
-#include "LibraryCard.h"
+#include "LibraryList.h"
 #include "SymbolIcon.h"
 
 #include "kit/ActionButton.h"
@@ -9,19 +9,8 @@
 
 #include "model/AppModel.h"
 
-#include <QApplication>
 #include <QLineEdit>
-#include <QSet>
 #include <QVBoxLayout>
-
-#include <algorithm>
-
-namespace {
-
-// More cards changing at once than are laid out one by one.
-constexpr int manyCards = 16;
-
-} // namespace
 
 LibraryPage::LibraryPage(AppModel &model, QWidget *parent) : QWidget(parent), m_model(model)
 {
@@ -40,11 +29,8 @@ LibraryPage::LibraryPage(AppModel &model, QWidget *parent) : QWidget(parent), m_
     m_unread->setObjectName(QStringLiteral("library.unread"));
     page->addWidget(m_unread);
     page->addWidget(buildEmptyState());
-    m_listHost = new QWidget(this);
-    m_list = new QVBoxLayout(m_listHost);
-    m_list->setContentsMargins(0, 0, 0, 0);
-    m_list->setSpacing(22);
-    page->addWidget(m_listHost);
+    m_list = new LibraryList(m_model, m_search, this);
+    page->addWidget(m_list);
     page->addStretch(1);
 
     connect(m_search, &QLineEdit::textEdited, this,
@@ -91,15 +77,22 @@ void LibraryPage::syncTexts()
         QStringLiteral("ستجد جلساتك المكتملة هنا. جرّب المثال للتعرّف على الملاحظات.")));
     m_viewExample->setText(m_model.t(QStringLiteral("View example"), QStringLiteral("عرض المثال")));
     m_viewExample->updateGeometry();
-    for (auto *card : m_cards)
-        card->syncTexts();
+    m_list->syncTexts();
+}
+
+qsizetype LibraryPage::listedCount() const
+{
+    return m_list->count();
 }
 
 LibraryCard *LibraryPage::card(const QUuid &id) const
 {
-    const auto found = std::find_if(m_cards.begin(), m_cards.end(),
-                                    [&](const LibraryCard *card) { return card->id() == id; });
-    return found == m_cards.end() ? nullptr : *found;
+    return m_list->card(id);
+}
+
+const std::vector<LibraryCard *> &LibraryPage::cards() const
+{
+    return m_list->cards();
 }
 
 void LibraryPage::sync()
@@ -112,61 +105,5 @@ void LibraryPage::sync()
         m_unread->showText(*unread);
     const QList<SessionRecord> records = m_model.filteredRecords();
     m_empty->setVisible(records.isEmpty());
-    const auto selected = m_model.selectedRecord();
-
-    std::vector<LibraryCard *> listed;
-    listed.reserve(static_cast<std::size_t>(records.size()));
-    for (const SessionRecord &record : records) {
-        LibraryCard *card = m_byID.value(record.id);
-        if (!card) {
-            card = new LibraryCard(m_model, record, m_listHost);
-            m_byID.insert(record.id, card);
-        }
-        card->display(record, selected == record.id);
-        listed.push_back(card);
-    }
-    // Each card shown or hidden in a visible list lays the list out at once,
-    // which makes a keystroke that hides or shows many cards slow; the list
-    // is then laid out once instead, unless the keyboard is inside it.
-    const QSet<LibraryCard *> stillListed(listed.begin(), listed.end());
-    const auto hiding = std::ranges::count_if(
-        m_cards, [&](LibraryCard *card) { return !stillListed.contains(card); });
-    const auto showing
-        = std::ranges::count_if(listed, [](const LibraryCard *card) { return card->isHidden(); });
-    const QWidget *focus = QApplication::focusWidget();
-    const bool batch = hiding + showing > manyCards && m_listHost->isVisible()
-        && !(focus && m_listHost->isAncestorOf(focus));
-    if (batch)
-        m_listHost->hide();
-    for (auto *card : m_cards)
-        if (!stillListed.contains(card))
-            card->hide();
-    // Cards the search hides wait for a later keystroke; those of records
-    // gone from the library go. A card may be the sender of the change that
-    // removes it (an edit of its record), so it goes once that is handled.
-    if (static_cast<std::size_t>(m_byID.size()) > listed.size()) {
-        QSet<QUuid> inLibrary;
-        for (const SessionRecord &record : m_model.records())
-            inLibrary.insert(record.id);
-        for (auto it = m_byID.begin(); it != m_byID.end();) {
-            if (inLibrary.contains(it.key())) {
-                ++it;
-                continue;
-            }
-            it.value()->hide();
-            it.value()->deleteLater();
-            it = m_byID.erase(it);
-        }
-    }
-    for (std::size_t i = 0; i < listed.size(); ++i) {
-        const int index = static_cast<int>(i);
-        if (m_list->count() <= index || m_list->itemAt(index)->widget() != listed[i]) {
-            m_list->removeWidget(listed[i]);
-            m_list->insertWidget(index, listed[i]);
-        }
-        listed[i]->show();
-    }
-    m_cards = std::move(listed);
-    if (batch)
-        m_listHost->show();
+    m_list->setRecords(records, m_model.selectedRecord());
 }

@@ -173,3 +173,38 @@ TEST(AnswerDocument, blocksOfEachKindOfLine)
         }
     }
 }
+
+// A text streamed in at any step, taken back a little, or changed anywhere
+// gives the blocks of that text parsed whole; while it only grows, the
+// blocks that ended before the open one are kept, not parsed again.
+TEST(AnswerDocument, aGrowingTextGivesTheBlocksOfTheWholeTextAndKeepsThoseThatEnded)
+{
+    QString text;
+    for (const Case &c : cases)
+        text += c.text + QStringLiteral("\n\n");
+    text += QStringLiteral("## Plan\r\n- one\r\n```\r\ncode\r\n```\r\n**Done**\nlast words");
+    for (const qsizetype step : { 1, 3, 7, 40 }) {
+        SCOPED_TRACE(step);
+        AnswerDocument::Growing growing;
+        for (qsizetype length = 0; length <= text.size(); length += step) {
+            const QString prefix = text.first(length);
+            const QList<Block> expected = AnswerDocument::blocks(prefix);
+            ASSERT_EQ(growing.blocks(prefix), expected) << "at " << length;
+            EXPECT_LE(growing.kept(), expected.size());
+            const QString takenBack = prefix.chopped(std::min<qsizetype>(length, 2));
+            ASSERT_EQ(growing.blocks(takenBack), AnswerDocument::blocks(takenBack))
+                << "taken back at " << length;
+        }
+    }
+
+    AnswerDocument::Growing growing;
+    growing.blocks(text);
+    const QString grown = text + QStringLiteral(" and more");
+    EXPECT_EQ(growing.blocks(grown), AnswerDocument::blocks(grown));
+    EXPECT_EQ(growing.kept(), AnswerDocument::blocks(grown).size() - 1)
+        << "only the open paragraph is parsed again";
+    QString changed = grown;
+    changed[0] = u'X';
+    EXPECT_EQ(growing.blocks(changed), AnswerDocument::blocks(changed));
+    EXPECT_EQ(growing.kept(), 0);
+}

@@ -290,6 +290,92 @@ TEST_F(AnswerPanelTest, StreamingBlocksRenderBeforeTheFenceClosesAndKeepTheirRow
     grab(QStringLiteral("streaming-closed"));
 }
 
+// Counts the events of the kinds asked for that reach the widgets watched.
+class EventCount : public QObject {
+public:
+    explicit EventCount(std::initializer_list<QEvent::Type> types) : m_types(types) { }
+    void watch(QWidget *widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (std::ranges::find(m_types, event->type()) != m_types.end())
+            ++count;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::vector<QEvent::Type> m_types;
+};
+
+// A delta to a long answer lays out the growing last row alone: the rows
+// before it are neither laid out, moved nor resized again, and while the
+// last row keeps its height none of them is painted again. A new block lays
+// the rows before it out once.
+TEST_F(AnswerPanelTest, ADeltaLaysOutOnlyTheGrowingRow)
+{
+    model->setBusy(true);
+    showPanel();
+    model->setAnswer(longAnswer(3) + QStringLiteral("\n\n- a point\n\nThe last"));
+    layOut();
+    const int rows = content().rowCount();
+    ASSERT_EQ(rows, 5);
+    EventCount layouts { QEvent::LayoutRequest };
+    EventCount geometry { QEvent::Move, QEvent::Resize };
+    EventCount paints { QEvent::Paint };
+    layouts.watch(content().row(0)->parentWidget());
+    for (int row = 0; row < rows - 1; ++row) {
+        for (QWidget *widget : { content().row(row), content().rowText(row) }) {
+            geometry.watch(widget);
+            paints.watch(widget);
+        }
+    }
+    EventCount lastPaints { QEvent::Paint };
+    lastPaints.watch(content().rowText(rows - 1));
+    auto *last = qobject_cast<QLabel *>(content().rowText(rows - 1));
+    ASSERT_NE(last, nullptr);
+
+    const int height = last->height();
+    for (const char *delta : { " wo", "rd", "s o", "f it" }) {
+        model->appendAnswer(QString::fromLatin1(delta));
+        layOut();
+    }
+    ASSERT_EQ(last->height(), height) << "the deltas stay on the last row's line";
+    EXPECT_TRUE(last->text().contains(QStringLiteral("The last words of it")));
+    EXPECT_GT(lastPaints.count, 0);
+    EXPECT_EQ(paints.count, 0);
+    EXPECT_EQ(layouts.count, 0);
+    EXPECT_EQ(geometry.count, 0);
+
+    for (int word = 0; word < 40; ++word) {
+        model->appendAnswer(QStringLiteral(" and more"));
+        layOut();
+    }
+    EXPECT_GT(last->height(), height);
+    EXPECT_EQ(layouts.count, 0);
+    EXPECT_EQ(geometry.count, 0);
+
+    model->appendAnswer(QStringLiteral("\n\nA new paragraph"));
+    layOut();
+    ASSERT_EQ(content().rowCount(), rows + 1);
+    EXPECT_EQ(content().rowText(rows - 1), last);
+    EXPECT_EQ(layouts.count, 1);
+    EXPECT_EQ(geometry.count, 0);
+    EXPECT_LT(topOf(content().row(rows - 1)), topOf(content().row(rows)));
+
+    // The keyboard in the growing row stays in it as the row settles.
+    showPanel(true);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&overlay->panel));
+    QWidget *newest = content().rowText(rows);
+    newest->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), newest);
+    model->appendAnswer(QStringLiteral("\n\nOne more"));
+    layOut();
+    ASSERT_EQ(content().rowCount(), rows + 2);
+    EXPECT_EQ(QApplication::focusWidget(), newest);
+}
+
 TEST_F(AnswerPanelTest, CopyPutsTheRawAnswerOnTheClipboard)
 {
     const QString raw = QStringLiteral("## Plan\n- **one**\n```\nx = 1\n```");

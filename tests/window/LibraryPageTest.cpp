@@ -5,6 +5,7 @@
 
 #include "window/GrowingTextEdit.h"
 #include "window/LibraryCard.h"
+#include "window/LibraryList.h"
 #include "window/LibraryPage.h"
 #include "window/QtFileDialogs.h"
 #include "window/RecordDetail.h"
@@ -30,11 +31,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -74,6 +79,21 @@ QString contents(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QList<SessionRecord> rounds(int count)
+{
+    QList<SessionRecord> records;
+    for (int i = 0; i < count; ++i)
+        records.append(recordSaying(QStringLiteral("Round %1").arg(i),
+                                    { "queues and retries", "a second answer" }));
+    return records;
+}
+
+qsizetype shownCards(const LibraryPage *page)
+{
+    const auto cards = page->findChildren<LibraryCard *>();
+    return std::ranges::count_if(cards, [](const LibraryCard *card) { return card->isVisible(); });
 }
 
 // The columns of `image` that hold ink, as runs of [first, last], left to right,
@@ -594,4 +614,112 @@ TEST(LibraryPage, aRecordNotSavedYetCarriesItsTagUntilItIsSaved)
     window.model->setUnsavedRecords({});
     window.settle();
     EXPECT_FALSE(tag->isVisible());
+}
+
+// Hundreds of records list in a scrolling page whose height counts them all,
+// yet a keystroke that hides every card and brings them back shows, lays out
+// and makes only the cards of the rows in view and a view's height either
+// side; scrolling brings the cards of the rows it reaches. In both directions
+// the cards fill the list's width.
+TEST(LibraryPage, aKeystrokeOverManyRecordsLaysOutOnlyTheCardsNearTheView)
+{
+    for (const char *locale : { "en", "ar" }) {
+        SCOPED_TRACE(locale);
+        WindowFixture window;
+        window.model->setLocale(QString::fromLatin1(locale));
+        constexpr int count = 300;
+        window.model->setRecords(rounds(count));
+        LibraryPage *page = libraryOf(window);
+        ASSERT_NE(page, nullptr);
+        auto *scroll = window.find<QScrollArea>(QStringLiteral("window.scroll"));
+        auto *list = window.find<LibraryList>(QStringLiteral("library.list"));
+        ASSERT_EQ(page->listedCount(), count);
+        ASSERT_FALSE(page->cards().empty());
+        const int view = scroll->viewport()->height();
+        const int row = page->cards().front()->height() + LibraryList::spacing;
+        // Three views' worth of rows, and a card cut at each end.
+        const qsizetype bound = 3 * view / row + 2;
+        EXPECT_LE(page->findChildren<LibraryCard *>().size(), bound);
+        EXPECT_GE(scroll->verticalScrollBar()->maximum(), count * row - 2 * view)
+            << "the rows without a card count in the page's height";
+        for (const LibraryCard *card : page->cards())
+            EXPECT_EQ(card->geometry(), QRect(0, card->y(), list->width(), card->height()));
+
+        auto *search = window.find<QLineEdit>(QStringLiteral("library.search"));
+        QTest::keyClick(search, Qt::Key_Z);
+        window.settle();
+        EXPECT_EQ(page->listedCount(), 0);
+        EXPECT_EQ(shownCards(page), 0);
+        QTest::keyClick(search, Qt::Key_Backspace);
+        window.settle();
+        EXPECT_EQ(page->listedCount(), count);
+        EXPECT_EQ(shownCards(page), qsizetype(page->cards().size()));
+        EXPECT_LE(page->findChildren<LibraryCard *>().size(), bound)
+            << "the cards come back, none new";
+
+        const QList<SessionRecord> listed = window.model->filteredRecords();
+        for (int i = 0; i < 3; ++i) {
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+            window.settle();
+        }
+        const LibraryCard *last = page->card(listed.last().id);
+        ASSERT_NE(last, nullptr);
+        const QRect inView(last->mapTo(scroll->viewport(), QPoint(0, 0)), last->size());
+        EXPECT_TRUE(scroll->viewport()->rect().contains(inView));
+        EXPECT_EQ(page->card(listed.first().id), nullptr);
+        EXPECT_LE(shownCards(page), bound);
+        window.picture(QStringLiteral("library-many-end-") + QString::fromLatin1(locale));
+    }
+}
+
+// Cards are made as their rows come near the view, in whatever order a search
+// and the scrolling bring them, and a detail as its card opens; Tab still goes
+// from the search through the rows top to bottom, into the open card's detail
+// before the next card, and on past the rows the view held at first.
+TEST(LibraryPage, tabWalksTheRowsInTheirOrderWhateverOrderTheirCardsWereMadeIn)
+{
+    WindowFixture window;
+    constexpr int count = 60;
+    window.model->setRecords(rounds(count));
+    LibraryPage *page = libraryOf(window);
+    ASSERT_NE(page, nullptr);
+    window.view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.view.get()));
+    auto *search = window.find<QLineEdit>(QStringLiteral("library.search"));
+    search->setFocus(Qt::TabFocusReason);
+    // Only the later rows match, so their cards are made first.
+    QTest::keyClicks(search, QStringLiteral("Round 5"));
+    window.settle();
+    ASSERT_LT(page->listedCount(), count);
+    QTest::keyClick(search, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(search, Qt::Key_Backspace);
+    window.settle();
+    ASSERT_EQ(page->listedCount(), count);
+    const QList<SessionRecord> listed = window.model->filteredRecords();
+    const int opened = 2;
+    toggle(page->card(listed[opened].id));
+    window.settle();
+    ASSERT_NE(page->card(listed[opened].id)->detail(), nullptr);
+
+    search->setFocus(Qt::TabFocusReason);
+    QList<QUuid> reached;
+    bool inDetail = false;
+    for (int press = 0; press < 300 && reached.size() < 40; ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        window.settle();
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        const LibraryCard *card = nullptr;
+        for (QWidget *up = focus; up && !card; up = up->parentWidget())
+            card = qobject_cast<LibraryCard *>(up);
+        ASSERT_NE(card, nullptr) << "Tab left the rows at " << reached.size();
+        if (reached.isEmpty() || reached.last() != card->id())
+            reached.append(card->id());
+        const RecordDetail *detail = card->detail();
+        inDetail = inDetail || (detail && detail->isAncestorOf(focus));
+    }
+    ASSERT_EQ(reached.size(), 40);
+    for (int i = 0; i < reached.size(); ++i)
+        EXPECT_EQ(reached[i], listed[i].id) << "row " << i;
+    EXPECT_TRUE(inDetail);
 }
