@@ -5,24 +5,57 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/log.h>
+#include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
+
+#include <algorithm>
+
+namespace {
+
+// The part of a frame of `frame` size that covers `target` with its aspect
+// kept, centred, on whole chroma samples so that the planes can be cut by
+// moving their starts alone.
+QRect coverCrop(QSize frame, QSize target, const AVPixFmtDescriptor &format)
+{
+    const double scale = std::max(double(target.width()) / frame.width(),
+                                  double(target.height()) / frame.height());
+    const int across = (1 << format.log2_chroma_w) - 1;
+    const int down = (1 << format.log2_chroma_h) - 1;
+    const int x
+        = (frame.width() - std::min(frame.width(), int(target.width() / scale))) / 2 & ~across;
+    const int y
+        = (frame.height() - std::min(frame.height(), int(target.height() / scale))) / 2 & ~down;
+    return { x, y, frame.width() - 2 * x, frame.height() - 2 * y };
+}
+
+} // namespace
 
 std::unique_ptr<ClipDecoder> ClipDecoder::open(const QString &path)
 {
     // A broken clip only leaves its layer out: the libraries say nothing.
     av_log_set_level(AV_LOG_QUIET);
     std::unique_ptr<ClipDecoder> clip(new ClipDecoder);
-    if (avformat_open_input(&clip->m_format, QFile::encodeName(path).constData(), nullptr, nullptr)
-            < 0
-        || avformat_find_stream_info(clip->m_format, nullptr) < 0)
+    // The container is known, and MP4 states its streams in its header: no
+    // probing of every format, and no trial decoding to learn the streams,
+    // each of which touches tables and frames that stay resident.
+    if (avformat_open_input(&clip->m_format, QFile::encodeName(path).constData(),
+                            av_find_input_format("mp4"), nullptr)
+        < 0)
         return nullptr;
-    const AVCodec *codec = nullptr;
-    clip->m_stream = av_find_best_stream(clip->m_format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
-    if (clip->m_stream < 0 || !codec)
+    for (unsigned i = 0; i < clip->m_format->nb_streams; ++i)
+        if (clip->m_format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+            clip->m_stream = int(i);
+            break;
+        }
+    if (clip->m_stream < 0)
         return nullptr;
     const AVStream *stream = clip->m_format->streams[clip->m_stream];
+    const AVCodec *codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (!codec)
+        return nullptr;
     clip->m_codec = avcodec_alloc_context3(codec);
     clip->m_frame = av_frame_alloc();
     clip->m_packet = av_packet_alloc();
@@ -53,18 +86,18 @@ QSize ClipDecoder::frameSize() const
     return { m_codec->width, m_codec->height };
 }
 
-QImage ClipDecoder::next(QSize size)
+bool ClipDecoder::next(QImage &image)
 {
     if (m_failed)
-        return {};
+        return false;
     if (receive())
-        return convert(size);
+        return convert(image);
     // A clip that yields no frame from its start on is unreadable.
     if (m_failed || !rewind() || !receive()) {
         m_failed = true;
-        return {};
+        return false;
     }
-    return convert(size);
+    return convert(image);
 }
 
 bool ClipDecoder::receive()
@@ -108,23 +141,40 @@ bool ClipDecoder::rewind()
     return true;
 }
 
-QImage ClipDecoder::convert(QSize size)
+bool ClipDecoder::convert(QImage &image)
 {
-    const int width = m_frame->width;
-    const int height = m_frame->height;
-    if (size.isEmpty())
-        size = QSize(width, height);
-    m_scaler = sws_getCachedContext(m_scaler, width, height, AVPixelFormat(m_frame->format),
-                                    size.width(), size.height(), AV_PIX_FMT_RGB32, SWS_BILINEAR,
-                                    nullptr, nullptr, nullptr);
-    QImage image(size, QImage::Format_RGB32);
-    if (!m_scaler || image.isNull()) {
+    const AVPixFmtDescriptor *format = av_pix_fmt_desc_get(AVPixelFormat(m_frame->format));
+    if (image.isNull()
+        || (image.format() != QImage::Format_RGB32
+            && image.format() != QImage::Format_ARGB32_Premultiplied)
+        || !format || (format->flags & (AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_BITSTREAM))) {
+        av_frame_unref(m_frame);
         m_failed = true;
-        return {};
+        return false;
+    }
+    const QRect crop = coverCrop(QSize(m_frame->width, m_frame->height), image.size(), *format);
+    // The cut is made by starting each plane at the crop's corner, as its
+    // own subsampling places it.
+    int steps[4];
+    av_image_fill_max_pixsteps(steps, nullptr, format);
+    const uint8_t *planes[4] = {};
+    for (int plane = 0; plane < 4 && m_frame->data[plane]; ++plane) {
+        const bool chroma = plane == 1 || plane == 2;
+        const int x = chroma ? crop.x() >> format->log2_chroma_w : crop.x();
+        const int y = chroma ? crop.y() >> format->log2_chroma_h : crop.y();
+        planes[plane] = m_frame->data[plane] + y * m_frame->linesize[plane] + x * steps[plane];
+    }
+    m_scaler = sws_getCachedContext(m_scaler, crop.width(), crop.height(),
+                                    AVPixelFormat(m_frame->format), image.width(), image.height(),
+                                    AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (!m_scaler) {
+        av_frame_unref(m_frame);
+        m_failed = true;
+        return false;
     }
     uint8_t *target[] = { image.bits() };
     const int stride[] = { int(image.bytesPerLine()) };
-    sws_scale(m_scaler, m_frame->data, m_frame->linesize, 0, height, target, stride);
+    sws_scale(m_scaler, planes, m_frame->linesize, 0, crop.height(), target, stride);
     av_frame_unref(m_frame);
-    return image;
+    return true;
 }

@@ -11,10 +11,10 @@ struct AVFrame;
 struct AVPacket;
 struct SwsContext;
 
-// A short video clip decoded in software on the calling thread, one frame
-// at a time, starting over after its last frame. No hardware decoder is
-// probed and no graphics stack is loaded: the clips are small enough for
-// the processor alone.
+// A short MP4 clip decoded in software on the calling thread, one frame at
+// a time, starting over after its last frame. No hardware decoder is probed,
+// no other container is tried and no graphics stack is loaded: the clips are
+// small enough for the processor alone.
 class ClipDecoder {
 public:
     // Absent when the file cannot be read as a video.
@@ -23,9 +23,12 @@ public:
     ClipDecoder &operator=(const ClipDecoder &) = delete;
     ~ClipDecoder();
 
-    // The next frame scaled to `size` (its own size when empty), the first
-    // one again after the last; null when the clip turns out unreadable.
-    QImage next(QSize size = {});
+    // Decodes the next frame, the first one again after the last, into
+    // `image` (Format_RGB32 or Format_ARGB32_Premultiplied, opaque): the frame
+    // covers the whole image with its aspect kept and the overflow cut off
+    // evenly, written over the image's own pixels. False when the clip turns
+    // out unreadable or the image is of another format.
+    bool next(QImage &image);
     // The size the clip's frames are encoded at.
     QSize frameSize() const;
     // Seconds from one frame to the next.
@@ -37,7 +40,7 @@ private:
     // failure (`m_failed`).
     bool receive();
     bool rewind();
-    QImage convert(QSize size);
+    bool convert(QImage &image);
 
     AVFormatContext *m_format = nullptr;
     AVCodecContext *m_codec = nullptr;
