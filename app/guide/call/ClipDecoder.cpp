@@ -4,7 +4,6 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/log.h>
 #include <libavutil/pixdesc.h>
@@ -12,6 +11,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -35,40 +35,42 @@ QRect coverCrop(QSize frame, QSize target, const AVPixFmtDescriptor &format)
 
 std::unique_ptr<ClipDecoder> ClipDecoder::open(const QString &path)
 {
-    // A broken clip only leaves its layer out: the libraries say nothing.
+    // A broken clip only leaves its layer out: the library says nothing.
     av_log_set_level(AV_LOG_QUIET);
+    QFile file(path);
+    // The guide's loops are tens of kilobytes: read whole, and anything far
+    // larger is not one of them.
+    constexpr qint64 largest = 16 * 1024 * 1024;
+    if (!file.open(QIODevice::ReadOnly) || file.size() > largest)
+        return nullptr;
     std::unique_ptr<ClipDecoder> clip(new ClipDecoder);
-    // The container is known, and MP4 states its streams in its header: no
-    // probing of every format, and no trial decoding to learn the streams,
-    // each of which touches tables and frames that stay resident.
-    if (avformat_open_input(&clip->m_format, QFile::encodeName(path).constData(),
-                            av_find_input_format("mp4"), nullptr)
-        < 0)
+    clip->m_file = file.readAll();
+    auto track = Mp4VideoTrack::read(clip->m_file);
+    if (!track || track->frameInterval <= 0)
         return nullptr;
-    for (unsigned i = 0; i < clip->m_format->nb_streams; ++i)
-        if (clip->m_format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
-            clip->m_stream = int(i);
-            break;
-        }
-    if (clip->m_stream < 0)
-        return nullptr;
-    const AVStream *stream = clip->m_format->streams[clip->m_stream];
-    const AVCodec *codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    clip->m_track = std::move(*track);
+    const AVCodec *codec = avcodec_find_decoder(AV_CODEC_ID_H264);
     if (!codec)
         return nullptr;
     clip->m_codec = avcodec_alloc_context3(codec);
     clip->m_frame = av_frame_alloc();
     clip->m_packet = av_packet_alloc();
-    if (!clip->m_codec || !clip->m_frame || !clip->m_packet
-        || avcodec_parameters_to_context(clip->m_codec, stream->codecpar) < 0)
+    if (!clip->m_codec || !clip->m_frame || !clip->m_packet)
         return nullptr;
+    const QByteArray &configuration = clip->m_track.configuration;
+    clip->m_codec->extradata = static_cast<uint8_t *>(
+        av_mallocz(size_t(configuration.size()) + AV_INPUT_BUFFER_PADDING_SIZE));
+    if (!clip->m_codec->extradata)
+        return nullptr;
+    std::memcpy(clip->m_codec->extradata, configuration.constData(), size_t(configuration.size()));
+    clip->m_codec->extradata_size = int(configuration.size());
+    clip->m_codec->width = clip->m_track.frameSize.width();
+    clip->m_codec->height = clip->m_track.frameSize.height();
     // One thread: a frame of these clips decodes in about a millisecond,
     // and each extra thread would hold frames of its own.
     clip->m_codec->thread_count = 1;
     if (avcodec_open2(clip->m_codec, codec, nullptr) < 0)
         return nullptr;
-    if (stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0)
-        clip->m_frameInterval = av_q2d(av_inv_q(stream->avg_frame_rate));
     return clip;
 }
 
@@ -78,12 +80,11 @@ ClipDecoder::~ClipDecoder()
     av_packet_free(&m_packet);
     av_frame_free(&m_frame);
     avcodec_free_context(&m_codec);
-    avformat_close_input(&m_format);
 }
 
 QSize ClipDecoder::frameSize() const
 {
-    return { m_codec->width, m_codec->height };
+    return m_track.frameSize;
 }
 
 bool ClipDecoder::next(QImage &image)
@@ -93,7 +94,10 @@ bool ClipDecoder::next(QImage &image)
     if (receive())
         return convert(image);
     // A clip that yields no frame from its start on is unreadable.
-    if (m_failed || !rewind() || !receive()) {
+    if (m_failed)
+        return false;
+    rewind();
+    if (!receive()) {
         m_failed = true;
         return false;
     }
@@ -112,19 +116,20 @@ bool ClipDecoder::receive()
             m_failed = true;
             return false;
         }
-        const int read = av_read_frame(m_format, m_packet);
-        if (read == AVERROR_EOF) {
+        if (m_nextSample >= m_track.samples.size()) {
             // Drains the frames the decoder still holds.
-            if (avcodec_send_packet(m_codec, nullptr) < 0)
+            if (m_drained || avcodec_send_packet(m_codec, nullptr) < 0)
                 return false;
+            m_drained = true;
             continue;
         }
-        if (read < 0) {
+        const Mp4VideoTrack::Sample sample = m_track.samples[m_nextSample++];
+        if (av_new_packet(m_packet, int(sample.size)) < 0) {
             m_failed = true;
             return false;
         }
-        const int sent
-            = m_packet->stream_index == m_stream ? avcodec_send_packet(m_codec, m_packet) : 0;
+        std::memcpy(m_packet->data, m_file.constData() + sample.offset, size_t(sample.size));
+        const int sent = avcodec_send_packet(m_codec, m_packet);
         av_packet_unref(m_packet);
         if (sent < 0 && sent != AVERROR(EAGAIN)) {
             m_failed = true;
@@ -133,12 +138,11 @@ bool ClipDecoder::receive()
     }
 }
 
-bool ClipDecoder::rewind()
+void ClipDecoder::rewind()
 {
-    if (av_seek_frame(m_format, m_stream, 0, AVSEEK_FLAG_BACKWARD) < 0)
-        return false;
+    m_nextSample = 0;
+    m_drained = false;
     avcodec_flush_buffers(m_codec);
-    return true;
 }
 
 bool ClipDecoder::convert(QImage &image)

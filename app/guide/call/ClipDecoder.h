@@ -1,20 +1,22 @@
 #pragma once
 
+#include "guide/call/Mp4VideoTrack.h"
+
 #include <QImage>
 #include <QString>
 
 #include <memory>
 
 struct AVCodecContext;
-struct AVFormatContext;
 struct AVFrame;
 struct AVPacket;
 struct SwsContext;
 
-// A short MP4 clip decoded in software on the calling thread, one frame at
-// a time, starting over after its last frame. No hardware decoder is probed,
-// no other container is tried and no graphics stack is loaded: the clips are
-// small enough for the processor alone.
+// A short H.264 clip in an MP4 file, read whole and decoded in software on
+// the calling thread, one frame at a time, starting over after its last
+// frame. Only the decoder is FFmpeg's: no container library with its many
+// formats and protocols is loaded, no hardware decoder is probed and no
+// graphics stack either; the clips are small enough for the processor alone.
 class ClipDecoder {
 public:
     // Absent when the file cannot be read as a video.
@@ -32,22 +34,25 @@ public:
     // The size the clip's frames are encoded at.
     QSize frameSize() const;
     // Seconds from one frame to the next.
-    double frameInterval() const { return m_frameInterval; }
+    double frameInterval() const { return m_track.frameInterval; }
 
 private:
     ClipDecoder() = default;
     // A decoded frame waiting in `m_frame`, or false at the clip's end or a
     // failure (`m_failed`).
     bool receive();
-    bool rewind();
+    void rewind();
     bool convert(QImage &image);
 
-    AVFormatContext *m_format = nullptr;
+    QByteArray m_file;
+    Mp4VideoTrack m_track;
+    // The sample to send the decoder next; past the last one, the decoder
+    // is drained.
+    size_t m_nextSample = 0;
+    bool m_drained = false;
     AVCodecContext *m_codec = nullptr;
     AVFrame *m_frame = nullptr;
     AVPacket *m_packet = nullptr;
     SwsContext *m_scaler = nullptr;
-    int m_stream = -1;
-    double m_frameInterval = 1.0 / 25;
     bool m_failed = false;
 };
