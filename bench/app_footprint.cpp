@@ -96,8 +96,9 @@ QStringList graphicsStack(qint64 pid)
     return found;
 }
 
-// Context switches of a process's threads so far: of its main thread and of
-// all its threads together.
+// Context switches of a process's threads so far: the voluntary ones of its
+// main thread (its own waits, which a busy machine does not add to) and all
+// of all its threads together.
 std::pair<qint64, qint64> contextSwitches(qint64 pid)
 {
     qint64 main = 0;
@@ -107,15 +108,15 @@ std::pair<qint64, qint64> contextSwitches(qint64 pid)
         QFile status(tasks.filePath(task + QStringLiteral("/status")));
         if (!status.open(QIODevice::ReadOnly))
             continue;
-        qint64 switches = 0;
         const QString text = QString::fromLatin1(status.readAll());
-        auto matches
-            = QRegularExpression(QStringLiteral("ctxt_switches:\\s+(\\d+)")).globalMatch(text);
-        while (matches.hasNext())
-            switches += matches.next().captured(1).toLongLong();
-        all += switches;
-        if (task.toLongLong() == pid)
-            main = switches;
+        auto matches = QRegularExpression(QStringLiteral("(\\w*)_ctxt_switches:\\s+(\\d+)"))
+                           .globalMatch(text);
+        while (matches.hasNext()) {
+            const auto match = matches.next();
+            all += match.captured(2).toLongLong();
+            if (task.toLongLong() == pid && match.captured(1) == QStringLiteral("voluntary"))
+                main = match.captured(2).toLongLong();
+        }
     }
     return { main, all };
 }
@@ -332,12 +333,13 @@ void firstStart(benchmark::State &state)
             stop(app);
             const double ratio = minimalMiB > 0 ? appMiB / minimalMiB : 0;
             worstRatio = std::max(worstRatio, ratio);
-            std::printf("first start, round %d (load %s): tesrano %.1f MiB, minimal window %.1f "
-                        "MiB, ratio %.2f (goal <= 2.5); %d threads; graphics stack: %s; context "
-                        "switches over %.0f s: %lld on the main thread, %lld in all\n",
-                        round + 1, qPrintable(loadAverage()), appMiB, minimalMiB, ratio, threads,
-                        graphics.isEmpty() ? "none" : qPrintable(graphics.join(u' ')),
-                        switchSeconds, after.first - before.first, after.second - before.second);
+            std::printf(
+                "first start, round %d (load %s): tesrano %.1f MiB, minimal window %.1f "
+                "MiB, ratio %.2f (goal <= 2.5); %d threads; graphics stack: %s; context "
+                "switches over %.0f s: %lld voluntary ones on the main thread, %lld in all\n",
+                round + 1, qPrintable(loadAverage()), appMiB, minimalMiB, ratio, threads,
+                graphics.isEmpty() ? "none" : qPrintable(graphics.join(u' ')), switchSeconds,
+                after.first - before.first, after.second - before.second);
         }
     }
     state.counters["first_start_worst_rss_ratio"] = worstRatio;
