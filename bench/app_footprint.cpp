@@ -2,8 +2,9 @@
 // scripts/with-services:
 //   - peak resident memory of a first start of tesrano (the guide's welcome
 //     with its example call playing) after 10 s, next to a minimal Qt Widgets
-//     window started beside it, over three rounds, with its threads and
-//     whether a graphics stack was loaded;
+//     window started beside it, over three rounds, with its threads,
+//     whether a graphics stack was loaded and its context switches over the
+//     next 5 s while the clips play;
 //   - peak resident memory of tesrano (guide complete, against a local
 //     backend) after 10 s idle, next to a minimal Qt Widgets window;
 //   - CPU time of tesrano over 60 s of listening to both tracks while audio
@@ -41,11 +42,13 @@
 #include <algorithm>
 #include <cmath>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
 constexpr double idleSeconds = 10;
 constexpr double listeningSeconds = 60;
+constexpr double switchSeconds = 5;
 
 // Peak resident set of a process, in MiB.
 double peakResidentMiB(qint64 pid)
@@ -91,6 +94,31 @@ QStringList graphicsStack(qint64 pid)
         if (text.contains(QLatin1String(library)))
             found.append(QString::fromLatin1(library));
     return found;
+}
+
+// Context switches of a process's threads so far: the voluntary ones of its
+// main thread (its own waits, which a busy machine does not add to) and all
+// of all its threads together.
+std::pair<qint64, qint64> contextSwitches(qint64 pid)
+{
+    qint64 main = 0;
+    qint64 all = 0;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile status(tasks.filePath(task + QStringLiteral("/status")));
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        const QString text = QString::fromLatin1(status.readAll());
+        auto matches = QRegularExpression(QStringLiteral("(\\w*)_ctxt_switches:\\s+(\\d+)"))
+                           .globalMatch(text);
+        while (matches.hasNext()) {
+            const auto match = matches.next();
+            all += match.captured(2).toLongLong();
+            if (task.toLongLong() == pid && match.captured(1) == QStringLiteral("voluntary"))
+                main = match.captured(2).toLongLong();
+        }
+    }
+    return { main, all };
 }
 
 QString loadAverage()
@@ -298,13 +326,20 @@ void firstStart(benchmark::State &state)
             const int threads = threadCount(app.processId());
             const QStringList graphics = graphicsStack(app.processId());
             stop(minimal);
+            // While the guide's clips play.
+            const auto before = contextSwitches(app.processId());
+            waitFor(switchSeconds);
+            const auto after = contextSwitches(app.processId());
             stop(app);
             const double ratio = minimalMiB > 0 ? appMiB / minimalMiB : 0;
             worstRatio = std::max(worstRatio, ratio);
-            std::printf("first start, round %d (load %s): tesrano %.1f MiB, minimal window %.1f "
-                        "MiB, ratio %.2f (goal <= 2.5); %d threads; graphics stack: %s\n",
-                        round + 1, qPrintable(loadAverage()), appMiB, minimalMiB, ratio, threads,
-                        graphics.isEmpty() ? "none" : qPrintable(graphics.join(u' ')));
+            std::printf(
+                "first start, round %d (load %s): tesrano %.1f MiB, minimal window %.1f "
+                "MiB, ratio %.2f (goal <= 2.5); %d threads; graphics stack: %s; context "
+                "switches over %.0f s: %lld voluntary ones on the main thread, %lld in all\n",
+                round + 1, qPrintable(loadAverage()), appMiB, minimalMiB, ratio, threads,
+                graphics.isEmpty() ? "none" : qPrintable(graphics.join(u' ')), switchSeconds,
+                after.first - before.first, after.second - before.second);
         }
     }
     state.counters["first_start_worst_rss_ratio"] = worstRatio;

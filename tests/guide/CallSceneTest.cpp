@@ -66,8 +66,6 @@ struct FillCase {
     QSizeF image;
     QSizeF target;
     QRectF source;
-    // The size a frame is converted to for this target.
-    QSize cover;
 };
 
 class AspectFill : public testing::TestWithParam<FillCase> { };
@@ -77,35 +75,14 @@ TEST_P(AspectFill, coversTheTargetAndCutsTheOverflowEvenly)
     EXPECT_EQ(OnboardingVideo::fillSource(GetParam().image, GetParam().target), GetParam().source);
 }
 
-TEST_P(AspectFill, aFrameConvertedToTheCoverSizeIsDrawnWithoutScaling)
-{
-    const QSize cover
-        = OnboardingVideo::coverSize(GetParam().image.toSize(), GetParam().target.toSize());
-    EXPECT_EQ(cover, GetParam().cover);
-    if (!cover.isEmpty()) {
-        EXPECT_EQ(OnboardingVideo::fillSource(QSizeF(cover), GetParam().target).size(),
-                  GetParam().target);
-    }
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Sizes, AspectFill,
     testing::Values(
-        FillCase {
-            "sameAspectTakesAll", { 480, 360 }, { 240, 180 }, { 0, 0, 480, 360 }, { 240, 180 } },
-        FillCase { "widerTileCutsTopAndBottom",
-                   { 480, 360 },
-                   { 300, 150 },
-                   { 0, 60, 480, 240 },
-                   { 300, 225 } },
-        FillCase { "tallerTileCutsTheSides",
-                   { 480, 360 },
-                   { 180, 180 },
-                   { 60, 0, 360, 360 },
-                   { 240, 180 } },
-        FillCase {
-            "largerTileScalesUp", { 480, 360 }, { 960, 720 }, { 0, 0, 480, 360 }, { 960, 720 } },
-        FillCase { "emptyTargetDrawsNothing", { 480, 360 }, { 0, 100 }, {}, {} }),
+        FillCase { "sameAspectTakesAll", { 480, 360 }, { 240, 180 }, { 0, 0, 480, 360 } },
+        FillCase { "widerTileCutsTopAndBottom", { 480, 360 }, { 300, 150 }, { 0, 60, 480, 240 } },
+        FillCase { "tallerTileCutsTheSides", { 480, 360 }, { 180, 180 }, { 60, 0, 360, 360 } },
+        FillCase { "largerTileScalesUp", { 480, 360 }, { 960, 720 }, { 0, 0, 480, 360 } },
+        FillCase { "emptyTargetDrawsNothing", { 480, 360 }, { 0, 100 }, {} }),
     CaseName());
 
 // A tile on its own at a size the call scene gives it.
@@ -164,6 +141,50 @@ TEST(ParticipantMedia, hidingReleasesTheDecoderAndShowingAgainStartsAnew)
     tile.tile.show();
     ASSERT_TRUE(tile.media().playing());
     EXPECT_EQ(tile.media().framesShown(), 0);
+}
+
+// Counts the paint events a widget receives.
+struct PaintCounter : QObject {
+    explicit PaintCounter(QWidget &widget) { widget.installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+    int paints = 0;
+};
+
+TEST(ParticipantMedia, aNewFrameRepaintsTheFrameAloneWithTheWindowInItsCorners)
+{
+    // The tile in a call window that draws itself, as the guide shows it.
+    CallScene scene(mediaFolder, false);
+    scene.sync(english);
+    scene.setVideoHeight(225);
+    scene.resize(630, scene.heightFor(225));
+    scene.show();
+    OnboardingVideo &media = *scene.candidate()->media();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return media.framesShown() >= 2; }, 5000));
+    QApplication::processEvents();
+
+    PaintCounter window(scene);
+    PaintCounter tile(*scene.candidate());
+    PaintCounter video(media);
+    const qint64 shown = media.framesShown();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return media.framesShown() >= shown + 5; }, 5000));
+    QApplication::processEvents();
+    EXPECT_GE(video.paints, 4);
+    EXPECT_EQ(tile.paints, 0);
+    EXPECT_EQ(window.paints, 0);
+
+    // The frame fills the tile up to its rounding, and the window shows
+    // beyond it.
+    const QImage picture = scene.candidate()->grab().toImage();
+    EXPECT_EQ(picture.pixelColor(0, 0), CallScene::windowColor());
+    EXPECT_EQ(picture.pixelColor(picture.width() - 1, picture.height() - 1),
+              CallScene::windowColor());
+    EXPECT_NE(picture.pixelColor(picture.width() / 2, 2), CallScene::windowColor());
+    EXPECT_NE(picture.pixelColor(2, picture.height() / 2), CallScene::windowColor());
 }
 
 TEST(ParticipantMedia, underReducedMotionTheStillStandsAlone)

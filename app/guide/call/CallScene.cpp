@@ -102,6 +102,11 @@ void CallScene::placeTiles()
     m_interviewer->setGeometry(trailing, top, tileWidth, tileHeight);
 }
 
+QColor CallScene::windowColor()
+{
+    return colorFromHex(0x181B20);
+}
+
 void CallScene::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -109,7 +114,7 @@ void CallScene::paintEvent(QPaintEvent *)
     const QRectF bounds(rect());
     QPainterPath shape;
     shape.addRoundedRect(bounds, cornerRadius, cornerRadius);
-    painter.fillPath(shape, colorFromHex(0x181B20));
+    painter.fillPath(shape, windowColor());
     painter.setPen(QPen(white(0.07), 1));
     painter.drawPath(shape);
 

@@ -29,6 +29,9 @@ public:
     int titleBarHeight() const;
     int bottomBarHeight() const;
 
+    // The colour of the window the tiles stand on.
+    static QColor windowColor();
+
     static constexpr double cornerRadius = 16;
     static constexpr int inset = 10;
 

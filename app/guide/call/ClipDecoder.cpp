@@ -4,38 +4,73 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/log.h>
+#include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// The part of a frame of `frame` size that covers `target` with its aspect
+// kept, centred, on whole chroma samples so that the planes can be cut by
+// moving their starts alone.
+QRect coverCrop(QSize frame, QSize target, const AVPixFmtDescriptor &format)
+{
+    const double scale = std::max(double(target.width()) / frame.width(),
+                                  double(target.height()) / frame.height());
+    const int across = (1 << format.log2_chroma_w) - 1;
+    const int down = (1 << format.log2_chroma_h) - 1;
+    const int x
+        = (frame.width() - std::min(frame.width(), int(target.width() / scale))) / 2 & ~across;
+    const int y
+        = (frame.height() - std::min(frame.height(), int(target.height() / scale))) / 2 & ~down;
+    return { x, y, frame.width() - 2 * x, frame.height() - 2 * y };
+}
+
+} // namespace
+
 std::unique_ptr<ClipDecoder> ClipDecoder::open(const QString &path)
 {
-    // A broken clip only leaves its layer out: the libraries say nothing.
+    // A broken clip only leaves its layer out: the library says nothing.
     av_log_set_level(AV_LOG_QUIET);
+    QFile file(path);
+    // The guide's loops are tens of kilobytes: read whole, and anything far
+    // larger is not one of them.
+    constexpr qint64 largest = 16 * 1024 * 1024;
+    if (!file.open(QIODevice::ReadOnly) || file.size() > largest)
+        return nullptr;
     std::unique_ptr<ClipDecoder> clip(new ClipDecoder);
-    if (avformat_open_input(&clip->m_format, QFile::encodeName(path).constData(), nullptr, nullptr)
-            < 0
-        || avformat_find_stream_info(clip->m_format, nullptr) < 0)
+    clip->m_file = file.readAll();
+    auto track = Mp4VideoTrack::read(clip->m_file);
+    if (!track || track->frameInterval <= 0)
         return nullptr;
-    const AVCodec *codec = nullptr;
-    clip->m_stream = av_find_best_stream(clip->m_format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
-    if (clip->m_stream < 0 || !codec)
+    clip->m_track = std::move(*track);
+    const AVCodec *codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+    if (!codec)
         return nullptr;
-    const AVStream *stream = clip->m_format->streams[clip->m_stream];
     clip->m_codec = avcodec_alloc_context3(codec);
     clip->m_frame = av_frame_alloc();
     clip->m_packet = av_packet_alloc();
-    if (!clip->m_codec || !clip->m_frame || !clip->m_packet
-        || avcodec_parameters_to_context(clip->m_codec, stream->codecpar) < 0)
+    if (!clip->m_codec || !clip->m_frame || !clip->m_packet)
         return nullptr;
+    const QByteArray &configuration = clip->m_track.configuration;
+    clip->m_codec->extradata = static_cast<uint8_t *>(
+        av_mallocz(size_t(configuration.size()) + AV_INPUT_BUFFER_PADDING_SIZE));
+    if (!clip->m_codec->extradata)
+        return nullptr;
+    std::memcpy(clip->m_codec->extradata, configuration.constData(), size_t(configuration.size()));
+    clip->m_codec->extradata_size = int(configuration.size());
+    clip->m_codec->width = clip->m_track.frameSize.width();
+    clip->m_codec->height = clip->m_track.frameSize.height();
     // One thread: a frame of these clips decodes in about a millisecond,
     // and each extra thread would hold frames of its own.
     clip->m_codec->thread_count = 1;
     if (avcodec_open2(clip->m_codec, codec, nullptr) < 0)
         return nullptr;
-    if (stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0)
-        clip->m_frameInterval = av_q2d(av_inv_q(stream->avg_frame_rate));
     return clip;
 }
 
@@ -45,26 +80,28 @@ ClipDecoder::~ClipDecoder()
     av_packet_free(&m_packet);
     av_frame_free(&m_frame);
     avcodec_free_context(&m_codec);
-    avformat_close_input(&m_format);
 }
 
 QSize ClipDecoder::frameSize() const
 {
-    return { m_codec->width, m_codec->height };
+    return m_track.frameSize;
 }
 
-QImage ClipDecoder::next(QSize size)
+bool ClipDecoder::next(QImage &image)
 {
     if (m_failed)
-        return {};
+        return false;
     if (receive())
-        return convert(size);
+        return convert(image);
     // A clip that yields no frame from its start on is unreadable.
-    if (m_failed || !rewind() || !receive()) {
+    if (m_failed)
+        return false;
+    rewind();
+    if (!receive()) {
         m_failed = true;
-        return {};
+        return false;
     }
-    return convert(size);
+    return convert(image);
 }
 
 bool ClipDecoder::receive()
@@ -79,19 +116,20 @@ bool ClipDecoder::receive()
             m_failed = true;
             return false;
         }
-        const int read = av_read_frame(m_format, m_packet);
-        if (read == AVERROR_EOF) {
+        if (m_nextSample >= m_track.samples.size()) {
             // Drains the frames the decoder still holds.
-            if (avcodec_send_packet(m_codec, nullptr) < 0)
+            if (m_drained || avcodec_send_packet(m_codec, nullptr) < 0)
                 return false;
+            m_drained = true;
             continue;
         }
-        if (read < 0) {
+        const Mp4VideoTrack::Sample sample = m_track.samples[m_nextSample++];
+        if (av_new_packet(m_packet, int(sample.size)) < 0) {
             m_failed = true;
             return false;
         }
-        const int sent
-            = m_packet->stream_index == m_stream ? avcodec_send_packet(m_codec, m_packet) : 0;
+        std::memcpy(m_packet->data, m_file.constData() + sample.offset, size_t(sample.size));
+        const int sent = avcodec_send_packet(m_codec, m_packet);
         av_packet_unref(m_packet);
         if (sent < 0 && sent != AVERROR(EAGAIN)) {
             m_failed = true;
@@ -100,31 +138,47 @@ bool ClipDecoder::receive()
     }
 }
 
-bool ClipDecoder::rewind()
+void ClipDecoder::rewind()
 {
-    if (av_seek_frame(m_format, m_stream, 0, AVSEEK_FLAG_BACKWARD) < 0)
-        return false;
+    m_nextSample = 0;
+    m_drained = false;
     avcodec_flush_buffers(m_codec);
-    return true;
 }
 
-QImage ClipDecoder::convert(QSize size)
+bool ClipDecoder::convert(QImage &image)
 {
-    const int width = m_frame->width;
-    const int height = m_frame->height;
-    if (size.isEmpty())
-        size = QSize(width, height);
-    m_scaler = sws_getCachedContext(m_scaler, width, height, AVPixelFormat(m_frame->format),
-                                    size.width(), size.height(), AV_PIX_FMT_RGB32, SWS_BILINEAR,
-                                    nullptr, nullptr, nullptr);
-    QImage image(size, QImage::Format_RGB32);
-    if (!m_scaler || image.isNull()) {
+    const AVPixFmtDescriptor *format = av_pix_fmt_desc_get(AVPixelFormat(m_frame->format));
+    if (image.isNull()
+        || (image.format() != QImage::Format_RGB32
+            && image.format() != QImage::Format_ARGB32_Premultiplied)
+        || !format || (format->flags & (AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_BITSTREAM))) {
+        av_frame_unref(m_frame);
         m_failed = true;
-        return {};
+        return false;
+    }
+    const QRect crop = coverCrop(QSize(m_frame->width, m_frame->height), image.size(), *format);
+    // The cut is made by starting each plane at the crop's corner, as its
+    // own subsampling places it.
+    int steps[4];
+    av_image_fill_max_pixsteps(steps, nullptr, format);
+    const uint8_t *planes[4] = {};
+    for (int plane = 0; plane < 4 && m_frame->data[plane]; ++plane) {
+        const bool chroma = plane == 1 || plane == 2;
+        const int x = chroma ? crop.x() >> format->log2_chroma_w : crop.x();
+        const int y = chroma ? crop.y() >> format->log2_chroma_h : crop.y();
+        planes[plane] = m_frame->data[plane] + y * m_frame->linesize[plane] + x * steps[plane];
+    }
+    m_scaler = sws_getCachedContext(m_scaler, crop.width(), crop.height(),
+                                    AVPixelFormat(m_frame->format), image.width(), image.height(),
+                                    AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (!m_scaler) {
+        av_frame_unref(m_frame);
+        m_failed = true;
+        return false;
     }
     uint8_t *target[] = { image.bits() };
     const int stride[] = { int(image.bytesPerLine()) };
-    sws_scale(m_scaler, m_frame->data, m_frame->linesize, 0, height, target, stride);
+    sws_scale(m_scaler, planes, m_frame->linesize, 0, crop.height(), target, stride);
     av_frame_unref(m_frame);
-    return image;
+    return true;
 }

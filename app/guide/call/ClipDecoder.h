@@ -1,20 +1,22 @@
 #pragma once
 
+#include "guide/call/Mp4VideoTrack.h"
+
 #include <QImage>
 #include <QString>
 
 #include <memory>
 
 struct AVCodecContext;
-struct AVFormatContext;
 struct AVFrame;
 struct AVPacket;
 struct SwsContext;
 
-// A short video clip decoded in software on the calling thread, one frame
-// at a time, starting over after its last frame. No hardware decoder is
-// probed and no graphics stack is loaded: the clips are small enough for
-// the processor alone.
+// A short H.264 clip in an MP4 file, read whole and decoded in software on
+// the calling thread, one frame at a time, starting over after its last
+// frame. Only the decoder is FFmpeg's: no container library with its many
+// formats and protocols is loaded, no hardware decoder is probed and no
+// graphics stack either; the clips are small enough for the processor alone.
 class ClipDecoder {
 public:
     // Absent when the file cannot be read as a video.
@@ -23,28 +25,34 @@ public:
     ClipDecoder &operator=(const ClipDecoder &) = delete;
     ~ClipDecoder();
 
-    // The next frame scaled to `size` (its own size when empty), the first
-    // one again after the last; null when the clip turns out unreadable.
-    QImage next(QSize size = {});
+    // Decodes the next frame, the first one again after the last, into
+    // `image` (Format_RGB32 or Format_ARGB32_Premultiplied, opaque): the frame
+    // covers the whole image with its aspect kept and the overflow cut off
+    // evenly, written over the image's own pixels. False when the clip turns
+    // out unreadable or the image is of another format.
+    bool next(QImage &image);
     // The size the clip's frames are encoded at.
     QSize frameSize() const;
     // Seconds from one frame to the next.
-    double frameInterval() const { return m_frameInterval; }
+    double frameInterval() const { return m_track.frameInterval; }
 
 private:
     ClipDecoder() = default;
     // A decoded frame waiting in `m_frame`, or false at the clip's end or a
     // failure (`m_failed`).
     bool receive();
-    bool rewind();
-    QImage convert(QSize size);
+    void rewind();
+    bool convert(QImage &image);
 
-    AVFormatContext *m_format = nullptr;
+    QByteArray m_file;
+    Mp4VideoTrack m_track;
+    // The sample to send the decoder next; past the last one, the decoder
+    // is drained.
+    size_t m_nextSample = 0;
+    bool m_drained = false;
     AVCodecContext *m_codec = nullptr;
     AVFrame *m_frame = nullptr;
     AVPacket *m_packet = nullptr;
     SwsContext *m_scaler = nullptr;
-    int m_stream = -1;
-    double m_frameInterval = 1.0 / 25;
     bool m_failed = false;
 };

@@ -1,5 +1,6 @@
 #include "guide/call/ParticipantTile.h"
 
+#include "guide/call/CallScene.h"
 #include "guide/call/OnboardingVideo.h"
 #include "kit/DecorativeAccessibility.h"
 
@@ -57,8 +58,8 @@ private:
 
 ParticipantTile::ParticipantTile(const QString &mediaFolder, const QString &key, QString name,
                                  bool reduceMotion, QWidget *parent)
-    : QWidget(parent),
-      m_media(new OnboardingVideo(mediaFolder, key, reduceMotion, cornerRadius, this)),
+    : QWidget(parent), m_media(new OnboardingVideo(mediaFolder, key, reduceMotion, cornerRadius,
+                                                   CallScene::windowColor(), this)),
       m_tag(new NameTag(name, this)), m_name(std::move(name))
 {
     setObjectName(QStringLiteral("guide.call.") + key);

@@ -33,13 +33,25 @@ GridBackground::GridBackground(GridStyle style, QWidget *parent)
 
 void GridBackground::paintEvent(QPaintEvent *event)
 {
+    // Only what is exposed is drawn: a clip playing over the background
+    // repaints its own small part many times a second. Qt's raster engine
+    // hands a fill or line of more than 96 spans to its thread pool and wakes
+    // each of its threads for it; in bands of 32 pixel rows (two spans a row
+    // at most) the work stays on this thread, far cheaper than the wake-ups.
+    const QRect exposed = event->rect();
+    const int band = std::max(1, int(32 / devicePixelRatioF()));
+    QPainter painter(this);
+    for (int top = exposed.top(); top <= exposed.bottom(); top += band)
+        paintBand(painter,
+                  QRect(exposed.left(), top, exposed.width(),
+                        std::min(band, exposed.bottom() + 1 - top)));
+}
+
+void GridBackground::paintBand(QPainter &painter, const QRect &exposed) const
+{
     const QSizeF size(this->size());
     const auto at
         = [&](QPointF unit) { return QPointF(unit.x() * size.width(), unit.y() * size.height()); };
-    // Only what is exposed is drawn: a clip playing over the background
-    // repaints its own small part many times a second.
-    const QRect exposed = event->rect();
-    QPainter painter(this);
     painter.fillRect(exposed,
                      ring(at(m_style.baseCentre), m_style.baseStart, m_style.baseEnd,
                           m_style.centreColor, m_style.edgeColor));
@@ -55,9 +67,11 @@ void GridBackground::paintEvent(QPaintEvent *event)
         lines.setRenderHint(QPainter::Antialiasing);
         lines.setPen(QPen(m_style.lineColor, m_style.lineWidth));
         for (const double x : gridLines(size.width(), m_style.spacing))
-            lines.drawLine(QPointF(x, 0), QPointF(x, size.height()));
+            lines.drawLine(QPointF(x, exposed.top() - 1), QPointF(x, exposed.bottom() + 2));
         for (const double y : gridLines(size.height(), m_style.spacing))
-            lines.drawLine(QPointF(0, y), QPointF(size.width(), y));
+            if (y >= exposed.top() - m_style.lineWidth
+                && y <= exposed.bottom() + 1 + m_style.lineWidth)
+                lines.drawLine(QPointF(0, y), QPointF(size.width(), y));
         lines.setCompositionMode(QPainter::CompositionMode_DestinationIn);
         lines.fillRect(QRectF(exposed),
                        ring(at(m_style.maskCentre), m_style.maskStart, m_style.maskEnd, Qt::white,

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+class QPainter;
+
 // A grid background filling its widget: the glow, then the grid masked by a
 // radial fade. Decorative and transparent for the mouse.
 class GridBackground : public QWidget {
@@ -16,5 +18,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void paintBand(QPainter &painter, const QRect &exposed) const;
+
     GridStyle m_style;
 };

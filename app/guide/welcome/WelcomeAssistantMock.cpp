@@ -5,7 +5,6 @@
 #include "kit/SystemSymbol.h"
 #include "kit/ToolbarGlyph.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
@@ -15,8 +14,6 @@
 #include <algorithm>
 
 namespace {
-
-constexpr double radius = 21;
 
 QColor white(double opacity)
 {
@@ -78,11 +75,6 @@ WelcomeAssistantMock::WelcomeAssistantMock(QWidget *parent)
     setObjectName(QStringLiteral("guide.welcome.mock"));
     setCursor(Qt::PointingHandCursor);
     m_mark->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto *shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setColor(QColor(0, 0, 0, 89));
-    shadow->setBlurRadius(20);
-    shadow->setOffset(0, 10);
-    setGraphicsEffect(shadow);
 }
 
 QStringList WelcomeAssistantMock::keyCaps() const

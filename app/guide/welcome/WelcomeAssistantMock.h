@@ -32,6 +32,7 @@ public:
     // too narrow for both, the keys say enough on their own.
     bool toolbarLabelFits(bool expanded) const;
 
+    static constexpr double radius = 21;
     static constexpr double questionBar = 61;
     static constexpr double answerSection = 160;
     static constexpr double toolbar = 49;

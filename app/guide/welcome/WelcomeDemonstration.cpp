@@ -21,11 +21,13 @@ WelcomeDemonstration::WelcomeDemonstration(QString mediaFolder, bool reduceMotio
       m_callShadow(new DropShadow({ 0.3, 28, 14, CallScene::cornerRadius }, this)),
       m_tagline(new GuideParagraph(25, QFont::DemiBold, 0.75, 5, this)),
       m_note(new GuideLabel(9, QFont::Normal, 0.35, this)), m_mock(new WelcomeAssistantMock(this)),
+      m_mockShadow(new DropShadow({ 0.35, 10, 10, WelcomeAssistantMock::radius }, this)),
       m_changing(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("guide.welcome.demonstration"));
     m_call->setObjectName(QStringLiteral("guide.welcome.call"));
     m_callShadow->setObjectName(QStringLiteral("guide.welcome.callShadow"));
+    m_mockShadow->setObjectName(QStringLiteral("guide.welcome.mockShadow"));
     m_tagline->setObjectName(QStringLiteral("guide.welcome.demoTagline"));
     m_note->setObjectName(QStringLiteral("guide.welcome.demoNote"));
     for (QLabel *label : { static_cast<QLabel *>(m_tagline), static_cast<QLabel *>(m_note) }) {
@@ -119,4 +121,6 @@ void WelcomeDemonstration::place()
     m_note->setGeometry(0, static_cast<int>(top) + taglineHeight + 16, width(), noteHeight);
     m_mock->setGeometry(centred(geometry.mockWidth, geometry.mockHeight, geometry.mockCentreY));
     m_mock->raise();
+    m_mockShadow->follow(m_mock->geometry());
+    m_mockShadow->stackUnder(m_mock);
 }

@@ -43,6 +43,7 @@ private:
     GuideParagraph *m_tagline;
     GuideLabel *m_note;
     WelcomeAssistantMock *m_mock;
+    DropShadow *m_mockShadow;
     // Carries the mock's progress from where it stands to its new state.
     QVariantAnimation *m_changing;
     // Until the first sync after it comes into view, the mock takes its
