@@ -1,4 +1,5 @@
 #include "guide/call/Mp4VideoTrack.h"
+#include "BuildPaths.h"
 #include "guide/call/GuideMedia.h"
 
 #include <QDir>
@@ -11,7 +12,7 @@ namespace {
 
 QByteArray clipFile(const char *key)
 {
-    QFile file(QDir(QStringLiteral(TESRANO_GUIDE_MEDIA_SOURCE_DIR))
+    QFile file(QDir(build_paths::source(QStringLiteral("data/onboarding")))
                    .filePath(GuideMedia::videoFileName(QString::fromLatin1(key))));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
