@@ -7,6 +7,7 @@
 #include "async/Clock.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -75,7 +76,16 @@ void LiveSession::receive(const AudioFrame &frame)
 
     const auto last = m_lastMeterAt.find(frame.track);
     const double lastAt = last == m_lastMeterAt.end() ? 0 : last->second;
-    if (!(frame.timestamp - lastAt > meterInterval))
+    const double since = frame.timestamp - lastAt;
+    // A track halfway to its refresh takes it early when another track's
+    // meter has just changed: the tracks' frames come in pairs, and so both
+    // bars change in one repaint of the panel instead of two.
+    const bool joinsOther
+        = since > meterInterval / 2 && std::ranges::any_of(m_lastMeterAt, [&](const auto &other) {
+              return other.first != frame.track
+                  && std::abs(frame.timestamp - other.second) < meterInterval / 2;
+          });
+    if (!(since > meterInterval || joinsOther))
         return;
     m_lastMeterAt[frame.track] = frame.timestamp;
 

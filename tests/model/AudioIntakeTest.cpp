@@ -97,6 +97,34 @@ TEST(AudioIntake, meterRefreshesAtMostEveryIntervalPerTrack)
     EXPECT_DOUBLE_EQ(intake.model->meters().at(Track::microphone), 1.0);
 }
 
+// Both bars change in one repaint when the tracks' refreshes fall together;
+// a track takes its refresh early for that, never late.
+TEST(AudioIntake, aTrackHalfwayToItsRefreshJoinsAnotherTracksRefresh)
+{
+    Intake intake;
+    QSignalSpy metersChanged(intake.model.get(), &AppModel::metersChanged);
+    intake.deliver(Track::microphone, 1000.00, speech);
+    intake.deliver(Track::system, 1000.05, quiet);
+    ASSERT_EQ(metersChanged.count(), 2);
+
+    intake.deliver(Track::microphone, 1000.10, quiet);
+    intake.deliver(Track::system, 1000.09, speech);
+    EXPECT_EQ(metersChanged.count(), 4) << "0.04 s is halfway, and the other track just changed";
+    EXPECT_DOUBLE_EQ(intake.model->meters().at(Track::system), 1.0);
+    EXPECT_EQ(
+        intake.model->liveSession().lastMeterAt(),
+        (std::map<Track, double> { { Track::microphone, 1000.10 }, { Track::system, 1000.09 } }))
+        << "from here on the tracks refresh together";
+
+    intake.deliver(Track::microphone, 1000.19, speech);
+    intake.deliver(Track::system, 1000.12, speech);
+    EXPECT_EQ(metersChanged.count(), 5) << "0.03 s is not halfway";
+    intake.deliver(Track::system, 1000.145, quiet);
+    EXPECT_EQ(metersChanged.count(), 5) << "halfway, but the other track changed 0.045 s away";
+    intake.deliver(Track::system, 1000.165, quiet);
+    EXPECT_EQ(metersChanged.count(), 6) << "the other track's change at a later frame time counts";
+}
+
 TEST(AudioIntake, exactlyTheIntervalIsNotEnough)
 {
     // A track without a refresh counts from time 0.
