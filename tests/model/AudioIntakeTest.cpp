@@ -125,6 +125,26 @@ TEST(AudioIntake, aTrackHalfwayToItsRefreshJoinsAnotherTracksRefresh)
     EXPECT_EQ(metersChanged.count(), 6) << "the other track's change at a later frame time counts";
 }
 
+// Taking a refresh early must not make the meters change more often: over a
+// steady stream each track still refreshes every other frame, in step.
+TEST(AudioIntake, steadyPairsOfFramesRefreshEachTrackEveryOtherFrame)
+{
+    for (const double offset : { -0.03, -0.01, 0.0, 0.01, 0.03 }) {
+        Intake intake;
+        QSignalSpy metersChanged(intake.model.get(), &AppModel::metersChanged);
+        constexpr double period = 2048 / 44100.0;
+        constexpr int frames = 60;
+        for (int i = 0; i < frames; ++i) {
+            intake.deliver(Track::microphone, 1000 + i * period, speech, quint64(i));
+            intake.deliver(Track::system, 1000 + offset + i * period, speech, quint64(i));
+        }
+        EXPECT_LE(metersChanged.count(), frames + 2) << "offset " << offset;
+        const auto last = intake.model->liveSession().lastMeterAt();
+        EXPECT_LT(std::abs(last.at(Track::microphone) - last.at(Track::system)), 0.04)
+            << "offset " << offset << ": the tracks refresh together";
+    }
+}
+
 TEST(AudioIntake, exactlyTheIntervalIsNotEnough)
 {
     // A track without a refresh counts from time 0.
