@@ -190,6 +190,18 @@ QString uptimeText()
     return QString::fromUtf8(uptime.readAllStandardOutput()).trimmed();
 }
 
+// The sound server's recordings now, one a line: index, source, client,
+// driver and sample spec.
+QString recordings()
+{
+    QProcess pactl;
+    pactl.start(
+        QStringLiteral("pactl"),
+        { QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs") });
+    pactl.waitForFinished();
+    return QString::fromUtf8(pactl.readAllStandardOutput());
+}
+
 bool runToEnd(const QString &program, const QStringList &arguments)
 {
     QProcess process;
@@ -220,15 +232,27 @@ void stop(QProcess &process)
     }
 }
 
+// Speech into both tracks. The microphone here is a program playing into a
+// null sink, and so the app's computer audio, which records every program
+// but the app, would record it as well: a third stream that a real
+// microphone never brings. Its player tells the sound server it is the app's
+// process, so computer audio leaves it out, as it leaves out the app's own
+// sounds.
 struct Players {
     std::vector<std::unique_ptr<QProcess>> processes;
 
-    void start(const QString &speakers, const QString &microphone)
+    void start(const QString &speakers, const QString &microphone, qint64 app)
     {
         for (const auto &[file, sink] :
              { std::pair { speakers, QStringLiteral("tesrano_speakers") },
                std::pair { microphone, QStringLiteral("tesrano_microphone") } }) {
             auto player = std::make_unique<QProcess>();
+            if (file == microphone) {
+                QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+                environment.insert(QStringLiteral("PULSE_PROP"),
+                                   QStringLiteral("application.process.id=%1").arg(app));
+                player->setProcessEnvironment(environment);
+            }
             player->start(QStringLiteral("paplay"), { QStringLiteral("--device=") + sink, file });
             processes.push_back(std::move(player));
         }
@@ -372,13 +396,16 @@ bool Bench::listen(qint64 app, qint64 server)
     double serverDuringParec = 0;
     for (int round = 0; round < rounds; ++round) {
         Players players;
-        players.start(speakers, microphone);
+        players.start(speakers, microphone, app);
         if (round > 0 && !click(QStringLiteral("Pause / resume")))
             return false;
         if (!waitForTrue(30, [&] { return audioFlows(); })) {
             std::printf("the app does not listen\n");
             return false;
         }
+        if (round == 0)
+            std::printf("recordings while the app listens (sound server's source outputs):\n%s",
+                        qPrintable(recordings()));
         const ProcessReading appFrom = ProcessReading::of(app);
         const double serverFrom = cpuOf(server);
         waitFor(window);
@@ -391,6 +418,10 @@ bool Bench::listen(qint64 app, qint64 server)
         waitFor(2);
         Recorders recorders;
         waitFor(1);
+        if (round == 0)
+            std::printf("recordings while two parec record (float32le 2ch 44100 Hz, %d-byte "
+                        "fragments):\n%s",
+                        2048 * 2 * 4, qPrintable(recordings()));
         const double parecFrom = recorders.cpu();
         const double serverFromParec = cpuOf(server);
         waitFor(window);
@@ -428,7 +459,7 @@ void Bench::longSession(qint64 app)
         m_home, QStringLiteral("long-microphone"),
         QStringLiteral("I listen first, then we agree on what we measure."), minutes * 60 + 30);
     Players players;
-    players.start(speakers, microphone);
+    players.start(speakers, microphone, app);
     waitFor(2);
     ProcessReading from = ProcessReading::of(app);
     Usage first;

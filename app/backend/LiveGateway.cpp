@@ -7,6 +7,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
+
+#include <cmath>
 
 namespace {
 
@@ -69,15 +72,32 @@ QByteArray startMessage(const QString &ticket, const QUuid &sessionID, const QSe
     });
 }
 
+// Audio goes out some forty times a second: its message is written straight
+// into one buffer, as a JSON object of the other messages' shape would cost
+// the main thread a document and two copies of the samples per frame.
 QByteArray audioMessage(const AudioFrame &frame)
 {
-    return message(QJsonObject {
-        { QStringLiteral("type"), QStringLiteral("audio") },
-        { QStringLiteral("track"), toString(frame.track) },
-        { QStringLiteral("sequence"), jsonNumber(frame.sequence) },
-        { QStringLiteral("timestamp"), frame.timestamp },
-        { QStringLiteral("pcm"), QString::fromLatin1(frame.pcm.toBase64()) },
-    });
+    const QByteArray track = toString(frame.track).toLatin1();
+    const QByteArray sequence = frame.sequence <= largestExactJsonUnsigned
+        ? QByteArray::number(frame.sequence)
+        : QByteArray::number(double(frame.sequence), 'g', QLocale::FloatingPointShortest);
+    // A timestamp that is no number goes as null, as in any JSON document.
+    const QByteArray timestamp = std::isfinite(frame.timestamp)
+        ? QByteArray::number(frame.timestamp, 'g', QLocale::FloatingPointShortest)
+        : QByteArrayLiteral("null");
+    const qsizetype pcmLength = (frame.pcm.size() + 2) / 3 * 4;
+    QByteArray message;
+    message.reserve(80 + track.size() + sequence.size() + timestamp.size() + pcmLength);
+    message += R"({"type":"audio","track":")";
+    message += track;
+    message += R"(","sequence":)";
+    message += sequence;
+    message += R"(,"timestamp":)";
+    message += timestamp;
+    message += R"(,"pcm":")";
+    message += frame.pcm.toBase64();
+    message += R"("})";
+    return message;
 }
 
 QByteArray pauseMessage()

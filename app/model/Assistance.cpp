@@ -489,8 +489,11 @@ std::optional<QCoro::Task<>> Assistance::cancelAutomaticHelp()
     if (const auto task = std::exchange(m_automaticTask, nullptr))
         task->cancel();
     restoreAutomaticDraft();
+    // Speech asks for this many times a second, mostly with nothing pending:
+    // an unchanged value is not assigned, as the panel redoes what it shows.
     const bool wasRequested = m_model.answerCheckInProgress();
-    m_model.setAnswerCheckInProgress(false);
+    if (wasRequested)
+        m_model.setAnswerCheckInProgress(false);
     if (!m_automaticRequestID)
         return std::nullopt;
     const QUuid requestID = *std::exchange(m_automaticRequestID, std::nullopt);
@@ -510,7 +513,8 @@ void Assistance::restoreAutomaticDraft()
         m_model.setAnswerTurnID(backup->turnID);
         m_model.setOverlayConversation(backup->conversation);
     }
-    m_model.setAutomaticAnswerStreaming(false);
+    if (m_model.automaticAnswerStreaming())
+        m_model.setAutomaticAnswerStreaming(false);
 }
 
 void Assistance::answerNow()

@@ -29,9 +29,11 @@
 
 #include <cstdint>
 #include <expected>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <utility>
 
 class AppModel;
@@ -206,6 +208,10 @@ private:
     QUuid m_liveGeneration = QUuid::createUuid();
     double m_captureOrigin;
     std::map<Track, double> m_lastMeterAt;
+    // The latest round of meter refreshes: when it began, in frame time, and
+    // the tracks refreshed in it.
+    double m_meterRoundAt = -std::numeric_limits<double>::infinity();
+    std::set<Track> m_meterRound;
     // The capture's count of dropped buffers when the notice last took it in.
     quint64 m_droppedSeen = 0;
 

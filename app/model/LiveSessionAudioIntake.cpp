@@ -7,6 +7,7 @@
 #include "async/Clock.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -75,8 +76,21 @@ void LiveSession::receive(const AudioFrame &frame)
 
     const auto last = m_lastMeterAt.find(frame.track);
     const double lastAt = last == m_lastMeterAt.end() ? 0 : last->second;
-    if (!(frame.timestamp - lastAt > meterInterval))
+    const double since = frame.timestamp - lastAt;
+    // The tracks' frames come in pairs: a track halfway to its refresh takes
+    // it early in a round another track's refresh began just now, so both
+    // bars change in one repaint of the panel instead of two. A track
+    // refreshes once a round.
+    const bool roundNear = std::abs(frame.timestamp - m_meterRoundAt) < meterInterval / 2;
+    const bool joins
+        = roundNear && since > meterInterval / 2 && !m_meterRound.contains(frame.track);
+    if (!(since > meterInterval || joins))
         return;
+    if (!roundNear) {
+        m_meterRoundAt = frame.timestamp;
+        m_meterRound.clear();
+    }
+    m_meterRound.insert(frame.track);
     m_lastMeterAt[frame.track] = frame.timestamp;
 
     const double rms = AudioLevel::rms(frame.pcm);

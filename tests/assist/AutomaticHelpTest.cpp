@@ -3,6 +3,8 @@
 #include "UuidText.h"
 
 #include <QJsonArray>
+#include <QSignalSpy>
+#include <QtEndian>
 
 namespace {
 
@@ -290,4 +292,30 @@ TEST_F(AutomaticHelpTest, StatusLineFollowsSwitchModeSourcesAndPhase)
         model.setPhase(row.phase);
         EXPECT_EQ(model.automaticHelpStatus(), row.expected) << row.name;
     }
+}
+
+// Speech drops a pending automatic answer; with none pending, the panel has
+// nothing to redo for each piece of speech, some twenty-five times a second.
+TEST_F(AutomaticHelpTest, SpeechWithNoAnswerPendingChangesNothingThePanelShows)
+{
+    AppModel &model = makeModel();
+    listen(model);
+    std::vector<std::unique_ptr<QSignalSpy>> spies;
+    for (const auto change :
+         { &AppModel::answerCheckInProgressChanged, &AppModel::automaticAnswerStreamingChanged,
+           &AppModel::answerChanged, &AppModel::answerQuestionChanged,
+           &AppModel::answerTurnIDChanged, &AppModel::overlayConversationChanged,
+           &AppModel::listeningMessageChanged, &AppModel::automaticHelpChanged })
+        spies.push_back(std::make_unique<QSignalSpy>(&model, change));
+
+    QByteArray loud(960, Qt::Uninitialized);
+    for (qsizetype i = 0; i < loud.size(); i += 2)
+        qToLittleEndian<qint16>(i % 4 ? 20000 : -20000, loud.data() + i);
+    for (int i = 0; i < 6; ++i)
+        fixture->services.capture->deliver(AudioFrame(i % 2 ? Track::system : Track::microphone,
+                                                      quint64(i), 1000.0 + 0.1 * i, loud));
+
+    EXPECT_GT(model.assistance().lastConversationActivity(), 0) << "the speech was heard";
+    for (const auto &spy : spies)
+        EXPECT_EQ(spy->count(), 0) << spy->signal().toStdString();
 }

@@ -97,6 +97,54 @@ TEST(AudioIntake, meterRefreshesAtMostEveryIntervalPerTrack)
     EXPECT_DOUBLE_EQ(intake.model->meters().at(Track::microphone), 1.0);
 }
 
+// Both bars change in one repaint when the tracks' refreshes fall together;
+// a track takes its refresh early for that, never late.
+TEST(AudioIntake, aTrackHalfwayToItsRefreshJoinsAnotherTracksRefresh)
+{
+    Intake intake;
+    QSignalSpy metersChanged(intake.model.get(), &AppModel::metersChanged);
+    intake.deliver(Track::microphone, 1000.00, speech);
+    intake.deliver(Track::system, 1000.05, quiet);
+    ASSERT_EQ(metersChanged.count(), 2);
+
+    intake.deliver(Track::microphone, 1000.10, quiet);
+    intake.deliver(Track::system, 1000.09, speech);
+    EXPECT_EQ(metersChanged.count(), 4) << "0.04 s is halfway, and the other track just changed";
+    EXPECT_DOUBLE_EQ(intake.model->meters().at(Track::system), 1.0);
+    EXPECT_EQ(
+        intake.model->liveSession().lastMeterAt(),
+        (std::map<Track, double> { { Track::microphone, 1000.10 }, { Track::system, 1000.09 } }))
+        << "from here on the tracks refresh together";
+
+    intake.deliver(Track::microphone, 1000.19, speech);
+    intake.deliver(Track::system, 1000.12, speech);
+    EXPECT_EQ(metersChanged.count(), 5) << "0.03 s is not halfway";
+    intake.deliver(Track::system, 1000.145, quiet);
+    EXPECT_EQ(metersChanged.count(), 5) << "halfway, but the other track changed 0.045 s away";
+    intake.deliver(Track::system, 1000.165, quiet);
+    EXPECT_EQ(metersChanged.count(), 6) << "the other track's change at a later frame time counts";
+}
+
+// Taking a refresh early must not make the meters change more often: over a
+// steady stream each track still refreshes every other frame, in step.
+TEST(AudioIntake, steadyPairsOfFramesRefreshEachTrackEveryOtherFrame)
+{
+    for (const double offset : { -0.03, -0.01, 0.0, 0.01, 0.03 }) {
+        Intake intake;
+        QSignalSpy metersChanged(intake.model.get(), &AppModel::metersChanged);
+        constexpr double period = 2048 / 44100.0;
+        constexpr int frames = 60;
+        for (int i = 0; i < frames; ++i) {
+            intake.deliver(Track::microphone, 1000 + i * period, speech, quint64(i));
+            intake.deliver(Track::system, 1000 + offset + i * period, speech, quint64(i));
+        }
+        EXPECT_LE(metersChanged.count(), frames + 2) << "offset " << offset;
+        const auto last = intake.model->liveSession().lastMeterAt();
+        EXPECT_LT(std::abs(last.at(Track::microphone) - last.at(Track::system)), 0.04)
+            << "offset " << offset << ": the tracks refresh together";
+    }
+}
+
 TEST(AudioIntake, exactlyTheIntervalIsNotEnough)
 {
     // A track without a refresh counts from time 0.
