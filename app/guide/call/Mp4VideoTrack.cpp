@@ -22,33 +22,21 @@ public:
         m_at += count;
         return true;
     }
-    std::optional<quint32> u32()
-    {
-        if (m_size - m_at < 4)
-            return std::nullopt;
-        const quint32 value = qFromBigEndian<quint32>(m_data + m_at);
-        m_at += 4;
-        return value;
-    }
-    std::optional<quint64> u64()
-    {
-        if (m_size - m_at < 8)
-            return std::nullopt;
-        const quint64 value = qFromBigEndian<quint64>(m_data + m_at);
-        m_at += 8;
-        return value;
-    }
-    std::optional<quint16> u16()
-    {
-        if (m_size - m_at < 2)
-            return std::nullopt;
-        const quint16 value = qFromBigEndian<quint16>(m_data + m_at);
-        m_at += 2;
-        return value;
-    }
+    std::optional<quint32> u32() { return bigEndian<quint32>(); }
+    std::optional<quint64> u64() { return bigEndian<quint64>(); }
+    std::optional<quint16> u16() { return bigEndian<quint16>(); }
     const char *data() const { return m_data + m_at; }
 
 private:
+    template<typename Number> std::optional<Number> bigEndian()
+    {
+        if (m_size - m_at < qsizetype(sizeof(Number)))
+            return std::nullopt;
+        const Number value = qFromBigEndian<Number>(m_data + m_at);
+        m_at += sizeof(Number);
+        return value;
+    }
+
     const char *m_data;
     qsizetype m_size;
     qsizetype m_at = 0;
