@@ -3,19 +3,72 @@
 #include "kit/SourceMeter.h"
 #include "kit/Theme.h"
 
+#include <QAccessible>
+#include <QAccessibleValueInterface>
+#include <QAccessibleWidget>
 #include <QPainter>
 
 #include <algorithm>
+#include <mutex>
 
-void LevelBar::setLevel(int value)
+namespace {
+
+class LevelBarAccessible final : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit LevelBarAccessible(LevelBar *bar)
+        : QAccessibleWidget(bar, QAccessible::ProgressBar) { }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Value)
+            return QStringLiteral("%1%").arg(bar()->level() * 100 / LevelBar::steps);
+        return QAccessibleWidget::text(kind);
+    }
+
+    QVariant currentValue() const override { return bar()->level(); }
+    // The level follows the sound alone.
+    void setCurrentValue(const QVariant &) override { }
+    QVariant maximumValue() const override { return LevelBar::steps; }
+    QVariant minimumValue() const override { return 0; }
+    QVariant minimumStepSize() const override { return 1; }
+
+private:
+    LevelBar *bar() const { return static_cast<LevelBar *>(widget()); }
+};
+
+QAccessibleInterface *levelBarFactory(const QString &, QObject *object)
 {
-    if (value == this->value())
+    if (auto *bar = qobject_cast<LevelBar *>(object))
+        return new LevelBarAccessible(bar);
+    return nullptr;
+}
+
+} // namespace
+
+LevelBar::LevelBar(QWidget *parent) : QWidget(parent)
+{
+    static std::once_flag installed;
+    std::call_once(installed, [] { QAccessible::installFactory(levelBarFactory); });
+}
+
+void LevelBar::setLevel(int level)
+{
+    level = std::clamp(level, 0, steps);
+    if (level == m_level)
         return;
-    // A stock progress bar repaints synchronously for a new value; on a
-    // translucent panel each such paint is a round trip to the X server.
-    setUpdatesEnabled(false);
-    setValue(value);
-    setUpdatesEnabled(true);
+    m_level = level;
+    update();
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent event(this, m_level);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void LevelBar::paintEvent(QPaintEvent *)
@@ -28,9 +81,7 @@ void LevelBar::paintEvent(QPaintEvent *)
     const double radius = track.height() / 2;
     painter.setBrush(theme.raised);
     painter.drawRoundedRect(track, radius, radius);
-    const int span = maximum() - minimum();
-    const double level = span > 0 ? double(value() - minimum()) / span : 0;
-    const QRectF fill = SourceMeter::fill(track, level, layoutDirection());
+    const QRectF fill = SourceMeter::fill(track, double(m_level) / steps, layoutDirection());
     if (fill.width() <= 0)
         return;
     painter.setBrush(theme.accent);

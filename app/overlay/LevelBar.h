@@ -1,19 +1,28 @@
 #pragma once
 
-#include <QProgressBar>
+#include <QWidget>
 
 // A source's level in the live transcript band: a flat rounded track with
-// the level filled from the leading edge. A new level is drawn with the
-// panel's next paint, together with whatever else changed by then, where a
-// stock progress bar repaints at once.
-class LevelBar : public QProgressBar {
+// the level filled from the leading edge. It changes several times a second
+// while listening, so it is a plain widget: no signals, no style, no text; a
+// new level is drawn with the panel's next paint, together with whatever else
+// changed by then. Screen readers meet it as a progress bar whose value is
+// the level.
+class LevelBar : public QWidget {
     Q_OBJECT
 
 public:
-    using QProgressBar::QProgressBar;
+    static constexpr int steps = 1000;
 
-    void setLevel(int value);
+    explicit LevelBar(QWidget *parent = nullptr);
+
+    // 0 … steps.
+    int level() const { return m_level; }
+    void setLevel(int level);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    int m_level = 0;
 };

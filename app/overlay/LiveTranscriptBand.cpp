@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr int meterSteps = 1000;
-
 void setTextIfChanged(QLabel *label, const QString &text)
 {
     if (label->text() != text)
@@ -80,8 +78,6 @@ LiveTranscriptBand::LiveTranscriptBand(QWidget *parent)
         auto *meter = new LevelBar(this);
         meter->setObjectName(microphone ? QStringLiteral("overlay.liveTranscript.microphone")
                                         : QStringLiteral("overlay.liveTranscript.system"));
-        meter->setRange(0, meterSteps);
-        meter->setTextVisible(false);
         meter->setFixedSize(36, 6);
         indicator->addWidget(meter, 0, Qt::AlignVCenter);
         header->addLayout(indicator);
@@ -167,7 +163,7 @@ void LiveTranscriptBand::syncMeters(const std::array<LiveTranscriptMeter, 2> &me
 void LiveTranscriptBand::showMeters(const std::array<LiveTranscriptMeter, 2> &meters)
 {
     for (std::size_t i = 0; i < m_meters.size(); ++i) {
-        m_meters[i]->setLevel(static_cast<int>(meters[i].level * meterSteps));
+        m_meters[i]->setLevel(static_cast<int>(meters[i].level * LevelBar::steps));
         if (m_meters[i]->accessibleName() != meters[i].accessibleName)
             m_meters[i]->setAccessibleName(meters[i].accessibleName);
     }

@@ -8,17 +8,24 @@ double meterLevel(double value)
     return std::isfinite(value) ? std::clamp(value, 0.0, 1.0) : 0.0;
 }
 
+std::array<LiveTranscriptMeter, 2> liveTranscriptMeters(const std::map<Track, double> &meters)
+{
+    std::array<LiveTranscriptMeter, 2> shown;
+    for (std::size_t i = 0; i < allTracks.size(); ++i) {
+        const Track track = allTracks[i];
+        const auto level = meters.find(track);
+        shown[i] = { track, level == meters.end() ? 0.0 : meterLevel(level->second),
+                     track == Track::microphone ? QStringLiteral("Microphone level")
+                                                : QStringLiteral("Computer audio level") };
+    }
+    return shown;
+}
+
 LiveTranscriptState liveTranscriptState(const LiveTranscriptInput &input, const Translate &t)
 {
     LiveTranscriptState state;
     state.title = t(QStringLiteral("Live transcript"), QStringLiteral("التفريغ المباشر"));
-    for (std::size_t i = 0; i < allTracks.size(); ++i) {
-        const Track track = allTracks[i];
-        const auto level = input.meters.find(track);
-        state.meters[i] = { track, level == input.meters.end() ? 0.0 : meterLevel(level->second),
-                            track == Track::microphone ? QStringLiteral("Microphone level")
-                                                       : QStringLiteral("Computer audio level") };
-    }
+    state.meters = liveTranscriptMeters(input.meters);
     if (input.phase == SessionPhase::paused)
         state.stateWord = t(QStringLiteral("Paused"), QStringLiteral("متوقف مؤقتًا"));
     else if (input.automaticHelp)

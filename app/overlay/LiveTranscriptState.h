@@ -55,5 +55,9 @@ struct LiveTranscriptState {
 // Touches only the last rows, so its cost does not grow with the transcript.
 LiveTranscriptState liveTranscriptState(const LiveTranscriptInput &input, const Translate &t);
 
+// Both bars as they show the model's levels, without the rest of the band:
+// levels change several times a second.
+std::array<LiveTranscriptMeter, 2> liveTranscriptMeters(const std::map<Track, double> &meters);
+
 // A stored or measured level as the bar shows it: non-finite is 0.
 double meterLevel(double value);

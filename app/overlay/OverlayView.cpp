@@ -169,11 +169,7 @@ void OverlayView::syncMeters()
 {
     if (!m_model || !m_state.rows.contains(OverlayRow::liveTranscript))
         return;
-    const AppModel &model = *m_model;
-    const Translate t = [&model](const QString &english, const QString &arabic) {
-        return model.t(english, arabic);
-    };
-    m_liveTranscript->syncMeters(liveTranscriptState({ .meters = model.meters() }, t).meters);
+    m_liveTranscript->syncMeters(liveTranscriptMeters(m_model->meters()));
 }
 
 void OverlayView::focusComposer()

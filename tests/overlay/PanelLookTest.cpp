@@ -8,6 +8,7 @@
 #include "overlay/AssistantOverlay.h"
 #include "overlay/AssistantPanel.h"
 #include "overlay/ComposerRow.h"
+#include "overlay/LevelBar.h"
 #include "overlay/LevelSymbol.h"
 #include "overlay/OverlayController.h"
 #include "overlay/OverlayView.h"
@@ -20,7 +21,6 @@
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QProgressBar>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
@@ -236,7 +236,7 @@ TEST_F(PanelLookTest, EachLevelBarHasItsSourceSymbolBeforeIt)
                         "overlay.liveTranscript.microphoneSymbol", "mic.fill" },
            std::tuple { "overlay.liveTranscript.system", "overlay.liveTranscript.systemSymbol",
                         "speaker.wave.2.fill" } }) {
-        auto *meter = named<QProgressBar>(bar);
+        auto *meter = named<LevelBar>(bar);
         auto *glyph = named<LevelSymbol>(symbol);
         ASSERT_TRUE(meter && glyph) << bar;
         EXPECT_TRUE(glyph->isVisible());

@@ -9,6 +9,7 @@
 #include "overlay/AnswerArea.h"
 #include "overlay/AssistantOverlay.h"
 #include "overlay/AssistantPanel.h"
+#include "overlay/LevelBar.h"
 #include "overlay/LiveTranscriptBand.h"
 #include "overlay/OverlayController.h"
 #include "overlay/OverlayView.h"
@@ -16,9 +17,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QProgressBar>
+#include <QProxyStyle>
+#include <QScopeGuard>
 
+#include <array>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -105,9 +109,9 @@ protected:
     }
 
     OverlayView &view() const { return overlay->panel.view(); }
-    QProgressBar *bar(const char *name) const
+    LevelBar *bar(const char *name) const
     {
-        return view().findChild<QProgressBar *>(QString::fromLatin1(name));
+        return view().findChild<LevelBar *>(QString::fromLatin1(name));
     }
     // The painted widgets that are neither in `widget` nor above it.
     std::set<QString> paintedOutside(const QWidget *widget) const
@@ -180,14 +184,14 @@ TEST_F(PanelRepaintTest, AssignmentsThatChangeNothingShownCostNoLayoutAndNoPaint
 
 TEST_F(PanelRepaintTest, BothTracksMetersChangingTogetherRepaintTheBarsOnceAndNothingElse)
 {
-    QProgressBar *microphone = bar("overlay.liveTranscript.microphone");
-    QProgressBar *system = bar("overlay.liveTranscript.system");
+    LevelBar *microphone = bar("overlay.liveTranscript.microphone");
+    LevelBar *system = bar("overlay.liveTranscript.system");
     ASSERT_TRUE(microphone && system);
     events.clear();
     model->setMeters({ { Track::microphone, 0.9 }, { Track::system, 0.6 } });
     settle();
-    EXPECT_EQ(microphone->value(), 900);
-    EXPECT_EQ(system->value(), 600);
+    EXPECT_EQ(microphone->level(), 900);
+    EXPECT_EQ(system->level(), 600);
     EXPECT_EQ(events.painted.count(microphone), 1u);
     EXPECT_EQ(events.painted.count(system), 1u);
     for (QWidget *painted : events.painted)
@@ -196,18 +200,97 @@ TEST_F(PanelRepaintTest, BothTracksMetersChangingTogetherRepaintTheBarsOnceAndNo
     EXPECT_TRUE(events.laidOut.empty());
 }
 
+// Every measure a widget asks of its style and everything it draws through
+// it: a bar's level comes several times a second, and a bar that consults the
+// style for each one costs the panel more than its own drawing.
+class StyleQuestions : public QProxyStyle {
+public:
+    StyleQuestions() : QProxyStyle(QApplication::style()->name()) { }
+
+    mutable int asked = 0;
+
+    int pixelMetric(PixelMetric metric, const QStyleOption *option,
+                    const QWidget *widget) const override
+    {
+        ++asked;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+    QRect subElementRect(SubElement element, const QStyleOption *option,
+                         const QWidget *widget) const override
+    {
+        ++asked;
+        return QProxyStyle::subElementRect(element, option, widget);
+    }
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override
+    {
+        ++asked;
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget) const override
+    {
+        ++asked;
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+};
+
+TEST_F(PanelRepaintTest, AMeterRoundAsksNoMeasureOfTheStyleAndSendsTheBarsOnlyTheirPaint)
+{
+    StyleQuestions style;
+    LevelBar *microphone = bar("overlay.liveTranscript.microphone");
+    LevelBar *system = bar("overlay.liveTranscript.system");
+    ASSERT_TRUE(microphone && system);
+    const std::array<QWidget *, 2> bars { microphone, system };
+    for (QWidget *widget : bars)
+        widget->setStyle(&style);
+    const auto restore = qScopeGuard([&bars] {
+        for (QWidget *widget : bars)
+            widget->setStyle(nullptr);
+    });
+    settle();
+
+    std::map<QEvent::Type, int> received;
+    struct Watch : QObject {
+        std::map<QEvent::Type, int> &received;
+        std::array<QWidget *, 2> bars;
+        Watch(std::map<QEvent::Type, int> &r, std::array<QWidget *, 2> b) : received(r), bars(b)
+        {
+            qApp->installEventFilter(this);
+        }
+        ~Watch() override { qApp->removeEventFilter(this); }
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (watched == bars[0] || watched == bars[1])
+                ++received[event->type()];
+            return false;
+        }
+    } watch(received, bars);
+    style.asked = 0;
+    for (const double level : { 0.9, 0.3, 0.7, 0.1 }) {
+        model->setMeters({ { Track::microphone, level }, { Track::system, 1 - level } });
+        settle();
+    }
+    EXPECT_EQ(microphone->level(), 100);
+    EXPECT_EQ(system->level(), 900);
+    EXPECT_EQ(style.asked, 0)
+        << "measures and drawings asked of the style for four rounds of levels";
+    EXPECT_EQ(received, (std::map<QEvent::Type, int> { { QEvent::Paint, 8 } }))
+        << "events the bars received for four rounds of levels";
+}
+
 TEST_F(PanelRepaintTest, TheTwoTracksLevelsComingOneAfterTheOtherShareTheNextRepaint)
 {
-    QProgressBar *microphone = bar("overlay.liveTranscript.microphone");
-    QProgressBar *system = bar("overlay.liveTranscript.system");
+    LevelBar *microphone = bar("overlay.liveTranscript.microphone");
+    LevelBar *system = bar("overlay.liveTranscript.system");
     ASSERT_TRUE(microphone && system);
     events.clear();
     model->setMeters({ { Track::microphone, 0.9 }, { Track::system, 0.2 } });
     EXPECT_TRUE(events.painted.empty()) << "a new level waits for the panel's next paint";
     model->setMeters({ { Track::microphone, 0.9 }, { Track::system, 0.6 } });
     settle();
-    EXPECT_EQ(microphone->value(), 900);
-    EXPECT_EQ(system->value(), 600);
+    EXPECT_EQ(microphone->level(), 900);
+    EXPECT_EQ(system->level(), 600);
     EXPECT_EQ(events.painted.count(microphone), 1u);
     EXPECT_EQ(events.painted.count(system), 1u);
     EXPECT_EQ(events.painted.count(&view()), 1u) << "one repaint for both levels";

@@ -5,6 +5,7 @@
 #include "kit/Theme.h"
 #include "overlay/AssistantOverlay.h"
 #include "overlay/AssistantPanel.h"
+#include "overlay/LevelBar.h"
 #include "overlay/LiveTranscriptBand.h"
 #include "overlay/OverlayControlButton.h"
 #include "overlay/OverlayController.h"
@@ -18,7 +19,6 @@
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
@@ -375,9 +375,9 @@ TEST_F(ToolbarTest, LiveTranscriptBandShowsTheCurrentRecordInItsRow)
     }
     EXPECT_EQ(rows, 5);
     auto *microphone
-        = band->findChild<QProgressBar *>(QStringLiteral("overlay.liveTranscript.microphone"));
+        = band->findChild<LevelBar *>(QStringLiteral("overlay.liveTranscript.microphone"));
     ASSERT_TRUE(microphone);
-    EXPECT_EQ(microphone->value(), 700);
+    EXPECT_EQ(microphone->level(), 700);
     grab(QStringLiteral("toolbar-live-light"));
 }
 

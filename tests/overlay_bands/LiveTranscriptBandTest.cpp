@@ -2,14 +2,16 @@
 #include "BuildPaths.h"
 
 #include "kit/Theme.h"
+#include "overlay/LevelBar.h"
 
 #include "EventLoopWaits.h"
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QAccessibleValueInterface>
 #include <QDir>
 #include <QLabel>
-#include <QProgressBar>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -157,25 +159,25 @@ TEST_F(LiveTranscriptBandTest, ANewLineIsInViewAtOnceEvenWhenAPartialFollowsBefo
 TEST_F(LiveTranscriptBandTest, EachSyncShowsTheLevelsItBringsAndALevelAloneRedrawsOnlyItsBar)
 {
     const auto bar = [this](const char *name) {
-        return band->findChild<QProgressBar *>(QString::fromLatin1(name));
+        return band->findChild<LevelBar *>(QString::fromLatin1(name));
     };
-    QProgressBar *microphone = bar("overlay.liveTranscript.microphone");
-    QProgressBar *system = bar("overlay.liveTranscript.system");
+    LevelBar *microphone = bar("overlay.liveTranscript.microphone");
+    LevelBar *system = bar("overlay.liveTranscript.system");
     ASSERT_TRUE(microphone && system);
     sync();
-    EXPECT_EQ(microphone->value(), 600) << "the first sync shows its levels";
-    EXPECT_EQ(system->value(), 0);
+    EXPECT_EQ(microphone->level(), 600) << "the first sync shows its levels";
+    EXPECT_EQ(system->level(), 0);
     input.meters = { { Track::microphone, 0.2 }, { Track::system, 0.9 } };
     sync();
-    EXPECT_EQ(microphone->value(), 200) << "a later sync shows its levels too";
-    EXPECT_EQ(system->value(), 900);
+    EXPECT_EQ(microphone->level(), 200) << "a later sync shows its levels too";
+    EXPECT_EQ(system->level(), 900);
 
     // The system level alone moves: the microphone's bar keeps its pixels.
     const QImage before = microphone->grab().toImage();
     input.meters = { { Track::microphone, 0.2 }, { Track::system, 0.4 } };
     band->syncMeters(liveTranscriptState(input, english).meters);
     idle(30);
-    EXPECT_EQ(system->value(), 400);
+    EXPECT_EQ(system->level(), 400);
     EXPECT_EQ(microphone->grab().toImage(), before);
     const QImage filled = microphone->grab().toImage();
     const QColor accent = Theme::forScheme(ColorScheme::dark).accent;
@@ -183,6 +185,42 @@ TEST_F(LiveTranscriptBandTest, EachSyncShowsTheLevelsItBringsAndALevelAloneRedra
         << "the level fills from the start";
     EXPECT_NE(filled.pixelColor(filled.width() - 2, filled.height() / 2), accent)
         << "and stops at its value";
+}
+
+// A screen reader meets each bar as a progress bar with its source's name,
+// whose value follows every sync.
+TEST_F(LiveTranscriptBandTest, AScreenReaderReadsEachBarsNameAndLevel)
+{
+    input.meters = { { Track::microphone, 0.6 }, { Track::system, 0.25 } };
+    sync();
+    const struct {
+        const char *objectName;
+        const char *accessibleName;
+        int level;
+        const char *spoken;
+    } bars[] = {
+        { "overlay.liveTranscript.microphone", "Microphone level", 600, "60%" },
+        { "overlay.liveTranscript.system", "Computer audio level", 250, "25%" },
+    };
+    for (const auto &bar : bars) {
+        auto *widget = band->findChild<LevelBar *>(QString::fromLatin1(bar.objectName));
+        ASSERT_TRUE(widget) << bar.objectName;
+        QAccessibleInterface *element = QAccessible::queryAccessibleInterface(widget);
+        ASSERT_TRUE(element && element->valueInterface()) << bar.objectName;
+        EXPECT_EQ(element->role(), QAccessible::ProgressBar) << bar.objectName;
+        EXPECT_EQ(element->text(QAccessible::Name), QString::fromLatin1(bar.accessibleName));
+        EXPECT_EQ(element->valueInterface()->currentValue().toInt(), bar.level);
+        EXPECT_EQ(element->valueInterface()->minimumValue().toInt(), 0);
+        EXPECT_EQ(element->valueInterface()->maximumValue().toInt(), LevelBar::steps);
+        EXPECT_EQ(element->text(QAccessible::Value), QString::fromLatin1(bar.spoken));
+    }
+
+    input.meters = { { Track::microphone, 0.05 } };
+    band->syncMeters(liveTranscriptState(input, english).meters);
+    QAccessibleInterface *microphone = QAccessible::queryAccessibleInterface(
+        band->findChild<LevelBar *>(QStringLiteral("overlay.liveTranscript.microphone")));
+    EXPECT_EQ(microphone->valueInterface()->currentValue().toInt(), 50);
+    EXPECT_EQ(microphone->text(QAccessible::Name), QStringLiteral("Microphone level"));
 }
 
 TEST_F(LiveTranscriptBandTest, WithoutARecordShowsOnlyTheEmptyText)
