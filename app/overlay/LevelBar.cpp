@@ -1,11 +1,11 @@
 #include "LevelBar.h"
 
 #include "kit/SourceMeter.h"
-#include "kit/Theme.h"
 
 #include <QAccessible>
 #include <QAccessibleValueInterface>
 #include <QAccessibleWidget>
+#include <QEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -71,9 +71,18 @@ void LevelBar::setLevel(int level)
     }
 }
 
+void LevelBar::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        m_theme.reset();
+    QWidget::changeEvent(event);
+}
+
 void LevelBar::paintEvent(QPaintEvent *)
 {
-    const Theme theme = Theme::of(this);
+    if (!m_theme)
+        m_theme = Theme::of(this);
+    const Theme &theme = *m_theme;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "kit/Theme.h"
+
 #include <QWidget>
+
+#include <optional>
 
 // A source's level in the live transcript band: a flat rounded track with
 // the level filled from the leading edge. It changes several times a second
@@ -21,8 +25,13 @@ public:
     void setLevel(int level);
 
 protected:
+    void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
     int m_level = 0;
+    // Looked up at the first paint after the palette changes: a new scheme
+    // or another parent always brings a new palette, and the lookup walks up
+    // the parents for every paint otherwise.
+    std::optional<Theme> m_theme;
 };

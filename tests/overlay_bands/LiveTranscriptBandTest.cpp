@@ -187,6 +187,29 @@ TEST_F(LiveTranscriptBandTest, EachSyncShowsTheLevelsItBringsAndALevelAloneRedra
         << "and stops at its value";
 }
 
+TEST_F(LiveTranscriptBandTest, TheBarsTakeTheNewSchemesColoursWhenTheSchemeChanges)
+{
+    input.meters = { { Track::microphone, 0.5 } };
+    sync();
+    auto *microphone
+        = band->findChild<LevelBar *>(QStringLiteral("overlay.liveTranscript.microphone"));
+    ASSERT_TRUE(microphone);
+    const auto colours = [microphone] {
+        const QImage drawn = microphone->grab().toImage();
+        const int middle = drawn.height() / 2;
+        return std::pair { drawn.pixelColor(2, middle),
+                           drawn.pixelColor(drawn.width() - 3, middle) };
+    };
+    for (const ColorScheme scheme : { ColorScheme::light, ColorScheme::dark }) {
+        Theme::apply(&root, scheme);
+        idle(30);
+        const Theme theme = Theme::forScheme(scheme);
+        const auto [filled, track] = colours();
+        EXPECT_EQ(filled, theme.accent) << "filled part, scheme " << int(scheme);
+        EXPECT_EQ(track, theme.raised) << "the track beyond the level, scheme " << int(scheme);
+    }
+}
+
 // A screen reader meets each bar as a progress bar with its source's name,
 // whose value follows every sync.
 TEST_F(LiveTranscriptBandTest, AScreenReaderReadsEachBarsNameAndLevel)
