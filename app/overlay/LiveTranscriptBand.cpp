@@ -3,6 +3,7 @@
 #include "LevelBar.h"
 #include "LevelSymbol.h"
 #include "MarkedTextRow.h"
+#include "TranscriptLineText.h"
 
 #include "kit/Theme.h"
 
@@ -200,12 +201,9 @@ LiveTranscriptBand::Row LiveTranscriptBand::makeRow(const QUuid &id)
     speaker->setFont(systemFont(10, QFont::DemiBold));
     speaker->setFixedWidth(48);
     speaker->setAlignment(leadingEdge(layoutDirection()));
-    auto *text = new QLabel;
+    auto *text = new TranscriptLineText;
     text->setFont(systemFont(13));
-    text->setTextFormat(Qt::PlainText);
-    text->setWordWrap(true);
     text->setAlignment(leadingEdge(layoutDirection()));
-    text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     return { id, new MarkedTextRow(speaker, text, 8), speaker, text };
 }
 
