@@ -204,7 +204,11 @@ LiveTranscriptBand::Row LiveTranscriptBand::makeRow(const QUuid &id)
     auto *text = new TranscriptLineText;
     text->setFont(systemFont(13));
     text->setAlignment(leadingEdge(layoutDirection()));
-    return { id, new MarkedTextRow(speaker, text, 8), speaker, text };
+    auto *row = new MarkedTextRow(speaker, text, 8);
+    // At the list's width from the start, the height it is first asked for is
+    // the one the list's layout asks again.
+    row->resize(m_scroll->widget()->width(), row->height());
+    return { id, row, speaker, text };
 }
 
 void LiveTranscriptBand::syncRows(const QList<LiveTranscriptRow> &rows)

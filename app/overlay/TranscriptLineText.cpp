@@ -3,6 +3,9 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QTextLine>
+#include <QtMath>
+
+#include <algorithm>
 
 namespace {
 
@@ -34,7 +37,7 @@ TranscriptLineText::TranscriptLineText(QWidget *parent) : QLabel(parent)
     m_shaped.setCacheEnabled(true);
 }
 
-void TranscriptLineText::shape(int width)
+void TranscriptLineText::shape(int width) const
 {
     if (width == m_width && text() == m_text && font() == m_font && alignment() == m_alignment)
         return;
@@ -56,6 +59,14 @@ void TranscriptLineText::shape(int width)
         y += line.height();
     }
     m_shaped.endLayout();
+    m_shapedHeight = y;
+}
+
+int TranscriptLineText::heightForWidth(int width) const
+{
+    const QMargins margins = contentsMargins();
+    shape(std::max(0, width - margins.left() - margins.right()));
+    return qCeil(m_shapedHeight) + margins.top() + margins.bottom();
 }
 
 void TranscriptLineText::paintEvent(QPaintEvent *event)

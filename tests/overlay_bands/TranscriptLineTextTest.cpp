@@ -29,10 +29,11 @@ void setUp(QLabel &label, const QString &text, Qt::Alignment alignment, const QC
     label.resize(300, label.heightForWidth(300));
 }
 
-// The line keeps its shaped text between paints; what it paints must be the
-// label's own pixels, for one line and for lines that wrap, either way of
-// reading, at either edge, and again after its text or width changed.
-TEST(TranscriptLineText, PaintsWhatTheLabelPaints)
+// The line keeps its shaped text between paints and measures; what it paints
+// and the height it asks for must be the label's own, for one line and for
+// lines that wrap, either way of reading, at either edge, and again after its
+// text or width changed.
+TEST(TranscriptLineText, PaintsAndMeasuresAsTheLabelDoes)
 {
     const QString english = QStringLiteral("Tell me about a project you led.");
     const QString wrapping
@@ -55,11 +56,14 @@ TEST(TranscriptLineText, PaintsWhatTheLabelPaints)
         (void)line.grab();
         setUp(label, text, alignment, colour);
         setUp(line, text, alignment, colour);
+        for (const int width : { 300, 220, 120, 40, 0 })
+            EXPECT_EQ(line.heightForWidth(width), label.heightForWidth(width)) << width;
         EXPECT_EQ(line.size(), label.size());
         EXPECT_EQ(line.grab().toImage(), label.grab().toImage());
 
         label.resize(220, label.heightForWidth(220));
-        line.resize(label.size());
+        line.resize(220, line.heightForWidth(220));
+        EXPECT_EQ(line.size(), label.size());
         EXPECT_EQ(line.grab().toImage(), label.grab().toImage()) << "after a narrower width";
     }
 }
