@@ -3,6 +3,7 @@
 #include "LevelBar.h"
 #include "LevelSymbol.h"
 #include "MarkedTextRow.h"
+#include "TranscriptLineText.h"
 
 #include "kit/Theme.h"
 
@@ -49,6 +50,27 @@ Qt::Alignment leadingEdge(Qt::LayoutDirection direction)
     return (direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute
         | Qt::AlignTop;
 }
+
+// Holds the list without a layout of its own: the list's hint changes with
+// every line, yet the band's height is fixed, so nothing above it needs to
+// lay out again.
+class ListHolder : public QWidget {
+public:
+    explicit ListHolder(QWidget *list, QWidget *parent) : QWidget(parent), m_list(list)
+    {
+        m_list->setParent(this);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        m_list->setGeometry(rect());
+    }
+
+private:
+    QWidget *m_list;
+};
 
 } // namespace
 
@@ -107,7 +129,7 @@ LiveTranscriptBand::LiveTranscriptBand(QWidget *parent)
     // The band's glass shows through: setWidget() turns the fill on.
     content->setAutoFillBackground(false);
     m_scroll->viewport()->setAutoFillBackground(false);
-    layout->addWidget(m_scroll, 1);
+    layout->addWidget(new ListHolder(m_scroll, this), 1);
 
     // The bar showing up narrows the rows, which then wrap taller: a list
     // brought to its newest line stays there until other rows change.
@@ -175,20 +197,23 @@ LiveTranscriptBand::Row LiveTranscriptBand::makeRow(const QUuid &id)
     speaker->setFont(systemFont(10, QFont::DemiBold));
     speaker->setFixedWidth(48);
     speaker->setAlignment(leadingEdge(layoutDirection()));
-    auto *text = new QLabel;
+    auto *text = new TranscriptLineText;
     text->setFont(systemFont(13));
-    text->setTextFormat(Qt::PlainText);
-    text->setWordWrap(true);
     text->setAlignment(leadingEdge(layoutDirection()));
-    text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    return { id, new MarkedTextRow(speaker, text, 8), speaker, text };
+    auto *row = new MarkedTextRow(speaker, text, 8);
+    // At the list's width from the start, the height it is first asked for is
+    // the one the list's layout asks again.
+    row->resize(m_scroll->widget()->width(), row->height());
+    return { id, row, speaker, text };
 }
 
 void LiveTranscriptBand::syncRows(const QList<LiveTranscriptRow> &rows)
 {
-    // At most thirty rows either way: the rows that left are deleted, the
-    // kept ones keep their widgets (and any selection in them).
+    // At most thirty rows either way: the kept ones keep their widgets (and
+    // any selection in them); the widgets of the rows that left show the new
+    // lines, as one line leaves for each that comes once the list is full.
     QHash<QUuid, Row> kept;
+    std::vector<Row> spare;
     for (Row &row : m_rows) {
         const bool stays
             = std::any_of(rows.begin(), rows.end(),
@@ -196,7 +221,7 @@ void LiveTranscriptBand::syncRows(const QList<LiveTranscriptRow> &rows)
         if (stays)
             kept.insert(row.id, row);
         else
-            delete row.widget;
+            spare.push_back(row);
     }
     const Theme theme = Theme::of(this);
     std::vector<Row> next;
@@ -204,7 +229,18 @@ void LiveTranscriptBand::syncRows(const QList<LiveTranscriptRow> &rows)
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const LiveTranscriptRow &wanted = rows.at(i);
         const auto found = kept.find(wanted.id);
-        Row row = found != kept.end() ? *found : makeRow(wanted.id);
+        Row row = [&] {
+            if (found != kept.end())
+                return *found;
+            if (spare.empty())
+                return makeRow(wanted.id);
+            Row reused = spare.back();
+            spare.pop_back();
+            reused.id = wanted.id;
+            // A selection belongs to the line that left.
+            reused.text->setSelection(0, 0);
+            return reused;
+        }();
         // The empty text sits first; the rows follow it in order.
         if (m_list->indexOf(row.widget) != i + 1) {
             m_list->removeWidget(row.widget);
@@ -221,6 +257,8 @@ void LiveTranscriptBand::syncRows(const QList<LiveTranscriptRow> &rows)
         colour(row.text, wanted.final ? theme.text : theme.secondary);
         next.push_back(row);
     }
+    for (const Row &row : spare)
+        delete row.widget;
     m_rows = std::move(next);
 }
 

@@ -5,6 +5,7 @@
 #include "overlay/LevelBar.h"
 
 #include "EventLoopWaits.h"
+#include "overlay/MarkedTextRow.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -60,6 +63,10 @@ protected:
         for (QLabel *label : band->findChildren<QLabel *>())
             if (label->text().startsWith(QStringLiteral("Sentence")) && label->isVisible())
                 texts.append(label);
+        // In the order they show, top to bottom.
+        std::sort(texts.begin(), texts.end(), [this](QLabel *a, QLabel *b) {
+            return a->mapTo(band, QPoint()).y() < b->mapTo(band, QPoint()).y();
+        });
         return texts;
     }
 
@@ -110,6 +117,68 @@ TEST_F(LiveTranscriptBandTest, ShowsThirtyRowsAndScrollsOnlyWhenTheRevisionChang
     QDir().mkpath(build_paths::build(QStringLiteral("artifacts")));
     EXPECT_TRUE(
         root.grab().save(build_paths::artifact(QStringLiteral("live_transcript_band.png"))));
+}
+
+// Counts the layout requests a widget receives.
+class LayoutRequests : public QObject {
+public:
+    explicit LayoutRequests(QWidget *widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutRequest)
+            ++count;
+        return false;
+    }
+};
+
+// Lines arrive every second or so for the whole interview: each one must stay
+// inside the band, whose height never changes, and at the row limit reuse
+// the row that left rather than build a new one.
+TEST_F(LiveTranscriptBandTest, ANewLineLaysOutOnlyTheBandAndReusesTheRowThatLeft)
+{
+    QWidget panel;
+    Theme::apply(&panel, ColorScheme::dark);
+    auto *layout = new QVBoxLayout(&panel);
+    auto *other = new QLabel(QStringLiteral("An answer above the transcript, long enough to "
+                                            "wrap over more than one line of the panel"));
+    other->setWordWrap(true);
+    layout->addWidget(other);
+    auto *line = new LiveTranscriptBand;
+    layout->addWidget(line);
+    panel.resize(420, 320);
+    panel.show();
+    line->sync(liveTranscriptState(input, english));
+    idle(30);
+    ASSERT_EQ(line->findChildren<MarkedTextRow *>().size(), 30);
+
+    const LayoutRequests requests(&panel);
+    const auto rows = line->findChildren<MarkedTextRow *>();
+    const QSet<MarkedTextRow *> before(rows.begin(), rows.end());
+    for (int number = 46; number <= 48; ++number) {
+        ASSERT_TRUE(transcript.merge(segment(number)));
+        line->sync(liveTranscriptState(input, english));
+        idle(30);
+    }
+    EXPECT_EQ(requests.count, 0) << "a new line lays out the panel again";
+    const auto after = line->findChildren<MarkedTextRow *>();
+    EXPECT_EQ(after.size(), 30);
+    EXPECT_TRUE(std::all_of(after.begin(), after.end(), [&](MarkedTextRow *row) {
+        return before.contains(row);
+    })) << "the rows are built anew at the limit";
+
+    QScrollBar *bar = line->findChild<QScrollArea *>()->verticalScrollBar();
+    EXPECT_EQ(bar->value(), bar->maximum()) << "the newest line is still followed";
+    QLabel *newest = nullptr;
+    for (QLabel *label : line->findChildren<QLabel *>())
+        if (label->text().startsWith(QStringLiteral("Sentence 48 ")) && label->isVisible())
+            newest = label;
+    ASSERT_TRUE(newest);
+    QWidget *viewport = line->findChild<QScrollArea *>()->viewport();
+    EXPECT_LE(newest->mapTo(viewport, QPoint(0, newest->height())).y(), viewport->height())
+        << "the newest line shows whole";
 }
 
 TEST_F(LiveTranscriptBandTest, AfterANewLineAGrowingPartialLineIsNotFollowed)
