@@ -34,12 +34,16 @@ ActionButton::ActionButton(const QString &text, Look look, QWidget *parent)
 
 void ActionButton::setLook(Look look)
 {
+    if (look == m_look)
+        return;
     m_look = look;
     update();
 }
 
 void ActionButton::setSymbol(QString symbol)
 {
+    if (symbol == m_symbol)
+        return;
     m_symbol = std::move(symbol);
     updateGeometry();
     update();

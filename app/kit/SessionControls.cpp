@@ -78,10 +78,19 @@ void SessionControls::sync()
     }
     m_first->setLook(state.firstLook);
     m_first->setEnabled(state.firstEnabled);
-    m_first->updateGeometry();
     m_stop->setText(m_model.t(QStringLiteral("Stop"), QStringLiteral("إنهاء")));
-    m_stop->updateGeometry();
     m_stop->setVisible(state.stopShown);
     m_stop->setEnabled(state.stopEnabled);
-    m_time->showText(elapsedText(m_model.elapsed()));
+    showTime(elapsedText(m_model.elapsed()));
+}
+
+void SessionControls::showTime(const QString &text)
+{
+    m_time->showText(text);
+    // The time changes every second while a session runs. Held at the size
+    // of its text, the label keeps those changes from laying out the whole
+    // page; the size follows only when the text needs another one.
+    const QSize size = m_time->sizeHint();
+    if (m_time->minimumSize() != size || m_time->maximumSize() != size)
+        m_time->setFixedSize(size);
 }

@@ -19,6 +19,7 @@ public:
 
 private:
     void sync();
+    void showTime(const QString &text);
     void pressFirst();
 
     AppModel &m_model;

@@ -7,8 +7,10 @@
 #include "kit/SessionControlsState.h"
 #include "kit/Theme.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -167,6 +169,47 @@ TEST(SessionControls, followsThePhaseAndCallsOnlyTheShownOperation)
     QTest::mouseClick(window.first(), Qt::LeftButton);
     QTest::mouseClick(window.stop(), Qt::LeftButton);
     EXPECT_EQ(model->calls.size(), 3U);
+}
+
+// Counts the layout requests a widget receives.
+struct LayoutRequests : QObject {
+    int count = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutRequest)
+            ++count;
+        return false;
+    }
+};
+
+TEST(SessionControls, theTimeChangingEachSecondLaysOutNothingAroundIt)
+{
+    ModelFixture fixture;
+    const auto model = fixture.makeModel(true);
+    QWidget page;
+    auto *column = new QVBoxLayout(&page);
+    auto *controls = new SessionControls(*model, &page);
+    column->addWidget(controls);
+    page.resize(520, 80);
+    page.show();
+    model->setPhase(SessionPhase::listening);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    LayoutRequests requests;
+    page.installEventFilter(&requests);
+
+    for (int second = 1; second <= 5; ++second) {
+        model->setElapsed(second);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+    auto *time = controls->findChild<QLabel *>(QStringLiteral("sessionControls.time"));
+    EXPECT_EQ(time->text(), QStringLiteral("00:05"));
+    EXPECT_EQ(requests.count, 0);
+
+    // A time that needs more room than it had still gets it.
+    model->setElapsed(6000);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_EQ(time->text(), QStringLiteral("100:00"));
+    EXPECT_GE(time->width(), time->sizeHint().width());
 }
 
 TEST(SessionControls, arabicMirrorsTheRowButTheTimeReadsLeftToRight)
