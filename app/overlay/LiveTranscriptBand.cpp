@@ -237,8 +237,10 @@ void LiveTranscriptBand::syncRows(const QList<LiveTranscriptRow> &rows)
             Row reused = spare.back();
             spare.pop_back();
             reused.id = wanted.id;
-            // A selection belongs to the line that left.
-            reused.text->setSelection(0, 0);
+            // A selection belongs to the line that left. Clearing one that
+            // is not there would still lay the old text out again.
+            if (reused.text->hasSelectedText())
+                reused.text->setSelection(0, 0);
             return reused;
         }();
         // The empty text sits first; the rows follow it in order.

@@ -181,6 +181,25 @@ TEST_F(LiveTranscriptBandTest, ANewLineLaysOutOnlyTheBandAndReusesTheRowThatLeft
         << "the newest line shows whole";
 }
 
+TEST_F(LiveTranscriptBandTest, ASelectionStaysWithItsLineAndLeavesWithIt)
+{
+    sync();
+    const QList<QLabel *> texts = rowTexts();
+    ASSERT_EQ(texts.size(), 30);
+    QLabel *leaving = texts.first();
+    QLabel *staying = texts.at(4);
+    ASSERT_TRUE(leaving->text().startsWith(QStringLiteral("Sentence 16 ")));
+    leaving->setSelection(0, 8);
+    staying->setSelection(0, 8);
+
+    ASSERT_TRUE(transcript.merge(segment(46)));
+    sync();
+    EXPECT_TRUE(leaving->text().startsWith(QStringLiteral("Sentence 46 ")))
+        << "the widget of the line that left shows the new one";
+    EXPECT_FALSE(leaving->hasSelectedText()) << "the new line took the old line's selection";
+    EXPECT_EQ(staying->selectedText(), QStringLiteral("Sentence"));
+}
+
 TEST_F(LiveTranscriptBandTest, AfterANewLineAGrowingPartialLineIsNotFollowed)
 {
     sync();
