@@ -1,4 +1,5 @@
 #include "CaseName.h"
+#include "EventCount.h"
 #include "KitImages.h"
 #include "ModelFixture.h"
 
@@ -171,17 +172,6 @@ TEST(SessionControls, followsThePhaseAndCallsOnlyTheShownOperation)
     EXPECT_EQ(model->calls.size(), 3U);
 }
 
-// Counts the layout requests a widget receives.
-struct LayoutRequests : QObject {
-    int count = 0;
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::LayoutRequest)
-            ++count;
-        return false;
-    }
-};
-
 TEST(SessionControls, theTimeChangingEachSecondLaysOutNothingAroundIt)
 {
     ModelFixture fixture;
@@ -194,8 +184,8 @@ TEST(SessionControls, theTimeChangingEachSecondLaysOutNothingAroundIt)
     page.show();
     model->setPhase(SessionPhase::listening);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    LayoutRequests requests;
-    page.installEventFilter(&requests);
+    EventCount requests { QEvent::LayoutRequest };
+    requests.watch(&page);
 
     for (int second = 1; second <= 5; ++second) {
         model->setElapsed(second);

@@ -2,6 +2,7 @@
 // preview mode, signed in to the fake backend over loopback.
 
 #include "BuildPaths.h"
+#include "EventCount.h"
 #include "EventLoopWaits.h"
 #include "FakeBackend.h"
 #include "ModelFixture.h"
@@ -289,25 +290,6 @@ TEST_F(AnswerPanelTest, StreamingBlocksRenderBeforeTheFenceClosesAndKeepTheirRow
         QStringLiteral("1."));
     grab(QStringLiteral("streaming-closed"));
 }
-
-// Counts the events of the kinds asked for that reach the widgets watched.
-class EventCount : public QObject {
-public:
-    explicit EventCount(std::initializer_list<QEvent::Type> types) : m_types(types) { }
-    void watch(QWidget *widget) { widget->installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (std::ranges::find(m_types, event->type()) != m_types.end())
-            ++count;
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::vector<QEvent::Type> m_types;
-};
 
 // A delta to a long answer lays out the growing last row alone: the rows
 // before it are neither laid out, moved nor resized again, and while the

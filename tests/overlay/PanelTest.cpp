@@ -1,4 +1,5 @@
 #include "BuildPaths.h"
+#include "EventCount.h"
 #include "GeometryPrinters.h"
 #include "ModelFixture.h"
 
@@ -31,20 +32,6 @@ QString artifact(const QString &name)
     QDir().mkpath(build_paths::build(QStringLiteral("artifacts")));
     return build_paths::artifact(QStringLiteral("overlay-%1.png").arg(name));
 }
-
-// Counts the panel's resizes.
-class ResizeCounter : public QObject {
-public:
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Resize)
-            ++count;
-        return false;
-    }
-};
 
 // The real panel over a preview model, on the two offscreen screens: "L"
 // 1440 × 700 and "R" 1920 × 1080 to its right.
@@ -169,8 +156,8 @@ TEST_F(PanelTest, SizingRunsOncePerHeightChange)
     install(QStringLiteral("2000,100,600,112"));
     overlay->controller.show(false);
     QApplication::processEvents();
-    ResizeCounter resizes;
-    panel().installEventFilter(&resizes);
+    EventCount resizes { QEvent::Resize };
+    resizes.watch(&panel());
 
     struct Step {
         const char *change;

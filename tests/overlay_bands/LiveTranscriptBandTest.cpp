@@ -4,6 +4,7 @@
 #include "kit/Theme.h"
 #include "overlay/LevelBar.h"
 
+#include "EventCount.h"
 #include "EventLoopWaits.h"
 #include "overlay/MarkedTextRow.h"
 
@@ -119,21 +120,6 @@ TEST_F(LiveTranscriptBandTest, ShowsThirtyRowsAndScrollsOnlyWhenTheRevisionChang
         root.grab().save(build_paths::artifact(QStringLiteral("live_transcript_band.png"))));
 }
 
-// Counts the layout requests a widget receives.
-class LayoutRequests : public QObject {
-public:
-    explicit LayoutRequests(QWidget *widget) { widget->installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::LayoutRequest)
-            ++count;
-        return false;
-    }
-};
-
 // Lines arrive every second or so for the whole interview: each one must stay
 // inside the band, whose height never changes, and at the row limit reuse
 // the row that left rather than build a new one.
@@ -154,7 +140,8 @@ TEST_F(LiveTranscriptBandTest, ANewLineLaysOutOnlyTheBandAndReusesTheRowThatLeft
     idle(30);
     ASSERT_EQ(line->findChildren<MarkedTextRow *>().size(), 30);
 
-    const LayoutRequests requests(&panel);
+    EventCount requests { QEvent::LayoutRequest };
+    requests.watch(&panel);
     const auto rows = line->findChildren<MarkedTextRow *>();
     const QSet<MarkedTextRow *> before(rows.begin(), rows.end());
     for (int number = 46; number <= 48; ++number) {
