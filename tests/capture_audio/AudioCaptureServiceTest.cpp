@@ -261,7 +261,11 @@ TEST(WholeOutputCapture, followsTheDefaultSinkToANewDeviceAndReportsItsLoss)
                                               sine(440, 0.5, 0.5, 48000), 48000)
                         ->finish());
         ASSERT_TRUE(waitForSilenceAfterSound(collector));
-        EXPECT_NEAR(double(audiblePart(samplesOf(collector.frames())).size()) / 24000, 0.5, 0.05);
+        // A monitor that a recording attaches to misses up to one fragment of
+        // new playback (see expectSineCaptured).
+        const double heard = double(audiblePart(samplesOf(collector.frames())).size()) / 24000;
+        EXPECT_GE(heard, 0.5 - 2048.0 / 44100 - 0.01);
+        EXPECT_LE(heard, 0.55);
     }
 
     // The device goes away: a device gone, which may be retried.
