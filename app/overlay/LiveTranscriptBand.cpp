@@ -80,6 +80,11 @@ LiveTranscriptBand::LiveTranscriptBand(QWidget *parent)
 {
     setObjectName(QStringLiteral("overlay.liveTranscript"));
     setFixedHeight(height);
+    m_meterClock.start();
+    m_meterWait.setSingleShot(true);
+    m_meterWait.setTimerType(Qt::PreciseTimer);
+    m_meterWait.setInterval(static_cast<int>(MeterRound::longestWait * 1000));
+    connect(&m_meterWait, &QTimer::timeout, this, &LiveTranscriptBand::showLevels);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(18, 12, 18, 12);
     layout->setSpacing(8);
@@ -184,11 +189,31 @@ void LiveTranscriptBand::syncMeters(const std::array<LiveTranscriptMeter, 2> &me
 
 void LiveTranscriptBand::showMeters(const std::array<LiveTranscriptMeter, 2> &meters)
 {
+    std::vector<int> levels;
     for (std::size_t i = 0; i < m_meters.size(); ++i) {
-        m_meters[i]->setLevel(static_cast<int>(meters[i].level * LevelBar::steps));
+        levels.push_back(static_cast<int>(meters[i].level * LevelBar::steps));
         if (m_meters[i]->accessibleName() != meters[i].accessibleName)
             m_meters[i]->setAccessibleName(meters[i].accessibleName);
     }
+    switch (m_meterRound.take(levels, double(m_meterClock.nsecsElapsed()) / 1e9)) {
+    case MeterRound::Step::none:
+        return;
+    case MeterRound::Step::show:
+        showLevels();
+        return;
+    case MeterRound::Step::wait:
+        if (!m_meterWait.isActive())
+            m_meterWait.start();
+        return;
+    }
+}
+
+void LiveTranscriptBand::showLevels()
+{
+    m_meterWait.stop();
+    const std::vector<int> levels = m_meterRound.release();
+    for (std::size_t i = 0; i < m_meters.size(); ++i)
+        m_meters[i]->setLevel(levels[i]);
 }
 
 LiveTranscriptBand::Row LiveTranscriptBand::makeRow(const QUuid &id)
@@ -218,10 +243,14 @@ void LiveTranscriptBand::syncRows(const QList<LiveTranscriptRow> &rows)
         const bool stays
             = std::any_of(rows.begin(), rows.end(),
                           [&](const LiveTranscriptRow &wanted) { return wanted.id == row.id; });
-        if (stays)
+        if (stays) {
             kept.insert(row.id, row);
-        else
+        } else {
+            // Out of the list first, so the rows that stay keep their order
+            // in it and only the lines that come are placed anew.
+            m_list->removeWidget(row.widget);
             spare.push_back(row);
+        }
     }
     const Theme theme = Theme::of(this);
     std::vector<Row> next;

@@ -19,6 +19,8 @@
 #include <QApplication>
 #include <QProxyStyle>
 #include <QScopeGuard>
+#include <QTest>
+#include <QThread>
 
 #include <array>
 #include <functional>
@@ -294,6 +296,54 @@ TEST_F(PanelRepaintTest, TheTwoTracksLevelsComingOneAfterTheOtherShareTheNextRep
     EXPECT_EQ(events.painted.count(microphone), 1u);
     EXPECT_EQ(events.painted.count(system), 1u);
     EXPECT_EQ(events.painted.count(&view()), 1u) << "one repaint for both levels";
+}
+
+// The microphone's and the computer's frames come a few milliseconds apart,
+// each handled in an event-loop pass of its own: the first level waits for
+// the second, so the panel paints once for both.
+TEST_F(PanelRepaintTest, LevelsOfTheTwoTracksAFewMillisecondsApartShareOneRepaint)
+{
+    LevelBar *microphone = bar("overlay.liveTranscript.microphone");
+    LevelBar *system = bar("overlay.liveTranscript.system");
+    ASSERT_TRUE(microphone && system);
+    model->setMeters({ { Track::microphone, 0.4 }, { Track::system, 0.3 } });
+    settle();
+    events.clear();
+
+    model->setMeters({ { Track::microphone, 0.9 }, { Track::system, 0.3 } });
+    settle();
+    EXPECT_TRUE(events.painted.empty()) << "the microphone's level waits for the computer's";
+    EXPECT_EQ(microphone->level(), 400);
+    QThread::msleep(4);
+    model->setMeters({ { Track::microphone, 0.9 }, { Track::system, 0.6 } });
+    settle();
+    EXPECT_EQ(microphone->level(), 900);
+    EXPECT_EQ(system->level(), 600);
+    EXPECT_EQ(events.painted.count(&view()), 1u) << "one repaint for both levels";
+}
+
+// The wait is short and only for a partner that is there: a level whose
+// partner's level does not change shows a moment later, and a bar whose
+// partner has been quiet for a while shows at once.
+TEST_F(PanelRepaintTest, ALevelWaitsBrieflyAndOnlyForAPartnerThatChangedLately)
+{
+    LevelBar *microphone = bar("overlay.liveTranscript.microphone");
+    ASSERT_TRUE(microphone);
+    model->setMeters({ { Track::microphone, 0.4 }, { Track::system, 0.3 } });
+    settle();
+
+    model->setMeters({ { Track::microphone, 0.9 }, { Track::system, 0.3 } });
+    settle();
+    EXPECT_EQ(microphone->level(), 400);
+    QTest::qWait(60);
+    EXPECT_EQ(microphone->level(), 900) << "shown without its partner";
+
+    QTest::qWait(250);
+    events.clear();
+    model->setMeters({ { Track::microphone, 0.2 }, { Track::system, 0.3 } });
+    settle();
+    EXPECT_EQ(microphone->level(), 200) << "the computer's level has not changed for a while";
+    EXPECT_EQ(events.painted.count(microphone), 1u);
 }
 
 TEST_F(PanelRepaintTest, AnAnswerDeltaRepaintsTheAnswerAloneWithoutANewPalette)

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+// Gathers the level bars' changes into rounds, so that bars whose sources
+// refresh a few milliseconds apart change in one repaint of the panel rather
+// than one each: the two tracks' frames come in pairs, but the microphone and
+// the computer's output keep clocks of their own, so the second frame of a
+// pair often arrives after the panel painted the first.
+//
+// A change waits, a short while at most, for the other bars that changed
+// lately; a bar on its own, or whose partner has gone quiet, shows at once.
+// Times are seconds on a monotonic clock.
+class MeterRound {
+public:
+    // Well under one frame of audio and one refresh of the display.
+    static constexpr double longestWait = 0.01;
+    // A bar that changed this lately is expected to change again in the next
+    // round: the meters refresh every 0.08 s or so while their track plays.
+    static constexpr double expectedWithin = 0.2;
+
+    enum class Step {
+        // Nothing new to show.
+        none,
+        // Show release() now.
+        show,
+        // Show release() when the next change comes, or longestWait from now.
+        wait,
+    };
+
+    explicit MeterRound(std::size_t bars);
+
+    // Takes the levels the bars are to show from `now`.
+    Step take(const std::vector<int> &levels, double now);
+    // The levels to show, the changes held so far among them; begins the
+    // next round.
+    std::vector<int> release();
+
+private:
+    std::vector<int> m_levels;
+    std::vector<bool> m_changed;
+    std::vector<double> m_changedAt;
+};
