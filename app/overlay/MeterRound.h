@@ -16,9 +16,11 @@ class MeterRound {
 public:
     // Well under one frame of audio and one refresh of the display.
     static constexpr double longestWait = 0.01;
-    // A bar that changed this lately is expected to change again in the next
-    // round: the meters refresh every 0.08 s or so while their track plays.
-    static constexpr double expectedWithin = 0.2;
+    // A bar that changed this lately, in the round before, is expected to
+    // change again in this one: a meter refreshes after 0.08 s, at its
+    // track's next frame. A bar whose level held still since is not waited
+    // for again.
+    static constexpr double expectedWithin = 0.12;
 
     enum class Step {
         // Nothing new to show.

@@ -68,8 +68,9 @@ INSTANTIATE_TEST_SUITE_P(
                                   { { 500, 200 }, 10.09, Step::none, {} } } }),
     [](const testing::TestParamInfo<RoundCase> &info) { return info.param.name; });
 
-// A round let go by its deadline: the bar that waited shows its level, and
-// the other bar's next change begins a round of its own.
+// A round let go by its deadline: the bar that waited shows its level, the
+// other bar's next change begins a round of its own, and a bar whose level
+// held still for a round is not waited for again.
 TEST(MeterRound, aRoundReleasedWithoutTheOtherBarStartsAfresh)
 {
     MeterRound round(2);
@@ -80,6 +81,8 @@ TEST(MeterRound, aRoundReleasedWithoutTheOtherBarStartsAfresh)
     EXPECT_EQ(round.take({ 300, 600 }, 10.15), Step::wait)
         << "the microphone changed lately, so the computer's change waits for it";
     EXPECT_EQ(round.release(), (std::vector<int> { 300, 600 }));
+    EXPECT_EQ(round.take({ 100, 600 }, 10.28), Step::show)
+        << "the computer's level held still for a round: it is not waited for again";
 }
 
 } // namespace
