@@ -136,8 +136,15 @@ TEST_F(LiveTranscriptBandTest, ANewLineLaysOutOnlyTheBandAndReusesTheRowThatLeft
     layout->addWidget(line);
     panel.resize(420, 320);
     panel.show();
+    // The first showing lays the panel out, in steps that a loaded machine
+    // spreads out: counting begins once it has had none for a while.
+    EventCount firstShowing { QEvent::LayoutRequest };
+    firstShowing.watch(&panel);
     line->sync(liveTranscriptState(input, english));
-    idle(30);
+    for (int seen = -1; seen != firstShowing.count;) {
+        seen = firstShowing.count;
+        idle(100);
+    }
     ASSERT_EQ(line->findChildren<MarkedTextRow *>().size(), 30);
 
     EventCount requests { QEvent::LayoutRequest };

@@ -190,6 +190,15 @@ TEST_F(ListeningTest, answerNowFromItsShortcutAsksTheBackendAboutTheLatestQuesti
     const QString keyboard = keyboardWindow();
     ASSERT_NE(keyboard, panel) << "the app must not hold the keyboard here";
     ASSERT_NE(keyboard, main) << "the app must not hold the keyboard here";
+    // The question also starts an automatic check. Were it answered before
+    // the key reaches the app, the app would rightly say the latest answer is
+    // shown and ask nothing: a key slowed by a loaded machine lost that race.
+    // Held unanswered, the check is still under way when the key comes.
+    backend.setHandler("POST", QStringLiteral("/v1/assist/automatic"), [](const FakeHttpRequest &) {
+        FakeReply held = FakeReply::events({});
+        held.delay = 600;
+        return held;
+    });
 
     // The interviewer's question, heard and final.
     backend.lastLiveConnection()->sendTranscript(QJsonObject {
