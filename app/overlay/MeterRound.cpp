@@ -1,5 +1,6 @@
 #include "MeterRound.h"
 
+#include <algorithm>
 #include <limits>
 
 MeterRound::MeterRound(std::size_t bars)
@@ -25,10 +26,17 @@ MeterRound::Step MeterRound::take(const std::vector<int> &levels, double now)
     }
     if (!changed)
         return Step::none;
+
+    const auto [earliest, latest] = std::minmax_element(m_changedAt.begin(), m_changedAt.end());
+    if (now - *earliest < sameRefresh)
+        m_lag = *latest - *earliest;
     if (again)
         return Step::show;
+    const bool closeBehind = m_lag && *m_lag <= longestWait;
     for (std::size_t i = 0; i < m_levels.size(); ++i) {
-        if (!m_changed[i] && now - m_changedAt[i] < expectedWithin)
+        // A bar that already changed in this refresh comes no more in it.
+        const double since = now - m_changedAt[i];
+        if (!m_changed[i] && since >= sameRefresh && since < expectedWithin && closeBehind)
             return Step::wait;
     }
     return Step::show;

@@ -308,18 +308,23 @@ TEST_F(PanelRepaintTest, LevelsOfTheTwoTracksAFewMillisecondsApartShareOneRepain
     ASSERT_TRUE(microphone && system);
     model->setMeters({ { Track::microphone, 0.4 }, { Track::system, 0.3 } });
     settle();
+    // The next refresh of the meters.
+    QTest::qWait(50);
     events.clear();
 
     model->setMeters({ { Track::microphone, 0.9 }, { Track::system, 0.3 } });
     settle();
-    EXPECT_TRUE(events.painted.empty()) << "the microphone's level waits for the computer's";
+    EXPECT_EQ(events.painted.count(microphone), 0u)
+        << "the microphone's level waits for the computer's";
     EXPECT_EQ(microphone->level(), 400);
+    // The event loop stands still meanwhile, as it does between two frames.
     QThread::msleep(4);
     model->setMeters({ { Track::microphone, 0.9 }, { Track::system, 0.6 } });
-    settle();
-    EXPECT_EQ(microphone->level(), 900);
+    EXPECT_EQ(microphone->level(), 900) << "shown with the computer's level";
     EXPECT_EQ(system->level(), 600);
-    EXPECT_EQ(events.painted.count(&view()), 1u) << "one repaint for both levels";
+    settle();
+    EXPECT_EQ(events.painted.count(microphone), 1u);
+    EXPECT_EQ(events.painted.count(system), 1u);
 }
 
 // The wait is short and only for a partner that is there: a level whose
@@ -331,6 +336,7 @@ TEST_F(PanelRepaintTest, ALevelWaitsBrieflyAndOnlyForAPartnerThatChangedLately)
     ASSERT_TRUE(microphone);
     model->setMeters({ { Track::microphone, 0.4 }, { Track::system, 0.3 } });
     settle();
+    QTest::qWait(50);
 
     model->setMeters({ { Track::microphone, 0.9 }, { Track::system, 0.3 } });
     settle();

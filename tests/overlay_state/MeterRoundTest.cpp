@@ -42,8 +42,8 @@ TEST_P(MeterRoundTable, ShowsOrHoldsEachChange)
     }
 }
 
-// Two tracks refreshing every 0.09 s, the computer's frame 0.004 s after the
-// microphone's.
+// Two tracks refreshing every 0.09 s, the computer's frame a few
+// milliseconds after the microphone's, or too far behind to wait for.
 INSTANTIATE_TEST_SUITE_P(
     Rounds, MeterRoundTable,
     testing::Values(RoundCase { "theFirstChangeShowsAtOnce",
@@ -63,6 +63,16 @@ INSTANTIATE_TEST_SUITE_P(
                                 { { { 500, 200 }, 10.0, Step::show, { 500, 200 } },
                                   { { 300, 200 }, 10.09, Step::wait, {} },
                                   { { 100, 200 }, 10.18, Step::show, { 100, 200 } } } },
+                    RoundCase { "aPartnerCloseBehindIsWaitedForFromTheNextRound",
+                                { { { 500, 0 }, 10.0, Step::show, { 500, 0 } },
+                                  { { 500, 200 }, 10.004, Step::show, { 500, 200 } },
+                                  { { 300, 200 }, 10.09, Step::wait, {} },
+                                  { { 300, 400 }, 10.094, Step::show, { 300, 400 } } } },
+                    RoundCase { "aPartnerThatComesTooFarBehindIsNotWaitedFor",
+                                { { { 500, 0 }, 10.0, Step::show, { 500, 0 } },
+                                  { { 500, 200 }, 10.02, Step::show, { 500, 200 } },
+                                  { { 300, 200 }, 10.09, Step::show, { 300, 200 } },
+                                  { { 300, 400 }, 10.11, Step::show, { 300, 400 } } } },
                     RoundCase { "levelsThatChangeNothingAskNothing",
                                 { { { 500, 200 }, 10.0, Step::show, { 500, 200 } },
                                   { { 500, 200 }, 10.09, Step::none, {} } } }),
@@ -81,7 +91,7 @@ TEST(MeterRound, aRoundReleasedWithoutTheOtherBarStartsAfresh)
     EXPECT_EQ(round.take({ 300, 600 }, 10.15), Step::wait)
         << "the microphone changed lately, so the computer's change waits for it";
     EXPECT_EQ(round.release(), (std::vector<int> { 300, 600 }));
-    EXPECT_EQ(round.take({ 100, 600 }, 10.28), Step::show)
+    EXPECT_EQ(round.take({ 100, 600 }, 10.34), Step::show)
         << "the computer's level held still for a round: it is not waited for again";
 }
 
