@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -53,15 +54,34 @@ X11HotKeyBackend::~X11HotKeyBackend()
 {
     if (auto *dispatcher = QAbstractEventDispatcher::instance())
         dispatcher->removeNativeEventFilter(this);
-    releaseAll();
+    m_stale.insert(m_stale.end(), m_grabs.begin(), m_grabs.end());
+    m_grabs.clear();
+    releaseStale();
 }
 
+// A re-registration follows every new keymap, and the X server announces one
+// also when key presses begin to come from another keyboard: at the first
+// chord typed on it. Ungrabbed for a moment, that chord's key went to the
+// focused window instead. So the chords grabbed again stay held, and only
+// those left out are let go, after the registration.
 void X11HotKeyBackend::releaseAll()
 {
-    for (const Grab &grab : m_grabs)
-        ungrab(grab.key, grab.modifiers);
+    m_stale.insert(m_stale.end(), m_grabs.begin(), m_grabs.end());
     // Held keys stay held: a layout change can re-register while one is down.
     m_grabs.clear();
+    QMetaObject::invokeMethod(
+        &m_context, [this] { releaseStale(); }, Qt::QueuedConnection);
+}
+
+void X11HotKeyBackend::releaseStale()
+{
+    for (const Grab &stale : std::exchange(m_stale, {})) {
+        const bool kept = std::any_of(m_grabs.begin(), m_grabs.end(), [&](const Grab &grab) {
+            return grab.key == stale.key && grab.modifiers == stale.modifiers;
+        });
+        if (!kept)
+            ungrab(stale.key, stale.modifiers);
+    }
     if (m_connection)
         xcb_flush(m_connection);
 }
@@ -74,6 +94,14 @@ int X11HotKeyBackend::grab(quint32 code, bool shift, int id)
     if (!key)
         return notOnKeyboard;
     const quint16 modifiers = shift ? chord : ctrlAlt;
+    const auto held = std::find_if(m_stale.begin(), m_stale.end(), [&](const Grab &stale) {
+        return stale.key == *key && stale.modifiers == modifiers;
+    });
+    if (held != m_stale.end()) {
+        m_stale.erase(held);
+        m_grabs.push_back({ *key, modifiers, id });
+        return granted;
+    }
     std::array<xcb_void_cookie_t, lockVariants.size()> cookies {};
     // Without owner events a grabbed chord is reported on the root whichever
     // window has the focus, the app's own ones included, and so is the

@@ -3,6 +3,7 @@
 #include "HotKeyBackend.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QObject>
 
 #include <xcb/xcb.h>
 
@@ -19,6 +20,8 @@ public:
     X11HotKeyBackend(const X11HotKeyBackend &) = delete;
     X11HotKeyBackend &operator=(const X11HotKeyBackend &) = delete;
 
+    // Lets the grabs go once the registration under way is over, keeping
+    // those it grabs again held throughout.
     void releaseAll() override;
     // The X error code when a grab is refused: `taken` (BadAccess) when
     // another client holds the combination, `notOnKeyboard` (BadValue) for a
@@ -35,10 +38,15 @@ private:
     };
 
     void ungrab(xcb_keycode_t key, quint16 modifiers);
+    void releaseStale();
 
     xcb_connection_t *m_connection = nullptr;
     xcb_window_t m_root = XCB_NONE;
     std::vector<Grab> m_grabs;
+    // Grabs of the registration before, until the current one grabs them
+    // again or ends.
+    std::vector<Grab> m_stale;
+    QObject m_context;
     // Keys pressed and not yet released: a repeat of a held key is no press.
     std::set<xcb_keycode_t> m_held;
     std::map<xcb_keycode_t, xcb_timestamp_t> m_releasedAt;

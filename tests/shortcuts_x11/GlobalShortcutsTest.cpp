@@ -171,6 +171,29 @@ TEST_F(GlobalShortcutsTest, EveryPressCountsWhileTheAppHoldsTheKeyboard)
         << "released, the key acts again";
 }
 
+// The keys register again at every new keymap, and the X server announces
+// one also at the first key from another keyboard: the chord typed on it.
+// The chords stay held while they register again, so none pressed meanwhile
+// goes to the focused window instead.
+TEST_F(GlobalShortcutsTest, AChordPressedWhileTheKeysRegisterAgainStillArrives)
+{
+    start();
+    QStringList chords { QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("30") };
+    constexpr int presses = 10;
+    for (int press = 0; press < presses; ++press)
+        chords.append(QStringLiteral("ctrl+alt+a"));
+    QProcess typing;
+    typing.start(QStringLiteral("xdotool"), chords);
+    ASSERT_TRUE(typing.waitForStarted());
+    while (typing.state() != QProcess::NotRunning) {
+        service->reset();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(settle([&] { return pressed.size() >= std::size_t(presses); }, 3000));
+    EXPECT_EQ(pressed,
+              std::vector<Press>(std::size_t(presses), Press { ShortcutAction::ask, false }));
+}
+
 TEST_F(GlobalShortcutsTest, AChordAnotherClientHoldsIsAConflictUntilReassigned)
 {
     const OtherClientGrab other(39); // S
