@@ -58,17 +58,17 @@ LevelBar::LevelBar(QWidget *parent) : QWidget(parent)
     std::call_once(installed, [] { QAccessible::installFactory(levelBarFactory); });
 }
 
-void LevelBar::setLevel(int level)
+bool LevelBar::setLevel(int level)
 {
     level = std::clamp(level, 0, steps);
     if (level == m_level)
-        return;
+        return false;
     m_level = level;
-    update();
     if (QAccessible::isActive()) {
         QAccessibleValueChangeEvent event(this, m_level);
         QAccessible::updateAccessibility(&event);
     }
+    return true;
 }
 
 void LevelBar::changeEvent(QEvent *event)

@@ -8,9 +8,9 @@
 
 // A source's level in the live transcript band: a flat rounded track with
 // the level filled from the leading edge. It changes several times a second
-// while listening, so it is a plain widget: no signals, no style, no text; a
-// new level is drawn with the panel's next paint, together with whatever else
-// changed by then. Screen readers meet it as a progress bar whose value is
+// while listening, so it is a plain widget: no signals, no style, no text,
+// and no paint of its own scheduled: its owner paints the bars whose levels
+// changed together. Screen readers meet it as a progress bar whose value is
 // the level.
 class LevelBar : public QWidget {
     Q_OBJECT
@@ -22,7 +22,8 @@ public:
 
     // 0 … steps.
     int level() const { return m_level; }
-    void setLevel(int level);
+    // Whether the level changed; the caller repaints the bar.
+    bool setLevel(int level);
 
 protected:
     void changeEvent(QEvent *event) override;

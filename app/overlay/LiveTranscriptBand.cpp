@@ -212,8 +212,16 @@ void LiveTranscriptBand::showLevels()
 {
     m_meterWait.stop();
     const std::vector<int> levels = m_meterRound.release();
+    QRegion changed;
     for (std::size_t i = 0; i < m_meters.size(); ++i)
-        m_meters[i]->setLevel(levels[i]);
+        if (m_meters[i]->setLevel(levels[i]))
+            changed += m_meters[i]->geometry();
+    // Painted now rather than at the event loop's next pass: a level comes
+    // with an audio frame, several times a second, and a scheduled paint
+    // costs the loop a wake and a pass of its own on top of the paint. The
+    // round already gathered both bars' changes.
+    if (!changed.isEmpty())
+        repaint(changed);
 }
 
 LiveTranscriptBand::Row LiveTranscriptBand::makeRow(const QUuid &id)

@@ -271,6 +271,8 @@ void OverlayView::paintEvent(QPaintEvent *event)
     }
     for (const OverlayRowPlacement &placement : m_state.placements(height())) {
         const QRect band(0, placement.top, width(), placement.height);
+        if (!band.intersects(dirty))
+            continue;
         const OverlayGlass::Band glass = overlayRowBand(placement.row);
         painter.fillRect(band, OverlayGlass::backing(glass, m_state.light, m_composited));
         painter.fillRect(band, OverlayGlass::tint(glass, m_state.light, m_reduceTransparency));

@@ -281,21 +281,22 @@ TEST_F(PanelRepaintTest, AMeterRoundAsksNoMeasureOfTheStyleAndSendsTheBarsOnlyTh
         << "events the bars received for four rounds of levels";
 }
 
-TEST_F(PanelRepaintTest, TheTwoTracksLevelsComingOneAfterTheOtherShareTheNextRepaint)
+// A level comes with an audio frame, several times a second: the bars are
+// painted before the event loop runs again, and leave it nothing to paint.
+TEST_F(PanelRepaintTest, NewLevelsArePaintedAtOnceAndLeaveTheEventLoopNothingToPaint)
 {
     LevelBar *microphone = bar("overlay.liveTranscript.microphone");
     LevelBar *system = bar("overlay.liveTranscript.system");
     ASSERT_TRUE(microphone && system);
     events.clear();
-    model->setMeters({ { Track::microphone, 0.9 }, { Track::system, 0.2 } });
-    EXPECT_TRUE(events.painted.empty()) << "a new level waits for the panel's next paint";
     model->setMeters({ { Track::microphone, 0.9 }, { Track::system, 0.6 } });
-    settle();
-    EXPECT_EQ(microphone->level(), 900);
-    EXPECT_EQ(system->level(), 600);
     EXPECT_EQ(events.painted.count(microphone), 1u);
     EXPECT_EQ(events.painted.count(system), 1u);
     EXPECT_EQ(events.painted.count(&view()), 1u) << "one repaint for both levels";
+    settle();
+    EXPECT_EQ(events.painted.count(microphone), 1u);
+    EXPECT_EQ(events.painted.count(system), 1u);
+    EXPECT_EQ(events.painted.count(&view()), 1u);
 }
 
 // The microphone's and the computer's frames come a few milliseconds apart,
