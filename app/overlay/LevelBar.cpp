@@ -9,6 +9,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 
 namespace {
@@ -63,12 +64,18 @@ bool LevelBar::setLevel(int level)
     level = std::clamp(level, 0, steps);
     if (level == m_level)
         return false;
+    const bool drawingChanged = filledPixels(level) != filledPixels(m_level);
     m_level = level;
     if (QAccessible::isActive()) {
         QAccessibleValueChangeEvent event(this, m_level);
         QAccessible::updateAccessibility(&event);
     }
-    return true;
+    return drawingChanged;
+}
+
+int LevelBar::filledPixels(int level) const
+{
+    return static_cast<int>(std::lround(width() * devicePixelRatioF() * level / steps));
 }
 
 void LevelBar::changeEvent(QEvent *event)
@@ -90,7 +97,9 @@ void LevelBar::paintEvent(QPaintEvent *)
     const double radius = track.height() / 2;
     painter.setBrush(theme.raised);
     painter.drawRoundedRect(track, radius, radius);
-    const QRectF fill = SourceMeter::fill(track, double(m_level) / steps, layoutDirection());
+    const double trackPixels = track.width() * devicePixelRatioF();
+    const QRectF fill = SourceMeter::fill(
+        track, trackPixels > 0 ? filledPixels(m_level) / trackPixels : 0, layoutDirection());
     if (fill.width() <= 0)
         return;
     painter.setBrush(theme.accent);

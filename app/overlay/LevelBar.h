@@ -22,7 +22,9 @@ public:
 
     // 0 … steps.
     int level() const { return m_level; }
-    // Whether the level changed; the caller repaints the bar.
+    // Whether the bar's drawing changed; the caller repaints the bar. The
+    // fill ends on whole device pixels, so a level that moves within a pixel
+    // keeps the drawing: a microphone's room noise moves it at every refresh.
     bool setLevel(int level);
 
 protected:
@@ -30,6 +32,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // How many device pixels of the track `level` fills.
+    int filledPixels(int level) const;
+
     int m_level = 0;
     // Looked up at the first paint after the palette changes: a new scheme
     // or another parent always brings a new palette, and the lookup walks up

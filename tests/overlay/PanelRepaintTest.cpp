@@ -168,6 +168,11 @@ TEST_F(PanelRepaintTest, AssignmentsThatChangeNothingShownCostNoLayoutAndNoPaint
           [](SpyAppModel &m) {
               m.setMeters({ { Track::microphone, 0.5 }, { Track::system, 0.2 } });
           } },
+        // 0.5 and 0.2 of a 36-pixel bar fill 18 and 7.2 pixels.
+        { "levels that move within a pixel of their bars",
+          [](SpyAppModel &m) {
+              m.setMeters({ { Track::microphone, 0.51 }, { Track::system, 0.19 } });
+          } },
         { "the same appearance again", [](SpyAppModel &m) { m.setAppearance(m.appearance()); } },
         { "the same answer again",
           [](SpyAppModel &m) { m.setAnswer(QStringLiteral("Split reads from writes, ")); } },
@@ -200,6 +205,37 @@ TEST_F(PanelRepaintTest, BothTracksMetersChangingTogetherRepaintTheBarsOnceAndNo
         EXPECT_TRUE(painted == microphone || painted == system || painted->isAncestorOf(microphone))
             << "a meter change repainted " << nameOf(painted).toStdString();
     EXPECT_TRUE(events.laidOut.empty());
+}
+
+// Room noise moves a microphone's level at every refresh by less than a
+// pixel of its bar: the bar keeps its drawing, while a screen reader still
+// hears the new value; a move of a pixel is drawn.
+TEST_F(PanelRepaintTest, ALevelMovingWithinAPixelKeepsTheBarsDrawingAndAPixelsMoveIsDrawn)
+{
+    LevelBar *microphone = bar("overlay.liveTranscript.microphone");
+    LevelBar *system = bar("overlay.liveTranscript.system");
+    ASSERT_TRUE(microphone && system);
+    ASSERT_EQ(microphone->width(), 36);
+    // The answer's progress bar, which moves by itself, goes.
+    model->setBusy(false);
+    settle();
+    const QImage before = microphone->grab().toImage();
+    events.clear();
+    model->setMeters({ { Track::microphone, 0.51 }, { Track::system, 0.19 } });
+    settle();
+    QTest::qWait(30);
+    EXPECT_EQ(microphone->level(), 510);
+    EXPECT_EQ(system->level(), 190);
+    EXPECT_TRUE(events.painted.empty()) << names(allPainted());
+    EXPECT_EQ(microphone->grab().toImage(), before);
+
+    events.clear();
+    model->setMeters({ { Track::microphone, 0.53 }, { Track::system, 0.19 } });
+    settle();
+    QTest::qWait(30);
+    EXPECT_EQ(events.painted.count(microphone), 1u) << "18 pixels become 19";
+    EXPECT_EQ(events.painted.count(system), 0u);
+    EXPECT_NE(microphone->grab().toImage(), before);
 }
 
 // Every measure a widget asks of its style and everything it draws through
