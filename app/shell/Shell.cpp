@@ -213,6 +213,10 @@ void Shell::watchSystem()
         if (self)
             self->sleeping();
     };
+    m_sleep->onLockChanged = [self](bool locked) {
+        if (self)
+            self->lockChanged(locked);
+    };
     // Stopped first when the shell goes, so it never calls a shell that is
     // gone.
     m_devices = std::make_unique<PulseDeviceObserver>([this] { audioChanged(); });

@@ -63,6 +63,9 @@ public:
 
     // The observers' entries; audioChanged may be called on any thread.
     void sleeping();
+    // Puts the panel away while the screen is locked and brings it back as
+    // it was when it unlocks.
+    void lockChanged(bool locked);
     void audioChanged();
 
 private:
@@ -103,6 +106,8 @@ private:
     // Menu items whose keys work in every window of the app (owned by the menu).
     QList<QAction *> m_appWideActions;
     bool m_launched = false;
+    // The panel showed when the screen locked.
+    bool m_panelAwayWhileLocked = false;
     bool m_quitAnswered = false;
     QList<QStringList> m_pendingLinks;
 };

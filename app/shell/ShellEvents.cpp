@@ -7,16 +7,33 @@
 #include "backend/AuthService.h"
 #include "backend/BrowserSignIn.h"
 #include "model/AppModel.h"
+#include "model/OverlayPort.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QSessionManager>
 
+#include <utility>
+
 void Shell::sleeping()
 {
     if (m_model)
         m_model->sleepOrLock();
+}
+
+void Shell::lockChanged(bool locked)
+{
+    OverlayPort *overlay = m_model ? m_model->overlay() : nullptr;
+    if (!overlay)
+        return;
+    // A call's transcript and answers never show over a locked screen.
+    if (locked && overlay->panelVisible()) {
+        overlay->orderOut();
+        m_panelAwayWhileLocked = true;
+    } else if (!locked && std::exchange(m_panelAwayWhileLocked, false)) {
+        overlay->orderFrontWithoutActivating();
+    }
 }
 
 void Shell::audioChanged()

@@ -45,6 +45,8 @@ void SystemSleepObserver::watchSession(QDBusConnection system, const QString &pa
 {
     system.connect(login, path, QStringLiteral("org.freedesktop.login1.Session"),
                    QStringLiteral("Lock"), this, SLOT(sessionLocked()));
+    system.connect(login, path, QStringLiteral("org.freedesktop.login1.Session"),
+                   QStringLiteral("Unlock"), this, SLOT(sessionUnlocked()));
     system.connect(login, path, QStringLiteral("org.freedesktop.DBus.Properties"),
                    QStringLiteral("PropertiesChanged"), this,
                    SLOT(sessionPropertiesChanged(QString, QVariantMap, QStringList)));
@@ -59,6 +61,12 @@ void SystemSleepObserver::prepareForSleep(bool starting)
 void SystemSleepObserver::sessionLocked()
 {
     report();
+    reportLock(true);
+}
+
+void SystemSleepObserver::sessionUnlocked()
+{
+    reportLock(false);
 }
 
 void SystemSleepObserver::sessionPropertiesChanged(const QString &interface,
@@ -68,16 +76,27 @@ void SystemSleepObserver::sessionPropertiesChanged(const QString &interface,
     if (interface == QStringLiteral("org.freedesktop.login1.Session")
         && active != changed.constEnd() && !active->toBool())
         report();
+    const auto locked = changed.constFind(QStringLiteral("LockedHint"));
+    if (interface == QStringLiteral("org.freedesktop.login1.Session")
+        && locked != changed.constEnd())
+        reportLock(locked->toBool());
 }
 
 void SystemSleepObserver::screenSaverActiveChanged(bool active)
 {
     if (active)
         report();
+    reportLock(active);
 }
 
 void SystemSleepObserver::report()
 {
     if (onSleepOrLock)
         onSleepOrLock();
+}
+
+void SystemSleepObserver::reportLock(bool locked)
+{
+    if (onLockChanged)
+        onLockChanged(locked);
 }

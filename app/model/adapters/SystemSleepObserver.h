@@ -10,8 +10,10 @@
 // session locks or stops being the active one, or the screen saver starts:
 // logind's PrepareForSleep, the session's Lock and its Active property on
 // the system bus, and the screen saver's ActiveChanged on the session bus.
-// Waking and unlocking are not reported. A bus that is not there reports
-// nothing.
+// Waking is not reported. Apart from that, it tells whether the screen is
+// locked, from the session's LockedHint, Lock and Unlock and the screen
+// saver's ActiveChanged, each time one of them says so. A bus that is not
+// there reports nothing.
 class SystemSleepObserver final : public QObject {
     Q_OBJECT
 
@@ -21,10 +23,14 @@ public:
                                  QObject *parent = nullptr);
 
     std::function<void()> onSleepOrLock;
+    // True when the screen locks or the screen saver starts, false when it
+    // unlocks or the screen saver ends.
+    std::function<void(bool locked)> onLockChanged;
 
 private Q_SLOTS:
     void prepareForSleep(bool starting);
     void sessionLocked();
+    void sessionUnlocked();
     void sessionPropertiesChanged(const QString &interface, const QVariantMap &changed,
                                   const QStringList &invalidated);
     void screenSaverActiveChanged(bool active);
@@ -32,4 +38,5 @@ private Q_SLOTS:
 private:
     void watchSession(QDBusConnection system, const QString &path);
     void report();
+    void reportLock(bool locked);
 };

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -46,6 +47,8 @@ struct SignalRow {
     std::string name;
     QDBusMessage message;
     bool reported;
+    // The lock state told, if any.
+    std::optional<bool> locked = std::nullopt;
 };
 
 // One private session bus stands in for both buses; the fake logind owns its
@@ -66,11 +69,14 @@ TEST_P(SleepObserverTest, ReportsSleepLockAndScreenSaverOnly)
     SystemSleepObserver observer(QDBusConnection::sessionBus(), QDBusConnection::sessionBus());
     int reports = 0;
     observer.onSleepOrLock = [&] { ++reports; };
+    std::optional<bool> locked;
+    observer.onLockChanged = [&](bool now) { locked = now; };
     runFor(300); // the session lookup
 
     ASSERT_TRUE(logind.send(row.message));
     runFor(300);
     EXPECT_EQ(reports, row.reported ? 1 : 0);
+    EXPECT_EQ(locked, row.locked);
 
     logind.unregisterObject(QStringLiteral("/org/freedesktop/login1"));
     logind.unregisterService(QStringLiteral("org.freedesktop.login1"));
@@ -87,6 +93,12 @@ QVariantList activeChanged(bool active)
              QStringList() };
 }
 
+QVariantList lockedHintChanged(bool locked)
+{
+    return { sessionInterface, QVariantMap { { QStringLiteral("LockedHint"), locked } },
+             QStringList() };
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Session, SleepObserverTest,
     testing::Values(SignalRow { "going to sleep is reported",
@@ -99,7 +111,18 @@ INSTANTIATE_TEST_SUITE_P(
                                 false },
                     SignalRow { "session lock is reported",
                                 signal(sessionPath, sessionInterface, QStringLiteral("Lock"), {}),
-                                true },
+                                true, true },
+                    SignalRow { "session unlock tells the screen is unlocked",
+                                signal(sessionPath, sessionInterface, QStringLiteral("Unlock"), {}),
+                                false, false },
+                    SignalRow { "the locked hint tells the screen is locked",
+                                signal(sessionPath, properties, QStringLiteral("PropertiesChanged"),
+                                       lockedHintChanged(true)),
+                                false, true },
+                    SignalRow { "the locked hint cleared tells the screen is unlocked",
+                                signal(sessionPath, properties, QStringLiteral("PropertiesChanged"),
+                                       lockedHintChanged(false)),
+                                false, false },
                     SignalRow { "another session's lock is not",
                                 signal(QStringLiteral("/org/freedesktop/login1/session/_38"),
                                        sessionInterface, QStringLiteral("Lock"), {}),
@@ -116,17 +139,17 @@ INSTANTIATE_TEST_SUITE_P(
                                 signal(QStringLiteral("/org/freedesktop/ScreenSaver"),
                                        QStringLiteral("org.freedesktop.ScreenSaver"),
                                        QStringLiteral("ActiveChanged"), { true }),
-                                true },
+                                true, true },
                     SignalRow { "desktop screen saver starting is reported",
                                 signal(QStringLiteral("/org/gnome/ScreenSaver"),
                                        QStringLiteral("org.gnome.ScreenSaver"),
                                        QStringLiteral("ActiveChanged"), { true }),
-                                true },
+                                true, true },
                     SignalRow { "screen saver ending is not",
                                 signal(QStringLiteral("/org/freedesktop/ScreenSaver"),
                                        QStringLiteral("org.freedesktop.ScreenSaver"),
                                        QStringLiteral("ActiveChanged"), { false }),
-                                false }),
+                                false, false }),
     CaseName());
 
 } // namespace
