@@ -25,9 +25,16 @@ OverlayScreen overlayScreen(const QScreen &screen)
 // window above every window it manages, whatever its type (utility, dock,
 // notification, splash) or state (above), and whatever the client restacks;
 // xfwm4 raises a newly mapped full-screen window above everything. An
-// unmanaged window stays where it is stacked, and X11KeepAbove raises it
-// again when another program's window comes over it. The panel takes the
-// keyboard only when asked to or clicked, and gives it back itself.
+// unmanaged window stays where it is stacked, so the panel keeps the floating
+// level itself (X11KeepAbove): right above the topmost managed window of
+// another program, which puts it over calls and ordinary windows, and under
+// every unmanaged window above that one (menus, drop-downs, tooltips,
+// notifications, screen lockers) and under the app's own dialogs. It is never
+// raised to the top of the stack, which would cover all of those. Being
+// unmanaged, it also moves itself, so a drag keeps it on screen itself. The
+// panel takes the keyboard only when asked to or clicked, and gives it back
+// itself; its tooltips show while it does not hold the keyboard, as it
+// usually does not during a call.
 AssistantPanel::AssistantPanel(AppModel &model)
     : QWidget(nullptr,
               Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
@@ -37,6 +44,7 @@ AssistantPanel::AssistantPanel(AppModel &model)
     setObjectName(QStringLiteral("overlay.panel"));
     setWindowTitle(QStringLiteral("Tesrano"));
     setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     setAttribute(Qt::WA_TranslucentBackground);
     setMinimumSize(minimumFrame);
     setMaximumSize(maximumFrame);
@@ -128,7 +136,7 @@ bool AssistantPanel::isVisible() const
 void AssistantPanel::orderFront()
 {
     show();
-    raise();
+    keepFloatingLevel();
 }
 
 void AssistantPanel::orderOut()
@@ -140,7 +148,7 @@ void AssistantPanel::activate()
 {
     if (const std::optional<WId> active = PanelX11::activeWindow(); active && *active != winId())
         m_previousActive = active;
-    raise();
+    keepFloatingLevel();
     activateWindow();
     if (PanelX11::available())
         PanelX11::focus(winId());
@@ -170,6 +178,7 @@ bool AssistantPanel::event(QEvent *event)
             windowHandle()->installEventFilter(this);
             m_keepAbove = std::make_unique<X11KeepAbove>(*windowHandle());
         }
+        keepFloatingLevel();
         break;
     case QEvent::Move:
         if (events.moved)
@@ -193,6 +202,12 @@ bool AssistantPanel::eventFilter(QObject *watched, QEvent *event)
         && QApplication::activeWindow() != this)
         activate();
     return QWidget::eventFilter(watched, event);
+}
+
+void AssistantPanel::keepFloatingLevel()
+{
+    if (!m_keepAbove || !m_keepAbove->restack())
+        raise();
 }
 
 void AssistantPanel::watchScreen(QScreen *screen)

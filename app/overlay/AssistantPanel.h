@@ -14,8 +14,9 @@
 class AppModel;
 class OverlayView;
 
-// The floating assistant panel: a frameless, translucent window above all
-// others, full-screen ones included, and on every desktop, shown without
+// The floating assistant panel: a frameless, translucent window above other
+// programs' windows, full-screen ones included, below menus, pop-ups, screen
+// lockers and the app's own dialogs, and on every desktop, shown without
 // taking the focus, hosting one OverlayView for its whole life.
 class AssistantPanel final : public QWidget,
                              public OverlayWindowPort,
@@ -56,6 +57,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Restacks the panel at the floating level; off X11, on top.
+    void keepFloatingLevel();
     void watchScreen(QScreen *screen);
     void screensChanged();
 

@@ -11,10 +11,12 @@
 #include "kit/Theme.h"
 #include "model/AppModel.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -321,7 +323,7 @@ void OverlayView::mouseMoveEvent(QMouseEvent *event)
     const QPoint by = event->globalPosition().toPoint() - m_drag->pointer;
     QRect frame = m_drag->frame;
     if (!m_drag->edges) {
-        window()->move(frame.topLeft() + by);
+        window()->move(onScreen(frame.translated(by), event->globalPosition().toPoint()));
         return;
     }
     const QSize least = window()->minimumSize();
@@ -340,6 +342,23 @@ void OverlayView::mouseMoveEvent(QMouseEvent *event)
         frame.setBottom(std::clamp(from.bottom() + by.y(), from.top() - 1 + least.height(),
                                    from.top() - 1 + most.height()));
     window()->setGeometry(frame);
+}
+
+QPoint OverlayView::onScreen(const QRect &frame, QPoint pointer)
+{
+    // The window manager keeps no unmanaged window on screen: the drag keeps
+    // it inside the work area of the screen under the pointer, as the
+    // keyboard's moves keep it inside its screen.
+    const QScreen *screen = QGuiApplication::screenAt(pointer);
+    if (!screen)
+        screen = window()->screen();
+    if (!screen)
+        return frame.topLeft();
+    const QRect area = screen->availableGeometry();
+    return {
+        std::clamp(frame.x(), area.left(), std::max(area.left(), area.right() + 1 - frame.width())),
+        std::clamp(frame.y(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height()))
+    };
 }
 
 void OverlayView::mouseReleaseEvent(QMouseEvent *)

@@ -71,6 +71,9 @@ private:
     void syncContent();
     void syncAnswer();
     AnswerAreaState answerAreaState() const;
+    // Where a frame dragged by the pointer may go: inside the work area of
+    // the screen under the pointer.
+    QPoint onScreen(const QRect &frame, QPoint pointer);
 
     QPointer<AppModel> m_model;
     std::map<OverlayRow, QWidget *> m_rows;

@@ -7,9 +7,18 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
+
+template<typename Reply> using Owned = std::unique_ptr<Reply, decltype(&std::free)>;
+
+template<typename Reply> Owned<Reply> owned(Reply *reply)
+{
+    return { reply, &std::free };
+}
 
 xcb_connection_t *connection()
 {
@@ -17,24 +26,59 @@ xcb_connection_t *connection()
     return x11 ? x11->connection() : nullptr;
 }
 
+xcb_atom_t atom(xcb_connection_t *c, const char *name)
+{
+    const auto reply
+        = owned(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr));
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+// The child of the root that holds `window`: the window manager's frame
+// around a managed window, the window itself for an unmanaged one.
+xcb_window_t topLevelOf(xcb_connection_t *c, xcb_window_t root, xcb_window_t window)
+{
+    while (window != XCB_WINDOW_NONE) {
+        const auto tree = owned(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
+        if (!tree || tree->parent == XCB_WINDOW_NONE)
+            return XCB_WINDOW_NONE;
+        if (tree->parent == root)
+            return window;
+        window = tree->parent;
+    }
+    return XCB_WINDOW_NONE;
+}
+
+bool isOwnPopup(const QWindow &window)
+{
+    return window.type() == Qt::Popup || window.type() == Qt::ToolTip;
+}
+
 } // namespace
 
 X11KeepAbove::X11KeepAbove(QWindow &window) : m_window(window)
 {
+    m_pending.setSingleShot(true);
+    m_pending.callOnTimeout([this] { check(false); });
     xcb_connection_t *c = connection();
     if (!c)
         return;
-    // The root's event mask is per client: add to what the platform plugin
-    // already selected there instead of replacing it.
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    const std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
-        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, root), nullptr),
-        &std::free);
+    m_root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    m_stackingAtom = atom(c, "_NET_CLIENT_LIST_STACKING");
+    m_activeAtom = atom(c, "_NET_ACTIVE_WINDOW");
+    // The platform plugin watches the root's properties already; the mask is
+    // per client, so this only adds to it where it does not. Nothing more is
+    // selected there: with the root's substructure, every move of every
+    // window would wake the app, and the plugin reads the screens anew at
+    // each configure it sees on the root.
+    const auto attributes
+        = owned(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, m_root), nullptr));
     if (!attributes)
         return;
-    const std::uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-    xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
-    xcb_flush(c);
+    if (!(attributes->your_event_mask & XCB_EVENT_MASK_PROPERTY_CHANGE)) {
+        const std::uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(c, m_root, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(c);
+    }
     if (auto *dispatcher = QAbstractEventDispatcher::instance())
         dispatcher->installNativeEventFilter(this);
     m_watching = true;
@@ -48,50 +92,122 @@ X11KeepAbove::~X11KeepAbove()
         dispatcher->removeNativeEventFilter(this);
 }
 
+bool X11KeepAbove::restack()
+{
+    if (!m_watching)
+        return false;
+    m_pending.stop();
+    check(true);
+    return true;
+}
+
 bool X11KeepAbove::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
 {
-    if (eventType != "xcb_generic_event_t" || !m_window.isVisible())
+    if (eventType != "xcb_generic_event_t")
         return false;
     const auto *event = static_cast<const xcb_generic_event_t *>(message);
     switch (event->response_type & 0x7f) {
-    case XCB_MAP_NOTIFY: {
-        const auto *mapped = static_cast<const xcb_map_notify_event_t *>(message);
-        if (!ours(mapped->window))
-            raise();
+    case XCB_PROPERTY_NOTIFY: {
+        const auto *changed = static_cast<const xcb_property_notify_event_t *>(message);
+        if (changed->window == m_root
+            && (changed->atom == m_stackingAtom || changed->atom == m_activeAtom)
+            && m_window.isVisible())
+            schedule();
         break;
     }
-    case XCB_CONFIGURE_NOTIFY: {
-        const auto *configured = static_cast<const xcb_configure_notify_event_t *>(message);
-        // Only restacks of top-level windows count; the panel's own raise
-        // reports itself too.
-        if (configured->event != configured->window && !ours(configured->window))
-            raise();
+    case XCB_MAP_NOTIFY:
+        // Only the app's own windows report their maps here. A menu shown
+        // again keeps the place it had when it was made, which may be under
+        // the panel.
+        if (m_window.isVisible())
+            raiseOwnPopup(static_cast<const xcb_map_notify_event_t *>(message)->window);
         break;
-    }
     default:
         break;
     }
     return false;
 }
 
-bool X11KeepAbove::ours(quint32 window) const
+void X11KeepAbove::raiseOwnPopup(quint32 window)
 {
     const QWindowList windows = QGuiApplication::allWindows();
-    return std::any_of(windows.begin(), windows.end(), [window](const QWindow *own) {
-        return own->handle() && own->winId() == window;
+    const auto own = std::ranges::find_if(windows, [window](const QWindow *candidate) {
+        return candidate->handle() && xcb_window_t(candidate->winId()) == window;
     });
+    if (own == windows.end() || !isOwnPopup(**own))
+        return;
+    xcb_connection_t *c = connection();
+    const std::uint32_t values[] = { xcb_window_t(m_window.winId()), XCB_STACK_MODE_ABOVE };
+    xcb_configure_window(c, window, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE,
+                         values);
+    xcb_flush(c);
 }
 
-void X11KeepAbove::raise()
+void X11KeepAbove::schedule()
 {
+    if (m_pending.isActive())
+        return;
+    const qint64 since = m_sinceCheck.isValid() ? m_sinceCheck.elapsed() : minimumRestackIntervalMs;
+    m_pending.start(int(std::max<qint64>(0, minimumRestackIntervalMs - since)));
+}
+
+void X11KeepAbove::check(bool force)
+{
+    m_sinceCheck.restart();
     xcb_connection_t *c = connection();
-    const std::uint32_t above = XCB_STACK_MODE_ABOVE;
-    xcb_configure_window(c, xcb_window_t(m_window.winId()), XCB_CONFIG_WINDOW_STACK_MODE, &above);
-    // The app's own open menus and tooltips stay above the panel.
-    for (const QWindow *own : QGuiApplication::allWindows()) {
-        if (own->isVisible() && (own->type() == Qt::Popup || own->type() == Qt::ToolTip))
-            xcb_configure_window(c, xcb_window_t(own->winId()), XCB_CONFIG_WINDOW_STACK_MODE,
-                                 &above);
+    if (!c || !m_window.handle() || !m_window.isVisible())
+        return;
+    const auto panel = xcb_window_t(m_window.winId());
+    const auto tree = owned(xcb_query_tree_reply(c, xcb_query_tree(c, m_root), nullptr));
+    if (!tree)
+        return;
+    const xcb_window_t *children = xcb_query_tree_children(tree.get());
+    const int count = xcb_query_tree_children_length(tree.get());
+    std::vector<xcb_get_window_attributes_cookie_t> cookies;
+    cookies.reserve(std::size_t(count));
+    for (int i = 0; i < count; ++i)
+        cookies.push_back(xcb_get_window_attributes(c, children[i]));
+
+    // The app's own dialogs belong above the panel wherever they are.
+    std::vector<xcb_window_t> ownDialogs;
+    const QWindowList windows = QGuiApplication::allWindows();
+    for (const QWindow *own : windows) {
+        if (own != &m_window && own->handle() && own->isVisible() && own->type() == Qt::Dialog)
+            ownDialogs.push_back(topLevelOf(c, m_root, xcb_window_t(own->winId())));
+    }
+
+    int panelAt = -1;
+    int managedAt = -1;
+    for (int i = 0; i < count; ++i) {
+        const auto attributes
+            = owned(xcb_get_window_attributes_reply(c, cookies[std::size_t(i)], nullptr));
+        if (children[i] == panel) {
+            panelAt = i;
+            continue;
+        }
+        if (!attributes || attributes->override_redirect
+            || attributes->map_state != XCB_MAP_STATE_VIEWABLE
+            || std::ranges::find(ownDialogs, children[i]) != ownDialogs.end())
+            continue;
+        managedAt = i;
+    }
+    if (panelAt < 0 || (!force && panelAt > managedAt))
+        return;
+    if (managedAt >= 0) {
+        const std::uint32_t values[] = { children[managedAt], XCB_STACK_MODE_ABOVE };
+        xcb_configure_window(c, panel, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE,
+                             values);
+    } else {
+        const std::uint32_t bottom = XCB_STACK_MODE_BELOW;
+        xcb_configure_window(c, panel, XCB_CONFIG_WINDOW_STACK_MODE, &bottom);
+    }
+    // The app's own open menus and tooltips stay right above the panel.
+    for (const QWindow *own : windows) {
+        if (own->handle() && own->isVisible() && isOwnPopup(*own)) {
+            const std::uint32_t values[] = { panel, XCB_STACK_MODE_ABOVE };
+            xcb_configure_window(c, xcb_window_t(own->winId()),
+                                 XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
+        }
     }
     xcb_flush(c);
 }

@@ -37,4 +37,9 @@ QString journalWriter()
     return QStringLiteral(TESRANO_JOURNAL_WRITER);
 }
 
+QString x11Window()
+{
+    return QStringLiteral(TESRANO_X11_WINDOW);
+}
+
 } // namespace build_paths

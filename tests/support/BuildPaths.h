@@ -22,5 +22,7 @@ QString app();
 QString overlayProbe();
 QString signInInstance();
 QString journalWriter();
+// Another program's unmanaged window (X11WindowMain.cpp).
+QString x11Window();
 
 } // namespace build_paths
