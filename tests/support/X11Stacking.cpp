@@ -1,5 +1,7 @@
 #include "X11Stacking.h"
 
+#include <QRect>
+
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -45,4 +47,33 @@ std::optional<bool> x11_stacking::above(const QString &upper, const QString &low
     const xcb_window_t *children = xcb_query_tree_children(all.get());
     const xcb_window_t *end = children + xcb_query_tree_children_length(all.get());
     return std::find(children, end, *top) > std::find(children, end, *bottom);
+}
+
+bool x11_stacking::shownAt(const QString &window, QPoint point)
+{
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> owner(c, &xcb_disconnect);
+    if (xcb_connection_has_error(c))
+        return false;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const std::optional<xcb_window_t> top = topLevelOf(c, root, window.toUInt());
+    const Tree all = tree(c, root);
+    if (!top || !all)
+        return false;
+    const xcb_window_t *children = xcb_query_tree_children(all.get());
+    for (int i = xcb_query_tree_children_length(all.get()) - 1; i >= 0; --i) {
+        const std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr),
+            &std::free);
+        const std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
+            xcb_get_geometry_reply(c, xcb_get_geometry(c, children[i]), nullptr), &std::free);
+        if (!attributes || !geometry || attributes->map_state != XCB_MAP_STATE_VIEWABLE
+            || attributes->_class == XCB_WINDOW_CLASS_INPUT_ONLY)
+            continue;
+        const QRect area(geometry->x, geometry->y, geometry->width + 2 * geometry->border_width,
+                         geometry->height + 2 * geometry->border_width);
+        if (area.contains(point))
+            return children[i] == *top;
+    }
+    return false;
 }

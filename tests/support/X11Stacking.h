@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QString>
 
 #include <optional>
@@ -11,5 +12,8 @@ namespace x11_stacking {
 
 // Whether `upper` is stacked above `lower`; nothing when either is gone.
 std::optional<bool> above(const QString &upper, const QString &lower);
+
+// Whether `window` is the topmost window shown at `point` of the screen.
+bool shownAt(const QString &window, QPoint point);
 
 } // namespace x11_stacking

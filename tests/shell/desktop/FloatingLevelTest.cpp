@@ -15,6 +15,9 @@
 #include <QRegularExpression>
 #include <QSize>
 
+#include <map>
+#include <ostream>
+#include <string>
 #include <tuple>
 
 namespace {
@@ -24,6 +27,7 @@ enum class Desktop { openbox, xfwm4, openboxComposited };
 enum class Case {
     fullScreenCall,
     popUp,
+    windowManagerMenu,
     saveAsDialog,
     screenLocker,
     dragPastTheTop,
@@ -32,6 +36,27 @@ enum class Case {
 };
 
 using Row = std::tuple<Desktop, Case>;
+
+std::string rowText(const Row &row)
+{
+    static const std::map<Case, std::string> cases {
+        { Case::fullScreenCall, "fullScreenCall" },
+        { Case::popUp, "popUp" },
+        { Case::windowManagerMenu, "windowManagerMenu" },
+        { Case::saveAsDialog, "saveAsDialog" },
+        { Case::screenLocker, "screenLocker" },
+        { Case::dragPastTheTop, "dragPastTheTop" },
+        { Case::tooltipWhilePassive, "tooltipWhilePassive" },
+        { Case::screenSaver, "screenSaver" },
+    };
+    static const char *const desktops[] = { "Openbox", "Xfwm4", "OpenboxComposited" };
+    return cases.at(std::get<Case>(row)) + "Under" + desktops[int(std::get<Desktop>(row))];
+}
+
+void PrintTo(const Row &row, std::ostream *out)
+{
+    *out << rowText(row);
+}
 
 class FloatingLevelTest : public DesktopFixture, public ::testing::WithParamInterface<Row> {
 protected:
@@ -113,6 +138,26 @@ protected:
         wait(1500);
         EXPECT_TRUE(above(popUp, panel)) << "the pop-up opened under the panel";
         shot(QStringLiteral("popup"));
+    }
+
+    void windowManagerMenu(const QString &panel)
+    {
+        if (std::get<Desktop>(GetParam()) == Desktop::xfwm4)
+            GTEST_SKIP() << "xfwm4 has no menu of its own on the desktop";
+        // Openbox's root menu, opened just left of the panel so that it
+        // spreads over it.
+        const QPoint at = position(panel) + QPoint(-60, 20);
+        const QPoint inBoth = position(panel) + QPoint(20, 40);
+        ASSERT_TRUE(x11_stacking::shownAt(panel, inBoth));
+        run(QStringLiteral("xdotool"),
+            { QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+              QStringLiteral("click"), QStringLiteral("3") });
+        EXPECT_TRUE(settle([&] { return !x11_stacking::shownAt(panel, inBoth); }, 3000))
+            << "the menu opened under the panel";
+        wait(1000);
+        EXPECT_FALSE(x11_stacking::shownAt(panel, inBoth)) << "the panel came over the menu";
+        shot(QStringLiteral("menu"));
+        key(QStringLiteral("Escape"));
     }
 
     void saveAsDialog(const QString &panel, qint64 pid)
@@ -238,6 +283,9 @@ TEST_P(FloatingLevelTest, thePanelKeepsTheFloatingLevel)
     case Case::popUp:
         popUp(panel);
         break;
+    case Case::windowManagerMenu:
+        windowManagerMenu(panel);
+        break;
     case Case::saveAsDialog:
         saveAsDialog(panel, pid);
         break;
@@ -258,20 +306,16 @@ TEST_P(FloatingLevelTest, thePanelKeepsTheFloatingLevel)
 
 std::string rowName(const ::testing::TestParamInfo<Row> &info)
 {
-    static const char *const cases[]
-        = { "fullScreenCall",      "popUp",      "saveAsDialog", "screenLocker", "dragPastTheTop",
-            "tooltipWhilePassive", "screenSaver" };
-    static const char *const desktops[] = { "Openbox", "Xfwm4", "OpenboxComposited" };
-    return std::string(cases[int(std::get<Case>(info.param))]) + "Under"
-        + desktops[int(std::get<Desktop>(info.param))];
+    return rowText(info.param);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Desktops, FloatingLevelTest,
     ::testing::Combine(
         ::testing::Values(Desktop::openbox, Desktop::xfwm4, Desktop::openboxComposited),
-        ::testing::Values(Case::fullScreenCall, Case::popUp, Case::saveAsDialog, Case::screenLocker,
-                          Case::dragPastTheTop, Case::tooltipWhilePassive, Case::screenSaver)),
+        ::testing::Values(Case::fullScreenCall, Case::popUp, Case::windowManagerMenu,
+                          Case::saveAsDialog, Case::screenLocker, Case::dragPastTheTop,
+                          Case::tooltipWhilePassive, Case::screenSaver)),
     rowName);
 
 } // namespace
