@@ -23,6 +23,22 @@ inline QImage focusProbePicture(QWidget *widget, const QColor &desktop)
     return picture;
 }
 
+// How many pixels of the outer band differ by 3:1 between two pictures.
+inline int changedOutline(const QImage &withFocus, const QImage &without)
+{
+    constexpr int band = 4;
+    int changed = 0;
+    for (int y = 0; y < withFocus.height(); ++y) {
+        for (int x = 0; x < withFocus.width(); ++x) {
+            const bool edge = x < band || y < band || x >= withFocus.width() - band
+                || y >= withFocus.height() - band;
+            if (edge && contrastRatio(withFocus.pixelColor(x, y), without.pixelColor(x, y)) >= 3)
+                ++changed;
+        }
+    }
+    return changed;
+}
+
 inline int focusRingPixels(QWidget *widget, const QColor &desktop = Qt::black,
                            QImage *focused = nullptr)
 {
@@ -35,17 +51,18 @@ inline int focusRingPixels(QWidget *widget, const QColor &desktop = Qt::black,
         before->setFocus(Qt::OtherFocusReason);
     if (focused)
         *focused = withFocus;
-    constexpr int band = 4;
-    int changed = 0;
-    for (int y = 0; y < withFocus.height(); ++y) {
-        for (int x = 0; x < withFocus.width(); ++x) {
-            const bool edge = x < band || y < band || x >= withFocus.width() - band
-                || y >= withFocus.height() - band;
-            if (edge && contrastRatio(withFocus.pixelColor(x, y), without.pixelColor(x, y)) >= 3)
-                ++changed;
-        }
-    }
-    return changed;
+    return changedOutline(withFocus, without);
+}
+
+// The ring of the widget that holds the focus, as the focus came to it: its
+// window drawn now and with the focus taken away, which it then gets back.
+inline int ringPixelsAsFocused(QWidget *widget, const QColor &desktop = Qt::black)
+{
+    const QImage withFocus = focusProbePicture(widget, desktop);
+    widget->clearFocus();
+    const QImage without = focusProbePicture(widget, desktop);
+    widget->setFocus(Qt::OtherFocusReason);
+    return changedOutline(withFocus, without);
 }
 
 inline bool showsFocusRing(QWidget *widget, const QColor &desktop = Qt::black)
