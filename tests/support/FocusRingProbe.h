@@ -43,12 +43,17 @@ inline int focusRingPixels(QWidget *widget, const QColor &desktop = Qt::black,
                            QImage *focused = nullptr)
 {
     QWidget *before = QApplication::focusWidget();
+    // Brought by the keyboard: Qt marks the window so when Tab moves the focus.
+    QWidget *window = widget->window();
+    const bool marked = window->testAttribute(Qt::WA_KeyboardFocusChange);
+    window->setAttribute(Qt::WA_KeyboardFocusChange);
     widget->setFocus(Qt::TabFocusReason);
     const QImage withFocus = focusProbePicture(widget, desktop);
     widget->clearFocus();
     const QImage without = focusProbePicture(widget, desktop);
     if (before)
         before->setFocus(Qt::OtherFocusReason);
+    window->setAttribute(Qt::WA_KeyboardFocusChange, marked);
     if (focused)
         *focused = withFocus;
     return changedOutline(withFocus, without);
