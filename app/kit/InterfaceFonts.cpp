@@ -20,6 +20,11 @@ QByteArray notoFile(const QString &name)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The dots and tails below Arabic letters reach this far under the baseline
+// (font units of a 1000-unit em) in all but the rarest of the face's glyphs;
+// the Latin face's descent would cut them off at the bottom of a label.
+constexpr int arabicDescent = 460;
+
 // Debian ships Noto Sans Arabic without its UI variant, and its own line is
 // 1.55 times as tall as a Noto Sans line: every Arabic text, and every line
 // that mixes the scripts, would stand taller than the spacing it was laid out
@@ -28,9 +33,10 @@ bool addArabicUiFaces()
 {
     bool added = false;
     for (const QString &style : { QStringLiteral("Regular"), QStringLiteral("Bold") }) {
-        const std::optional<QByteArray> variant = uiFaceVariant(
-            notoFile(QStringLiteral("NotoSansArabic-%1.ttf").arg(style)),
-            notoFile(QStringLiteral("NotoSans-%1.ttf").arg(style)), arabicFamily, arabicUiFamily);
+        const std::optional<QByteArray> variant
+            = uiFaceVariant(notoFile(QStringLiteral("NotoSansArabic-%1.ttf").arg(style)),
+                            notoFile(QStringLiteral("NotoSans-%1.ttf").arg(style)), arabicDescent,
+                            arabicFamily, arabicUiFamily);
         added = (variant && QFontDatabase::addApplicationFontFromData(*variant) >= 0) || added;
     }
     return added;

@@ -2,6 +2,7 @@
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -12,10 +13,10 @@ constexpr int headerSize = 12;
 constexpr int entrySize = 16;
 // Where the line metrics sit: ascender, descender, line gap in `hhea`;
 // the typographic three and the two Windows clipping values in `OS/2`.
-constexpr int hheaMetrics = 4;
-constexpr int hheaMetricsSize = 6;
-constexpr int os2Metrics = 68;
-constexpr int os2MetricsSize = 10;
+constexpr int hheaAscender = 4;
+constexpr int os2TypoAscender = 68;
+constexpr int os2WinAscent = 74;
+constexpr int headUnitsPerEm = 18;
 
 quint16 read16(const QByteArray &data, qsizetype at)
 {
@@ -25,6 +26,11 @@ quint16 read16(const QByteArray &data, qsizetype at)
 quint32 read32(const QByteArray &data, qsizetype at)
 {
     return qFromBigEndian<quint32>(data.constData() + at);
+}
+
+void write16(QByteArray &data, qsizetype at, quint16 value)
+{
+    qToBigEndian(value, data.data() + at);
 }
 
 void append16(QByteArray &data, quint16 value)
@@ -161,7 +167,8 @@ std::optional<QByteArray> renamedNames(const QByteArray &name, const QString &ol
 } // namespace
 
 std::optional<QByteArray> uiFaceVariant(const QByteArray &face, const QByteArray &metricsFrom,
-                                        const QString &oldFamily, const QString &family)
+                                        int leastDescent, const QString &oldFamily,
+                                        const QString &family)
 {
     auto target = readTables(face);
     const auto source = readTables(metricsFrom);
@@ -169,22 +176,38 @@ std::optional<QByteArray> uiFaceVariant(const QByteArray &face, const QByteArray
         return std::nullopt;
     Tables &tables = target->second;
     const Tables &model = source->second;
-    for (const auto &[tag, at, size] :
-         { std::tuple { QByteArrayLiteral("hhea"), hheaMetrics, hheaMetricsSize },
-           std::tuple { QByteArrayLiteral("OS/2"), os2Metrics, os2MetricsSize } }) {
-        const auto mine = tables.find(tag);
-        const auto theirs = model.find(tag);
-        if (mine == tables.end() || theirs == model.end() || mine->second.size() < at + size
-            || theirs->second.size() < at + size)
-            return std::nullopt;
-        mine->second.replace(at, size, theirs->second.mid(at, size));
-    }
-    const auto name = tables.find(QByteArrayLiteral("name"));
-    if (name == tables.end())
+    const auto tableOf
+        = [](auto &all, const char *tag, qsizetype least) -> decltype(&all.begin()->second) {
+        const auto found = all.find(QByteArray(tag));
+        return found != all.end() && found->second.size() >= least ? &found->second : nullptr;
+    };
+    QByteArray *head = tableOf(tables, "head", headUnitsPerEm + 2);
+    QByteArray *hhea = tableOf(tables, "hhea", hheaAscender + 6);
+    QByteArray *os2 = tableOf(tables, "OS/2", os2WinAscent + 4);
+    QByteArray *name = tableOf(tables, "name", 6);
+    const QByteArray *modelHead = tableOf(model, "head", headUnitsPerEm + 2);
+    const QByteArray *modelHhea = tableOf(model, "hhea", hheaAscender + 6);
+    const QByteArray *modelOs2 = tableOf(model, "OS/2", os2WinAscent + 4);
+    if (!head || !hhea || !os2 || !name || !modelHead || !modelHhea || !modelOs2
+        || read16(*head, headUnitsPerEm) != read16(*modelHead, headUnitsPerEm))
         return std::nullopt;
-    const std::optional<QByteArray> names = renamedNames(name->second, oldFamily, family);
+
+    const auto descender = [leastDescent](quint16 value) {
+        return quint16(std::min<qint16>(qint16(value), qint16(-leastDescent)));
+    };
+    write16(*hhea, hheaAscender, read16(*modelHhea, hheaAscender));
+    write16(*hhea, hheaAscender + 2, descender(read16(*modelHhea, hheaAscender + 2)));
+    write16(*hhea, hheaAscender + 4, read16(*modelHhea, hheaAscender + 4));
+    write16(*os2, os2TypoAscender, read16(*modelOs2, os2TypoAscender));
+    write16(*os2, os2TypoAscender + 2, descender(read16(*modelOs2, os2TypoAscender + 2)));
+    write16(*os2, os2TypoAscender + 4, read16(*modelOs2, os2TypoAscender + 4));
+    write16(*os2, os2WinAscent, read16(*modelOs2, os2WinAscent));
+    write16(*os2, os2WinAscent + 2,
+            std::max<quint16>(read16(*modelOs2, os2WinAscent + 2), quint16(leastDescent)));
+
+    const std::optional<QByteArray> names = renamedNames(*name, oldFamily, family);
     if (!names)
         return std::nullopt;
-    name->second = *names;
+    *name = *names;
     return writeTables(target->first, tables);
 }

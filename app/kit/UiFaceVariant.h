@@ -7,10 +7,13 @@
 
 // A TrueType face made into the "UI" variant of itself: the same glyphs with
 // the line metrics (ascent, descent, line gap) of `metricsFrom`, under the
-// family name `family` in place of `oldFamily`. An Arabic face's own line is
-// half as tall again as a Latin one; with its UI variant, an Arabic line, and
-// a line mixing both scripts, is as tall as a Latin line.
+// family name `family` in place of `oldFamily`. The descent stays at least
+// `leastDescent` font units, so marks below the letters are not cut off at
+// the bottom of a label. An Arabic face's own line is half as tall again as a
+// Latin one; its UI variant's is barely taller.
 //
-// Empty when either face is not a TrueType file this can read.
+// Empty when either face is not a TrueType file this can read, or the two
+// measure in different units.
 std::optional<QByteArray> uiFaceVariant(const QByteArray &face, const QByteArray &metricsFrom,
-                                        const QString &oldFamily, const QString &family);
+                                        int leastDescent, const QString &oldFamily,
+                                        const QString &family);
