@@ -13,7 +13,8 @@ namespace FocusRing {
 
 inline constexpr double width = 2;
 
-// Whether `widget` shows its ring now: it holds the focus of its window.
+// Whether `widget` shows its ring now: it holds the focus of its window, and
+// the keyboard brought the focus there.
 bool shown(const QWidget &widget);
 // The ring inside `shape` (the control's outline, with its corner radius),
 // in `colour`. Pick a colour that stands out against both the control's fill

@@ -3,6 +3,7 @@
 #include "LanguageListModel.h"
 #include "LanguageRowDelegate.h"
 #include "Theme.h"
+#include "ThinScrollBar.h"
 
 #include "model/AppModel.h"
 
@@ -49,6 +50,7 @@ LanguagePopover::LanguagePopover(AppModel &model, QWidget *parent)
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setFixedHeight(listHeight);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setVerticalScrollBar(new ThinScrollBar);
     m_list->viewport()->setAutoFillBackground(false);
     const auto chooseRow = [this](const QModelIndex &index) {
         choose(index.data(LanguageListModel::CodeRole).toString());

@@ -2,12 +2,20 @@
 
 #include "Palette.h"
 
+#include <QApplication>
+#include <QToolTip>
 #include <QVariant>
 #include <QWidget>
 
 namespace {
 
 const char *const schemeProperty = "tesranoColorScheme";
+
+ColorScheme markedScheme(const QObject *object)
+{
+    return colorSchemeFromString(object->property(schemeProperty).toString())
+        .value_or(ColorScheme::dark);
+}
 
 } // namespace
 
@@ -29,11 +37,14 @@ Theme Theme::forScheme(ColorScheme scheme)
 Theme Theme::of(const QWidget *widget)
 {
     for (auto *w = widget; w; w = w->parentWidget()) {
-        const QVariant marked = w->property(schemeProperty);
-        if (marked.isValid())
-            return forScheme(colorSchemeFromString(marked.toString()).value_or(ColorScheme::dark));
+        if (w->property(schemeProperty).isValid())
+            return forScheme(markedScheme(w));
     }
-    return forScheme(ColorScheme::dark);
+    // A widget made before it joins its root takes its colours now, and the
+    // application's palette it already has is the root's: joining the root
+    // then changes no palette and tells it nothing. So it is born in the
+    // application's scheme, which every root but a fixed-scheme one shares.
+    return forScheme(qApp ? markedScheme(qApp) : ColorScheme::dark);
 }
 
 void Theme::apply(QWidget *root, ColorScheme scheme)
@@ -41,6 +52,16 @@ void Theme::apply(QWidget *root, ColorScheme scheme)
     root->setProperty(schemeProperty, toString(scheme));
     root->setPalette(forScheme(scheme).palette());
     root->update();
+}
+
+void Theme::applyToApplication(ColorScheme scheme)
+{
+    qApp->setProperty(schemeProperty, toString(scheme));
+    const QPalette colours = forScheme(scheme).palette();
+    QApplication::setPalette(colours);
+    // Tooltips keep a palette of their own, taken from the desktop's theme
+    // at start: a white one over a dark panel.
+    QToolTip::setPalette(colours);
 }
 
 QPalette Theme::palette() const

@@ -18,6 +18,9 @@ class QWidget;
 //     a change of scheme needs only a repaint, never a rebuild.
 //   - A popup or other top-level child window does not inherit its parent's
 //     palette: give it `Theme::of(parent).palette()` when it opens.
+//   - The shell calls `Theme::applyToApplication` with the same scheme, so
+//     windows of their own (menus, tooltips, dialogs) and widgets not yet
+//     placed under a root draw in it too.
 // Fixed colours that do not follow the scheme come from `colorFromHex`.
 struct Theme {
     ColorScheme scheme = ColorScheme::dark;
@@ -32,9 +35,12 @@ struct Theme {
 
     static Theme forScheme(ColorScheme scheme);
     // The theme of the nearest widget up the parent chain that a root marked
-    // with `apply`; dark when there is none.
+    // with `apply`; else the application's (dark when none was applied).
     static Theme of(const QWidget *widget);
     static void apply(QWidget *root, ColorScheme scheme);
+    // The application's palette, the tooltips' and the scheme of widgets
+    // outside any marked root.
+    static void applyToApplication(ColorScheme scheme);
 
     // Window and editor backgrounds, text, buttons and selection in the
     // palette's colours, for the Fusion style's stock controls.

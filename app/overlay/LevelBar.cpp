@@ -95,7 +95,11 @@ void LevelBar::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     const QRectF track = rect();
     const double radius = track.height() / 2;
-    painter.setBrush(theme.raised);
+    // The text colour, faint: the raised fill of the other controls all but
+    // vanishes on the light glass, and on the dark over a bright desktop.
+    QColor empty = theme.text;
+    empty.setAlphaF(trackOpacity);
+    painter.setBrush(empty);
     painter.drawRoundedRect(track, radius, radius);
     const double trackPixels = track.width() * devicePixelRatioF();
     const QRectF fill = SourceMeter::fill(

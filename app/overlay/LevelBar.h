@@ -17,6 +17,8 @@ class LevelBar : public QWidget {
 
 public:
     static constexpr int steps = 1000;
+    // How strongly the empty track shows the text colour through to the band.
+    static constexpr double trackOpacity = 0.3;
 
     explicit LevelBar(QWidget *parent = nullptr);
 

@@ -6,6 +6,7 @@
 #include "TranscriptLineText.h"
 
 #include "kit/Theme.h"
+#include "kit/ThinScrollBar.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -121,6 +122,7 @@ LiveTranscriptBand::LiveTranscriptBand(QWidget *parent)
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBar(new ThinScrollBar);
     auto *content = new QWidget;
     m_list = new QVBoxLayout(content);
     m_list->setContentsMargins(0, 0, 0, 0);

@@ -181,8 +181,7 @@ void Shell::followAppearance()
     // file dialogs, tooltips) take the application's palette, not their
     // parent's: it follows the scheme the views draw in.
     const auto apply = [model = m_model.get()] {
-        QApplication::setPalette(
-            Theme::forScheme(colorSchemeForAppearance(model->appearance())).palette());
+        Theme::applyToApplication(colorSchemeForAppearance(model->appearance()));
     };
     connect(m_model.get(), &AppModel::appearanceChanged, this, apply);
     apply();

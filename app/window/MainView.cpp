@@ -14,6 +14,7 @@
 #include "kit/Divider.h"
 #include "kit/Theme.h"
 #include "kit/ThemedLabel.h"
+#include "kit/ThinScrollBar.h"
 
 #include "model/AppModel.h"
 
@@ -91,6 +92,7 @@ QWidget *MainView::buildWorkspace()
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBar(new ThinScrollBar);
     auto *content = new QWidget(scroll);
     content->setAutoFillBackground(false);
     auto *centring = new QHBoxLayout(content);

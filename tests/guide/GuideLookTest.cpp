@@ -81,6 +81,8 @@ TEST(GuideLook, theConsentBoxStandsOutAndEveryGuideButtonShowsItsFocus)
         ASSERT_TRUE(control && control->isVisible()) << name;
         EXPECT_TRUE(showsFocusRing(control, guideGround)) << name;
     }
+    // As Tab brings the focus there: Qt marks the window for the ring.
+    window.primary()->window()->setAttribute(Qt::WA_KeyboardFocusChange);
     window.primary()->setFocus(Qt::TabFocusReason);
     window.picture(QStringLiteral("focus-continue"));
 }

@@ -39,7 +39,7 @@ QStringList facesOf(const QString &text, const QFont &font)
     return faces;
 }
 
-TEST(InterfaceFonts, arabicLabelsAreDrawnInNotoSansArabicAndLatinInNotoSans)
+TEST(InterfaceFonts, arabicLabelsAreDrawnInNotoSansArabicUiAndLatinInNotoSans)
 {
     const QFont before = QApplication::font();
     useInterfaceFonts();
@@ -48,12 +48,86 @@ TEST(InterfaceFonts, arabicLabelsAreDrawnInNotoSansArabicAndLatinInNotoSans)
         QFont font = label.font();
         font.setPixelSize(13);
         font.setWeight(weight);
-        EXPECT_EQ(facesOf(label.text(), font), QStringList { QStringLiteral("Noto Sans Arabic") });
+        EXPECT_EQ(facesOf(label.text(), font),
+                  QStringList { QStringLiteral("Noto Sans Arabic UI") });
         EXPECT_EQ(facesOf(QStringLiteral("Show assistant"), font),
                   QStringList { QStringLiteral("Noto Sans") });
         EXPECT_EQ(
             facesOf(QStringLiteral("Tesrano · المساعد"), font),
-            (QStringList { QStringLiteral("Noto Sans"), QStringLiteral("Noto Sans Arabic") }));
+            (QStringList { QStringLiteral("Noto Sans"), QStringLiteral("Noto Sans Arabic UI") }));
+    }
+    QApplication::setFont(before);
+}
+
+// The height of `text` laid out as one line in `font`.
+qreal lineHeight(const QString &text, const QFont &font)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(10000);
+    layout.endLayout();
+    return line.height();
+}
+
+TEST(InterfaceFonts, arabicAndMixedLinesAreAsTallAsEnglishOnesAtEverySizeTheViewsUse)
+{
+    const QFont before = QApplication::font();
+    useInterfaceFonts();
+    for (const int pixels : { 10, 11, 13, 15, 16, 22, 28 }) {
+        for (const QFont::Weight weight : { QFont::Normal, QFont::DemiBold }) {
+            QFont font = QApplication::font();
+            font.setPixelSize(pixels);
+            font.setWeight(weight);
+            SCOPED_TRACE(testing::Message() << pixels << " px, weight " << int(weight));
+            const qreal english = lineHeight(QStringLiteral("Show the assistant"), font);
+            // Barely taller: room for the dots under the letters, no more.
+            EXPECT_LE(lineHeight(QStringLiteral("إظهار المساعد"), font) / english, 1.15);
+            EXPECT_LE(lineHeight(QStringLiteral("Tesrano · المساعد"), font) / english, 1.15);
+            // A label of two wrapped Arabic lines, as a page's paragraph.
+            QLabel englishLabel(QStringLiteral("Show the assistant\nand hide it again"));
+            QLabel arabicLabel(QStringLiteral("إظهار المساعد\nوإخفاؤه مرة أخرى"));
+            englishLabel.setFont(font);
+            arabicLabel.setFont(font);
+            EXPECT_LE(double(arabicLabel.sizeHint().height()) / englishLabel.sizeHint().height(),
+                      1.15);
+        }
+    }
+    QApplication::setFont(before);
+}
+
+// How many pixels of `label`, drawn at its own size, are darker than mid-grey.
+int inkOf(QLabel &label)
+{
+    label.resize(label.sizeHint());
+    const QImage drawn = label.grab().toImage();
+    int ink = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            ink += qGray(drawn.pixel(x, y)) < 128;
+    return ink;
+}
+
+TEST(InterfaceFonts, theDotsUnderArabicLettersAreNotCutOffAtTheBottomOfALabel)
+{
+    const QFont before = QApplication::font();
+    useInterfaceFonts();
+    for (const int pixels : { 13, 15, 28 }) {
+        QFont font = QApplication::font();
+        font.setPixelSize(pixels);
+        QPalette ink;
+        ink.setColor(QPalette::Window, Qt::white);
+        ink.setColor(QPalette::WindowText, Qt::black);
+        // The same words, once with room below them to spare.
+        QLabel tight(QStringLiteral("الذكي في الفعلي"));
+        QLabel roomy(QStringLiteral("الذكي في الفعلي\n"));
+        for (QLabel *label : { &tight, &roomy }) {
+            label->setFont(font);
+            label->setPalette(ink);
+            label->setAutoFillBackground(true);
+            label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        }
+        EXPECT_EQ(inkOf(tight), inkOf(roomy)) << pixels;
     }
     QApplication::setFont(before);
 }

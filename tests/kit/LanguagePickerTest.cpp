@@ -1,3 +1,4 @@
+#include "ContrastRatio.h"
 #include "KitImages.h"
 #include "ModelFixture.h"
 
@@ -10,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListView>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -159,6 +161,22 @@ TEST(LanguagePicker, popoverFollowsTheLightScheme)
     EXPECT_EQ(window.popover()->palette().color(QPalette::Window),
               Theme::forScheme(ColorScheme::light).background);
     KitImages::saveArtifact(window.popover()->grab().toImage(), QStringLiteral("picker-light"));
+}
+
+TEST(LanguagePicker, theListScrollsWithTheThinBarWithoutArrowButtons)
+{
+    ModelFixture fixture;
+    const auto model = fixture.makeModel(true);
+    PickerWindow window(*model);
+    window.openByClick();
+    QScrollBar *bar = window.list()->verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_LE(bar->width(), 8);
+    // The bar's top end is as clear as the list beside it: no arrow button.
+    const QImage picture = window.popover()->grab().toImage();
+    const QPoint top = bar->mapTo(window.popover(), QPoint(bar->width() / 2, 2));
+    EXPECT_LT(contrastRatio(picture.pixelColor(top), picture.pixelColor(top - QPoint(12, 0))), 1.5);
+    KitImages::saveArtifact(picture, QStringLiteral("picker-scroll-bar"));
 }
 
 } // namespace

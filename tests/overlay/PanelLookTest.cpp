@@ -282,6 +282,18 @@ TEST_F(PanelLookTest, TheAnswerScrollBarIsAThinBarWithoutArrowButtons)
     EXPECT_LT(contrastRatio(picture.pixelColor(top), picture.pixelColor(beside)), 1.5);
 }
 
+TEST_F(PanelLookTest, TheLiveTranscriptScrollsWithTheSameThinBar)
+{
+    showEverything();
+    auto *list = named<QScrollArea>("overlay.liveTranscript.list");
+    ASSERT_TRUE(list);
+    QScrollBar *bar = list->verticalScrollBar();
+    // It shows only once the lines overflow: then no wider than the answer's.
+    EXPECT_LE(bar->sizeHint().width(), 8);
+    EXPECT_EQ(bar->sizeHint().width(),
+              named<QScrollArea>("overlay.answer.scroll")->verticalScrollBar()->sizeHint().width());
+}
+
 TEST_F(PanelLookTest, FrenchToolbarTextsFitTheNarrowestPanel)
 {
     model->setLocale(QStringLiteral("fr"));

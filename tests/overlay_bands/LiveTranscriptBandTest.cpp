@@ -288,7 +288,15 @@ TEST_F(LiveTranscriptBandTest, TheBarsTakeTheNewSchemesColoursWhenTheSchemeChang
         const Theme theme = Theme::forScheme(scheme);
         const auto [filled, track] = colours();
         EXPECT_EQ(filled, theme.accent) << "filled part, scheme " << int(scheme);
-        EXPECT_EQ(track, theme.raised) << "the track beyond the level, scheme " << int(scheme);
+        // The track beyond the level: the text colour, faint, over what lies
+        // behind the bar (here the window's background).
+        const double a = LevelBar::trackOpacity;
+        const auto blend = [a](double text, double behind) { return a * text + (1 - a) * behind; };
+        for (const auto &[drawn, wanted] :
+             { std::pair { track.redF(), blend(theme.text.redF(), theme.background.redF()) },
+               { track.greenF(), blend(theme.text.greenF(), theme.background.greenF()) },
+               { track.blueF(), blend(theme.text.blueF(), theme.background.blueF()) } })
+            EXPECT_NEAR(drawn, wanted, 0.01) << "the track, scheme " << int(scheme);
     }
 }
 

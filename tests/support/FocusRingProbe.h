@@ -23,18 +23,9 @@ inline QImage focusProbePicture(QWidget *widget, const QColor &desktop)
     return picture;
 }
 
-inline int focusRingPixels(QWidget *widget, const QColor &desktop = Qt::black,
-                           QImage *focused = nullptr)
+// How many pixels of the outer band differ by 3:1 between two pictures.
+inline int changedOutline(const QImage &withFocus, const QImage &without)
 {
-    QWidget *before = QApplication::focusWidget();
-    widget->setFocus(Qt::TabFocusReason);
-    const QImage withFocus = focusProbePicture(widget, desktop);
-    widget->clearFocus();
-    const QImage without = focusProbePicture(widget, desktop);
-    if (before)
-        before->setFocus(Qt::OtherFocusReason);
-    if (focused)
-        *focused = withFocus;
     constexpr int band = 4;
     int changed = 0;
     for (int y = 0; y < withFocus.height(); ++y) {
@@ -46,6 +37,37 @@ inline int focusRingPixels(QWidget *widget, const QColor &desktop = Qt::black,
         }
     }
     return changed;
+}
+
+inline int focusRingPixels(QWidget *widget, const QColor &desktop = Qt::black,
+                           QImage *focused = nullptr)
+{
+    QWidget *before = QApplication::focusWidget();
+    // Brought by the keyboard: Qt marks the window so when Tab moves the focus.
+    QWidget *window = widget->window();
+    const bool marked = window->testAttribute(Qt::WA_KeyboardFocusChange);
+    window->setAttribute(Qt::WA_KeyboardFocusChange);
+    widget->setFocus(Qt::TabFocusReason);
+    const QImage withFocus = focusProbePicture(widget, desktop);
+    widget->clearFocus();
+    const QImage without = focusProbePicture(widget, desktop);
+    if (before)
+        before->setFocus(Qt::OtherFocusReason);
+    window->setAttribute(Qt::WA_KeyboardFocusChange, marked);
+    if (focused)
+        *focused = withFocus;
+    return changedOutline(withFocus, without);
+}
+
+// The ring of the widget that holds the focus, as the focus came to it: its
+// window drawn now and with the focus taken away, which it then gets back.
+inline int ringPixelsAsFocused(QWidget *widget, const QColor &desktop = Qt::black)
+{
+    const QImage withFocus = focusProbePicture(widget, desktop);
+    widget->clearFocus();
+    const QImage without = focusProbePicture(widget, desktop);
+    widget->setFocus(Qt::OtherFocusReason);
+    return changedOutline(withFocus, without);
 }
 
 inline bool showsFocusRing(QWidget *widget, const QColor &desktop = Qt::black)

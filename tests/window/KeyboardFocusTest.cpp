@@ -95,6 +95,44 @@ TEST_P(KeyboardFocus, TabReachesEveryControlOfEachPageAndEachSelfDrawnButtonShow
     window.picture(QStringLiteral("focus-action-button-%1").arg(QString::fromLatin1(GetParam())));
 }
 
+TEST_P(KeyboardFocus, AWindowOpenedOrClickedShowsNoRingUntilTheKeyboardMovesTheFocus)
+{
+    WindowFixture window;
+    window.model->setAppearance(QString::fromLatin1(GetParam()));
+    window.model->setPage(QStringLiteral("prepare"));
+    window.settle();
+    // Opened as a click on the tray or the launcher opens it.
+    window.view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.view.get()));
+    window.settle();
+    const QColor desktop = Theme::of(window.view.get()).background;
+    QWidget *opened = QApplication::focusWidget();
+    ASSERT_NE(opened, nullptr);
+    const int ring = opened->width() + opened->height();
+    const QString scheme = QString::fromLatin1(GetParam());
+    window.picture(QStringLiteral("focus-opened-%1").arg(scheme));
+    EXPECT_LT(ringPixelsAsFocused(opened, desktop), ring / 4) << opened->objectName().toStdString();
+
+    // Tab and Shift+Tab bring it back: now the ring shows.
+    QTest::keyClick(opened, Qt::Key_Tab);
+    ASSERT_NE(QApplication::focusWidget(), opened);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    ASSERT_EQ(QApplication::focusWidget(), opened);
+    window.picture(QStringLiteral("focus-tabbed-%1").arg(scheme));
+    EXPECT_GE(ringPixelsAsFocused(opened, desktop), ring) << opened->objectName().toStdString();
+
+    // A click on another page's button moves the focus with the mouse: no ring.
+    auto *sources = window.find<QWidget>(QStringLiteral("window.nav.sources"));
+    ASSERT_NE(sources, nullptr);
+    QTest::mouseClick(sources, Qt::LeftButton, {}, sources->rect().center());
+    window.settle();
+    QWidget *clicked = QApplication::focusWidget();
+    ASSERT_NE(clicked, nullptr);
+    window.picture(QStringLiteral("focus-clicked-%1").arg(scheme));
+    EXPECT_LT(ringPixelsAsFocused(clicked, desktop), (clicked->width() + clicked->height()) / 4)
+        << clicked->objectName().toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Schemes, KeyboardFocus, testing::Values("dark", "light"));
 
 TEST(PreparePageKeys, TheArrowKeysChooseTheSessionKindThatTabReaches)

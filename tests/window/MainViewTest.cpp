@@ -1,3 +1,4 @@
+#include "ContrastRatio.h"
 #include "WindowFixture.h"
 
 #include "guide/OnboardingView.h"
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -166,6 +168,20 @@ TEST(MainView, columnIsCappedAndCentredAndWorksAtTheSmallestWindow)
                       + pageButton(window, WorkspacePage::account)->width(),
                   inView(window, window.find(QStringLiteral("window.showAssistant"))).x());
     }
+}
+
+TEST(MainView, aLongPageScrollsWithTheThinBarWithoutArrowButtons)
+{
+    WindowFixture window(QSize(980, 620));
+    window.model->setPage(QStringLiteral("shortcuts"));
+    window.settle();
+    QScrollBar *bar
+        = window.find<QScrollArea>(QStringLiteral("window.scroll"))->verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_LE(bar->width(), 8);
+    const QImage picture = window.picture(QStringLiteral("page-scroll-bar"));
+    const QPoint top = bar->mapTo(window.view.get(), QPoint(bar->width() / 2, 2));
+    EXPECT_LT(contrastRatio(picture.pixelColor(top), picture.pixelColor(top - QPoint(12, 0))), 1.5);
 }
 
 TEST(MainView, arabicMirrorsTheHeaderAndTheCards)
