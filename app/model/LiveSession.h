@@ -147,6 +147,12 @@ private:
     [[nodiscard]] std::expected<SessionPhase, DomainError> transition(SessionEvent event,
                                                                       bool consent = false);
     QString unsavedNotice() const;
+    QString notSavedYetNotice() const;
+    // Tells the user why a save failed, and remembers what was said.
+    void reportSaveFailure(const QString &failure);
+    // A save worked again: the texts that told of failed saves go, unless a
+    // record still fails to save.
+    void clearSaveFailure();
     QCoro::Task<> prepareListening(std::shared_ptr<bool> cancelled);
     QCoro::Task<> shutDownCapture(std::shared_ptr<Gate> previous,
                                   std::shared_ptr<LiveSpeechPort> live, std::shared_ptr<Gate> done);
@@ -257,6 +263,8 @@ private:
     bool m_retrying = false;
     // Why the last save of the running record failed.
     QString m_runningFailure;
+    // The save failure last shown as the error.
+    QString m_shownSaveFailure;
 
     OwnerLifetime<LiveSession> m_lifetime;
 };

@@ -50,10 +50,8 @@ int main(int argc, char **argv)
     QTextStream err(stderr);
     const InstanceMessage::Fit links
         = InstanceMessage::fit(LaunchArguments::links(QApplication::arguments()));
-    for (const QString &dropped : links.dropped)
-        err << "tesrano: a link of " << dropped.toUtf8().size()
-            << " bytes was dropped: a start hands over at most "
-            << InstanceMessage::maximumBytes / 1024 << " KiB of links, one per line." << Qt::endl;
+    for (const InstanceMessage::Dropped &dropped : links.dropped)
+        err << InstanceMessage::dropNotice(dropped) << Qt::endl;
     const QStringList urls = links.carried;
     InstanceChannel channel;
     const InstanceChannel::Claim claim = channel.claim(urls);
