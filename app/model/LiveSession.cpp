@@ -459,7 +459,14 @@ void LiveSession::persistCurrent()
         return;
     SessionRecord copy = *m_model.current();
     copy.duration = m_model.elapsed();
-    save(std::move(copy));
+    // While the session listens, the journal already holds every final, so
+    // the rest of the record goes there too: keeping it costs as much in the
+    // second hour as in the first. Only a whole record makes up for writes
+    // that failed; the start, pauses and the stop save it whole.
+    if (acceptsAudio(m_model.phase()) && !m_unsaved)
+        keepDetails(std::move(copy));
+    else
+        save(std::move(copy));
 }
 
 void LiveSession::appendToCurrent(const TranscriptSegment &segment)
@@ -483,6 +490,16 @@ QCoro::Task<> LiveSession::save(SessionRecord record)
     const auto saved = co_await std::move(saving);
     if (guard.alive())
         settleSave(id, saved, true);
+}
+
+QCoro::Task<> LiveSession::keepDetails(SessionRecord record)
+{
+    const OwnerGuard<LiveSession> guard = m_lifetime.guard();
+    const QUuid id = record.id;
+    auto keeping = m_model.account().store()->appendDetails(std::move(record));
+    const auto kept = co_await std::move(keeping);
+    if (guard.alive())
+        settleSave(id, kept, false);
 }
 
 QCoro::Task<> LiveSession::appendSegment(SessionRecord record, TranscriptSegment segment)

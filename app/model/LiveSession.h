@@ -73,7 +73,9 @@ public:
     void snapshot();
 
     // The running record in the store.
-    // Stores `current` with its elapsed time when a record and a store exist.
+    // Stores `current` with its elapsed time when a record and a store exist:
+    // whole, or, while the session listens and every write since the last
+    // whole save worked, as the details the journal of its finals lacks.
     void persistCurrent();
     // Keeps one final segment, already merged into `current`, in the store's
     // journal of the running record.
@@ -160,6 +162,7 @@ private:
     QCoro::Task<> finalize();
     QCoro::Task<> save(SessionRecord record);
     QCoro::Task<> appendSegment(SessionRecord record, TranscriptSegment segment);
+    QCoro::Task<> keepDetails(SessionRecord record);
     // Applies the outcome of a save (`whole`) or an append of the record
     // `id` to the unsaved flag, the library and the error.
     void settleSave(QUuid id, const std::expected<void, QString> &result, bool whole);
