@@ -84,7 +84,8 @@ int main(int argc, char **argv)
             LaunchInputs::read(QApplication::arguments(), QProcessEnvironment::systemEnvironment()),
             clock, settings, services);
         QuitSignals quitSignals;
-        QObject::connect(&quitSignals, &QuitSignals::quitRequested, &shell, &Shell::requestQuit);
+        QObject::connect(&quitSignals, &QuitSignals::quitRequested, &shell,
+                         [&shell] { shell.requestQuit(QuitOrigin::outside); });
         QObject::connect(&channel, &InstanceChannel::urlsReceived, &shell, &Shell::openUrls);
         QObject::connect(&app, &QGuiApplication::commitDataRequest, &shell, &Shell::commitData,
                          Qt::DirectConnection);
