@@ -1,59 +1,58 @@
-// What keeping a long session saved costs the store: a simulated two-hour
-// session (7,200 final segments at one a second, a full save every ten
-// seconds, a few answer requests, the stop) through the store the app opens
-// (ProductionServices::openStore, with the keyring of the session) in a
-// temporary data folder, against the same session saved only at the
-// autosaves and the stop.
-// Goals: bytes written and store CPU for the whole session at most 1.5 times
-// those of the autosave-only session; one final's persistence at the end of
-// the session at most twice its cost at the start.
+// What keeping a long session saved costs the store, as the app keeps it: the
+// model's own live session runs on a virtual clock over the store the app
+// opens (ProductionServices::openStore, with the keyring of the session) in a
+// temporary data folder. Two hours of listening: a final transcript segment
+// every second, the ticker's autosaves, an accepted answer every twenty
+// minutes, and the stop.
+// Goals: the store's bytes written and CPU in minute 60 at most 1.2 times
+// those of minute 1; the bytes written for the whole session at most 10
+// times the size of the record it leaves on disk.
 //
-// Each call is awaited before the next, as the app's serialised store runs
-// them, and timed with the process's CPU clock and write counter: the store's
-// worker thread does the file work, the main thread hands it over and takes
-// the result back, and both are the store's cost. The keyring is only read
-// when the store is opened. Run it under scripts/with-services.
+// Bytes are the process's write counter; the store's CPU is the CPU of every
+// thread but the main one (the store seals and writes on its worker thread;
+// the main thread merges the transcript, which is the session's work, not
+// the store's). After each second the bench waits for the store's queue to
+// empty, so each minute is charged with its own work. Run it under
+// scripts/with-services.
 
-#include "shell/ProductionServices.h"
+#include "FakeServices.h"
 
 #include "async/SystemClock.h"
+#include "async/VirtualClock.h"
+#include "model/AppModel.h"
+#include "shell/ProductionServices.h"
 #include "store/Keychain.h"
-
-#include "SessionRecord.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QUuid>
 #include <qcoro/qcorotask.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 namespace {
 
-const QString owner = QStringLiteral("https://api.tesrano.com:bench-user");
-// A keyring service of the benchmark's own, so no item of the app is touched.
 const QString keyringService = QStringLiteral("com.tesrano.bench.session-persistence");
-constexpr int sessionSeconds = 2 * 60 * 60;
-constexpr int autosaveSeconds = 10;
-// An answer request every twenty minutes, away from the autosaves.
-constexpr int answerRequestSeconds = 20 * 60;
-constexpr int answerRequestOffset = 5 * 60 + 5;
-// Finals compared at the start and at the end of the session.
-constexpr int sampledFinals = 300;
+constexpr int sessionMinutes = 120;
+// An accepted answer every twenty minutes, away from the minutes compared.
+constexpr int answerMinutes = 20;
+constexpr int answerOffsetSeconds = 5 * 60 + 5;
 
-double processCpuSeconds()
+double cpuClockSeconds(clockid_t clock)
 {
     timespec now {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    clock_gettime(clock, &now);
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
@@ -72,178 +71,204 @@ qint64 processBytesWritten()
     return -1;
 }
 
-TranscriptSegment finalAt(int second)
+// The store's share of the process so far: bytes and the CPU of the threads
+// other than the main one.
+struct StoreCounters {
+    qint64 bytes = 0;
+    double cpuSeconds = 0;
+
+    static StoreCounters now()
+    {
+        return { processBytesWritten(),
+                 cpuClockSeconds(CLOCK_PROCESS_CPUTIME_ID)
+                     - cpuClockSeconds(CLOCK_THREAD_CPUTIME_ID) };
+    }
+    StoreCounters operator-(const StoreCounters &earlier) const
+    {
+        return { bytes - earlier.bytes, cpuSeconds - earlier.cpuSeconds };
+    }
+};
+
+// The session with its automatic question check left out: it asks the
+// backend, which is not the store's cost.
+class BenchModel final : public AppModel {
+public:
+    using AppModel::AppModel;
+    void checkAutomaticHelp(bool) override { }
+};
+
+SpeechEvent finalAt(int second)
 {
     TranscriptSegment segment;
     segment.track = second % 2 == 0 ? Track::microphone : Track::system;
     segment.startMS = qint64(second) * 1000;
     segment.endMS = segment.startMS + 950;
-    segment.revision = 3;
+    segment.revision = 1;
+    segment.final = true;
     segment.text = QStringLiteral("So in my last role I led the migration of our billing "
                                   "service, segment %1.")
                        .arg(second);
-    segment.sequenceStart = quint64(second) * 10;
-    segment.sequenceEnd = segment.sequenceStart + 9;
-    return segment;
+    SpeechEvent event;
+    event.type = QStringLiteral("transcript");
+    event.segment = segment;
+    return event;
 }
 
-double median(std::vector<double> values)
+QString answer(int number)
 {
-    std::ranges::sort(values);
-    return values.empty() ? 0 : values[values.size() / 2];
+    QString text;
+    for (int line = 0; line < 12; ++line)
+        text += QStringLiteral("Point %1.%2: say what you changed, why, and what it saved. ")
+                    .arg(number)
+                    .arg(line);
+    return text;
+}
+
+bool settle(const std::function<bool()> &done, int timeoutMs = 20000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+qint64 sealedRecordBytes(const QString &root)
+{
+    qint64 bytes = 0;
+    QDirIterator it(root, { QStringLiteral("*.session") }, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        bytes += QFileInfo(it.next()).size();
+    return bytes;
 }
 
 struct SessionCost {
-    qint64 bytes = 0;
-    double cpuSeconds = 0;
-    std::vector<double> finalCpuSeconds;
+    std::vector<StoreCounters> minutes;
+    qint64 totalBytes = 0;
+    qint64 recordBytes = 0;
+    std::optional<QString> failure;
 };
 
-// The store as the app opens it, in a data folder of its own.
-std::unique_ptr<SessionStorePort> openStore(ProductionServices &services)
+SessionCost runSession()
 {
-    const auto opening
-        = [](ProductionServices *services) -> QCoro::Task<std::optional<OpenedStore>> {
-        auto task = services->openStore(owner);
-        auto opened = co_await std::move(task);
-        if (!opened) {
-            std::fprintf(stderr, "the store did not open: %s\n", qPrintable(opened.error()));
-            co_return std::nullopt;
-        }
-        co_return std::move(*opened);
-    };
-    auto opened = QCoro::waitFor(opening(&services));
-    return opened ? std::move(opened->store) : nullptr;
-}
-
-// One session, the store's CPU counted call by call. The session's own work
-// (merging each segment into its record) is not the store's and is left out.
-SessionCost runSession(bool journaled)
-{
-    QTemporaryDir folder;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(folder.path()));
-    SystemClock clock;
-    QSettings settings(folder.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
-    ProductionServices services(clock, Keychain(keyringService), settings);
-    const std::unique_ptr<SessionStorePort> store = openStore(services);
     SessionCost cost;
-    if (!store) {
-        cost.bytes = -1;
+    QTemporaryDir folder;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(folder.filePath(QStringLiteral("data"))));
+    QSettings settings(folder.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("audioSetup.v1.complete"), true);
+    settings.setValue(QStringLiteral("quickListeningConsent.v1"), true);
+    settings.setValue(QStringLiteral("onboarding.v2.complete"), true);
+
+    SystemClock systemClock;
+    ProductionServices production(systemClock, Keychain(keyringService), settings);
+    VirtualClock clock;
+    FakeServiceFactory services;
+    services.microphoneAuthorized = true;
+    services.captureAuthorized = true;
+    services.liveClock = &clock;
+    services.realStore = [&](QString owner) { return production.openStore(std::move(owner)); };
+    FakeTaskbar taskbar;
+    auto model
+        = std::make_unique<BenchModel>(AppModelEnvironment { clock, settings, services, taskbar });
+    services.auth->realAccount = true;
+    model->setMode(QStringLiteral("live"));
+    model->setAcknowledged(true);
+    model->setMicrophone(true);
+    model->setSystemAudio(true);
+    if (!settle([&] { return model->account().store() != nullptr; })) {
+        cost.failure = QStringLiteral("the store did not open");
         return cost;
     }
-    SessionRecord record(QStringLiteral("Two-hour interview"), QStringLiteral("live"),
-                         QDateTime::currentDateTimeUtc());
-    record.interrupted = true;
-    bool failed = false;
-    const auto timed = [&](auto &&work) {
-        const double before = processCpuSeconds();
-        failed = !work() || failed;
-        const double spent = processCpuSeconds() - before;
-        cost.cpuSeconds += spent;
-        return spent;
-    };
-    const auto save
-        = [&] { return timed([&] { return QCoro::waitFor(store->save(record)).has_value(); }); };
+    const std::shared_ptr<SessionStorePort> store = model->account().store();
+    // Every call before this one has had its answer once it returns: the
+    // store runs its calls in order and answers in order.
+    const auto drain = [&] { (void)QCoro::waitFor(store->loadProfile()); };
 
-    const qint64 bytesBefore = processBytesWritten();
-    if (journaled)
-        save();
-    for (int second = 1; second <= sessionSeconds; ++second) {
-        const TranscriptSegment segment = finalAt(second);
-        (void)record.transcript.merge(segment);
-        record.duration = second;
-        if (journaled) {
-            cost.finalCpuSeconds.push_back(timed(
-                [&] { return QCoro::waitFor(store->appendSegment(record, segment)).has_value(); }));
-        }
-        if (second % autosaveSeconds == 0)
-            save();
-        if (journaled && second % answerRequestSeconds == answerRequestOffset)
-            save();
+    const StoreCounters start = StoreCounters::now();
+    model->start();
+    if (model->phase() != SessionPhase::listening || services.lives.empty()) {
+        cost.failure = QStringLiteral("the session did not start listening");
+        return cost;
     }
-    record.interrupted = false;
-    save();
-    cost.bytes = processBytesWritten() - bytesBefore;
-    if (!QCoro::waitFor(store->deleteAll()).has_value())
-        failed = true;
-    if (failed)
-        cost.bytes = -1;
+    drain();
+    StoreCounters minuteStart = StoreCounters::now();
+    for (int second = 1; second <= sessionMinutes * 60; ++second) {
+        services.lives.back()->event(finalAt(second));
+        if (second % (answerMinutes * 60) == answerOffsetSeconds % (answerMinutes * 60)) {
+            std::optional<SessionRecord> current = model->current();
+            QStringList suggestions = current->savedSuggestions.value_or(QStringList());
+            suggestions.append(answer(int(suggestions.size()) + 1));
+            current->savedSuggestions = suggestions;
+            model->setCurrent(std::move(current));
+            model->persistCurrent();
+        }
+        clock.advance(1);
+        drain();
+        if (second % 60 == 0) {
+            const StoreCounters now = StoreCounters::now();
+            cost.minutes.push_back(now - minuteStart);
+            minuteStart = now;
+        }
+    }
+    model->stop();
+    if (!settle([&] {
+            clock.advance(0.05);
+            return model->phase() == SessionPhase::completed;
+        })) {
+        cost.failure = QStringLiteral("the session did not stop");
+        return cost;
+    }
+    drain();
+    cost.totalBytes = (StoreCounters::now() - start).bytes;
+    cost.recordBytes = sealedRecordBytes(folder.filePath(QStringLiteral("data")));
+    if (model->error())
+        cost.failure = *model->error();
+    if (!model->unsavedRecords().isEmpty())
+        cost.failure = QStringLiteral("the record was not saved");
+    (void)QCoro::waitFor(store->deleteAll());
     return cost;
 }
 
-// The two sessions take turns, so that whatever else the machine is doing
-// weighs on both alike; each figure is the median over the rounds.
-constexpr int rounds = 3;
-std::vector<SessionCost> journaledRuns;
-std::vector<SessionCost> autosaveOnlyRuns;
+std::optional<SessionCost> measured;
 
-void interleavedSessions(benchmark::State &state)
+void twoHourSession(benchmark::State &state)
 {
-    for (auto _ : state) {
-        for (int round = 0; round < rounds; ++round) {
-            journaledRuns.push_back(runSession(true));
-            autosaveOnlyRuns.push_back(runSession(false));
-        }
-    }
-    const auto failed = [](const SessionCost &cost) { return cost.bytes < 0; };
-    if (std::ranges::any_of(journaledRuns, failed) || std::ranges::any_of(autosaveOnlyRuns, failed))
-        state.SkipWithError("a store call failed");
+    for (auto _ : state)
+        measured = runSession();
+    if (measured && measured->failure)
+        state.SkipWithError(qPrintable(*measured->failure));
 }
 
-// One run of the rounds: a session takes tens of seconds, and its figures are
-// sums over thousands of calls.
-BENCHMARK(interleavedSessions)->Iterations(1)->Unit(benchmark::kSecond);
-
-template<typename Measure> double medianOf(const std::vector<SessionCost> &runs, Measure measure)
-{
-    std::vector<double> values;
-    for (const SessionCost &run : runs)
-        values.push_back(measure(run));
-    return median(values);
-}
+// One run: the session is two hours of virtual time, and its figures are
+// sums over thousands of store calls.
+BENCHMARK(twoHourSession)->Iterations(1)->Unit(benchmark::kSecond);
 
 void printFigures()
 {
-    if (journaledRuns.size() != autosaveOnlyRuns.size() || journaledRuns.empty())
+    if (!measured || measured->failure || measured->minutes.size() < 60)
         return;
-    for (const SessionCost &run : journaledRuns) {
-        if (run.bytes <= 0 || run.finalCpuSeconds.size() < 2 * sampledFinals)
-            return;
-    }
-    std::vector<double> bytesRatios;
-    std::vector<double> cpuRatios;
-    for (std::size_t round = 0; round < journaledRuns.size(); ++round) {
-        const SessionCost &j = journaledRuns[round];
-        const SessionCost &b = autosaveOnlyRuns[round];
-        bytesRatios.push_back(double(j.bytes) / double(b.bytes));
-        cpuRatios.push_back(j.cpuSeconds / b.cpuSeconds);
-    }
-    std::printf("two-hour session, %d finals, median of %zu interleaved rounds:\n", sessionSeconds,
-                journaledRuns.size());
-    std::printf("  journaled:     %8.1f MB written, %7.2f s store CPU\n",
-                medianOf(journaledRuns, [](const SessionCost &c) { return double(c.bytes); }) / 1e6,
-                medianOf(journaledRuns, [](const SessionCost &c) { return c.cpuSeconds; }));
-    std::printf("  autosave only: %8.1f MB written, %7.2f s store CPU\n",
-                medianOf(autosaveOnlyRuns, [](const SessionCost &c) { return double(c.bytes); })
-                    / 1e6,
-                medianOf(autosaveOnlyRuns, [](const SessionCost &c) { return c.cpuSeconds; }));
-    std::printf("bytes written, journaled / autosave only = %.3f (goal at most 1.5)\n",
-                median(bytesRatios));
-    std::printf("store CPU, journaled / autosave only = %.3f (goal at most 1.5)\n",
-                median(cpuRatios));
-    std::vector<double> firsts;
-    std::vector<double> lasts;
-    for (const SessionCost &run : journaledRuns) {
-        const std::vector<double> &finals = run.finalCpuSeconds;
-        firsts.push_back(
-            median(std::vector<double>(finals.begin(), finals.begin() + sampledFinals)));
-        lasts.push_back(median(std::vector<double>(finals.end() - sampledFinals, finals.end())));
-    }
-    const double first = median(firsts);
-    const double last = median(lasts);
-    std::printf("one final's store CPU (median of %d): first %.1f us, last %.1f us\n",
-                sampledFinals, first * 1e6, last * 1e6);
-    std::printf("one final, end / start = %.3f (goal at most 2)\n", last / first);
+    const std::vector<StoreCounters> &minutes = measured->minutes;
+    const StoreCounters &first = minutes.front();
+    const StoreCounters &sixtieth = minutes[59];
+    std::printf("two-hour session through the app's store, a final every second:\n");
+    std::printf("  minute  1: %9.1f kB written, %7.1f ms store CPU\n", double(first.bytes) / 1e3,
+                first.cpuSeconds * 1e3);
+    std::printf("  minute 60: %9.1f kB written, %7.1f ms store CPU\n", double(sixtieth.bytes) / 1e3,
+                sixtieth.cpuSeconds * 1e3);
+    std::printf("  minute 120: %8.1f kB written, %7.1f ms store CPU\n",
+                double(minutes.back().bytes) / 1e3, minutes.back().cpuSeconds * 1e3);
+    std::printf("bytes per minute, minute 60 / minute 1 = %.3f (goal at most 1.2)\n",
+                double(sixtieth.bytes) / double(first.bytes));
+    std::printf("store CPU per minute, minute 60 / minute 1 = %.3f (goal at most 1.2)\n",
+                sixtieth.cpuSeconds / first.cpuSeconds);
+    std::printf("whole session: %.1f MB written, record left on disk %.1f MB: %.2f times "
+                "(goal at most 10)\n",
+                double(measured->totalBytes) / 1e6, double(measured->recordBytes) / 1e6,
+                double(measured->totalBytes) / double(measured->recordBytes));
 }
 
 } // namespace

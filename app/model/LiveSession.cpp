@@ -411,15 +411,18 @@ QCoro::Task<> LiveSession::finalize()
         m_model.setNotice(unsavedNotice());
         break;
     case Kept::failed:
-        if (m_model.current() && m_model.unsavedRecords().contains(m_model.current()->id)) {
-            m_model.setNotice(m_model.t(
-                QStringLiteral("The transcript is not saved yet. It stays in the library and is "
-                               "saved as soon as the store can be written again."),
-                QStringLiteral("لم يُحفظ التفريغ بعد. يبقى في المكتبة ويُحفظ حالما يمكن "
-                               "الكتابة في التخزين مجددًا.")));
-        }
+        if (m_model.current() && m_model.unsavedRecords().contains(m_model.current()->id))
+            m_model.setNotice(notSavedYetNotice());
         break;
     }
+}
+
+QString LiveSession::notSavedYetNotice() const
+{
+    return m_model.t(QStringLiteral("The transcript is not saved yet. It stays in the library and "
+                                    "is saved as soon as the store can be written again."),
+                     QStringLiteral("لم يُحفظ التفريغ بعد. يبقى في المكتبة ويُحفظ حالما يمكن "
+                                    "الكتابة في التخزين مجددًا."));
 }
 
 QString LiveSession::unsavedNotice() const
@@ -456,7 +459,14 @@ void LiveSession::persistCurrent()
         return;
     SessionRecord copy = *m_model.current();
     copy.duration = m_model.elapsed();
-    save(std::move(copy));
+    // While the session listens, the journal already holds every final, so
+    // the rest of the record goes there too: keeping it costs as much in the
+    // second hour as in the first. Only a whole record makes up for writes
+    // that failed; the start, pauses and the stop save it whole.
+    if (acceptsAudio(m_model.phase()) && !m_unsaved)
+        keepDetails(std::move(copy));
+    else
+        save(std::move(copy));
 }
 
 void LiveSession::appendToCurrent(const TranscriptSegment &segment)
@@ -482,6 +492,16 @@ QCoro::Task<> LiveSession::save(SessionRecord record)
         settleSave(id, saved, true);
 }
 
+QCoro::Task<> LiveSession::keepDetails(SessionRecord record)
+{
+    const OwnerGuard<LiveSession> guard = m_lifetime.guard();
+    const QUuid id = record.id;
+    auto keeping = m_model.account().store()->appendDetails(std::move(record));
+    const auto kept = co_await std::move(keeping);
+    if (guard.alive())
+        settleSave(id, kept, false);
+}
+
 QCoro::Task<> LiveSession::appendSegment(SessionRecord record, TranscriptSegment segment)
 {
     const OwnerGuard<LiveSession> guard = m_lifetime.guard();
@@ -498,9 +518,9 @@ void LiveSession::settleSave(QUuid id, const std::expected<void, QString> &resul
     const bool running = m_model.current() && m_model.current()->id == id;
     if (result) {
         // Only a whole record makes up for what earlier writes lost.
-        if (running && whole) {
-            m_unsaved = false;
+        if (running && whole && std::exchange(m_unsaved, false)) {
             publishUnsaved();
+            clearSaveFailure();
         }
         return;
     }
@@ -512,8 +532,28 @@ void LiveSession::settleSave(QUuid id, const std::expected<void, QString> &resul
     m_runningFailure = result.error();
     keepInLibrary(*m_model.current());
     if (!std::exchange(m_unsaved, true))
-        m_model.setError(result.error());
+        reportSaveFailure(result.error());
     publishUnsaved();
+}
+
+void LiveSession::reportSaveFailure(const QString &failure)
+{
+    m_shownSaveFailure = failure;
+    m_model.setError(failure);
+}
+
+void LiveSession::clearSaveFailure()
+{
+    // A text that still holds for another record stays on screen.
+    const bool stillFailing = m_unsaved
+        || std::any_of(m_pendingRecords.cbegin(), m_pendingRecords.cend(),
+                       [](const PendingRecord &kept) { return kept.failure.has_value(); });
+    if (stillFailing)
+        return;
+    if (m_model.error() == m_shownSaveFailure)
+        m_model.setError(std::nullopt);
+    if (m_model.notice() == notSavedYetNotice())
+        m_model.setNotice(std::nullopt);
 }
 
 void LiveSession::keepInLibrary(const SessionRecord &record)
@@ -621,11 +661,14 @@ QCoro::Task<> LiveSession::savePending(QUuid id, std::uint64_t version, SessionR
             m_pendingRecords.erase(found);
             if (m_model.current() && m_model.current()->id == id)
                 m_unsaved = false;
+            publishUnsaved();
+            clearSaveFailure();
+            co_return;
         }
     } else {
         // The user hears of a record's failed save once.
         if (!std::exchange(found->failure, saved.error()))
-            m_model.setError(saved.error());
+            reportSaveFailure(saved.error());
         retryLater();
     }
     publishUnsaved();

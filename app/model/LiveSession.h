@@ -73,7 +73,9 @@ public:
     void snapshot();
 
     // The running record in the store.
-    // Stores `current` with its elapsed time when a record and a store exist.
+    // Stores `current` with its elapsed time when a record and a store exist:
+    // whole, or, while the session listens and every write since the last
+    // whole save worked, as the details the journal of its finals lacks.
     void persistCurrent();
     // Keeps one final segment, already merged into `current`, in the store's
     // journal of the running record.
@@ -147,6 +149,12 @@ private:
     [[nodiscard]] std::expected<SessionPhase, DomainError> transition(SessionEvent event,
                                                                       bool consent = false);
     QString unsavedNotice() const;
+    QString notSavedYetNotice() const;
+    // Tells the user why a save failed, and remembers what was said.
+    void reportSaveFailure(const QString &failure);
+    // A save worked again: the texts that told of failed saves go, unless a
+    // record still fails to save.
+    void clearSaveFailure();
     QCoro::Task<> prepareListening(std::shared_ptr<bool> cancelled);
     QCoro::Task<> shutDownCapture(std::shared_ptr<Gate> previous,
                                   std::shared_ptr<LiveSpeechPort> live, std::shared_ptr<Gate> done);
@@ -154,6 +162,7 @@ private:
     QCoro::Task<> finalize();
     QCoro::Task<> save(SessionRecord record);
     QCoro::Task<> appendSegment(SessionRecord record, TranscriptSegment segment);
+    QCoro::Task<> keepDetails(SessionRecord record);
     // Applies the outcome of a save (`whole`) or an append of the record
     // `id` to the unsaved flag, the library and the error.
     void settleSave(QUuid id, const std::expected<void, QString> &result, bool whole);
@@ -257,6 +266,8 @@ private:
     bool m_retrying = false;
     // Why the last save of the running record failed.
     QString m_runningFailure;
+    // The save failure last shown as the error.
+    QString m_shownSaveFailure;
 
     OwnerLifetime<LiveSession> m_lifetime;
 };

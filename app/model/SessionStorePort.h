@@ -41,6 +41,12 @@ public:
     [[nodiscard]] virtual QCoro::Task<std::expected<void, QString>>
     appendSegment(SessionRecord record, TranscriptSegment segment) = 0;
 
+    // Keeps what the running record holds beside its transcript (listening
+    // time, title, notes, suggestions) on disk before it returns, at a cost
+    // that does not grow with the transcript; its transcript is not read.
+    [[nodiscard]] virtual QCoro::Task<std::expected<void, QString>>
+    appendDetails(SessionRecord record) = 0;
+
     // ---- library, account and profile
     // The records kept within `retentionDays` of `now`, newest first; older
     // ones are deleted.

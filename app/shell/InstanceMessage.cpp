@@ -27,14 +27,31 @@ Fit fit(const QStringList &urls)
         if (url.isEmpty())
             continue;
         const qsizetype bytes = url.toUtf8().size() + 1;
-        if (sendable(url) && size + bytes <= maximumBytes) {
+        if (!sendable(url)) {
+            result.dropped.append({ url, DropReason::lineBreak });
+        } else if (size + bytes > maximumBytes) {
+            result.dropped.append({ url, DropReason::tooLong });
+        } else {
             result.carried.append(url);
             size += bytes;
-        } else {
-            result.dropped.append(url);
         }
     }
     return result;
+}
+
+QString dropNotice(const Dropped &dropped)
+{
+    switch (dropped.reason) {
+    case DropReason::lineBreak:
+        return QStringLiteral("tesrano: a link was dropped: it holds a line break, and a start "
+                              "hands over links one per line.");
+    case DropReason::tooLong:
+        return QStringLiteral("tesrano: a link of %1 bytes was dropped: a start hands over at "
+                              "most %2 KiB of links, one per line.")
+            .arg(dropped.url.toUtf8().size())
+            .arg(maximumBytes / 1024);
+    }
+    return {};
 }
 
 bool complete(const QByteArray &buffer)

@@ -19,6 +19,10 @@ public:
     {
         return m_store->appendSegment(std::move(record), std::move(segment));
     }
+    QCoro::Task<std::expected<void, QString>> appendDetails(SessionRecord record) override
+    {
+        return m_store->appendDetails(std::move(record));
+    }
     QCoro::Task<std::expected<StoredRecords, QString>> list(QDateTime now,
                                                             int retentionDays) override
     {

@@ -144,9 +144,10 @@ QCoro::Task<> Shell::runPreview(QPointer<Shell> self, QString directory)
     const PreviewViews views { self->m_window->centralWidget(),
                                self->m_panel ? &self->m_panel->view() : nullptr };
     co_await renderPreviews(clock, self->m_model.get(), views, std::move(directory));
-    // The script ends idle, so the terminate rule lets the app quit at once.
+    // The script ends idle, so the terminate rule lets the app quit at once;
+    // no one waits at the screen for a box.
     if (self)
-        self->requestQuit();
+        self->requestQuit(QuitOrigin::outside);
 }
 
 void Shell::showLibrary()

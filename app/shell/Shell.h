@@ -21,11 +21,20 @@ class Clock;
 class MainWindow;
 class ProductionServices;
 class PulseDeviceObserver;
+class QMessageBox;
 class QSessionManager;
 class QSettings;
 class StatusTray;
 class SystemSleepObserver;
 class TrayAvailability;
+
+// Who asked the app to quit.
+enum class QuitOrigin {
+    // The user, through a menu, the tray or a key.
+    user,
+    // A signal or the desktop's session manager.
+    outside,
+};
 
 // The application itself: builds the model, the main window, the status
 // item and the menus once at launch, and answers what comes from outside
@@ -55,8 +64,11 @@ public:
     void openUrls(const QStringList &urls);
     // A second start without links, or a click on the app's icon.
     void reopen();
-    // Quits through the terminate rule; a request under way is kept.
-    void requestQuit();
+    // Quits through the terminate rule; a request under way is kept. What
+    // the quit would lose is asked about in a box only when the user chose
+    // to quit: a signal or the session manager has no one at the screen to
+    // wait for, so it goes to standard error.
+    void requestQuit(QuitOrigin origin = QuitOrigin::user);
     // The session manager asks to save before the user's session ends: the
     // running session is stopped and saved before this returns.
     void commitData(QSessionManager &manager);
@@ -109,5 +121,9 @@ private:
     // The panel showed when the screen locked.
     bool m_panelAwayWhileLocked = false;
     bool m_quitAnswered = false;
+    // Some request to quit came from outside: nothing waits on a click.
+    bool m_quitFromOutside = false;
+    // The box telling what quitting loses, while it is open.
+    QPointer<QMessageBox> m_lossBox;
     QList<QStringList> m_pendingLinks;
 };

@@ -13,6 +13,7 @@
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QSessionManager>
+#include <QTextStream>
 
 #include <utility>
 
@@ -96,8 +97,17 @@ void Shell::reopen()
         showLibrary();
 }
 
-void Shell::requestQuit()
+void Shell::requestQuit(QuitOrigin origin)
 {
+    if (origin == QuitOrigin::outside) {
+        m_quitFromOutside = true;
+        // A box already open for the user's own quit is closed; what it says
+        // goes to standard error as the quit goes on.
+        if (m_lossBox) {
+            m_lossBox->done(QMessageBox::Ok);
+            return;
+        }
+    }
     if (!m_gate) {
         QCoreApplication::exit(0);
         return;
@@ -115,7 +125,7 @@ void Shell::requestQuit()
 void Shell::commitData(QSessionManager &manager)
 {
     Q_UNUSED(manager);
-    requestQuit();
+    requestQuit(QuitOrigin::outside);
     // The session manager waits for this answer; the user's session ends
     // only once the running session is stopped and saved (the rule's own
     // bounds keep this wait short).
@@ -152,8 +162,14 @@ void Shell::tellQuitLoss()
     const std::optional<QString> loss = m_model->liveSession().quitLoss();
     if (!loss)
         return;
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Tesrano"), *loss, QMessageBox::Ok);
-    box.setObjectName(QStringLiteral("quit.unsaved"));
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+    if (!m_quitFromOutside) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Tesrano"), *loss, QMessageBox::Ok);
+        box.setObjectName(QStringLiteral("quit.unsaved"));
+        box.setTextFormat(Qt::PlainText);
+        m_lossBox = &box;
+        box.exec();
+        if (!m_quitFromOutside)
+            return;
+    }
+    QTextStream(stderr) << "tesrano: " << *loss << Qt::endl;
 }

@@ -50,10 +50,8 @@ int main(int argc, char **argv)
     QTextStream err(stderr);
     const InstanceMessage::Fit links
         = InstanceMessage::fit(LaunchArguments::links(QApplication::arguments()));
-    for (const QString &dropped : links.dropped)
-        err << "tesrano: a link of " << dropped.toUtf8().size()
-            << " bytes was dropped: a start hands over at most "
-            << InstanceMessage::maximumBytes / 1024 << " KiB of links, one per line." << Qt::endl;
+    for (const InstanceMessage::Dropped &dropped : links.dropped)
+        err << InstanceMessage::dropNotice(dropped) << Qt::endl;
     const QStringList urls = links.carried;
     InstanceChannel channel;
     const InstanceChannel::Claim claim = channel.claim(urls);
@@ -86,7 +84,8 @@ int main(int argc, char **argv)
             LaunchInputs::read(QApplication::arguments(), QProcessEnvironment::systemEnvironment()),
             clock, settings, services);
         QuitSignals quitSignals;
-        QObject::connect(&quitSignals, &QuitSignals::quitRequested, &shell, &Shell::requestQuit);
+        QObject::connect(&quitSignals, &QuitSignals::quitRequested, &shell,
+                         [&shell] { shell.requestQuit(QuitOrigin::outside); });
         QObject::connect(&channel, &InstanceChannel::urlsReceived, &shell, &Shell::openUrls);
         QObject::connect(&app, &QGuiApplication::commitDataRequest, &shell, &Shell::commitData,
                          Qt::DirectConnection);

@@ -95,6 +95,14 @@ std::expected<void, StoreError> SealedStore::appendSegment(const SessionRecord &
     return m_journal.append(record, segment);
 }
 
+std::expected<void, StoreError> SealedStore::appendDetails(const SessionRecord &record)
+{
+    const auto allowed = refuseWhenDeleted();
+    if (!allowed)
+        return allowed;
+    return m_journal.appendDetails(record);
+}
+
 std::expected<SessionListing, StoreError> SealedStore::list(const QDateTime &now, int retentionDays)
 {
     const auto names = StoreFolder::entries(m_directory);

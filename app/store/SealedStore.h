@@ -39,6 +39,9 @@ public:
     // at a cost that follows the segment rather than the transcript.
     [[nodiscard]] std::expected<void, StoreError> appendSegment(const SessionRecord &record,
                                                                 const TranscriptSegment &segment);
+    // Keeps a running record's details (all but its transcript) in its
+    // journal, at a cost that does not grow with the transcript.
+    [[nodiscard]] std::expected<void, StoreError> appendDetails(const SessionRecord &record);
     // Reads every record and replays its journal over it; a journal whose
     // record file is missing becomes an interrupted record of its own.
     // Removes records older than the retention period with their journals,

@@ -38,6 +38,17 @@ std::expected<QJsonObject, StoreError> headerEntry(const SessionRecord &record)
     return QJsonObject { { recordKey, *object } };
 }
 
+// The record's details as the journal compares them: everything but its
+// transcript and listening time.
+QByteArray detailsKey(const SessionRecord &record)
+{
+    SessionRecord details = record;
+    details.transcript = Transcript();
+    details.duration = 0;
+    const auto object = details.toJson();
+    return object ? QJsonDocument(*object).toJson(QJsonDocument::Compact) : QByteArray();
+}
+
 QJsonObject segmentEntry(const JournalSegment &entry)
 {
     return QJsonObject { { segmentKey, entry.segment.toJson() }, { durationKey, entry.duration } };
@@ -61,6 +72,14 @@ std::optional<SessionRecord> headerFrom(const QJsonObject &entry)
     if (!record)
         return std::nullopt;
     return std::move(*record);
+}
+
+std::optional<double> durationFrom(const QJsonObject &entry)
+{
+    const QJsonValue duration = entry.value(durationKey);
+    if (entry.size() != 1 || !duration.isDouble() || !std::isfinite(duration.toDouble()))
+        return std::nullopt;
+    return duration.toDouble();
 }
 
 std::optional<JournalSegment> segmentFrom(const QJsonObject &entry)
@@ -101,6 +120,16 @@ bool holdsAll(const SessionRecord &record, const QList<JournalSegment> &segments
 
 void JournalContents::replayInto(SessionRecord &record) const
 {
+    // Details kept at a later listening time than the record's were kept
+    // after its last full save, which drops the entries it holds.
+    if (details && details->duration > record.duration) {
+        const QUuid id = record.id;
+        Transcript transcript = std::move(record.transcript);
+        record = *details;
+        record.id = id;
+        record.transcript = std::move(transcript);
+    }
+    record.duration = std::max(record.duration, duration);
     for (const JournalSegment &entry : segments) {
         // A segment the record already holds at this revision or later is
         // refused as stale, which is what makes replay safe to repeat.
@@ -141,35 +170,69 @@ std::expected<void, StoreError> SessionJournal::append(const SessionRecord &reco
     if (!found)
         return std::unexpected(found.error());
     Tail *const tail = *found;
-    const QString name = fileName(record.id);
-    const JournalSegment entry { segment, record.duration };
-
-    QByteArray framed;
-    qint64 number = tail->entries;
-    if (number == 0) {
+    QList<QJsonObject> entries;
+    const bool begins = tail->entries == 0;
+    if (begins) {
         const auto header = headerEntry(record);
         if (!header)
             return std::unexpected(header.error());
-        const auto sealed = sealEntry(*header, number++, name);
+        entries.append(*header);
+    }
+    const JournalSegment entry { segment, record.duration };
+    entries.append(segmentEntry(entry));
+    const auto appended = appendEntries(record.id, *tail, entries);
+    if (!appended)
+        return appended;
+    if (begins)
+        tail->details = detailsKey(record);
+    tail->segments.append(entry);
+    return {};
+}
+
+std::expected<void, StoreError> SessionJournal::appendDetails(const SessionRecord &record)
+{
+    const auto found = tailOf(record.id, record);
+    if (!found)
+        return std::unexpected(found.error());
+    Tail *const tail = *found;
+    const QByteArray details = detailsKey(record);
+    const bool changed = tail->entries == 0 || details != tail->details;
+    QJsonObject entry { { durationKey, record.duration } };
+    if (changed) {
+        const auto header = headerEntry(record);
+        if (!header)
+            return std::unexpected(header.error());
+        entry = *header;
+    }
+    const auto appended = appendEntries(record.id, *tail, { entry });
+    if (!appended)
+        return appended;
+    if (changed)
+        tail->details = details;
+    return {};
+}
+
+std::expected<void, StoreError> SessionJournal::appendEntries(const QUuid &id, Tail &tail,
+                                                              const QList<QJsonObject> &entries)
+{
+    const QString name = fileName(id);
+    QByteArray framed;
+    qint64 number = tail.entries;
+    for (const QJsonObject &entry : entries) {
+        const auto sealed = sealEntry(entry, number++, name);
         if (!sealed)
             return std::unexpected(sealed.error());
         framed += JournalFile::frame(*sealed);
     }
-    const auto sealed = sealEntry(segmentEntry(entry), number++, name);
-    if (!sealed)
-        return std::unexpected(sealed.error());
-    framed += JournalFile::frame(*sealed);
-
-    const auto appended = JournalFile::append(pathOf(record.id), tail->size, framed);
+    const auto appended = JournalFile::append(pathOf(id), tail.size, framed);
     if (!appended) {
         // The failed append was cut off again; should that have failed too,
         // the next append reads the file anew and mends it first.
-        m_tails.remove(record.id);
+        m_tails.remove(id);
         return std::unexpected(appended.error());
     }
-    tail->size += framed.size();
-    tail->entries = number;
-    tail->segments.append(entry);
+    tail.size += framed.size();
+    tail.entries = number;
     return {};
 }
 
@@ -195,18 +258,31 @@ std::expected<SessionJournal::Reading, StoreError> SessionJournal::readFile(cons
             = (m_owner + u':' + name + u':' + QString::number(number)).toUtf8();
         const auto plaintext = SealedBox::open(m_key, file->entries.at(number), associated);
         const auto entry = plaintext ? objectOf(*plaintext) : std::nullopt;
-        if (number == 0) {
-            contents.header = entry ? headerFrom(*entry) : std::nullopt;
-            if (!contents.header)
-                ++contents.skipped;
-            continue;
-        }
-        auto segment = entry ? segmentFrom(*entry) : std::nullopt;
-        if (!segment) {
+        if (!entry) {
             ++contents.skipped;
             continue;
         }
-        contents.segments.append(std::move(*segment));
+        if (number == 0) {
+            contents.header = headerFrom(*entry);
+            if (!contents.header) {
+                ++contents.skipped;
+                continue;
+            }
+            contents.details = contents.header;
+            contents.duration = std::max(contents.duration, contents.header->duration);
+            continue;
+        }
+        if (auto segment = segmentFrom(*entry)) {
+            contents.duration = std::max(contents.duration, segment->duration);
+            contents.segments.append(std::move(*segment));
+        } else if (auto details = headerFrom(*entry)) {
+            contents.duration = std::max(contents.duration, details->duration);
+            contents.details = std::move(details);
+        } else if (const auto duration = durationFrom(*entry)) {
+            contents.duration = std::max(contents.duration, *duration);
+        } else {
+            ++contents.skipped;
+        }
     }
     return reading;
 }
@@ -265,9 +341,14 @@ SessionJournal::tailOf(const QUuid &id, const SessionRecord &record)
             return std::unexpected(reading.error());
         const JournalContents &contents = reading->contents;
         if (contents.skipped == 0) {
-            tail = Tail { reading->wholeSize, reading->entries, contents.segments };
+            tail = Tail { reading->wholeSize, reading->entries, contents.segments,
+                          contents.details ? detailsKey(*contents.details) : QByteArray() };
         } else {
-            auto rewritten = rewrite(contents.header.value_or(record), contents.segments);
+            // The latest details found are the ones still wanted, as of the
+            // latest listening time.
+            SessionRecord header = contents.details.value_or(record);
+            header.duration = std::max(header.duration, contents.duration);
+            auto rewritten = rewrite(header, contents.segments);
             if (!rewritten)
                 return std::unexpected(rewritten.error());
             tail = std::move(*rewritten);
@@ -297,7 +378,7 @@ SessionJournal::rewrite(const SessionRecord &header, const QList<JournalSegment>
     const auto written = StoreFolder::writeAtomically(pathOf(header.id), bytes);
     if (!written)
         return std::unexpected(written.error());
-    return Tail { bytes.size(), number, segments };
+    return Tail { bytes.size(), number, segments, detailsKey(header) };
 }
 
 QString SessionJournal::pathOf(const QUuid &id) const

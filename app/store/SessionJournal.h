@@ -25,14 +25,21 @@ struct JournalSegment {
 struct JournalContents {
     // The record as it was when the journal began, without its transcript.
     std::optional<SessionRecord> header;
+    // The record without its transcript as the journal's last entry of its
+    // details gave it: the header, or a later entry of the running
+    // session's title, notes and suggestions.
+    std::optional<SessionRecord> details;
     QList<JournalSegment> segments;
+    // The longest listening time any entry gave.
+    double duration = 0;
     // Entries that could not be used: cut off by a crash, altered, or sealed
     // for another place.
     int skipped = 0;
 
     // Merges the segments into the record by the transcript's own rules, so a
     // segment the record already holds changes nothing and replaying twice
-    // gives the same record.
+    // gives the same record. Details that came after the record's listening
+    // time replace its own; the transcript stays the record's.
     void replayInto(SessionRecord &record) const;
 };
 
@@ -41,11 +48,14 @@ struct JournalContents {
 // the content key. Each entry's associated data are the owner, the file name
 // (so the record's id) and the entry's number, so an entry opens only in its
 // own place: one moved, dropped or swapped is refused. Entry 0 is the record
-// without its transcript; every later entry is one final segment.
+// without its transcript; a later entry is one final segment, the record
+// without its transcript again (its details changed), or just the listening
+// time.
 //
 // A final segment costs one small sealed append and a data sync, however long
-// the transcript has grown; the full record is written at the save points,
-// and each full save drops the journal entries it contains.
+// the transcript has grown, and so does keeping the running record's details
+// between full saves; the full record is written at the save points, and each
+// full save drops the journal entries it contains.
 //
 // Not thread-safe: the repository runs every call on its one worker thread.
 class SessionJournal {
@@ -62,6 +72,11 @@ public:
     std::expected<void, StoreError> append(const SessionRecord &record,
                                            const TranscriptSegment &segment);
 
+    // Keeps the running record's details: its listening time alone when
+    // nothing else changed since the journal last held them, otherwise the
+    // record without its transcript.
+    std::expected<void, StoreError> appendDetails(const SessionRecord &record);
+
     std::expected<JournalContents, StoreError> read(const QUuid &id) const;
 
     // After `saved` was written in full: removes the journal when the record
@@ -76,11 +91,13 @@ public:
 
 private:
     // Where appends to a journal go on: the size of its whole, readable
-    // entries, their count and the segments among them.
+    // entries, their count, the segments among them and the last details
+    // they hold, as compact JSON without the listening time.
     struct Tail {
         qint64 size = 0;
         qint64 entries = 0;
         QList<JournalSegment> segments;
+        QByteArray details;
     };
 
     struct Reading {
@@ -97,6 +114,9 @@ private:
     std::expected<Tail *, StoreError> tailOf(const QUuid &id, const SessionRecord &record);
     std::expected<Tail, StoreError> rewrite(const SessionRecord &header,
                                             const QList<JournalSegment> &segments);
+    // Seals the framed entries after the tail's and appends them in one write.
+    std::expected<void, StoreError> appendEntries(const QUuid &id, Tail &tail,
+                                                  const QList<QJsonObject> &entries);
     QString pathOf(const QUuid &id) const;
 
     QString m_owner;

@@ -123,6 +123,14 @@ SessionRepository::appendSegment(SessionRecord record, TranscriptSegment segment
     co_return co_await appending;
 }
 
+QCoro::Task<std::expected<void, StoreError>> SessionRepository::appendDetails(SessionRecord record)
+{
+    record.transcript = Transcript();
+    const auto appending
+        = m_worker->run([store = m_store, record] { return store->appendDetails(record); });
+    co_return co_await appending;
+}
+
 QCoro::Task<std::expected<SessionListing, StoreError>> SessionRepository::list(QDateTime now,
                                                                                int retentionDays)
 {

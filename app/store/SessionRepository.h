@@ -58,6 +58,11 @@ public:
     // the journal over the last full save.
     [[nodiscard]] QCoro::Task<std::expected<void, StoreError>>
     appendSegment(SessionRecord record, TranscriptSegment segment);
+    // Keeps what the running record holds beside its transcript (listening
+    // time, title, notes, suggestions) on disk before it returns, as an entry
+    // of its journal: its transcript is not read. Loading and listing take
+    // these details when they are newer than the last full save.
+    [[nodiscard]] QCoro::Task<std::expected<void, StoreError>> appendDetails(SessionRecord record);
     [[nodiscard]] QCoro::Task<std::expected<SessionListing, StoreError>>
     list(QDateTime now = QDateTime::currentDateTimeUtc(), int retentionDays = 30);
     [[nodiscard]] QCoro::Task<std::expected<void, StoreError>> deleteRecord(QUuid id);

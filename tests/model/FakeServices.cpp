@@ -331,6 +331,14 @@ QCoro::Task<std::expected<void, QString>> FakeSessionStore::appendSegment(Sessio
     co_return {};
 }
 
+QCoro::Task<std::expected<void, QString>> FakeSessionStore::appendDetails(SessionRecord record)
+{
+    if (appendFailure)
+        co_return std::unexpected(*appendFailure);
+    details.push_back(std::move(record));
+    co_return {};
+}
+
 QCoro::Task<std::expected<StoredRecords, QString>> FakeSessionStore::list(QDateTime, int)
 {
     if (contents->listFailure)

@@ -302,14 +302,18 @@ public:
     int saveAttempts = 0;
     // Every final segment appended, with the record it was merged into.
     std::vector<std::pair<SessionRecord, TranscriptSegment>> appended;
+    // Every record whose details were kept in the journal.
+    std::vector<SessionRecord> details;
     // The error of every further save; absent: saves succeed.
     std::optional<QString> failure;
-    // The error of every further append; absent: appends succeed.
+    // The error of every further append, of segments and of details;
+    // absent: appends succeed.
     std::optional<QString> appendFailure;
 
     QCoro::Task<std::expected<void, QString>> save(SessionRecord record) override;
     QCoro::Task<std::expected<void, QString>> appendSegment(SessionRecord record,
                                                             TranscriptSegment segment) override;
+    QCoro::Task<std::expected<void, QString>> appendDetails(SessionRecord record) override;
     QCoro::Task<std::expected<StoredRecords, QString>> list(QDateTime now,
                                                             int retentionDays) override;
     QCoro::Task<std::expected<void, QString>> deleteRecord(QUuid id) override;

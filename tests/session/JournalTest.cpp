@@ -72,14 +72,20 @@ TEST(SessionJournal, FailedAutosaveKeepsTheFlagUntilAWholeSaveSucceeds)
     SessionFixture fixture;
     auto model = fixture.makeSession();
     model->start();
+    // While listening, the autosave goes into the journal.
+    fixture.services.store->appendFailure = diskFull;
     fixture.services.store->failure = diskFull;
     fixture.clock.advance(10);
     EXPECT_EQ(model->error(), diskFull);
 
-    // An append that succeeds does not make up for the lost whole record.
+    // An append that succeeds does not make up for the lost write: the next
+    // autosave tries the whole record, and the user was told already.
     model->setError(std::nullopt);
+    fixture.services.store->appendFailure.reset();
     fixture.live(0).event(finalEvent(QStringLiteral("Hello.")));
+    const int attempts = fixture.services.store->saveAttempts;
     fixture.clock.advance(10);
+    EXPECT_EQ(fixture.services.store->saveAttempts, attempts + 1);
     EXPECT_EQ(model->error(), std::nullopt);
     ASSERT_EQ(model->records().size(), 1);
     EXPECT_EQ(model->records()[0].transcript.finals().size(), 1);

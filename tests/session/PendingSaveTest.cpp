@@ -4,6 +4,8 @@
 
 #include "SessionFixture.h"
 
+#include <functional>
+
 namespace {
 
 const QString diskFull = QStringLiteral("The disk is full.");
@@ -51,6 +53,80 @@ TEST(PendingSave, AFailedFinalSaveLeavesTheRecordListedAsUnsavedAndNeverClaimsIt
     EXPECT_EQ(model->statusText(), QStringLiteral("Session saved"));
     EXPECT_EQ(model->liveSession().pendingRecordCount(), 0);
     EXPECT_FALSE(fixture.services.store->saved.back().interrupted);
+}
+
+// The ways a kept record gets saved after its save failed.
+struct RetryCase {
+    const char *name;
+    std::function<void(SessionFixture &, SessionModel &)> retry;
+};
+
+class PendingSaveRetry : public testing::TestWithParam<RetryCase> { };
+
+TEST_P(PendingSaveRetry, ASaveThatWorksAtLastTakesBackWhatToldOfTheFailure)
+{
+    SessionFixture fixture;
+    auto model = fixture.makeSession();
+    stopWithFailingStore(fixture, *model);
+    ASSERT_EQ(model->error(), diskFull);
+    ASSERT_EQ(model->notice(),
+              QStringLiteral("The transcript is not saved yet. It stays in the library and is "
+                             "saved as soon as the store can be written again."));
+
+    fixture.services.store->failure.reset();
+    GetParam().retry(fixture, *model);
+    ASSERT_TRUE(model->unsavedRecords().isEmpty());
+    EXPECT_EQ(model->error(), std::nullopt);
+    EXPECT_EQ(model->notice(), std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Retries, PendingSaveRetry,
+    testing::Values(RetryCase { "byTheTimer",
+                                [](SessionFixture &fixture, SessionModel &) {
+                                    fixture.clock.advance(LiveSession::firstRetrySeconds);
+                                } },
+                    RetryCase { "byTheNextStoreOperation",
+                                [](SessionFixture &fixture, SessionModel &model) {
+                                    model.updateRecord(SessionRecord(
+                                        QStringLiteral("Earlier"), QStringLiteral("live"),
+                                        QDateTime::currentDateTimeUtc()));
+                                    fixture.settle();
+                                } },
+                    RetryCase { "beforeQuitting",
+                                [](SessionFixture &, SessionModel &model) {
+                                    QCoro::waitFor(model.liveSession().saveBeforeQuit());
+                                } }),
+    [](const testing::TestParamInfo<RetryCase> &info) { return std::string(info.param.name); });
+
+TEST(PendingSave, AnErrorOfAnotherTroubleStaysWhenTheRetryWorks)
+{
+    SessionFixture fixture;
+    auto model = fixture.makeSession();
+    stopWithFailingStore(fixture, *model);
+    const QString otherTrouble = QStringLiteral("The microphone is not available.");
+    model->setError(otherTrouble);
+    fixture.services.store->failure.reset();
+    fixture.clock.advance(LiveSession::firstRetrySeconds);
+    ASSERT_TRUE(model->unsavedRecords().isEmpty());
+    EXPECT_EQ(model->error(), otherTrouble);
+}
+
+TEST(PendingSave, TheAutosaveAfterAFailedAppendTakesBackItsError)
+{
+    SessionFixture fixture;
+    auto model = fixture.makeSession();
+    model->start();
+    fixture.services.store->appendFailure = diskFull;
+    fixture.live(0).event(transcriptEvent(QStringLiteral("Tell me about yourself."), true));
+    fixture.settle();
+    ASSERT_EQ(model->error(), diskFull);
+    ASSERT_EQ(model->unsavedRecords().size(), 1);
+
+    fixture.services.store->appendFailure.reset();
+    fixture.clock.advance(10);
+    EXPECT_TRUE(model->unsavedRecords().isEmpty());
+    EXPECT_EQ(model->error(), std::nullopt);
 }
 
 TEST(PendingSave, TheRetryTimerBacksOffAndTellsTheUserOnce)

@@ -23,16 +23,20 @@ TEST_P(AutosaveTest, SavesOncePerTenSecondsOfSessionTime)
     model->liveSession().stopTicker();
     fixture.clock.advance(row.handOver);
     model->liveSession().tick();
+    // While listening, an autosave keeps the record's details in the journal
+    // that holds its finals; it is not saved whole.
+    const FakeSessionStore &store = *fixture.services.store;
+    const std::size_t wholeSaves = store.saved.size();
     for (const auto &[after, saves] : row.ticks) {
-        const std::size_t before = fixture.services.store->saved.size();
+        const std::size_t before = store.details.size();
         fixture.clock.advance(after);
         model->liveSession().tick();
-        EXPECT_EQ(fixture.services.store->saved.size() - before, saves ? 1u : 0u)
-            << "tick at " << model->elapsed();
+        EXPECT_EQ(store.details.size() - before, saves ? 1u : 0u) << "tick at " << model->elapsed();
         if (saves) {
-            EXPECT_DOUBLE_EQ(fixture.services.store->saved.back().duration, model->elapsed());
+            EXPECT_DOUBLE_EQ(store.details.back().duration, model->elapsed());
         }
     }
+    EXPECT_EQ(store.saved.size(), wholeSaves);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -65,13 +69,15 @@ TEST(Ticker, RunsOncePerSecondWhileListeningAndEndsOnPause)
     EXPECT_DOUBLE_EQ(model->elapsed(), 10);
     EXPECT_EQ(model->count(QStringLiteral("check")), 10);
     const std::size_t saves = fixture.services.store->saved.size();
-    EXPECT_EQ(saves, 2u); // the start and the ten-second mark
+    EXPECT_EQ(saves, 1u); // the start
+    EXPECT_EQ(fixture.services.store->details.size(), 1u); // the ten-second mark
 
     model->pause();
     fixture.clock.advance(30);
     EXPECT_DOUBLE_EQ(model->elapsed(), 10);
     EXPECT_EQ(model->count(QStringLiteral("check")), 10);
-    EXPECT_EQ(fixture.services.store->saved.size(), saves + 1); // the pause
+    EXPECT_EQ(fixture.services.store->saved.size(), saves + 1); // the pause, whole
+    EXPECT_EQ(fixture.services.store->details.size(), 1u);
 }
 
 TEST(Ticker, StartingTwiceLeavesOneTicker)

@@ -3,6 +3,7 @@
 // blocks until the running instance confirms.
 
 #include "shell/InstanceChannel.h"
+#include "shell/InstanceMessage.h"
 
 #include "CaseName.h"
 
@@ -21,6 +22,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -180,14 +182,48 @@ TEST(InstanceMessageFit, linksThatCannotTravelAreDroppedInOrder)
     const QString broken = link + QStringLiteral("\nsecond");
     const InstanceMessage::Fit fit = InstanceMessage::fit({ link, huge, QString(), broken, link });
     EXPECT_EQ(fit.carried, (QStringList { link, link }));
-    EXPECT_EQ(fit.dropped, (QStringList { huge, broken }));
+    EXPECT_EQ(
+        fit.dropped,
+        (QList<InstanceMessage::Dropped> { { huge, InstanceMessage::DropReason::tooLong },
+                                           { broken, InstanceMessage::DropReason::lineBreak } }));
     EXPECT_LE(InstanceMessage::encode(fit.carried).size(), InstanceMessage::maximumBytes);
 
     // Links that fit one by one but not all together: the first ones travel.
     const QString half = link + QString(InstanceMessage::maximumBytes / 2, QLatin1Char('b'));
     const InstanceMessage::Fit halves = InstanceMessage::fit({ half, half });
     EXPECT_EQ(halves.carried, QStringList { half });
-    EXPECT_EQ(halves.dropped, QStringList { half });
+    EXPECT_EQ(halves.dropped,
+              (QList<InstanceMessage::Dropped> { { half, InstanceMessage::DropReason::tooLong } }));
+}
+
+TEST(InstanceMessageFit, eachDroppedLinkIsToldWhyWithoutTheLinkItself)
+{
+    const QString link = QStringLiteral("com.tesrano.desktop:/auth/callback?code=secret-code");
+    struct Row {
+        const char *name;
+        QString url;
+        QString said;
+        QString neverSaid;
+    };
+    const QString huge = link + QString(InstanceMessage::maximumBytes, QLatin1Char('a'));
+    const std::vector<Row> rows {
+        { "line feed", link + QStringLiteral("\nsecond"), QStringLiteral("line break"),
+          QStringLiteral("KiB") },
+        { "carriage return", link + QStringLiteral("\rsecond"), QStringLiteral("line break"),
+          QStringLiteral("KiB") },
+        { "too long", huge,
+          QStringLiteral("a link of %1 bytes was dropped: a start hands over at most 64 KiB")
+              .arg(huge.toUtf8().size()),
+          QStringLiteral("line break") },
+    };
+    for (const Row &row : rows) {
+        const InstanceMessage::Fit fit = InstanceMessage::fit({ row.url });
+        ASSERT_EQ(fit.dropped.size(), 1) << row.name;
+        const QString said = InstanceMessage::dropNotice(fit.dropped.front());
+        EXPECT_TRUE(said.contains(row.said)) << row.name << ": " << said.toStdString();
+        EXPECT_FALSE(said.contains(row.neverSaid)) << row.name << ": " << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("secret-code"))) << row.name;
+    }
 }
 
 TEST_F(InstanceChannelTest, badMessagesDeliverNothing)

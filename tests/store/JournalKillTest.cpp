@@ -1,6 +1,7 @@
 // The crash test: a child process runs a session that appends final segments
-// and reports each append that returned; it is killed with SIGKILL at a
-// random point, and every reported segment must then be in the store.
+// and the record's details and reports each append that returned; it is
+// killed with SIGKILL at a random point, and every reported segment, and the
+// details last reported, must then be in the store.
 
 #include "BuildPaths.h"
 #include "JournalTestSupport.h"
@@ -23,11 +24,16 @@ constexpr int waitMilliseconds = 20'000;
 
 class JournalKillTest : public StoreTest { };
 
-// Reads whole lines the child has written so far.
-void takeLines(QProcess &child, QList<QUuid> &reported)
+// Reads whole lines the child has written so far: segment ids, and the
+// number of the latest details kept.
+void takeLines(QProcess &child, QList<QUuid> &reported, int &details)
 {
     while (child.canReadLine()) {
         const QString line = QString::fromLatin1(child.readLine()).trimmed();
+        if (line.startsWith(QStringLiteral("details "))) {
+            details = line.mid(8).toInt();
+            continue;
+        }
         const auto id = uuidFromText(line);
         ASSERT_TRUE(id.has_value()) << "unexpected line from the child: " << line.toStdString();
         reported.append(*id);
@@ -54,10 +60,11 @@ TEST_F(JournalKillTest, noSegmentWhoseAppendReturnedIsLostWhenTheProcessIsKilled
             { root.filePath(QStringLiteral("Tesrano")), keychain.service(), owner, uuidText(id) });
         ASSERT_TRUE(child.waitForStarted(waitMilliseconds));
         QList<QUuid> reported;
+        int details = -1;
         while (reported.size() < killAfter && child.state() == QProcess::Running) {
             if (!child.canReadLine() && !child.waitForReadyRead(waitMilliseconds))
                 break;
-            takeLines(child, reported);
+            takeLines(child, reported, details);
         }
         ASSERT_GE(reported.size(), killAfter) << "the child stopped reporting early";
         QThread::usleep(extraMicroseconds);
@@ -66,7 +73,7 @@ TEST_F(JournalKillTest, noSegmentWhoseAppendReturnedIsLostWhenTheProcessIsKilled
         ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
         // Lines written before the kill are still in the pipe.
         child.setReadChannel(QProcess::StandardOutput);
-        takeLines(child, reported);
+        takeLines(child, reported, details);
 
         auto repository = openOrFail(owner);
         ASSERT_TRUE(repository);
@@ -81,6 +88,13 @@ TEST_F(JournalKillTest, noSegmentWhoseAppendReturnedIsLostWhenTheProcessIsKilled
         for (const QUuid &segment : std::as_const(reported))
             lost += kept.contains(segment) ? 0 : 1;
         EXPECT_EQ(lost, 0) << "of " << reported.size() << " reported segments";
+        // The title names the index of the details it came with; a later full
+        // save holds them too.
+        const QString title = record->title.section(u' ', 2, 2);
+        if (details >= 0) {
+            EXPECT_GE(title.toInt(), details) << record->title.toStdString();
+            EXPECT_GE(record->duration, details + 0.5);
+        }
         EXPECT_LE(listing->skippedEntries, 1) << "more than the one entry a kill can tear";
         EXPECT_EQ(listing->skipped, 0);
     }

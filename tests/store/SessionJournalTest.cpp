@@ -325,6 +325,155 @@ TEST_F(SessionJournalTest, retentionDeletionAndDeleteAllLeaveNoJournalBehind)
     EXPECT_FALSE(QFileInfo::exists(folder()));
 }
 
+// The running record's details between full saves: its title, notes,
+// suggestions and listening time kept as journal entries, and what listing
+// makes of them.
+class JournalDetails;
+
+struct DetailsCase {
+    std::string name;
+    std::function<void(JournalDetails &test)> session;
+    // What the listed record must show.
+    QString title;
+    double duration;
+    QList<QUuid> listed;
+    int skippedEntries;
+};
+
+class JournalDetails : public SessionJournalTest, public testing::WithParamInterface<DetailsCase> {
+public:
+    void keepDetails(SessionRepository &store, const SessionRecord &record)
+    {
+        const auto kept = QCoro::waitFor(store.appendDetails(record));
+        ASSERT_TRUE(kept.has_value()) << kept.error().description.toStdString();
+    }
+    void keepDetails() { keepDetails(*repository, running); }
+    void rename(const QString &title, double duration)
+    {
+        running.title = title;
+        running.savedSuggestions = QStringList { QStringLiteral("Answer for ") + title };
+        running.duration = duration;
+    }
+    using SessionJournalTest::hear;
+    using SessionJournalTest::save;
+    SessionRecord &record() { return running; }
+    std::unique_ptr<SessionRepository> &store() { return repository; }
+    QString journal() const { return journalPath(folder(), running.id); }
+    // The next run of the app, finding the folder as this one left it.
+    void reopen()
+    {
+        repository.reset();
+        repository = openOrFail(owner);
+        ASSERT_TRUE(repository);
+    }
+};
+
+TEST_P(JournalDetails, areListedWhenNewerThanTheLastFullSave)
+{
+    const DetailsCase &row = GetParam();
+    row.session(*this);
+    ASSERT_FALSE(HasFatalFailure());
+    reopen();
+    const SessionListing listing = list();
+    ASSERT_EQ(listing.records.size(), 1);
+    const SessionRecord &listed = listing.records[0];
+    EXPECT_EQ(listed.id, running.id);
+    EXPECT_EQ(listed.title, row.title);
+    EXPECT_EQ(listed.savedSuggestions,
+              QStringList { QStringLiteral("Answer for ") + row.title.section(u' ', 0, 1) });
+    EXPECT_DOUBLE_EQ(listed.duration, row.duration);
+    EXPECT_EQ(segmentIds(listed), row.listed);
+    EXPECT_EQ(listing.skippedEntries, row.skippedEntries);
+    EXPECT_EQ(listing.skipped, 0);
+
+    // Saved in full, the record holds it all and the journal goes.
+    SessionRecord whole = listed;
+    save(*repository, whole);
+    EXPECT_TRUE(journalsOnDisk().isEmpty());
+    const SessionListing after = list();
+    ASSERT_EQ(after.records.size(), 1);
+    EXPECT_EQ(after.records[0].toJson(), listed.toJson());
+}
+
+const QString interrupted = QStringLiteral(" \u00B7 Interrupted");
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JournalDetails,
+    testing::Values(
+        DetailsCase { "aRenameAndAnAnswerAfterTheFullSave",
+                      [](JournalDetails &test) {
+                          test.rename(QStringLiteral("First title"), 1);
+                          test.save(*test.store(), test.record());
+                          test.hear(0, 3);
+                          test.rename(QStringLiteral("Second title"), 10);
+                          test.keepDetails();
+                          test.hear(3, 5);
+                      },
+                      QStringLiteral("Second title") + interrupted, 10, idsOf({ 0, 1, 2, 3, 4 }),
+                      0 },
+        DetailsCase { "listeningTimeAloneAfterTheDetails",
+                      [](JournalDetails &test) {
+                          test.rename(QStringLiteral("First title"), 1);
+                          test.save(*test.store(), test.record());
+                          test.rename(QStringLiteral("Second title"), 10);
+                          test.keepDetails();
+                          const qint64 before = QFileInfo(test.journal()).size();
+                          test.record().duration = 20;
+                          test.keepDetails();
+                          const qint64 timeEntry = QFileInfo(test.journal()).size() - before;
+                          test.record().duration = 30;
+                          test.keepDetails();
+                          // The details are not written again while they
+                          // stay the same.
+                          EXPECT_LT(timeEntry, 100);
+                          EXPECT_EQ(QFileInfo(test.journal()).size() - before, 2 * timeEntry);
+                      },
+                      QStringLiteral("Second title") + interrupted,
+                      30,
+                      {},
+                      0 },
+        DetailsCase { "detailsWithoutTheRecordFile",
+                      [](JournalDetails &test) {
+                          // The start's full save never reached the disk.
+                          test.rename(QStringLiteral("Second title"), 10);
+                          test.keepDetails();
+                          test.hear(0, 2);
+                          test.record().duration = 40;
+                          test.keepDetails();
+                      },
+                      QStringLiteral("Second title") + interrupted, 40, idsOf({ 0, 1 }), 0 },
+        DetailsCase { "detailsLeftBehindByAFullSaveThatCameLater",
+                      [](JournalDetails &test) {
+                          test.rename(QStringLiteral("First title"), 1);
+                          test.save(*test.store(), test.record());
+                          test.rename(QStringLiteral("Stale title"), 10);
+                          test.keepDetails();
+                          test.hear(0, 2);
+                          const QByteArray journal = fileBytes(test.journal());
+                          test.rename(QStringLiteral("Second title"), 20);
+                          test.save(*test.store(), test.record());
+                          // As if the process died between writing the
+                          // record and dropping the journal.
+                          ASSERT_TRUE(writeBytes(test.journal(), journal));
+                      },
+                      QStringLiteral("Second title") + interrupted, 20, idsOf({ 0, 1 }), 0 },
+        DetailsCase { "aTornDetailsEntryMendedByTheNextAppend",
+                      [](JournalDetails &test) {
+                          test.rename(QStringLiteral("First title"), 1);
+                          test.save(*test.store(), test.record());
+                          test.rename(QStringLiteral("Second title"), 10);
+                          test.keepDetails();
+                          test.rename(QStringLiteral("Torn title"), 20);
+                          test.keepDetails();
+                          ASSERT_TRUE(
+                              writeBytes(test.journal(), fileBytes(test.journal()).chopped(5)));
+                          // The next run goes on where the crash left it.
+                          test.reopen();
+                          test.hear(0, 1);
+                      },
+                      QStringLiteral("Second title") + interrupted, 10, idsOf({ 0 }), 0 }),
+    [](const testing::TestParamInfo<DetailsCase> &info) { return info.param.name; });
+
 TEST_F(SessionJournalTest, aFolderHoldingOnlyJournalsStillKeepsANewKeyFromBeingMade)
 {
     hear(0, 1);

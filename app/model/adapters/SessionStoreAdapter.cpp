@@ -21,6 +21,16 @@ SessionStoreAdapter::appendSegment(SessionRecord record, TranscriptSegment segme
     co_return {};
 }
 
+QCoro::Task<std::expected<void, QString>> SessionStoreAdapter::appendDetails(SessionRecord record)
+{
+    const auto repository = m_repository;
+    auto appending = repository->appendDetails(std::move(record));
+    const auto appended = co_await std::move(appending);
+    if (!appended)
+        co_return std::unexpected(appended.error().description);
+    co_return {};
+}
+
 QCoro::Task<std::expected<StoredRecords, QString>> SessionStoreAdapter::list(QDateTime now,
                                                                              int retentionDays)
 {

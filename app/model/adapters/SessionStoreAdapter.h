@@ -20,6 +20,8 @@ public:
     [[nodiscard]] QCoro::Task<std::expected<void, QString>> save(SessionRecord record) override;
     [[nodiscard]] QCoro::Task<std::expected<void, QString>>
     appendSegment(SessionRecord record, TranscriptSegment segment) override;
+    [[nodiscard]] QCoro::Task<std::expected<void, QString>>
+    appendDetails(SessionRecord record) override;
     [[nodiscard]] QCoro::Task<std::expected<StoredRecords, QString>>
     list(QDateTime now, int retentionDays) override;
     [[nodiscard]] QCoro::Task<std::expected<void, QString>> deleteRecord(QUuid id) override;

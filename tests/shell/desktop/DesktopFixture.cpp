@@ -98,7 +98,12 @@ QProcess *DesktopFixture::startApp(const QStringList &arguments)
 {
     auto app = std::make_unique<QProcess>();
     app->setProcessEnvironment(environment());
-    app->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (appErrorsFile.isEmpty()) {
+        app->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    } else {
+        app->setProcessChannelMode(QProcess::ForwardedOutputChannel);
+        app->setStandardErrorFile(appErrorsFile);
+    }
     endWithTest(*app);
     app->start(build_paths::app(), arguments);
     EXPECT_TRUE(app->waitForStarted());

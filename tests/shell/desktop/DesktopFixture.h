@@ -69,6 +69,9 @@ protected:
     FakeBackend backend;
     // Added to the environment of the programs started after it is set.
     std::map<QString, QString> extraEnvironment;
+    // Where the standard error of apps started after it is set goes; the
+    // test's own standard error when empty.
+    QString appErrorsFile;
 
 private:
     void startWindowManager(TestWindowManager kind = TestWindowManager::openbox);

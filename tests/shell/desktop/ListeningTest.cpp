@@ -3,6 +3,7 @@
 // user would from the panel, then sends SIGTERM as a logout or `kill` does.
 
 #include "DesktopFixture.h"
+#include "SmallDisk.h"
 #include "StatusItemClient.h"
 #include "StatusNotifierHost.h"
 
@@ -11,6 +12,8 @@
 #include "store/Keychain.h"
 
 #include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QJsonObject>
 #include <QPoint>
 #include <QRegularExpression>
@@ -19,6 +22,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <csignal>
+#include <optional>
 
 namespace {
 
@@ -134,6 +138,112 @@ TEST_F(ListeningTest, sigtermWhileListeningStopsOnceSavesTheRecordAndExits)
     EXPECT_TRUE(std::any_of(files.begin(), files.end(), [&](const QString &file) {
         return file.contains(session, Qt::CaseInsensitive);
     })) << files.join(QLatin1Char(' ')).toStdString();
+}
+
+namespace {
+
+// The app's data folder on a small disk that fills up while a session
+// listens, so the session's last save fails and stays pending at quit.
+class FullDiskQuitTest : public ListeningTest {
+protected:
+    void SetUp() override
+    {
+        ListeningTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        disk.emplace(path(QStringLiteral("data")));
+        if (!disk->mounted()) {
+            GTEST_SKIP() << "a small tmpfs could not be mounted here (" << disk->failure()
+                         << "); the failed save needs one";
+        }
+        appErrorsFile = path(QStringLiteral("errors.txt"));
+    }
+
+    void TearDown() override
+    {
+        ListeningTest::TearDown();
+        disk.reset();
+    }
+
+    QString appErrors()
+    {
+        QFile file(appErrorsFile);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    // Windows of the app with this title that show.
+    QStringList viewableWindows(const QString &title)
+    {
+        const QString found = run(
+            QStringLiteral("xdotool"),
+            { QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+              QStringLiteral("--pid"), QString::number(app->processId()), QStringLiteral("--name"),
+              QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$') });
+        return found.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    // How long a quit may take at most: the stop's bound and the bound of
+    // the saves after it, and some time to start and end the process.
+    static constexpr int quitBoundMs = (15 + 5 + 5) * 1000;
+    static constexpr const char *lossText
+        = "could not be saved and will be lost when Tesrano quits";
+
+    std::optional<SmallDisk> disk;
+};
+
+} // namespace
+
+TEST_F(FullDiskQuitTest, sigtermWithAFailedSaveWritesWhatIsLostAndExitsWithinItsBound)
+{
+    startListening();
+    ASSERT_FALSE(HasFailure());
+    disk->fill();
+
+    QElapsedTimer timer;
+    timer.start();
+    ::kill(static_cast<pid_t>(app->processId()), SIGTERM);
+    const bool ended = settle([&] { return app->state() == QProcess::NotRunning; }, quitBoundMs);
+    if (!ended)
+        snapshot(QStringLiteral("full-disk-sigterm-hangs"));
+    ASSERT_TRUE(ended) << "still running " << timer.elapsed() << " ms after SIGTERM";
+    EXPECT_EQ(app->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app->exitCode(), 0);
+    const QString errors = appErrors();
+    EXPECT_TRUE(errors.contains(QLatin1String(lossText))) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("The disk is full"))) << errors.toStdString();
+    disk->free();
+}
+
+TEST_F(FullDiskQuitTest, theUsersOwnQuitAsksInABoxThatASignalStillEnds)
+{
+    const QString item = startListening();
+    ASSERT_FALSE(HasFailure());
+    // The panel bears the app's name too.
+    const QStringList before = viewableWindows(QStringLiteral("Tesrano"));
+    disk->fill();
+
+    ASSERT_TRUE(click(item, QStringLiteral("Quit Tesrano"))) << layout.toStdString();
+    const auto boxShows = [&] {
+        const QStringList now = viewableWindows(QStringLiteral("Tesrano"));
+        return std::any_of(now.begin(), now.end(),
+                           [&](const QString &window) { return !before.contains(window); });
+    };
+    ASSERT_TRUE(
+        settle([&] { return boxShows() || app->state() == QProcess::NotRunning; }, quitBoundMs));
+    snapshot(QStringLiteral("full-disk-quit-box"));
+    EXPECT_EQ(app->state(), QProcess::Running) << "the box did not wait for the user";
+    EXPECT_FALSE(appErrors().contains(QLatin1String(lossText)));
+
+    // The user walked away; the desktop's logout ends the app all the same.
+    QElapsedTimer timer;
+    timer.start();
+    ::kill(static_cast<pid_t>(app->processId()), SIGTERM);
+    ASSERT_TRUE(settle([&] { return app->state() == QProcess::NotRunning; }, 5000))
+        << "the box held the quit";
+    EXPECT_EQ(app->exitCode(), 0);
+    const QString errors = appErrors();
+    EXPECT_TRUE(errors.contains(QLatin1String(lossText))) << errors.toStdString();
+    disk->free();
 }
 
 TEST_F(ListeningTest, changeOfTheDefaultSourcePausesButAVolumeChangeDoesNot)

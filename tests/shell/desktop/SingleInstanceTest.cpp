@@ -118,6 +118,20 @@ TEST_F(SingleInstanceTest, aLinkTooLongToHandOverIsDroppedWithAMessage)
     EXPECT_EQ(signInsBegun(), 0);
 }
 
+TEST_F(SingleInstanceTest, aLinkWithALineBreakIsDroppedWithItsOwnReason)
+{
+    startAndWait();
+    const Start later
+        = startAgain({ QStringLiteral("--"), startLink() + QStringLiteral("\n&email=a") });
+    EXPECT_EQ(later.exitCode, 1);
+    EXPECT_TRUE(later.errors.contains(QStringLiteral("line break"))) << later.errors.toStdString();
+    EXPECT_FALSE(later.errors.contains(QStringLiteral("KiB"))) << later.errors.toStdString();
+    EXPECT_FALSE(later.errors.contains(QStringLiteral("auth/start")))
+        << "a link is never written out";
+    settle([] { return false; }, 1000);
+    EXPECT_EQ(signInsBegun(), 0);
+}
+
 TEST_F(SingleInstanceTest, aStartAfterACrashBecomesTheApp)
 {
     QProcess *crashed = startAndWait();

@@ -1,7 +1,9 @@
 // A session that never stops, for the crash test: it saves a record, then
 // appends final segments to its journal one by one, with a full save every
-// ten, and writes the id of each segment whose append has returned to
-// standard output, one line each, until it is killed.
+// ten and the record's details kept (a new title "Crash test <n>") between
+// them, and writes the id of each segment whose append has returned, and
+// "details <n>" for each details entry that returned, to standard output,
+// one line each, until it is killed.
 //
 // Arguments: data folder, keyring service, owner, record id.
 
@@ -35,9 +37,9 @@ TranscriptSegment segmentAt(int index)
 
 // One write per line: a pipe never splits a write this short, so every line
 // the parent reads is whole.
-bool report(const QUuid &id)
+bool report(const QByteArray &text)
 {
-    const QByteArray line = uuidText(id).toLatin1() + '\n';
+    const QByteArray line = text + '\n';
     return ::write(STDOUT_FILENO, line.constData(), size_t(line.size())) == line.size();
 }
 
@@ -68,8 +70,20 @@ QCoro::Task<int> runSession(QString root, QString service, QString owner, QUuid 
             std::fprintf(stderr, "append failed: %s\n", qPrintable(appended.error().description));
             co_return 5;
         }
-        if (!report(segment.id))
+        if (!report(uuidText(segment.id).toLatin1()))
             co_return 6;
+        if (index % 10 == 4 || index % 10 == 7) {
+            record.title = QStringLiteral("Crash test %1").arg(index);
+            record.duration = index + 0.5;
+            auto keeping = repository.appendDetails(record);
+            const auto kept = co_await keeping;
+            if (!kept) {
+                std::fprintf(stderr, "details failed: %s\n", qPrintable(kept.error().description));
+                co_return 8;
+            }
+            if (!report("details " + QByteArray::number(index)))
+                co_return 9;
+        }
         if (index % 10 == 9) {
             auto saving = repository.save(record);
             if (!co_await saving)
