@@ -3,10 +3,12 @@
 #include "ModalAnswers.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -60,6 +62,71 @@ TEST(QtFileDialogs, anImportChoosesOneExistingFile)
     EXPECT_EQ(dialogs.choosePlainTextFile(), path);
     answerModals({ [](QWidget *modal) { qobject_cast<QDialog *>(modal)->reject(); } });
     EXPECT_EQ(dialogs.choosePlainTextFile(), std::nullopt);
+}
+
+// Points the desktop's documents folder at `documents` through the XDG
+// user-dirs file, for as long as the returned guard lives.
+auto documentsAt(const QTemporaryDir &config, const QString &documents)
+{
+    QFile dirs(config.filePath(QStringLiteral("user-dirs.dirs")));
+    EXPECT_TRUE(dirs.open(QIODevice::WriteOnly));
+    dirs.write(QStringLiteral("XDG_DOCUMENTS_DIR=\"%1\"\n").arg(documents).toUtf8());
+    dirs.close();
+    const QByteArray before = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    return qScopeGuard([before] { qputenv("XDG_CONFIG_HOME", before); });
+}
+
+// Where the next dialog opens, read off the dialog as it shows; it is then
+// answered with `path`, or cancelled when `path` is empty.
+QString openedIn(QtFileDialogs &dialogs, bool save, const QString &path = {})
+{
+    QString folder;
+    answerModals({ [&](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        ASSERT_NE(dialog, nullptr);
+        folder = dialog->directory().absolutePath();
+        if (path.isEmpty())
+            dialog->reject();
+        else
+            chooseFile(modal, path);
+    } });
+    if (save)
+        dialogs.chooseSaveLocation(QStringLiteral("view.png"));
+    else
+        dialogs.choosePlainTextFile();
+    return folder;
+}
+
+// A program started from a source tree has that tree as its working folder:
+// the dialogs start in the user's documents folder instead, home while the
+// desktop names none that exists, and then in the folder last chosen, for an
+// export and an import alike.
+TEST(QtFileDialogs, openInTheDocumentsFolderThenWhereTheUserLastWent)
+{
+    QTemporaryDir config;
+    QTemporaryDir documents;
+    QTemporaryDir elsewhere;
+    QWidget window;
+    QtFileDialogs dialogs(&window);
+
+    {
+        const auto missing = documentsAt(config, documents.filePath(QStringLiteral("gone")));
+        EXPECT_EQ(openedIn(dialogs, true), QDir::homePath())
+            << "a documents folder that is not there";
+    }
+    const auto restore = documentsAt(config, documents.path());
+    EXPECT_EQ(openedIn(dialogs, true), documents.path());
+    EXPECT_EQ(openedIn(dialogs, false), documents.path());
+
+    const QString chosen = elsewhere.filePath(QStringLiteral("view.png"));
+    EXPECT_EQ(openedIn(dialogs, true, chosen), documents.path());
+    QtFileDialogs later(&window);
+    EXPECT_EQ(openedIn(later, true), elsewhere.path()) << "the folder of the last export";
+    QFile text(elsewhere.filePath(QStringLiteral("cv.txt")));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.close();
+    EXPECT_EQ(openedIn(later, false), elsewhere.path());
 }
 
 } // namespace
