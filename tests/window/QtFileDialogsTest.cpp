@@ -64,17 +64,14 @@ TEST(QtFileDialogs, anImportChoosesOneExistingFile)
     EXPECT_EQ(dialogs.choosePlainTextFile(), std::nullopt);
 }
 
-// Points the desktop's documents folder at `documents` through the XDG
-// user-dirs file, for as long as the returned guard lives.
-auto documentsAt(const QTemporaryDir &config, const QString &documents)
+// Makes `home` the user's home folder for as long as the returned guard
+// lives. (The tests' standard paths ignore the XDG user-dirs file: their
+// documents folder is "Documents" in the home folder.)
+auto homeAt(const QString &home)
 {
-    QFile dirs(config.filePath(QStringLiteral("user-dirs.dirs")));
-    EXPECT_TRUE(dirs.open(QIODevice::WriteOnly));
-    dirs.write(QStringLiteral("XDG_DOCUMENTS_DIR=\"%1\"\n").arg(documents).toUtf8());
-    dirs.close();
-    const QByteArray before = qgetenv("XDG_CONFIG_HOME");
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    return qScopeGuard([before] { qputenv("XDG_CONFIG_HOME", before); });
+    const QByteArray before = qgetenv("HOME");
+    qputenv("HOME", home.toUtf8());
+    return qScopeGuard([before] { qputenv("HOME", before); });
 }
 
 // Where the next dialog opens, read off the dialog as it shows; it is then
@@ -104,23 +101,19 @@ QString openedIn(QtFileDialogs &dialogs, bool save, const QString &path = {})
 // export and an import alike.
 TEST(QtFileDialogs, openInTheDocumentsFolderThenWhereTheUserLastWent)
 {
-    QTemporaryDir config;
-    QTemporaryDir documents;
+    QTemporaryDir home;
     QTemporaryDir elsewhere;
     QWidget window;
     QtFileDialogs dialogs(&window);
-
-    {
-        const auto missing = documentsAt(config, documents.filePath(QStringLiteral("gone")));
-        EXPECT_EQ(openedIn(dialogs, true), QDir::homePath())
-            << "a documents folder that is not there";
-    }
-    const auto restore = documentsAt(config, documents.path());
-    EXPECT_EQ(openedIn(dialogs, true), documents.path());
-    EXPECT_EQ(openedIn(dialogs, false), documents.path());
+    const auto restore = homeAt(home.path());
+    EXPECT_EQ(openedIn(dialogs, true), home.path()) << "no documents folder yet";
+    const QString documents = home.filePath(QStringLiteral("Documents"));
+    ASSERT_TRUE(QDir().mkpath(documents));
+    EXPECT_EQ(openedIn(dialogs, true), documents);
+    EXPECT_EQ(openedIn(dialogs, false), documents);
 
     const QString chosen = elsewhere.filePath(QStringLiteral("view.png"));
-    EXPECT_EQ(openedIn(dialogs, true, chosen), documents.path());
+    EXPECT_EQ(openedIn(dialogs, true, chosen), documents);
     QtFileDialogs later(&window);
     EXPECT_EQ(openedIn(later, true), elsewhere.path()) << "the folder of the last export";
     QFile text(elsewhere.filePath(QStringLiteral("cv.txt")));
