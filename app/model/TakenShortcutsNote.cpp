@@ -23,6 +23,9 @@ QString grouped(const QStringList &keys)
     std::vector<std::pair<QString, QStringList>> groups;
     for (const QString &label : keys) {
         auto [modifiers, key] = split(label);
+        // A left-to-right mark after each key: an arrow alone is neutral, and
+        // a row of them would otherwise turn round inside an Arabic line.
+        key += QChar(0x200E);
         auto group = std::find_if(groups.begin(), groups.end(),
                                   [&](const auto &found) { return found.first == modifiers; });
         if (group == groups.end())

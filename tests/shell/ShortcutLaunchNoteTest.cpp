@@ -73,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
                    TakenShortcutsNote::Form::grouped,
                    false,
                    QStringLiteral("Taken by another program: ")
-                       + island(QStringLiteral("Ctrl+Alt+← → +, Ctrl+Alt+Shift+←"))
+                       + island(QStringLiteral("Ctrl+Alt+←\u200E →\u200E +\u200E, "
+                                               "Ctrl+Alt+Shift+←\u200E"))
                        + QStringLiteral(". Choose other keys on the Shortcuts page.") },
         NoteCase { "page only", arrows, TakenShortcutsNote::Form::page, false,
                    QStringLiteral("Some shortcuts are taken by another program. See the "
