@@ -6,7 +6,6 @@
 namespace {
 
 constexpr double detailsHeight = 176;
-constexpr double minimumWidth = 480;
 constexpr double maximumWidth = 760;
 
 double overlapArea(const ScreenRect &a, const ScreenRect &b)
@@ -58,8 +57,8 @@ ScreenRect OverlayLayout::fit(const ScreenRect &frame, const QList<ScreenRect> &
     if (screens.isEmpty())
         return frame;
     const ScreenRect &screen = bestScreen(frame, screens);
-    const double fittedWidth
-        = std::min(std::max(minimumWidth, frame.width), std::min(maximumWidth, screen.width));
+    const double fittedWidth = std::min(std::max(OverlayLayout::minimumWidth, frame.width),
+                                        std::min(maximumWidth, screen.width));
     const double fittedHeight = std::min(std::max(compactHeight, frame.height), screen.height);
     return {
         std::min(std::max(frame.minX(), screen.minX()), screen.maxX() - fittedWidth),

@@ -10,6 +10,8 @@
 namespace OverlayLayout {
 
 inline constexpr double width = 600;
+// The narrowest the rules fit a frame to.
+inline constexpr double minimumWidth = 480;
 // The base height, and the smallest the rules allow.
 inline constexpr double compactHeight = 112;
 inline constexpr double answerHeight = 320;

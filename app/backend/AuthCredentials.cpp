@@ -174,6 +174,9 @@ AuthService::store(DeviceCredentials credentials, QString base,
 
 QCoro::Task<> AuthService::logout()
 {
+    // The line speaks of the account being signed out ("Signed in. …"): the
+    // sign-out leaves only what it reports itself.
+    setMessage(std::nullopt);
     if (abandonBrowserSignIn)
         abandonBrowserSignIn();
     if (m_refresh) {

@@ -59,7 +59,8 @@ OnboardingView::OnboardingView(AppModel &model, bool reduceMotion, QWidget *pare
            &AppModel::audioReadinessChanged, &AppModel::setupConsentChanged,
            &AppModel::setupBusyChanged, &AppModel::setupActionChanged,
            &AppModel::setupMessageChanged, &AppModel::setupSettingsTargetChanged,
-           &AppModel::setupNeedsReopenChanged, &AppModel::phaseChanged })
+           &AppModel::setupNeedsReopenChanged, &AppModel::phaseChanged,
+           &AppModel::shortcutsChanged })
         connect(&m_model, signal, this, &OnboardingView::sync);
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState state) {
@@ -152,11 +153,13 @@ void OnboardingView::sync()
         return m_model.t(english, arabic);
     };
     const PermissionInputs permission = m_controller->permissionInputs();
-    InstructionColumn::Extras extras { permissionControls(permission, translate),
-                                       m_model.restoreShortcut(), m_model.shortcuts().labels(),
-                                       translate(QStringLiteral("Move assistant "),
-                                                 QStringLiteral("تحريك المساعد ")),
-                                       interfaceLanguageName(m_model.locale()) };
+    const auto labels = m_model.shortcuts().labels();
+    InstructionColumn::Extras extras {
+        permissionControls(permission, translate),
+        guideShortcuts(state.step, labels, m_model.shortcuts().unavailableKeys(), translate),
+        labels, translate(QStringLiteral("Move assistant "), QStringLiteral("تحريك المساعد ")),
+        interfaceLanguageName(m_model.locale())
+    };
     m_column->sync(state, extras);
     m_stage->sync(state.step, permissionCards(permission, translate),
                   translate(QStringLiteral("A good conversation starts here."),

@@ -195,6 +195,9 @@ QCoro::Task<> AccountStore::finishAccountSwitch(OwnerGuard<AccountStore> owner,
 
 void AccountStore::resetAccountState()
 {
+    // The banner and the error line speak of the previous account's sessions.
+    m_model.setNotice(std::nullopt);
+    m_model.setError(std::nullopt);
     m_model.setOverlayConversation({});
     m_model.setAnswerQuestion(QString());
     m_model.setRecords({});

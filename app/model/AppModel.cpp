@@ -45,6 +45,8 @@ AppModel::AppModel(AppModelEnvironment environment, bool preview, QObject *paren
     };
     m_auth->onPublishedChange
         = [owner] { owner.with([](AppModel &self) { emit self.accountStateChanged(); }); };
+    m_shortcuts->onPublishedChange
+        = [owner] { owner.with([](AppModel &self) { emit self.shortcutsChanged(); }); };
 
     if (m_preview) {
         m_records = { ExampleSession::record(QDateTime::currentDateTimeUtc()) };

@@ -309,6 +309,8 @@ signals:
     void localeChanged();
     // The sign-in service's account, busy state, message or origin changed.
     void accountStateChanged();
+    // The shortcut service's labels, conflicts or unavailable keys changed.
+    void shortcutsChanged();
     void pageChanged();
     void appearanceChanged();
     void presentationChanged();

@@ -19,6 +19,9 @@ public:
     // Registration failures of the last registration, or the last refused
     // reassignment, for the user to read.
     virtual QStringList conflicts() const = 0;
+    // The combinations of the current registration that another program
+    // holds, as labels ("Ctrl+Alt+←", "Ctrl+Alt+Shift+←").
+    virtual QStringList unavailableKeys() const = 0;
     // Gives `action` the key the user typed, or refuses it in conflicts().
     virtual void reassign(ShortcutAction action, const QString &key) = 0;
     // Returns every action to its default key.
@@ -27,7 +30,7 @@ public:
     // Set by the owner; called on the main thread when a shortcut is pressed,
     // with true for the Shift variant of a move.
     std::function<void(ShortcutAction, bool)> action;
-    // Set by the Shortcuts page; called on the main thread after the labels
-    // or the conflicts changed.
+    // Set by the model; called on the main thread after the labels, the
+    // conflicts or the unavailable keys changed.
     std::function<void()> onPublishedChange;
 };

@@ -35,7 +35,7 @@ public:
     QStringList conflicts() const override { return m_conflicts; }
     // The combinations the last registration could not take, as labels
     // ("Ctrl+Alt+←", "Ctrl+Alt+Shift+←").
-    QStringList unavailableKeys() const { return m_unavailableKeys; }
+    QStringList unavailableKeys() const override { return m_unavailableKeys; }
 
     quint32 code(ShortcutAction action) const;
     QString keyLabel(quint32 code) const;

@@ -4,6 +4,7 @@
 
 #include "kit/ThemedLabel.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 
 StatusLine::StatusLine(QWidget *parent)
@@ -26,4 +27,12 @@ void StatusLine::sync(const StatusLineState &state)
 {
     m_dot->setAccent(state.accentDot);
     m_message->showText(state.message);
+}
+
+bool StatusLine::fits(const QString &message, int panelWidth) const
+{
+    const QMargins margins = layout()->contentsMargins();
+    const int room
+        = panelWidth - margins.left() - margins.right() - m_dot->width() - layout()->spacing();
+    return QFontMetrics(m_message->font()).horizontalAdvance(message) <= room;
 }

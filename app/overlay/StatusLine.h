@@ -15,6 +15,8 @@ public:
     explicit StatusLine(QWidget *parent = nullptr);
 
     void sync(const StatusLineState &state);
+    // Whether `message` shows whole on the line of a panel `panelWidth` wide.
+    bool fits(const QString &message, int panelWidth) const;
 
 private:
     StatusDot *m_dot;

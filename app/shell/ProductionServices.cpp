@@ -33,9 +33,7 @@ std::unique_ptr<AudioCapturePort> ProductionServices::makeAudioCapture()
 
 std::unique_ptr<ShortcutPort> ProductionServices::makeShortcuts()
 {
-    auto shortcuts = makeSystemShortcuts(m_settings);
-    m_unavailableShortcuts = shortcuts->unavailableKeys();
-    return shortcuts;
+    return makeSystemShortcuts(m_settings);
 }
 
 std::unique_ptr<AuthPort> ProductionServices::makeAuth(bool loadStoredCredentials)

@@ -32,10 +32,6 @@ public:
                                                    LiveSpeechPort::FailureHandler failure) override;
     QCoro::Task<std::expected<OpenedStore, QString>> openStore(QString owner) override;
 
-    // The shortcuts another program held when the model made its shortcut
-    // port, as labels.
-    QStringList unavailableShortcutsAtLaunch() const { return m_unavailableShortcuts; }
-
     // Set once the model made its auth port; owned by the model.
     AuthService *authService() const;
     BrowserSignIn *signIn() const { return m_signIn.get(); }
@@ -51,5 +47,4 @@ private:
     AuthAdapter *m_auth = nullptr;
     std::unique_ptr<BrowserSignIn> m_signIn;
     std::weak_ptr<SessionStorePort> m_store;
-    QStringList m_unavailableShortcuts;
 };

@@ -4,6 +4,7 @@
 #include "overlay/AssistantPanel.h"
 #include "overlay/OverlayController.h"
 #include "overlay/OverlayView.h"
+#include "overlay/StatusLine.h"
 #include "shell/MainWindow.h"
 #include "shell/PreviewRun.h"
 #include "shell/ProductionServices.h"
@@ -19,6 +20,8 @@
 #include "kit/Theme.h"
 #include "model/AppModel.h"
 #include "model/adapters/SystemSleepObserver.h"
+
+#include "OverlayLayout.h"
 
 #include <QApplication>
 #include <QFile>
@@ -78,8 +81,6 @@ void Shell::launch()
 
     m_model = std::make_unique<AppModel>(
         AppModelEnvironment { m_clock, m_settings, m_services, m_taskbar }, m_inputs.preview);
-    if (!m_inputs.preview)
-        noteUnavailableShortcuts(*m_model, m_services.unavailableShortcutsAtLaunch());
     followInterfaceDirection(*m_model);
     followAppearance();
     if (m_inputs.onboardingPreview) {
@@ -105,6 +106,18 @@ void Shell::launch()
     AssistantOverlay overlay = installAssistantOverlay(*m_model, m_settings, m_inputs.preview);
     m_panel = &overlay.panel;
     m_panel->addActions(m_appWideActions);
+    if (!m_inputs.preview) {
+        // The note is measured on the narrowest panel, so it shows whole at
+        // any width the panel takes.
+        new ShortcutLaunchNote(
+            *m_model,
+            [panel = m_panel](const QString &note) {
+                return !panel
+                    || panel->view().statusLine()->fits(
+                        note, static_cast<int>(OverlayLayout::minimumWidth));
+            },
+            m_model.get());
+    }
     const QPointer<AppModel> model(m_model.get());
     overlay.controller.onInteraction = [model](const QString &interaction) {
         if (model)

@@ -1,16 +1,25 @@
 #include "shell/ShortcutLaunchNote.h"
 
 #include "model/AppModel.h"
+#include "model/TakenShortcutsNote.h"
 
-void noteUnavailableShortcuts(AppModel &model, const QStringList &keys)
+ShortcutLaunchNote::ShortcutLaunchNote(AppModel &model, std::function<bool(const QString &)> fits,
+                                       QObject *parent)
+    : QObject(parent), m_model(model), m_fits(std::move(fits))
 {
-    if (keys.isEmpty() || !model.listeningMessage().isEmpty())
+    connect(&model, &AppModel::shortcutsChanged, this, &ShortcutLaunchNote::refresh);
+    connect(&model, &AppModel::localeChanged, this, &ShortcutLaunchNote::refresh);
+    refresh();
+}
+
+void ShortcutLaunchNote::refresh()
+{
+    const QString shown = m_model.listeningMessage();
+    if (!shown.isEmpty() && shown != m_written)
         return;
-    // The keys stay a left-to-right island inside an Arabic sentence.
-    const QString named = QChar(0x2066) + keys.join(QStringLiteral(", ")) + QChar(0x2069);
-    model.setListeningMessage(
-        model.t(QStringLiteral("Taken by another program:"), QStringLiteral("يستخدمها برنامج آخر:"))
-        + QLatin1Char(' ') + named + QStringLiteral(". ")
-        + model.t(QStringLiteral("Choose other keys on the Shortcuts page."),
-                  QStringLiteral("اختر مفاتيح أخرى في صفحة الاختصارات.")));
+    m_written = TakenShortcutsNote::fitted(m_model.shortcuts().unavailableKeys(), m_fits,
+                                           [this](const QString &english, const QString &arabic) {
+                                               return m_model.t(english, arabic);
+                                           });
+    m_model.setListeningMessage(m_written);
 }

@@ -1,11 +1,30 @@
 #pragma once
 
-#include <QStringList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
 
 class AppModel;
 
-// Names the global shortcuts another program holds where the panel shows its
-// status, so that a person sees at launch which keys will do nothing and
-// where to change them. Leaves a status already shown, and an empty list,
-// alone.
-void noteUnavailableShortcuts(AppModel &model, const QStringList &keys);
+// Keeps the panel's status line naming the global shortcuts another program
+// holds, from launch on: the line follows every registration (a reassignment
+// on the Shortcuts page, a new keyboard layout) and the interface language,
+// and goes when nothing is taken. It writes only a line that is empty or its
+// own, so a status the model shows meanwhile stays. `fits` tells whether a
+// text fits the line of the narrowest panel; the note takes its fullest form
+// that does.
+class ShortcutLaunchNote : public QObject {
+    Q_OBJECT
+public:
+    ShortcutLaunchNote(AppModel &model, std::function<bool(const QString &)> fits,
+                       QObject *parent = nullptr);
+
+private:
+    void refresh();
+
+    AppModel &m_model;
+    std::function<bool(const QString &)> m_fits;
+    // The note as this keeper last wrote it.
+    QString m_written;
+};

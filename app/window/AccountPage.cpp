@@ -159,8 +159,9 @@ void AccountPage::syncTexts()
           "sync is off. No provider API key belongs in this app.",
           "ترسل المعالجة السحابية المحتوى المحدد إلى مزودي الصوت والذكاء الاصطناعي. مزامنة "
           "السجل متوقفة. لا تُخزن مفاتيح المزود في هذا التطبيق."));
-    m_taskbar->setText(
-        t("Show taskbar icon when exclusion is off", "عرض أيقونة شريط المهام عند إيقاف الاستثناء"));
+    // Capture exclusion leaves the taskbar entry alone here, as the note under
+    // the toggle says; the toggle names no condition it does not have.
+    m_taskbar->setText(t("Show taskbar icon", "عرض أيقونة شريط المهام"));
     m_replay->setText(t("Replay tutorial", "إعادة الشرح"));
     m_connectionsTitle->showText(t("Optional connections", "اتصالات اختيارية"));
     m_connectionsText->showText(

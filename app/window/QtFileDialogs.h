@@ -6,7 +6,9 @@
 #include <QWidget>
 
 // The model's file choosers as modal QFileDialogs over the main window. The
-// save dialog asks before it replaces a file, and says so in its answer.
+// save dialog asks before it replaces a file, and says so in its answer. Both
+// open in the user's documents folder (home without one), then in the folder
+// last chosen.
 class QtFileDialogs final : public FileDialogPort {
 public:
     // `saveFilter` limits what the save dialog offers ("PNG image (*.png)");

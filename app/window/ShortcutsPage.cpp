@@ -52,14 +52,9 @@ ShortcutsPage::ShortcutsPage(AppModel &model, QWidget *parent) : QWidget(parent)
             overlay->resetDefault();
     });
     connect(&m_model, &AppModel::localeChanged, this, &ShortcutsPage::syncTexts);
-    m_model.shortcuts().onPublishedChange = [this] { sync(); };
+    connect(&m_model, &AppModel::shortcutsChanged, this, &ShortcutsPage::sync);
     syncTexts();
     sync();
-}
-
-ShortcutsPage::~ShortcutsPage()
-{
-    m_model.shortcuts().onPublishedChange = nullptr;
 }
 
 QWidget *ShortcutsPage::buildCard()

@@ -23,7 +23,6 @@ class ShortcutsPage : public QWidget {
 
 public:
     explicit ShortcutsPage(AppModel &model, QWidget *parent = nullptr);
-    ~ShortcutsPage() override;
 
     static constexpr int labelWidth = 110;
     static constexpr int fieldWidth = 62;

@@ -137,9 +137,13 @@ TEST_F(AccountTest, SignOutClearsTheAccountAndOpensTheLocalStore)
     storeOf(accountOwner)->deleteAllFailure = QStringLiteral("folder busy");
     AppModel &model = makeModel();
     ASSERT_EQ(model.records().size(), 1);
+    // Lines about the account's last session, left from before the sign-out.
+    model.setNotice(QStringLiteral("Transcript saved. You can generate notes from the library."));
+    model.setError(QStringLiteral("Notes could not be generated."));
 
     model.signOut();
     ASSERT_TRUE(switched(model));
+    EXPECT_EQ(model.notice(), std::nullopt) << "the banner of a session the sign-out removed";
     EXPECT_EQ(fixture->services.auth->logouts, 1);
     EXPECT_EQ(fixture->services.storesOpened.back(), localOwner);
     EXPECT_NE(model.account().store(), nullptr);

@@ -269,6 +269,8 @@ TEST_F(AuthTest, logoutRevokesDeletesBothItemsAndReportsTheChange)
 {
     auto auth = signedIn();
     const QString access = auth->credentials()->accessToken;
+    // The line the sign-in left speaks of an account that is going.
+    auth->setMessage(QStringLiteral("Signed in. Select sources before starting."));
     ASSERT_TRUE(QCoro::waitFor(keychain.write(QByteArray("{}"), QStringLiteral("pending-login"))));
     std::vector<std::optional<QString>> changes;
     auth->onAccountChange = [&](std::optional<QString> account) { changes.push_back(account); };

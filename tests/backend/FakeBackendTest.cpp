@@ -262,6 +262,29 @@ TEST_F(FakeBackendTest, tokensRefreshRotateAndLogoutRevokes)
     EXPECT_EQ(http("POST", QStringLiteral("/v1/sessions"), QJsonObject(), access).status, 401);
 }
 
+// scripts/run starts the stand-in anew on the same origin: the sign-ins of
+// its last run hold there, from hashes that never show a token.
+TEST_F(FakeBackendTest, aStandInStartedAgainTakesTheTokensOfItsLastRun)
+{
+    int changes = 0;
+    backend.tokensChanged = [&] { ++changes; };
+    const QJsonObject credentials = backend.issueCredentials();
+    EXPECT_EQ(changes, 1);
+    const QString access = credentials.value(QStringLiteral("accessToken")).toString();
+    const QString refresh = credentials.value(QStringLiteral("refreshToken")).toString();
+    const QJsonObject kept = backend.tokens();
+    const QByteArray written = QJsonDocument(kept).toJson();
+    EXPECT_FALSE(written.contains(access.toUtf8()));
+    EXPECT_FALSE(written.contains(refresh.toUtf8()));
+
+    FakeBackend again;
+    EXPECT_FALSE(again.accessTokenValid(access));
+    again.acceptTokens(kept);
+    EXPECT_TRUE(again.accessTokenValid(access));
+    EXPECT_TRUE(again.refreshTokenValid(refresh));
+    EXPECT_FALSE(again.accessTokenValid(refresh)) << "a refresh token is no access token";
+}
+
 TEST_F(FakeBackendTest, sessionEndpointsCheckTheirBodies)
 {
     const QString token = signedInToken();

@@ -8,6 +8,7 @@
 #include "guide/instructions/ProgressCapsules.h"
 #include "guide/rehearsal/DemoControlButton.h"
 #include "guide/setup/PermissionCard.h"
+#include "model/TakenShortcutsNote.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -223,6 +224,102 @@ TEST(OnboardingView, keyCapOfStep3ShowsTheRestoreShortcut)
     EXPECT_EQ(cap->layoutDirection(), Qt::LeftToRight);
     EXPECT_FALSE(window.find(QStringLiteral("guide.movement"))->isVisible());
     window.picture(QStringLiteral("step3-ar"));
+}
+
+// The service's labels as it registers by default.
+void registerDefaults(FakeShortcuts &shortcuts)
+{
+    shortcuts.shownLabels = {
+        { ShortcutAction::toggle, QStringLiteral("Ctrl+Alt+Space") },
+        { ShortcutAction::focus, QStringLiteral("Ctrl+Alt+Return") },
+        { ShortcutAction::left, QStringLiteral("Ctrl+Alt+←") },
+        { ShortcutAction::right, QStringLiteral("Ctrl+Alt+→") },
+        { ShortcutAction::up, QStringLiteral("Ctrl+Alt+↑") },
+        { ShortcutAction::down, QStringLiteral("Ctrl+Alt+↓") },
+    };
+}
+
+// Debian's Openbox holds Ctrl+Alt+arrows: the step that tells the user to
+// press them says they are taken, as the panel's launch note does, and
+// follows the keys as the user changes them.
+TEST(OnboardingView, movementStepNamesTheKeysAnotherProgramHolds)
+{
+    for (const char *locale : { "en", "ar" }) {
+        SCOPED_TRACE(locale);
+        GuideWindow window(4, true, false, QString::fromLatin1(locale));
+        FakeShortcuts &shortcuts = *window.guide.fixture.services.shortcuts;
+        registerDefaults(shortcuts);
+        const QStringList arrows { QStringLiteral("Ctrl+Alt+←"), QStringLiteral("Ctrl+Alt+→"),
+                                   QStringLiteral("Ctrl+Alt+↑"), QStringLiteral("Ctrl+Alt+↓") };
+        shortcuts.takenKeys = arrows + QStringList { QStringLiteral("Ctrl+Alt+P") };
+        shortcuts.onPublishedChange();
+        window.settle();
+        auto *note = window.find<QLabel>(QStringLiteral("guide.shortcutNote"));
+        ASSERT_NE(note, nullptr);
+        EXPECT_TRUE(note->isVisible());
+        const auto translate = [&](const QString &english, const QString &arabic) {
+            return window.model().t(english, arabic);
+        };
+        EXPECT_EQ(note->text(),
+                  TakenShortcutsNote::text(arrows, TakenShortcutsNote::Form::full, translate))
+            << "the step names the four arrows and nothing else";
+        EXPECT_TRUE(window.placed(note).top()
+                    > window.placed(window.find(QStringLiteral("guide.movement"))).bottom());
+        window.picture(QStringLiteral("step4-keys-taken-") + QString::fromLatin1(locale));
+
+        // Left now on H: its cap says so, and the note drops it.
+        shortcuts.shownLabels[ShortcutAction::left] = QStringLiteral("Ctrl+Alt+H");
+        shortcuts.takenKeys = arrows.mid(1);
+        shortcuts.onPublishedChange();
+        window.settle();
+        EXPECT_EQ(window.find<KeyCap>(QStringLiteral("guide.move.left"))->text(),
+                  QStringLiteral("H"));
+        EXPECT_EQ(window.find<KeyCap>(QStringLiteral("guide.move.left"))->accessibleName(),
+                  translate(QStringLiteral("Move assistant "), QStringLiteral("تحريك المساعد "))
+                      + QStringLiteral("←"));
+        EXPECT_FALSE(note->text().contains(QStringLiteral("Ctrl+Alt+←")));
+
+        shortcuts.takenKeys = {};
+        shortcuts.onPublishedChange();
+        window.settle();
+        EXPECT_FALSE(note->isVisible()) << "nothing taken, nothing said";
+    }
+}
+
+// Step 3 shows the key that will work: the focus shortcut while another
+// program holds the one that shows the assistant, and a note only when
+// neither works.
+TEST(OnboardingView, focusStepShowsAKeyTheAppHolds)
+{
+    GuideWindow window(3);
+    FakeShortcuts &shortcuts = *window.guide.fixture.services.shortcuts;
+    registerDefaults(shortcuts);
+    auto *cap = window.find<KeyCap>(QStringLiteral("guide.keycap"));
+    auto *note = window.find<QLabel>(QStringLiteral("guide.shortcutNote"));
+    const struct {
+        QStringList taken;
+        QString cap;
+        QString note;
+    } rows[] {
+        { {}, QStringLiteral("Ctrl+Alt+Space"), {} },
+        { { QStringLiteral("Ctrl+Alt+Space") }, QStringLiteral("Ctrl+Alt+Return"), {} },
+        { { QStringLiteral("Ctrl+Alt+Return"), QStringLiteral("Ctrl+Alt+Space") },
+          QStringLiteral("Ctrl+Alt+Space"),
+          QStringLiteral("Taken by another program: \u2066Ctrl+Alt+Return, "
+                         "Ctrl+Alt+Space\u2069. Choose other keys on the Shortcuts page.") },
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.taken.join(u' ').toStdString());
+        shortcuts.takenKeys = row.taken;
+        shortcuts.onPublishedChange();
+        window.settle();
+        EXPECT_EQ(cap->text(), row.cap);
+        EXPECT_EQ(note->isVisible(), !row.note.isEmpty());
+        if (!row.note.isEmpty()) {
+            EXPECT_EQ(note->text(), row.note);
+        }
+    }
+    window.picture(QStringLiteral("step3-keys-taken-en"));
 }
 
 TEST(OnboardingView, hidingTheGuideRemovesItsShortcutHook)

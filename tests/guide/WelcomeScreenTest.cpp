@@ -286,7 +286,7 @@ struct NarrowCase {
     const char *locale;
     bool titleShrinks;
     bool titleWraps;
-    // Whether the expanded mock's toolbar has room for "New Chat".
+    // Whether the expanded mock's toolbar has room for "Ask".
     bool newChatFits;
 };
 
@@ -409,8 +409,9 @@ TEST(WelcomeDemonstration, aClickOnTheMockExpandsItDownwardsOverTheCallAndBack)
     window.settle();
     EXPECT_EQ(mock->height(), 270);
     EXPECT_NEAR(mock->y(), top, 1);
-    EXPECT_EQ(mock->toolbarLabel(), QStringLiteral("New Chat"));
-    EXPECT_EQ((mock->keyCaps()), (QStringList { QStringLiteral("Ctrl+Alt"), QStringLiteral("R") }));
+    // The chord the expanded toolbar names is one the app holds: Ctrl+Alt+A asks.
+    EXPECT_EQ(mock->toolbarLabel(), QStringLiteral("Ask"));
+    EXPECT_EQ((mock->keyCaps()), (QStringList { QStringLiteral("Ctrl+Alt"), QStringLiteral("A") }));
     // Where the mock lies over the call, the mock is on top.
     const QPoint overlap(demonstration->width() / 2, mock->geometry().bottom() - 5);
     ASSERT_TRUE(demonstration->call()->geometry().contains(overlap));
@@ -460,8 +461,8 @@ TEST(WelcomeDemonstration, arabicTranslatesTheMockButKeepsTheKeyCaps)
     auto *mock = demonstration->mock();
     // Reduced motion shows the answer from the start.
     EXPECT_TRUE(mock->expanded());
-    EXPECT_EQ(mock->toolbarLabel(), QStringLiteral("محادثة جديدة"));
-    EXPECT_EQ((mock->keyCaps()), (QStringList { QStringLiteral("Ctrl+Alt"), QStringLiteral("R") }));
+    EXPECT_EQ(mock->toolbarLabel(), QStringLiteral("اسأل"));
+    EXPECT_EQ((mock->keyCaps()), (QStringList { QStringLiteral("Ctrl+Alt"), QStringLiteral("A") }));
     EXPECT_EQ(mock->accessibleDescription(), QStringLiteral("اضغط لتوسيع المثال أو طيه"));
     // The question and the answer's label start on the right, beside the back
     // key and the waveform; the left half of their rows, past the return key

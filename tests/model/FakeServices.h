@@ -181,10 +181,12 @@ class FakeShortcuts final : public ShortcutPort {
 public:
     std::map<ShortcutAction, QString> shownLabels;
     QStringList shownConflicts;
+    QStringList takenKeys;
     std::vector<std::pair<ShortcutAction, QString>> reassigned;
     int resets = 0;
     std::map<ShortcutAction, QString> labels() const override { return shownLabels; }
     QStringList conflicts() const override { return shownConflicts; }
+    QStringList unavailableKeys() const override { return takenKeys; }
     void reassign(ShortcutAction action, const QString &key) override
     {
         reassigned.emplace_back(action, key);

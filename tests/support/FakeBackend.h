@@ -6,6 +6,7 @@
 #include "FakeReply.h"
 
 #include <QHostAddress>
+#include <QJsonObject>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -77,8 +78,20 @@ public:
     // Issues credentials as a completed sign-in would (JSON of DeviceCredentials).
     QJsonObject issueCredentials();
     void revokeAccessTokens();
-    bool accessTokenValid(const QString &token) const { return m_accessTokens.contains(token); }
-    bool refreshTokenValid(const QString &token) const { return m_refreshTokens.contains(token); }
+    bool accessTokenValid(const QString &token) const
+    {
+        return m_accessTokens.contains(tokenHash(token));
+    }
+    bool refreshTokenValid(const QString &token) const
+    {
+        return m_refreshTokens.contains(tokenHash(token));
+    }
+    // The tokens in force, as hashes only: what a stand-in started again
+    // takes back with `acceptTokens` to honour the sign-ins of its last run.
+    QJsonObject tokens() const;
+    void acceptTokens(const QJsonObject &tokens);
+    // Called after the tokens in force changed.
+    std::function<void()> tokensChanged;
 
     // What the browser would return to the app after the user signed in on the
     // page of `transaction`: the redirect with "code" and "state".
@@ -121,6 +134,8 @@ private:
     FakeReply route(const FakeHttpRequest &request);
     void installDefaults();
     std::optional<FakeReply> unauthorized(const FakeHttpRequest &request) const;
+    static QString tokenHash(const QString &token);
+    void reportTokens() const;
     FakeReply answerStream(const FakeHttpRequest &request);
     FakeReply automaticStream(const FakeHttpRequest &request);
     FakeReply notes(const FakeHttpRequest &request);
@@ -137,6 +152,7 @@ private:
     FakeLiveBehaviour m_liveBehaviour;
     double m_streamGap = 0.01;
     QString m_answerText;
+    // SHA-256 of each token in force, in hex.
     QSet<QString> m_accessTokens;
     QSet<QString> m_refreshTokens;
     int m_issued = 0;

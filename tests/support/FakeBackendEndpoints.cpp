@@ -58,8 +58,9 @@ QJsonObject FakeBackend::issueCredentials()
     ++m_issued;
     const QString access = randomToken(32);
     const QString refresh = randomToken(32);
-    m_accessTokens.insert(access);
-    m_refreshTokens.insert(refresh);
+    m_accessTokens.insert(tokenHash(access));
+    m_refreshTokens.insert(tokenHash(refresh));
+    reportTokens();
     return QJsonObject {
         { QStringLiteral("accessToken"), access },
         { QStringLiteral("refreshToken"), refresh },
@@ -73,6 +74,43 @@ QJsonObject FakeBackend::issueCredentials()
 void FakeBackend::revokeAccessTokens()
 {
     m_accessTokens.clear();
+    reportTokens();
+}
+
+QString FakeBackend::tokenHash(const QString &token)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+void FakeBackend::reportTokens() const
+{
+    if (tokensChanged)
+        tokensChanged();
+}
+
+QJsonObject FakeBackend::tokens() const
+{
+    const auto list = [](const QSet<QString> &hashes) {
+        QJsonArray array;
+        for (const QString &hash : hashes)
+            array.append(hash);
+        return array;
+    };
+    return { { QStringLiteral("access"), list(m_accessTokens) },
+             { QStringLiteral("refresh"), list(m_refreshTokens) } };
+}
+
+void FakeBackend::acceptTokens(const QJsonObject &tokens)
+{
+    const auto take = [](const QJsonValue &value, QSet<QString> &into) {
+        for (const QJsonValue &hash : value.toArray()) {
+            if (hash.isString())
+                into.insert(hash.toString());
+        }
+    };
+    take(tokens.value(QStringLiteral("access")), m_accessTokens);
+    take(tokens.value(QStringLiteral("refresh")), m_refreshTokens);
 }
 
 std::optional<QUrl> FakeBackend::approveSignIn(const QString &transaction)
@@ -99,7 +137,7 @@ std::optional<FakeBackend::SignIn> FakeBackend::signIn(const QString &transactio
 
 std::optional<FakeReply> FakeBackend::unauthorized(const FakeHttpRequest &request) const
 {
-    if (m_accessTokens.contains(request.bearer()))
+    if (m_accessTokens.contains(tokenHash(request.bearer())))
         return std::nullopt;
     return FakeReply::error(401, QStringLiteral("Your session has expired. Sign in again."),
                             QStringLiteral("unauthorized"));
@@ -175,7 +213,7 @@ void FakeBackend::installDefaults()
 
     setHandler("POST", QStringLiteral("/v1/auth/refresh"), [this](const FakeHttpRequest &request) {
         const QString token = request.json().value(QStringLiteral("refreshToken")).toString();
-        if (!m_refreshTokens.remove(token))
+        if (!m_refreshTokens.remove(tokenHash(token)))
             return FakeReply::error(401, QStringLiteral("Your session has ended. Sign in again."),
                                     QStringLiteral("invalid_refresh_token"));
         return FakeReply::json(issueCredentials());
@@ -184,7 +222,8 @@ void FakeBackend::installDefaults()
     setHandler("POST", QStringLiteral("/v1/auth/logout"), [this](const FakeHttpRequest &request) {
         if (auto refused = unauthorized(request))
             return *refused;
-        m_accessTokens.remove(request.bearer());
+        m_accessTokens.remove(tokenHash(request.bearer()));
+        reportTokens();
         return FakeReply::json(ok(QStringLiteral("revoked")));
     });
 

@@ -5,8 +5,31 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
+#include <QJsonDocument>
 #include <QSaveFile>
 #include <QTextStream>
+
+namespace {
+
+// Keeps the sign-ins of this stand-in across its starts in `path`, as
+// hashes of the tokens: a restarted stand-in on the same origin still takes
+// the tokens the app stored for it.
+void rememberTokens(FakeBackend &backend, const QString &path)
+{
+    QFile stored(path);
+    if (stored.open(QIODevice::ReadOnly))
+        backend.acceptTokens(QJsonDocument::fromJson(stored.read(1 << 20)).object());
+    backend.tokensChanged = [&backend, path] {
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly)
+            || file.write(QJsonDocument(backend.tokens()).toJson(QJsonDocument::Compact)) < 0
+            || !file.commit())
+            QTextStream(stderr) << "tesrano-fake-backend: cannot write " << path << "\n";
+    };
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -32,7 +55,12 @@ int main(int argc, char **argv)
     parser.addOption(portOption);
     parser.addOption(fixtureOption);
     parser.addOption(demoOption);
+    const QCommandLineOption rememberOption(
+        QStringLiteral("remember"),
+        QStringLiteral("Keep the sign-ins across starts in this file (hashes of the tokens)."),
+        QStringLiteral("path"));
     parser.addOption(portFileOption);
+    parser.addOption(rememberOption);
     parser.process(app);
 
     bool valid = false;
@@ -53,6 +81,8 @@ int main(int argc, char **argv)
         backend.liveBehaviour().transcriptEveryFrames = 50;
     }
     backend.setStreamGap(0.05);
+    if (parser.isSet(rememberOption))
+        rememberTokens(backend, parser.value(rememberOption));
     if (!backend.listen(static_cast<quint16>(port))) {
         err << "tesrano-fake-backend: cannot listen on port " << port << "\n";
         return 1;

@@ -137,6 +137,9 @@ TEST_F(AccountPageTest, withoutATrayTheTaskbarToggleSaysTheEntryStays)
         EXPECT_EQ(note->isVisible(), true);
         EXPECT_EQ(note->text().startsWith(QStringLiteral("This desktop has no tray")), !tray)
             << note->text().toStdString();
+        // The toggle and the note under it agree: exclusion plays no part.
+        EXPECT_FALSE(taskbar->text().contains(QStringLiteral("exclusion")))
+            << taskbar->text().toStdString();
     }
     window.model->setLocale(QStringLiteral("ar"));
     window.settle();

@@ -52,6 +52,7 @@ InstructionColumn::InstructionColumn(AppModel &model, QWidget *parent)
       m_extrasGap(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed)),
       m_permission(new PermissionControls(this)), m_keycap(new KeyCap(QString(), this)),
       m_movement(new MovementCluster(this)),
+      m_shortcutNote(new GuideLabel(12, QFont::Normal, 0.59, this)),
       m_primaryGap(new QSpacerItem(0, 34, QSizePolicy::Minimum, QSizePolicy::Fixed)),
       m_primary(new PrimaryButton(this)), m_hint(new GuideLabel(11, QFont::Normal, 0.42, this)),
       m_back(navigationButton(QStringLiteral("guide.back"), this)),
@@ -81,6 +82,10 @@ InstructionColumn::InstructionColumn(AppModel &model, QWidget *parent)
     m_detail->setWordWrap(true);
     m_keycap->setObjectName(QStringLiteral("guide.keycap"));
     m_keycap->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_shortcutNote->setObjectName(QStringLiteral("guide.shortcutNote"));
+    m_shortcutNote->setAlignment(Qt::AlignCenter);
+    m_shortcutNote->setWordWrap(true);
+    m_shortcutNote->setContentsMargins(0, 10, 0, 0);
     m_hint->setObjectName(QStringLiteral("guide.hint"));
     m_hint->setAlignment(Qt::AlignCenter);
     m_hint->setWordWrap(true);
@@ -97,6 +102,7 @@ InstructionColumn::InstructionColumn(AppModel &model, QWidget *parent)
     m_stack->addWidget(m_permission);
     m_stack->addWidget(m_keycap, 0, Qt::AlignHCenter);
     m_stack->addWidget(m_movement, 0, Qt::AlignHCenter);
+    m_stack->addWidget(m_shortcutNote);
     m_stack->addSpacerItem(m_primaryGap);
     m_stack->addWidget(m_primary);
     m_stack->addSpacing(8);
@@ -172,12 +178,17 @@ void InstructionColumn::sync(const GuideState &state, const Extras &extras)
     if (state.extras == GuideExtras::permission)
         m_permission->sync(extras.permission);
     m_keycap->setVisible(state.extras == GuideExtras::keycap);
-    if (m_keycap->text() != extras.restoreShortcut) {
-        m_keycap->setText(extras.restoreShortcut);
+    if (m_keycap->text() != extras.shortcuts.focusKey) {
+        m_keycap->setText(extras.shortcuts.focusKey);
         m_keycap->updateGeometry();
     }
     m_movement->setVisible(state.extras == GuideExtras::movement);
-    m_movement->sync(extras.shortcutLabels, extras.movePrefix);
+    m_movement->sync(extras.shortcuts.movementKeys, extras.shortcutLabels, extras.movePrefix);
+    // Under the keys it speaks of; the on-screen arrows work whatever it says.
+    m_shortcutNote->showText(extras.shortcuts.note);
+    m_shortcutNote->setVisible(
+        !extras.shortcuts.note.isEmpty()
+        && (state.extras == GuideExtras::keycap || state.extras == GuideExtras::movement));
     m_primaryGap->changeSize(0, state.primaryGap, QSizePolicy::Minimum, QSizePolicy::Fixed);
 
     m_primary->setText(state.primaryLabel);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "guide/GuideShortcuts.h"
 #include "guide/GuideState.h"
 #include "guide/setup/PermissionState.h"
 
@@ -35,7 +36,7 @@ public:
     // What the column shows besides the guide's state.
     struct Extras {
         PermissionControlsState permission;
-        QString restoreShortcut;
+        GuideShortcuts shortcuts;
         std::map<ShortcutAction, QString> shortcutLabels;
         QString movePrefix;
         QString languageName;
@@ -67,6 +68,7 @@ private:
     PermissionControls *m_permission;
     KeyCap *m_keycap;
     MovementCluster *m_movement;
+    GuideLabel *m_shortcutNote;
     QSpacerItem *m_primaryGap;
     PrimaryButton *m_primary;
     GuideLabel *m_hint;

@@ -47,6 +47,7 @@ MovementCluster::MovementCluster(QWidget *parent) : QWidget(parent)
         connect(key, &QAbstractButton::clicked, this,
                 [this, action = arrow.action] { emit pressed(action); });
         m_keys.emplace(arrow.action, key);
+        m_glyphs.emplace(arrow.action, QString::fromUtf8(arrow.glyph));
         if (arrow.action == ShortcutAction::up)
             keys->addWidget(key, 0, Qt::AlignHCenter);
         else
@@ -56,12 +57,20 @@ MovementCluster::MovementCluster(QWidget *parent) : QWidget(parent)
     row->addLayout(keys);
 }
 
-void MovementCluster::sync(const std::map<ShortcutAction, QString> &labels,
+void MovementCluster::sync(const std::map<ShortcutAction, QString> &keys,
+                           const std::map<ShortcutAction, QString> &labels,
                            const QString &movePrefix)
 {
     for (const auto &[action, key] : m_keys) {
+        const QString &glyph = m_glyphs.at(action);
+        const auto held = keys.find(action);
+        const QString text = held != keys.end() ? held->second : glyph;
+        if (key->text() != text) {
+            key->setText(text);
+            key->updateGeometry();
+        }
         const auto label = labels.find(action);
-        key->setToolTip(label != labels.end() ? label->second : key->text());
-        key->setAccessibleName(movePrefix + key->text());
+        key->setToolTip(label != labels.end() ? label->second : glyph);
+        key->setAccessibleName(movePrefix + glyph);
     }
 }

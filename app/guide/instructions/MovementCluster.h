@@ -17,13 +17,17 @@ public:
     explicit MovementCluster(QWidget *parent = nullptr);
 
     KeyCap *key(ShortcutAction action) const { return m_keys.at(action); }
-    // Tooltips from the shortcut labels, the glyph where an action has none;
-    // `movePrefix` ("Move assistant ") leads each key's accessible name.
-    void sync(const std::map<ShortcutAction, QString> &labels, const QString &movePrefix);
+    // Each arrow shows the key its action holds (`keys`), with the shortcut's
+    // label as tooltip, the arrow's glyph where an action has none;
+    // `movePrefix` ("Move assistant ") and the glyph name each key for
+    // screen readers.
+    void sync(const std::map<ShortcutAction, QString> &keys,
+              const std::map<ShortcutAction, QString> &labels, const QString &movePrefix);
 
 signals:
     void pressed(ShortcutAction action);
 
 private:
     std::map<ShortcutAction, KeyCap *> m_keys;
+    std::map<ShortcutAction, QString> m_glyphs;
 };

@@ -55,9 +55,11 @@ QColor blended(const QColor &from, const QColor &to, double progress)
                             static_cast<float>(from.blueF() + p * (to.blueF() - from.blueF())));
 }
 
+// The expanded toolbar names a chord the app holds by default: Ctrl+Alt+A
+// asks about the selected context, as the example answer above it shows.
 QStringList keyCapsOf(bool expanded)
 {
-    return expanded ? QStringList { QStringLiteral("Ctrl+Alt"), QStringLiteral("R") }
+    return expanded ? QStringList { QStringLiteral("Ctrl+Alt"), QStringLiteral("A") }
                     : QStringList { QStringLiteral("↓") };
 }
 
@@ -104,7 +106,7 @@ void WelcomeAssistantMock::sync(bool expanded, const Translate &t)
                  QStringLiteral("يجمع Tesrano سياق شاشتك وحوارك ليساعدك في العثور على الكلمات "
                                 "المناسبة، بينما تحافظ على تركيزك."));
     m_history = t(QStringLiteral("History"), QStringLiteral("السجل"));
-    m_newChat = t(QStringLiteral("New Chat"), QStringLiteral("محادثة جديدة"));
+    m_ask = t(QStringLiteral("Ask"), QStringLiteral("اسأل"));
     const QString hint = t(QStringLiteral("Click to expand or collapse the example"),
                            QStringLiteral("اضغط لتوسيع المثال أو طيه"));
     if (accessibleDescription() != hint)
@@ -298,7 +300,7 @@ bool WelcomeAssistantMock::toolbarLabelFits(bool expanded) const
     double keysStart = width() - 17;
     for (const QString &cap : keyCapsOf(expanded))
         keysStart -= capWidth(capFont, cap) + 10;
-    const QString label = expanded ? m_newChat : m_history;
+    const QString label = expanded ? m_ask : m_history;
     const double labelWidth
         = QFontMetricsF(sized(font(), 12, QFont::DemiBold)).horizontalAdvance(label);
     return keysStart - labelWidth - 5 >= glyphGroupStart + glyphGroupWidth;
@@ -325,7 +327,7 @@ double WelcomeAssistantMock::paintToolbarEnd(QPainter &painter, const QRectF &ba
     }
     if (!toolbarLabelFits(expanded))
         return x;
-    const QString label = expanded ? m_newChat : m_history;
+    const QString label = expanded ? m_ask : m_history;
     const QFont labelFont = sized(font(), 12, QFont::DemiBold);
     const double labelWidth = QFontMetricsF(labelFont).horizontalAdvance(label);
     painter.setFont(labelFont);

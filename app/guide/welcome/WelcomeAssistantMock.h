@@ -26,7 +26,7 @@ public:
     double progress() const { return m_progress; }
     void setProgress(double progress);
     // The toolbar's label and key caps of the current state.
-    QString toolbarLabel() const { return m_expanded ? m_newChat : m_history; }
+    QString toolbarLabel() const { return m_expanded ? m_ask : m_history; }
     QStringList keyCaps() const;
     // Whether the toolbar has room for its label beside the glyphs; in a mock
     // too narrow for both, the keys say enough on their own.
@@ -65,5 +65,5 @@ private:
     QString m_assist;
     QString m_answer;
     QString m_history;
-    QString m_newChat;
+    QString m_ask;
 };

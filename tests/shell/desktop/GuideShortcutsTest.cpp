@@ -48,6 +48,14 @@ protected:
                      QStringLiteral("walk"), QString::number(pid) });
     }
 
+    // Every text on show in the app, labels included, over AT-SPI.
+    QString texts(qint64 pid)
+    {
+        return run(QStringLiteral("/usr/bin/python3"),
+                   { build_paths::source(QStringLiteral("tests/shell/desktop/accessible_tree.py")),
+                     QStringLiteral("texts"), QString::number(pid) });
+    }
+
     // The left edge of the replica's composer: the first light pixel on the
     // row through it, right of the instruction column.
     static int replicaLeft(const QRect &stage, int row)
@@ -121,4 +129,30 @@ TEST_F(GuideShortcutsTest, eachPressOfThePauseShortcutPausesOrResumesTheDemo)
             << "the press to resume is lost";
     }
     snapshot(QStringLiteral("guide-step6-resumed-by-shortcut"));
+}
+
+// Debian's Openbox switches desktops with Ctrl+Alt+arrows: pressed as step 4
+// told, they took the user to an empty desktop. The step says they are
+// taken, in the words of the panel's launch note, and its on-screen arrows
+// still move the replica.
+TEST_F(GuideShortcutsTest, stepFourNamesTheArrowsTheWindowManagerHoldsAsTaken)
+{
+    useWindowManager(TestWindowManager::stockOpenbox);
+    const qint64 pid = startOnStep(4);
+    ASSERT_TRUE(m_main);
+    QString shown;
+    EXPECT_TRUE(settle([&] {
+        shown = texts(pid);
+        return shown.contains(QStringLiteral("Taken by another program:"));
+    })) << shown.toStdString();
+    for (const char *key : { "Ctrl+Alt+←", "Ctrl+Alt+→", "Ctrl+Alt+↑", "Ctrl+Alt+↓" })
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(key))) << key;
+    EXPECT_TRUE(shown.contains(QStringLiteral("Choose other keys on the Shortcuts page.")));
+    snapshot(QStringLiteral("guide-step4-keys-taken"));
+
+    run(QStringLiteral("/usr/bin/python3"),
+        { build_paths::source(QStringLiteral("tests/shell/desktop/accessible_tree.py")),
+          QStringLiteral("press"), QString::number(pid), QStringLiteral("Move assistant →") });
+    EXPECT_TRUE(settle([&] { return reachable(pid).contains(QStringLiteral("\"Continue")); }))
+        << "the on-screen arrow did not finish the step";
 }

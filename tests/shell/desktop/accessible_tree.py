@@ -3,6 +3,7 @@
 
     accessible_tree.py walk PID        every control a person can reach, as JSON lines
     accessible_tree.py press PID NAME  presses the first showing control named NAME
+    accessible_tree.py texts PID       every text on show (labels included), one a line
 
 A control is reachable when it is showing, enabled, and either takes the
 keyboard focus or is a kind of control a person clicks or types into.
@@ -87,6 +88,21 @@ def walk(node, path, found, depth=0):
         return
 
 
+def texts(node, found, depth=0):
+    if node is None or depth > 60:
+        return
+    try:
+        states = node.get_state_set()
+        if not states.contains(Atspi.StateType.SHOWING) and node.get_role() != Atspi.Role.APPLICATION:
+            return
+        if node.get_role() == Atspi.Role.LABEL and node.get_name():
+            found.append(node.get_name())
+        for index in range(node.get_child_count()):
+            texts(node.get_child_at_index(index), found, depth + 1)
+    except gi.repository.GLib.Error:
+        return
+
+
 def press(node, name, depth=0):
     if node is None or depth > 60:
         return False
@@ -110,7 +126,7 @@ def press(node, name, depth=0):
 
 
 def main(argv):
-    if len(argv) < 3 or argv[1] not in ("walk", "press"):
+    if len(argv) < 3 or argv[1] not in ("walk", "press", "texts"):
         print(__doc__, file=sys.stderr)
         return 2
     app = application(int(argv[2]))
@@ -122,6 +138,12 @@ def main(argv):
         walk(app, [], found)
         for control in found:
             print(json.dumps(control, ensure_ascii=False))
+        return 0
+    if argv[1] == "texts":
+        found = []
+        texts(app, found)
+        for text in found:
+            print(json.dumps(text, ensure_ascii=False))
         return 0
     return 0 if press(app, argv[3]) else 1
 
