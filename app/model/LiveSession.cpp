@@ -552,7 +552,8 @@ void LiveSession::clearSaveFailure()
         return;
     if (m_model.error() == m_shownSaveFailure)
         m_model.setError(std::nullopt);
-    if (m_model.notice() == notSavedYetNotice())
+    if (m_model.notice() == notSavedYetNotice()
+        || (m_model.notice() == unsavedNotice() && m_pendingRecords.empty()))
         m_model.setNotice(std::nullopt);
 }
 

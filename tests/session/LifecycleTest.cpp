@@ -452,6 +452,23 @@ INSTANTIATE_TEST_SUITE_P(
                                     nothing, nothing, unsavedNotice, false }),
     CaseName());
 
+TEST(SessionStop, RecordSavedOnceTheStoreOpensAgainTakesBackTheNoticeThatItWasNotSaved)
+{
+    SessionFixture fixture;
+    fixture.services.storeFailure = QStringLiteral("The keyring is locked.");
+    auto model = fixture.makeSession();
+    model->start();
+    fixture.live(0).event(transcriptEvent(QStringLiteral("Tell me about yourself."), true));
+    model->stop();
+    ASSERT_EQ(model->notice(), unsavedNotice);
+
+    fixture.services.storeFailure.reset();
+    model->account().reopenStore();
+    SessionFixture::settle();
+    ASSERT_EQ(model->liveSession().pendingRecordCount(), 0);
+    EXPECT_FALSE(model->notice());
+}
+
 TEST(SessionStop, StoreThatCannotBeOpenedIsTriedAtTheStartAndTheStopWithTheFailureShown)
 {
     SessionFixture fixture;
