@@ -30,7 +30,8 @@ public:
     std::unique_ptr<AuthPort> makeAuth(bool loadStoredCredentials) override;
     std::shared_ptr<LiveSpeechPort> makeLiveSpeech(QUrl base, LiveSpeechPort::EventHandler event,
                                                    LiveSpeechPort::FailureHandler failure) override;
-    QCoro::Task<std::expected<OpenedStore, QString>> openStore(QString owner) override;
+    [[nodiscard]] QCoro::Task<std::expected<OpenedStore, QString>>
+    openStore(QString owner) override;
 
     // The shortcuts another program held when the model made its shortcut
     // port, as labels.
