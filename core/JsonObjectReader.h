@@ -56,7 +56,7 @@ public:
     }
     template<typename T> QList<T> objectList(const QString &key, JsonParser<T> parse);
 
-    template<typename T> std::expected<T, JsonError> finish(T value) const
+    template<typename T> [[nodiscard]] std::expected<T, JsonError> finish(T value) const
     {
         if (m_error)
             return std::unexpected(*m_error);

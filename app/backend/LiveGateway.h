@@ -54,13 +54,13 @@ public:
     // ready. Fails with the backend's error event (and its code), a timeout,
     // the end of the connection, or "Listening stopped." when stop() comes
     // first.
-    QCoro::Task<std::expected<void, GatewayFailure>> connect(QString ticket, QUuid sessionID,
-                                                             QSet<Track> sources);
+    [[nodiscard]] QCoro::Task<std::expected<void, GatewayFailure>>
+    connect(QString ticket, QUuid sessionID, QSet<Track> sources);
     // Sends the frame while audio is accepted; drops it otherwise.
-    QCoro::Task<std::expected<void, GatewayFailure>> send(AudioFrame frame);
+    [[nodiscard]] QCoro::Task<std::expected<void, GatewayFailure>> send(AudioFrame frame);
     QCoro::Task<> pause();
     // Sends "resume" and waits for a new ready, as connect() does.
-    QCoro::Task<std::expected<void, GatewayFailure>> resume();
+    [[nodiscard]] QCoro::Task<std::expected<void, GatewayFailure>> resume();
     // Sends "stop", waits at most 11 s for "completed", then closes with
     // code 1000. Safe to call more than once and before connect().
     QCoro::Task<> stop();
@@ -75,7 +75,7 @@ private:
 
     LiveGateway(const QUrl &base, Clock &clock, EventHandler event, FailureHandler failure);
 
-    QCoro::Task<std::expected<void, GatewayFailure>> awaitReady();
+    [[nodiscard]] QCoro::Task<std::expected<void, GatewayFailure>> awaitReady();
     // Starts the limit of the ready wait, from before the message that
     // asks for it.
     void startReadyTimer();
@@ -88,7 +88,7 @@ private:
     QCoro::Task<> endDrainAfter(double seconds, std::shared_ptr<bool> due);
     void handle(const GatewayEvent &event);
     void endReceiving();
-    QCoro::Task<std::expected<void, GatewayFailure>> control(QByteArray message);
+    [[nodiscard]] QCoro::Task<std::expected<void, GatewayFailure>> control(QByteArray message);
 
     Clock &m_clock;
     SpeechSocket m_socket;

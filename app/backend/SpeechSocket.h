@@ -39,10 +39,10 @@ public:
     bool opened() const { return m_opened; }
 
     // Hands one binary message to the connection once it is open.
-    QCoro::Task<std::expected<void, GatewayFailure>> send(QByteArray message);
+    [[nodiscard]] QCoro::Task<std::expected<void, GatewayFailure>> send(QByteArray message);
     // The next message, or the failure that ended the connection once every
     // message that arrived before the end was taken.
-    QCoro::Task<std::expected<SpeechMessage, GatewayFailure>> receive();
+    [[nodiscard]] QCoro::Task<std::expected<SpeechMessage, GatewayFailure>> receive();
     // Closes with a WebSocket close code; a connection still opening is
     // dropped.
     void cancel(QWebSocketProtocol::CloseCode code);

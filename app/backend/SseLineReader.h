@@ -27,10 +27,10 @@ public:
 
     // The next whole line without its line break; no value when more bytes
     // are needed (or, after finish(), when everything was read).
-    Next next();
+    [[nodiscard]] Next next();
 
 private:
-    Next take(qsizetype end, qsizetype breakLength);
+    [[nodiscard]] Next take(qsizetype end, qsizetype breakLength);
 
     qsizetype m_maxLineBytes;
     QByteArray m_chunk;

@@ -52,7 +52,7 @@ public:
     // Captured buffers dropped because conversion fell behind, since the
     // capture service was made. Each leaves a gap in its track's sequence
     // numbers; a rise during a session means audio went missing.
-    virtual quint64 droppedBuffers() const { return 0; }
+    virtual quint64 droppedBuffers() const = 0;
 
     // Opens the desktop's sound settings at the input (microphone) or output
     // (computer audio) devices; false when the desktop has no such program.

@@ -62,9 +62,19 @@ InstanceChannel::Claim InstanceChannel::claim(const QStringList &urls)
     // A lock left by a start that died is taken over at once.
     QLockFile lock(*path + QStringLiteral(".lock"));
     lock.setStaleLockTime(0);
-    if (!lock.tryLock(claimLockTimeoutMs))
-        return { InstanceRole::turnedAway,
-                 QStringLiteral("Another start of tesrano is under way and does not finish.") };
+    if (!lock.tryLock(claimLockTimeoutMs)) {
+        if (lock.error() == QLockFile::LockFailedError)
+            return { InstanceRole::turnedAway,
+                     QStringLiteral("Another start of tesrano is under way and does not finish.") };
+        // No start can claim here, so none is under way: this one runs as
+        // when there is no runtime folder, and says why.
+        return { InstanceRole::alone,
+                 QStringLiteral("The lock %1 cannot be made (%2).")
+                     .arg(lock.fileName(),
+                          lock.error() == QLockFile::PermissionError
+                              ? QStringLiteral("no permission to write in its folder")
+                              : QStringLiteral("its folder cannot hold it")) };
+    }
 
     QLocalSocket socket;
     socket.connectToServer(*path);

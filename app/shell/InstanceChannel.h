@@ -43,7 +43,7 @@ public:
 
     // The socket's path in $XDG_RUNTIME_DIR; an error when that is not set,
     // since any other place could be shared with other users.
-    static std::expected<QString, QString> socketPath(const QString &name);
+    [[nodiscard]] static std::expected<QString, QString> socketPath(const QString &name);
 
     // Becomes the running instance, or hands `urls` to the one that is. The
     // URLs must fit one message (InstanceMessage::fit).
@@ -54,9 +54,10 @@ Q_SIGNALS:
     void urlsReceived(const QStringList &urls);
 
 private:
-    static std::expected<void, QString> handOver(QLocalSocket &socket, const QStringList &urls);
-    static std::expected<QByteArray, QString> readLine(QLocalSocket &socket,
-                                                       const QDeadlineTimer &deadline);
+    [[nodiscard]] static std::expected<void, QString> handOver(QLocalSocket &socket,
+                                                               const QStringList &urls);
+    [[nodiscard]] static std::expected<QByteArray, QString>
+    readLine(QLocalSocket &socket, const QDeadlineTimer &deadline);
     void accept();
     void read(QLocalSocket *socket);
 

@@ -30,7 +30,8 @@ public:
     std::unique_ptr<AuthPort> makeAuth(bool loadStoredCredentials) override;
     std::shared_ptr<LiveSpeechPort> makeLiveSpeech(QUrl base, LiveSpeechPort::EventHandler event,
                                                    LiveSpeechPort::FailureHandler failure) override;
-    QCoro::Task<std::expected<OpenedStore, QString>> openStore(QString owner) override;
+    [[nodiscard]] QCoro::Task<std::expected<OpenedStore, QString>>
+    openStore(QString owner) override;
 
     // Set once the model made its auth port; owned by the model.
     AuthService *authService() const;

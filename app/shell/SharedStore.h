@@ -10,41 +10,46 @@ class SharedStore final : public SessionStorePort {
 public:
     explicit SharedStore(std::shared_ptr<SessionStorePort> store) : m_store(std::move(store)) { }
 
-    QCoro::Task<std::expected<void, QString>> save(SessionRecord record) override
+    [[nodiscard]] QCoro::Task<std::expected<void, QString>> save(SessionRecord record) override
     {
         return m_store->save(std::move(record));
     }
-    QCoro::Task<std::expected<void, QString>> appendSegment(SessionRecord record,
-                                                            TranscriptSegment segment) override
+    [[nodiscard]] QCoro::Task<std::expected<void, QString>>
+    appendSegment(SessionRecord record, TranscriptSegment segment) override
     {
         return m_store->appendSegment(std::move(record), std::move(segment));
     }
-    QCoro::Task<std::expected<void, QString>> appendDetails(SessionRecord record) override
+    [[nodiscard]] QCoro::Task<std::expected<void, QString>>
+    appendDetails(SessionRecord record) override
     {
         return m_store->appendDetails(std::move(record));
     }
-    QCoro::Task<std::expected<StoredRecords, QString>> list(QDateTime now,
-                                                            int retentionDays) override
+    [[nodiscard]] QCoro::Task<std::expected<StoredRecords, QString>>
+    list(QDateTime now, int retentionDays) override
     {
         return m_store->list(std::move(now), retentionDays);
     }
-    QCoro::Task<std::expected<void, QString>> deleteRecord(QUuid id) override
+    [[nodiscard]] QCoro::Task<std::expected<void, QString>> deleteRecord(QUuid id) override
     {
         return m_store->deleteRecord(id);
     }
-    QCoro::Task<std::expected<void, QString>> saveProfile(CandidateProfile profile) override
+    [[nodiscard]] QCoro::Task<std::expected<void, QString>>
+    saveProfile(CandidateProfile profile) override
     {
         return m_store->saveProfile(std::move(profile));
     }
-    QCoro::Task<std::expected<CandidateProfile, QString>> loadProfile() override
+    [[nodiscard]] QCoro::Task<std::expected<CandidateProfile, QString>> loadProfile() override
     {
         return m_store->loadProfile();
     }
-    QCoro::Task<std::expected<void, QString>> deleteProfile() override
+    [[nodiscard]] QCoro::Task<std::expected<void, QString>> deleteProfile() override
     {
         return m_store->deleteProfile();
     }
-    QCoro::Task<std::expected<void, QString>> deleteAll() override { return m_store->deleteAll(); }
+    [[nodiscard]] QCoro::Task<std::expected<void, QString>> deleteAll() override
+    {
+        return m_store->deleteAll();
+    }
 
 private:
     std::shared_ptr<SessionStorePort> m_store;

@@ -30,15 +30,16 @@ struct Contents {
 QByteArray frame(const QByteArray &entry);
 
 // The whole entries of the file in order. A missing file has none.
-std::expected<Contents, StoreError> read(const QString &path);
+[[nodiscard]] std::expected<Contents, StoreError> read(const QString &path);
 
 // Adds the framed bytes at the end of a file that is `size` bytes long (or
 // creates it, owner-only, when `size` is 0) and syncs them to the disk. A
 // failed append cuts the file back to `size`, so the next one starts on a
 // whole entry.
-std::expected<void, StoreError> append(const QString &path, qint64 size, const QByteArray &framed);
+[[nodiscard]] std::expected<void, StoreError> append(const QString &path, qint64 size,
+                                                     const QByteArray &framed);
 
 // Cuts the file back to its first `size` bytes.
-std::expected<void, StoreError> truncate(const QString &path, qint64 size);
+[[nodiscard]] std::expected<void, StoreError> truncate(const QString &path, qint64 size);
 
 } // namespace JournalFile

@@ -69,22 +69,22 @@ public:
 
     // Appends one final segment of the running record; `record` gives the
     // record's id, its listening time and, for a new journal, its header.
-    std::expected<void, StoreError> append(const SessionRecord &record,
-                                           const TranscriptSegment &segment);
+    [[nodiscard]] std::expected<void, StoreError> append(const SessionRecord &record,
+                                                         const TranscriptSegment &segment);
 
     // Keeps the running record's details: its listening time alone when
     // nothing else changed since the journal last held them, otherwise the
     // record without its transcript.
-    std::expected<void, StoreError> appendDetails(const SessionRecord &record);
+    [[nodiscard]] std::expected<void, StoreError> appendDetails(const SessionRecord &record);
 
-    std::expected<JournalContents, StoreError> read(const QUuid &id) const;
+    [[nodiscard]] std::expected<JournalContents, StoreError> read(const QUuid &id) const;
 
     // After `saved` was written in full: removes the journal when the record
     // holds every segment in it, otherwise keeps just the ones it lacks.
-    std::expected<void, StoreError> compact(const SessionRecord &saved);
+    [[nodiscard]] std::expected<void, StoreError> compact(const SessionRecord &saved);
 
     // Removes the record's journal; a missing one is no error.
-    std::expected<void, StoreError> remove(const QUuid &id);
+    [[nodiscard]] std::expected<void, StoreError> remove(const QUuid &id);
 
     // Drops what is known of journals whose folder is gone.
     void forgetAll() { m_tails.clear(); }
@@ -106,17 +106,18 @@ private:
         qint64 entries = 0;
     };
 
-    std::expected<Reading, StoreError> readFile(const QUuid &id) const;
-    std::expected<QByteArray, StoreError> sealEntry(const QJsonObject &entry, qint64 number,
-                                                    const QString &name) const;
+    [[nodiscard]] std::expected<Reading, StoreError> readFile(const QUuid &id) const;
+    [[nodiscard]] std::expected<QByteArray, StoreError>
+    sealEntry(const QJsonObject &entry, qint64 number, const QString &name) const;
     // The journal's tail, read from disk when this run has not written to it
     // yet. The pointer stays valid until the tails change.
-    std::expected<Tail *, StoreError> tailOf(const QUuid &id, const SessionRecord &record);
-    std::expected<Tail, StoreError> rewrite(const SessionRecord &header,
-                                            const QList<JournalSegment> &segments);
+    [[nodiscard]] std::expected<Tail *, StoreError> tailOf(const QUuid &id,
+                                                           const SessionRecord &record);
+    [[nodiscard]] std::expected<Tail, StoreError> rewrite(const SessionRecord &header,
+                                                          const QList<JournalSegment> &segments);
     // Seals the framed entries after the tail's and appends them in one write.
-    std::expected<void, StoreError> appendEntries(const QUuid &id, Tail &tail,
-                                                  const QList<QJsonObject> &entries);
+    [[nodiscard]] std::expected<void, StoreError> appendEntries(const QUuid &id, Tail &tail,
+                                                                const QList<QJsonObject> &entries);
     QString pathOf(const QUuid &id) const;
 
     QString m_owner;

@@ -8,7 +8,9 @@
 #include "CaseName.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLocalSocket>
 #include <QTemporaryDir>
 #include <QThread>
@@ -21,6 +23,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -143,6 +146,69 @@ TEST_F(InstanceChannelTest, withoutARuntimeDirectoryThereIsNoChannel)
     EXPECT_EQ(claim.role, InstanceRole::alone);
     EXPECT_FALSE(claim.problem.isEmpty());
 }
+
+// Runtime folders that are set and exist, but where no start can make its
+// lock: each names the folder it points XDG_RUNTIME_DIR at.
+struct UnwritableRuntimeCase {
+    const char *name;
+    std::function<QString(const QString &scratch)> folder;
+};
+
+void PrintTo(const UnwritableRuntimeCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class InstanceUnwritableRuntimeTest : public InstanceChannelTest,
+                                      public ::testing::WithParamInterface<UnwritableRuntimeCase> {
+};
+
+// No other start can be under way where none can claim, so the start runs
+// alone, as without a runtime folder, and says what failed.
+TEST_P(InstanceUnwritableRuntimeTest, startRunsAloneAndSaysWhatFailed)
+{
+    const QString folder = GetParam().folder(runtime.path());
+    ASSERT_FALSE(folder.isEmpty());
+    // Root writes in a folder whatever its permissions say.
+    if (QFile probe(folder + QStringLiteral("/probe")); probe.open(QIODevice::NewOnly)) {
+        probe.remove();
+        GTEST_SKIP() << "this user may write in the folder all the same";
+    }
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder));
+
+    QElapsedTimer timer;
+    timer.start();
+    InstanceChannel start(name);
+    const auto claim = start.claim({});
+    EXPECT_EQ(claim.role, InstanceRole::alone) << claim.problem.toStdString();
+    EXPECT_TRUE(claim.problem.contains(folder)) << claim.problem.toStdString();
+    EXPECT_FALSE(claim.problem.contains(QStringLiteral("Another start")));
+    EXPECT_LT(timer.elapsed(), 1000);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, InstanceUnwritableRuntimeTest,
+    ::testing::Values(
+        UnwritableRuntimeCase { "read_only_folder",
+                                [](const QString &scratch) {
+                                    const QString folder = scratch + QStringLiteral("/read-only");
+                                    if (!QDir().mkdir(folder)
+                                        || !QFile::setPermissions(
+                                            folder, QFile::ReadOwner | QFile::ExeOwner))
+                                        return QString();
+                                    return folder;
+                                } },
+        // Not even root may make a file here.
+        UnwritableRuntimeCase { "kernel_folder",
+                                [](const QString &) { return QStringLiteral("/proc"); } },
+        UnwritableRuntimeCase { "file_in_place_of_the_folder",
+                                [](const QString &scratch) {
+                                    QFile file(scratch + QStringLiteral("/not-a-folder"));
+                                    if (!file.open(QIODevice::WriteOnly))
+                                        return QString();
+                                    return file.fileName();
+                                } }),
+    CaseName());
 
 TEST_F(InstanceChannelTest, anInstanceThatDoesNotAnswerTurnsTheStartAwayAndGetsNothing)
 {

@@ -67,10 +67,12 @@ std::optional<Box> nextBox(Bytes &bytes)
     }
     const qsizetype header = bytes.position() - start;
     const char *bodyAt = bytes.data();
-    // A size of 0 runs to the end of what holds the box.
-    const qsizetype bodySize = size == 0 ? bytes.remaining() : qsizetype(size) - header;
-    if (size != 0 && (size < quint64(header) || size > quint64(bytes.remaining() + header)))
+    // A size of 0 runs to the end of what holds the box. Any other is
+    // checked before it is used: it may be as large as 2^64 - 1.
+    if (size != 0
+        && (size < quint64(header) || size - quint64(header) > quint64(bytes.remaining())))
         return std::nullopt;
+    const qsizetype bodySize = size == 0 ? bytes.remaining() : qsizetype(size - quint64(header));
     if (!bytes.skip(bodySize))
         return std::nullopt;
     return Box { QByteArray(typeAt, 4), Bytes(bodyAt, bodySize) };
@@ -221,6 +223,14 @@ std::optional<Mp4VideoTrack> readTrack(Bytes track, qsizetype fileSize)
     const auto commonSize = sizes.u32();
     const auto sampleCount = sizes.u32();
     if (!commonSize || !sampleCount || *sampleCount == 0)
+        return std::nullopt;
+    // Samples are parts of the file that do not overlap, so the file bounds
+    // their count: by their common size, or by the table of their sizes.
+    // Chunks may claim the same bytes again, and a count that only the
+    // offsets bounded would make billions of samples of a small file.
+    const quint64 listedBytes
+        = *commonSize != 0 ? quint64(*sampleCount) * *commonSize : quint64(*sampleCount) * 4;
+    if (listedBytes > quint64(*commonSize != 0 ? fileSize : sizes.remaining()))
         return std::nullopt;
 
     quint64 totalDuration = 0;

@@ -10,6 +10,8 @@
 #include "StatusNotifierHost.h"
 #include "TrayHost.h"
 
+#include "shell/TrayAvailability.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSettings>
@@ -99,6 +101,34 @@ TEST_F(TrayTest, aTrayThatComesAfterLaunchIsUsedAndOneThatGoesGivesTheWindowBack
     ASSERT_TRUE(restoreFromTaskbar(*main));
     closeWindow(*main);
     EXPECT_TRUE(settle([&] { return iconic(*main); })) << "closing does not minimise";
+    EXPECT_EQ(app->state(), QProcess::Running);
+}
+
+// A desktop with both trays: Qt's icon is on the session bus, so the X11
+// tray going away takes nothing from the app.
+TEST_F(TrayTest, anX11TrayThatGoesLeavesTheIconOnTheSessionBusInPlace)
+{
+    QObject hostOwner;
+    auto *host = new StatusNotifierHost(&hostOwner);
+    ASSERT_TRUE(host->start()) << "the tray's bus name is taken";
+    const auto up = tray.start(environment());
+    ASSERT_TRUE(up) << up.error().toStdString();
+    QProcess *app = startApp();
+    const std::optional<QString> main = waitForMainWindow(app);
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(settle([&] { return viewable(*main); }));
+    ASSERT_TRUE(settle([&] { return !host->items().isEmpty(); }));
+    const QString item = host->items().first();
+
+    tray.stop();
+    // Longer than the app takes to look for its tray again.
+    settle([] { return false; }, 3 * TrayAvailability::checkIntervalMs);
+    const QString status = StatusItemClient(item).property(QStringLiteral("Status"));
+    EXPECT_TRUE(status.contains(QStringLiteral("'Active'")))
+        << "the status item went with the X11 tray: " << status.toStdString();
+    closeWindow(*main);
+    EXPECT_TRUE(settle([&] { return withdrawn(*main); }))
+        << "closing does not hide behind the icon that is still there";
     EXPECT_EQ(app->state(), QProcess::Running);
 }
 
