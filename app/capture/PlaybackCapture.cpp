@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -74,9 +75,11 @@ public:
     void stop()
     {
         m_stopped = true;
-        for (auto &[playback, recording] : m_recordings)
+        // Stopping a recording that still starts runs its continuation,
+        // which may come back here: the recordings leave the map first.
+        const std::map<unsigned, Recording> recordings = std::exchange(m_recordings, {});
+        for (const auto &[playback, recording] : recordings)
             recording.stream->stop();
-        m_recordings.clear();
         if (m_pace)
             pa_threaded_mainloop_get_api(m_connection->mainloop())->time_free(m_pace);
         m_pace = nullptr;
@@ -235,14 +238,16 @@ private:
             });
     }
 
+    // The recording leaves the map before it is stopped, and is destroyed
+    // only here: stopping one that still starts runs the continuation of its
+    // start within the stop, and that finds it no longer recording.
     void close(unsigned playback)
     {
-        const auto found = m_recordings.find(playback);
-        if (found == m_recordings.end())
+        auto closed = m_recordings.extract(playback);
+        if (!closed)
             return;
-        found->second.stream->stop();
-        m_recordings.erase(found);
         m_mix.end(playback);
+        closed.mapped().stream->stop();
     }
 
     void fail(PulseError error)
@@ -390,10 +395,12 @@ void PlaybackCapture::stop()
     m_follower.reset();
 }
 
+// The owner may end this capture within its handler: the handler is called
+// from a copy, and nothing of this capture is touched after it.
 void PlaybackCapture::failed(PulseError error)
 {
-    if (onFailure)
-        onFailure(error);
+    if (const auto failure = onFailure)
+        failure(error);
 }
 
 std::vector<unsigned> PlaybackCapture::recordingIndexes() const

@@ -225,12 +225,17 @@ void PulseConnection::contextStateChanged(pa_context *context, void *data)
     }
     if (!self->m_connecting || !(state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state)))
         return;
-    if (state == PA_CONTEXT_READY)
-        self->m_connecting->addResult(std::expected<void, PulseError>());
-    else
-        self->m_connecting->addResult(std::unexpected(self->lastError()));
-    self->m_connecting->finish();
+    // A continuation without a context runs within finish() and may use the
+    // connection again: the promise is taken out first, so that it finds the
+    // connection made or failed, and nothing of the connection is touched
+    // after it.
+    QPromise<std::expected<void, PulseError>> connecting = std::move(*self->m_connecting);
     self->m_connecting.reset();
+    if (state == PA_CONTEXT_READY)
+        connecting.addResult(std::expected<void, PulseError>());
+    else
+        connecting.addResult(std::unexpected(self->lastError()));
+    connecting.finish();
 }
 
 PulseError PulseConnection::lastError() const
@@ -316,17 +321,20 @@ bool PulseConnection::recordsSinglePlayback() const
 void PulseConnection::serverEvent(pa_context *, int event, unsigned index, void *data)
 {
     auto *self = static_cast<PulseConnection *>(data);
-    if (!self->m_events)
+    // A handler may replace itself through watchEvents(); the one called
+    // lives here until it returns.
+    const std::function<void(PulseEvent)> events = self->m_events;
+    if (!events)
         return;
     const int facility = event & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
     const int type = event & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
     if (facility == PA_SUBSCRIPTION_EVENT_SERVER) {
-        self->m_events({ PulseEvent::Kind::server, index });
+        events({ PulseEvent::Kind::server, index });
     } else if (facility == PA_SUBSCRIPTION_EVENT_SINK_INPUT) {
         const PulseEvent::Kind kind = type == PA_SUBSCRIPTION_EVENT_NEW
             ? PulseEvent::Kind::playbackNew
             : type == PA_SUBSCRIPTION_EVENT_REMOVE ? PulseEvent::Kind::playbackRemoved
                                                    : PulseEvent::Kind::playbackChanged;
-        self->m_events({ kind, index });
+        events({ kind, index });
     }
 }

@@ -75,27 +75,35 @@ QFuture<std::expected<void, PulseError>> PulseRecordStream::start(Samples sample
 
 void PulseRecordStream::stop()
 {
-    PulseLock lock(m_connection->mainloop());
-    finishStart(std::unexpected(PulseError { PA_ERR_BADSTATE }));
-    if (!m_stream)
-        return;
-    pa_stream_set_state_callback(m_stream, nullptr, nullptr);
-    pa_stream_set_read_callback(m_stream, nullptr, nullptr);
-    if (PA_STREAM_IS_GOOD(pa_stream_get_state(m_stream)))
-        pa_stream_disconnect(m_stream);
-    pa_stream_unref(m_stream);
-    m_stream = nullptr;
+    // The start's continuation may end the owner of this stream, and so the
+    // stream itself: the lock is held through a connection of its own, and
+    // the start is finished last.
+    const std::shared_ptr<PulseConnection> connection = m_connection;
+    PulseLock lock(connection->mainloop());
+    if (m_stream) {
+        pa_stream_set_state_callback(m_stream, nullptr, nullptr);
+        pa_stream_set_read_callback(m_stream, nullptr, nullptr);
+        if (PA_STREAM_IS_GOOD(pa_stream_get_state(m_stream)))
+            pa_stream_disconnect(m_stream);
+        pa_stream_unref(m_stream);
+        m_stream = nullptr;
+    }
     m_samples = nullptr;
     m_failed = nullptr;
+    finishStart(std::unexpected(PulseError { PA_ERR_BADSTATE }));
 }
 
+// Continuations without a context run within finish(), on this thread, and
+// may stop this stream again or destroy it: the promise is taken out before
+// it is finished, and nothing of this stream is touched afterwards.
 void PulseRecordStream::finishStart(std::expected<void, PulseError> result)
 {
     if (!m_starting)
         return;
-    m_starting->addResult(std::move(result));
-    m_starting->finish();
+    QPromise<std::expected<void, PulseError>> starting = std::move(*m_starting);
     m_starting.reset();
+    starting.addResult(std::move(result));
+    starting.finish();
 }
 
 void PulseRecordStream::stateChanged(pa_stream *stream, void *data)

@@ -202,8 +202,10 @@ void SystemAudioStream::report(PulseError error)
         m_playback->stop();
     if (m_record)
         m_record->stop();
-    if (onFailure)
-        onFailure(toSourceFailure(error));
+    // The owner may replace this stream within its handler: the handler is
+    // called from a copy, and nothing of this stream is touched after it.
+    if (const auto failed = onFailure)
+        failed(toSourceFailure(error));
 }
 
 void SystemAudioStream::stop()

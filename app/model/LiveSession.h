@@ -113,6 +113,9 @@ public:
 
     // Computer-audio recovery.
     void handleCaptureFailure(AudioSourceFailure failure);
+    // Computer audio that stopped arriving while capture delivers is taken
+    // as a failed stream, and recovered as one.
+    static constexpr double computerAudioStallSeconds = 3;
     bool recovering() const
     {
         return m_captureRecoveryTask != nullptr || m_captureRecoveryID.has_value();
@@ -199,6 +202,9 @@ private:
     QCoro::Task<> loadSourcesForPage();
     QCoro::Task<> takeSnapshot();
 
+    // Forgets what arrived before: the capture runs anew from now.
+    void restartAudioWatch();
+    void watchComputerAudio(double now);
     QCoro::Task<> recoverComputerAudio(AudioSourceFailure failure, QUuid recovery,
                                        std::shared_ptr<bool> cancelled, bool answerRequested);
     bool recoveryRunning(QUuid recovery, const std::shared_ptr<bool> &cancelled) const;
@@ -233,6 +239,11 @@ private:
     std::shared_ptr<Gate> m_captureShutdown;
     // The cancellation flag of the listen control's preparation.
     std::shared_ptr<bool> m_listeningSetup;
+
+    // When a frame of each track last came in, in uptime, since the capture
+    // began its current run at `m_audioWatchFrom`.
+    std::map<Track, double> m_heardAt;
+    double m_audioWatchFrom = 0;
 
     std::optional<QUuid> m_captureRecoveryID;
     AudioRecoveryBudget m_recoveryBudget;

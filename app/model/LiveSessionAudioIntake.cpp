@@ -62,6 +62,7 @@ std::optional<LiveSession::Outgoing> LiveSession::takeIn(const AudioFrame &frame
 
 void LiveSession::receive(const AudioFrame &frame)
 {
+    m_heardAt[frame.track] = m_clock.uptime();
     std::map<Track, qint64> frames = m_model.frames();
     ++frames[frame.track];
     m_model.setFrames(std::move(frames));

@@ -4,6 +4,8 @@
 
 #include "async/Clock.h"
 
+#include "PulseAudioError.h"
+
 // Restarts a failed computer-audio stream within the restart budget while the
 // session, the microphone and the live connection carry on; pauses the
 // session with a message once the budget refuses.
@@ -28,6 +30,29 @@ void LiveSession::handleCaptureFailure(AudioSourceFailure failure)
                                           QStringLiteral("جارٍ إعادة توصيل صوت الكمبيوتر…")));
     m_captureRecoveryTask = std::make_shared<bool>(false);
     recoverComputerAudio(std::move(failure), recovery, m_captureRecoveryTask, answerRequested);
+}
+
+void LiveSession::restartAudioWatch()
+{
+    m_heardAt.clear();
+    m_audioWatchFrom = m_clock.uptime();
+}
+
+// Whatever keeps the computer's audio from coming (a capture thread that
+// hangs, a stream the server forgot), the user hears of it and the stream is
+// restarted as after a failure the server reported. Only capture that
+// delivers something is watched: with nothing at all arriving there is no
+// sign that the computer's audio alone is missing.
+void LiveSession::watchComputerAudio(double now)
+{
+    if (!acceptsAudio(m_model.phase()) || recovering() || m_heardAt.empty()
+        || !m_model.sourceSet().contains(Track::system))
+        return;
+    const auto heard = m_heardAt.find(Track::system);
+    const double since = heard == m_heardAt.end() ? m_audioWatchFrom : heard->second;
+    if (now - since <= computerAudioStallSeconds)
+        return;
+    handleCaptureFailure(AudioSourceFailure { PulseAudioError::domain, PulseAudioError::timeout });
 }
 
 bool LiveSession::recoveryRunning(QUuid recovery, const std::shared_ptr<bool> &cancelled) const
@@ -92,6 +117,7 @@ QCoro::Task<> LiveSession::recoverComputerAudio(AudioSourceFailure failure, QUui
 
     if (!superseded && recoveryRunning(recovery, cancelled)) {
         if (restarted) {
+            restartAudioWatch();
             m_model.setListeningMessage(QString());
             m_model.setRecoveringComputerAudio(false);
         } else {

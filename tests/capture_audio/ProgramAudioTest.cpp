@@ -1,5 +1,6 @@
 #include "FrameCollector.h"
 #include "OwnPlayback.h"
+#include "PromptSink.h"
 #include "ServerControl.h"
 #include "SignalAnalysis.h"
 #include "SignalPlayer.h"
@@ -120,33 +121,6 @@ double heardFor(const std::vector<qint16> &samples, double frequency)
     const auto levels = levelsOver(samples, frequency);
     return 0.02 * double(std::ranges::count_if(levels, [](double level) { return level > heard; }));
 }
-
-// A null sink that nobody reads at a short latency renders up to two seconds
-// ahead, so a stream that starts on it reaches the sink's monitor, and any
-// recording of it, only when that stretch has passed (measured here: 1.4 s).
-// A sound card's sink starts a new stream at once. A reader of the sink's
-// monitor at a short latency keeps a null sink as prompt.
-class PromptSink {
-public:
-    explicit PromptSink(const QString &sink)
-    {
-        m_reader.setStandardOutputFile(QProcess::nullDevice());
-        m_reader.start(QStringLiteral("parec"),
-                       { QStringLiteral("--device=") + sink + QStringLiteral(".monitor"),
-                         QStringLiteral("--latency-msec=20"), QStringLiteral("--raw") });
-        m_reader.waitForStarted();
-        // Let what the sink rendered ahead play out.
-        QThread::msleep(2100);
-    }
-    ~PromptSink()
-    {
-        m_reader.kill();
-        m_reader.waitForFinished();
-    }
-
-private:
-    QProcess m_reader;
-};
 
 class ProgramAudioTest : public testing::Test {
 protected:

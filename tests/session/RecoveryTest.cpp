@@ -167,4 +167,76 @@ TEST(ComputerAudioRecovery, TranscriptTextKeepsTheRecoveryMessage)
     EXPECT_EQ(model->listeningMessage(), restarting);
 }
 
+// A quarter second of frames: the microphone's always, the computer audio's
+// while it still arrives.
+void hearFor(SessionFixture &fixture, double seconds, bool computerAudio)
+{
+    for (double heard = 0; heard < seconds; heard += 0.25) {
+        const double at = fixture.clock.uptime();
+        fixture.services.capture->deliver(
+            AudioFrame(Track::microphone, 0, at, QByteArray(12000, '\0')));
+        if (computerAudio)
+            fixture.services.capture->deliver(
+                AudioFrame(Track::system, 0, at, QByteArray(12000, '\0')));
+        fixture.clock.advance(0.25);
+    }
+}
+
+TEST(ComputerAudioStall, ComputerAudioThatStopsWhileTheMicrophoneGoesOnIsToldAndRestarted)
+{
+    SessionFixture fixture;
+    auto model = fixture.makeSession();
+    model->start();
+    hearFor(fixture, 5, true);
+    EXPECT_TRUE(fixture.services.capture->restarts.empty());
+
+    // Told within a second after the bound, not before it. The last frame of
+    // computer audio came a step ago.
+    double silent = 0.25;
+    while (model->listeningMessage() != restarting
+           && silent <= LiveSession::computerAudioStallSeconds + 1) {
+        hearFor(fixture, 0.25, false);
+        silent += 0.25;
+    }
+    ASSERT_EQ(model->listeningMessage(), restarting);
+    EXPECT_GT(silent, LiveSession::computerAudioStallSeconds);
+    EXPECT_TRUE(fixture.services.capture->restarts.empty());
+    hearFor(fixture, 0.25, false);
+    ASSERT_EQ(fixture.services.capture->restarts.size(), 1u);
+    EXPECT_EQ(model->phase(), SessionPhase::listening);
+
+    // Restarted, it delivers again, and the watch starts over.
+    hearFor(fixture, 10, true);
+    EXPECT_EQ(fixture.services.capture->restarts.size(), 1u);
+    EXPECT_EQ(model->listeningMessage(), QString());
+    EXPECT_EQ(model->phase(), SessionPhase::listening);
+}
+
+TEST(ComputerAudioStall, ComputerAudioThatStaysAwayUsesTheBudgetAndThenPausesWithTheMessage)
+{
+    SessionFixture fixture;
+    auto model = fixture.makeSession();
+    model->start();
+    hearFor(fixture, 2, true);
+    hearFor(fixture, 20, false);
+    EXPECT_EQ(fixture.services.capture->restarts.size(), 2u);
+    EXPECT_EQ(model->phase(), SessionPhase::paused);
+    EXPECT_EQ(model->error(),
+              QStringLiteral("Computer audio stopped (PulseAudio error 8). Press audio to "
+                             "reconnect."));
+    EXPECT_EQ(fixture.live(0).pauses, 1);
+}
+
+TEST(ComputerAudioStall, ComputerAudioThatIsNotCapturedIsNotWaitedFor)
+{
+    SessionFixture fixture;
+    auto model = fixture.makeSession();
+    model->setSystemAudio(false);
+    model->start();
+    hearFor(fixture, 20, false);
+    EXPECT_TRUE(fixture.services.capture->restarts.empty());
+    EXPECT_EQ(model->phase(), SessionPhase::listening);
+    EXPECT_EQ(model->listeningMessage(), QString());
+}
+
 } // namespace

@@ -9,6 +9,7 @@
 
 #include "backend/AuthService.h"
 #include "backend/DeviceCredentials.h"
+#include "shell/TerminateGate.h"
 #include "store/Keychain.h"
 
 #include <QDirIterator>
@@ -18,9 +19,11 @@
 #include <QPoint>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QThread>
 #include <QUuid>
 #include <qcoro/qcorotask.h>
 
+#include <algorithm>
 #include <csignal>
 #include <optional>
 
@@ -111,6 +114,53 @@ protected:
         int exitCode = -1;
         run(QStringLiteral("pactl"), arguments, &exitCode);
         EXPECT_EQ(exitCode, 0) << arguments.join(QLatin1Char(' ')).toStdString();
+    }
+
+    // Other programs' short playback, as on a desktop during a call: spoken
+    // sentences in a row, blips, players killed while their stream starts,
+    // two at once.
+    void otherProgramsComeAndGo()
+    {
+        const QString sink = QStringLiteral("tesrano_speakers");
+        const auto shell = [&](const QString &command) {
+            run(QStringLiteral("sh"), { QStringLiteral("-c"), command });
+        };
+        for (int i = 0; i < 6; ++i)
+            shell(QStringLiteral("espeak-ng --stdout 'Tell me about a project.' | paplay -d ")
+                  + sink);
+        for (const int bytes : { 5760, 19200, 28800, 240 })
+            shell(QStringLiteral("head -c %1 /dev/zero | pacat --raw --format=s16le "
+                                 "--rate=48000 --channels=1 -d %2")
+                      .arg(bytes)
+                      .arg(sink));
+        for (const int delay : { 0, 3, 10, 30 }) {
+            QProcess player;
+            player.start(QStringLiteral("pacat"),
+                         { QStringLiteral("--raw"), QStringLiteral("-d"), sink });
+            player.waitForStarted();
+            QThread::msleep(static_cast<unsigned long>(delay));
+            player.kill();
+            player.waitForFinished();
+        }
+        shell(QStringLiteral("for n in 1 2; do head -c 14400 /dev/zero | pacat --raw "
+                             "--format=s16le --rate=48000 --channels=1 -d %1 & done; wait")
+                  .arg(sink));
+    }
+
+    qsizetype computerAudioFrames(FakeLiveConnection *live)
+    {
+        const QList<QJsonObject> audio = live->receivedOfType(QStringLiteral("audio"));
+        return std::count_if(audio.begin(), audio.end(), [](const QJsonObject &frame) {
+            return frame.value(QStringLiteral("track")).toString() == QStringLiteral("system");
+        });
+    }
+
+    // Computer audio reaches the backend after the other programs went.
+    void expectComputerAudioGoesOn(FakeLiveConnection *live)
+    {
+        const qsizetype before = computerAudioFrames(live);
+        EXPECT_TRUE(settle([&] { return computerAudioFrames(live) > before + 20; }))
+            << "computer audio stopped reaching the backend";
     }
 
     QProcess *app = nullptr;
@@ -244,6 +294,44 @@ TEST_F(FullDiskQuitTest, theUsersOwnQuitAsksInABoxThatASignalStillEnds)
     const QString errors = appErrors();
     EXPECT_TRUE(errors.contains(QLatin1String(lossText))) << errors.toStdString();
     disk->free();
+}
+
+TEST_F(ListeningTest, stopAfterOtherProgramsPlayedSavesTheSession)
+{
+    const QString item = startListening();
+    ASSERT_FALSE(HasFailure());
+    FakeLiveConnection *live = backend.lastLiveConnection();
+
+    otherProgramsComeAndGo();
+    expectComputerAudioGoesOn(live);
+    EXPECT_TRUE(tooltip(item).contains(QStringLiteral("Listening"))) << tooltip(item).toStdString();
+
+    // The menu protocol writes the row's ampersand as "_&".
+    ASSERT_TRUE(settle([&] { return click(item, QStringLiteral("Stop _& save")); }))
+        << layout.toStdString();
+    EXPECT_TRUE(settle([&] { return tooltip(item).contains(QStringLiteral("Session saved")); },
+                       int(TerminateGate::stopBoundSeconds * 1000)))
+        << tooltip(item).toStdString();
+    EXPECT_EQ(live->receivedOfType(QStringLiteral("stop")).size(), 1);
+}
+
+TEST_F(ListeningTest, sigtermAfterOtherProgramsPlayedExitsWithinTheQuitBound)
+{
+    const QString item = startListening();
+    ASSERT_FALSE(HasFailure());
+    FakeLiveConnection *live = backend.lastLiveConnection();
+
+    otherProgramsComeAndGo();
+    expectComputerAudioGoesOn(live);
+
+    ::kill(static_cast<pid_t>(app->processId()), SIGTERM);
+    const int bound
+        = int((TerminateGate::stopBoundSeconds + TerminateGate::saveBoundSeconds) * 1000);
+    ASSERT_TRUE(settle([&] { return app->state() == QProcess::NotRunning; }, bound))
+        << "still running " << bound << " ms after SIGTERM";
+    EXPECT_EQ(app->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app->exitCode(), 0);
+    EXPECT_EQ(live->receivedOfType(QStringLiteral("stop")).size(), 1);
 }
 
 TEST_F(ListeningTest, changeOfTheDefaultSourcePausesButAVolumeChangeDoesNot)
