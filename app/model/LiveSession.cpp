@@ -402,10 +402,7 @@ QCoro::Task<> LiveSession::finalize()
             QStringLiteral("التخزين المحلي غير مفتوح بعد. سيُحفظ التفريغ عند فتحه.")));
         break;
     case Kept::accountChanged:
-        m_model.setNotice(
-            m_model.t(QStringLiteral("The account changed before the transcript was saved, so it "
-                                     "was not saved."),
-                      QStringLiteral("تغيّر الحساب قبل حفظ التفريغ، لذلك لم يُحفظ.")));
+        m_model.setNotice(accountChangedNotice());
         break;
     case Kept::unsaved:
         m_model.setNotice(unsavedNotice());
@@ -423,6 +420,13 @@ QString LiveSession::notSavedYetNotice() const
                                     "is saved as soon as the store can be written again."),
                      QStringLiteral("لم يُحفظ التفريغ بعد. يبقى في المكتبة ويُحفظ حالما يمكن "
                                     "الكتابة في التخزين مجددًا."));
+}
+
+QString LiveSession::accountChangedNotice() const
+{
+    return m_model.t(
+        QStringLiteral("The account changed before the transcript was saved, so it was not saved."),
+        QStringLiteral("تغيّر الحساب قبل حفظ التفريغ، لذلك لم يُحفظ."));
 }
 
 QString LiveSession::unsavedNotice() const
@@ -580,7 +584,10 @@ void LiveSession::abandonPendingRecords(const QString &owner)
 
 void LiveSession::keepPendingRecordsOf(const QString &owner)
 {
-    m_pendingRecords.removeIf([&](const PendingRecord &kept) { return kept.owner != owner; });
+    // The switch clears the lines of the previous account; the loss of what
+    // was kept for it is told after that.
+    if (m_pendingRecords.removeIf([&](const PendingRecord &kept) { return kept.owner != owner; }))
+        m_model.setNotice(accountChangedNotice());
     publishUnsaved();
 }
 

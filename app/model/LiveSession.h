@@ -151,6 +151,7 @@ private:
 
     [[nodiscard]] std::expected<SessionPhase, DomainError> transition(SessionEvent event,
                                                                       bool consent = false);
+    QString accountChangedNotice() const;
     QString unsavedNotice() const;
     QString notSavedYetNotice() const;
     // Tells the user why a save failed, and remembers what was said.

@@ -113,7 +113,11 @@ TEST_F(AutomaticHelpTest, FinishedRemarkGetsOneCheckAndItsSuggestion)
     EXPECT_EQ(model.current()->savedSuggestions, QStringList { verdict.answer });
     EXPECT_EQ(shown->shows, std::vector<bool> { false });
     ASSERT_NE(fixture->services.store, nullptr);
-    EXPECT_EQ(fixture->services.store->saved.size(), 1u);
+    // The running record's suggestion is kept in the journal, not by a whole save.
+    EXPECT_TRUE(fixture->services.store->saved.empty());
+    ASSERT_EQ(fixture->services.store->details.size(), 1u);
+    EXPECT_EQ(fixture->services.store->details.back().savedSuggestions,
+              QStringList { verdict.answer });
 
     // The same transcript is not checked again; a requested check says so.
     fixture->clock.advance(20);
