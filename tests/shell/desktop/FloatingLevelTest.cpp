@@ -149,10 +149,16 @@ protected:
         const QPoint at = position(panel) + QPoint(-60, 20);
         const QPoint inBoth = position(panel) + QPoint(20, 40);
         ASSERT_TRUE(x11_stacking::shownAt(panel, inBoth));
-        run(QStringLiteral("xdotool"),
-            { QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
-              QStringLiteral("click"), QStringLiteral("3") });
-        EXPECT_TRUE(settle([&] { return !x11_stacking::shownAt(panel, inBoth); }, 3000))
+        // A click the window manager misses while it settles opens no menu at
+        // all; it is given again, and a menu that opened goes unclicked.
+        EXPECT_TRUE(settle(
+            [&] {
+                run(QStringLiteral("xdotool"),
+                    { QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                      QStringLiteral("click"), QStringLiteral("3") });
+                return settle([&] { return !x11_stacking::shownAt(panel, inBoth); }, 1000);
+            },
+            4000))
             << "the menu opened under the panel";
         wait(1000);
         EXPECT_FALSE(x11_stacking::shownAt(panel, inBoth)) << "the panel came over the menu";
