@@ -14,13 +14,8 @@
 #include "async/VirtualClock.h"
 #include "backend/AuthService.h"
 #include "model/AppModel.h"
-#include "model/adapters/AudioCaptureAdapter.h"
-#include "model/adapters/AuthAdapter.h"
-#include "model/adapters/LiveSpeechAdapter.h"
-#include "model/adapters/ScreenContextAdapter.h"
-#include "model/adapters/SessionStoreAdapter.h"
 #include "overlay/AssistantPanel.h"
-#include "store/SessionRepository.h"
+#include "shell/ProductionServices.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -124,68 +119,6 @@ private:
     std::vector<double> &m_latencies;
 };
 
-// The real services behind the model's ports, as the app makes them, with a
-// keychain service and a store folder of this run's own.
-class RealServices final : public AppServiceFactory {
-public:
-    RealServices(Clock &clock, Clock &liveClock, QString backend, Keychain keychain, QString root,
-                 const std::atomic<double> &origin, std::vector<double> &latencies)
-        : clock(clock), liveClock(liveClock), backend(std::move(backend)),
-          keychain(std::move(keychain)), root(std::move(root)), origin(origin), latencies(latencies)
-    {
-    }
-
-    std::unique_ptr<ScreenContextPort> makeScreenContext() override
-    {
-        return std::make_unique<ScreenContextAdapter>(clock);
-    }
-    std::unique_ptr<AudioCapturePort> makeAudioCapture() override
-    {
-        return std::make_unique<AudioCaptureAdapter>(clock);
-    }
-    std::unique_ptr<ShortcutPort> makeShortcuts() override
-    {
-        return std::make_unique<FakeShortcuts>();
-    }
-    std::unique_ptr<AuthPort> makeAuth(bool loadStoredCredentials) override
-    {
-        auto service = std::make_unique<AuthService>(
-            keychain, loadStoredCredentials, [] { return QDateTime::currentDateTimeUtc(); });
-        service->setBaseURL(backend);
-        auto adapter = std::make_unique<AuthAdapter>(std::move(service), clock);
-        auth = adapter.get();
-        return adapter;
-    }
-    std::shared_ptr<LiveSpeechPort> makeLiveSpeech(QUrl base, LiveSpeechPort::EventHandler event,
-                                                   LiveSpeechPort::FailureHandler failure) override
-    {
-        return std::make_shared<TimedSpeech>(
-            std::make_shared<LiveSpeechAdapter>(base, liveClock, std::move(event),
-                                                std::move(failure)),
-            clock, origin, latencies);
-    }
-    QCoro::Task<std::expected<OpenedStore, QString>> openStore(QString owner) override
-    {
-        auto opening = SessionRepository::open(owner, keychain, root);
-        auto opened = co_await std::move(opening);
-        if (!opened)
-            co_return std::unexpected(opened.error().description);
-        auto adapter = std::make_unique<SessionStoreAdapter>(std::move(*opened));
-        store = adapter.get();
-        co_return OpenedStore(std::move(adapter));
-    }
-
-    Clock &clock;
-    Clock &liveClock;
-    QString backend;
-    Keychain keychain;
-    QString root;
-    const std::atomic<double> &origin;
-    std::vector<double> &latencies;
-    AuthAdapter *auth = nullptr;
-    SessionStoreAdapter *store = nullptr;
-};
-
 // The main thread's processor seconds and the times it was switched to, from
 // the scheduler's own count.
 QList<QByteArray> mainThreadSchedule()
@@ -260,8 +193,19 @@ void captureLatency(benchmark::State &state)
                 if (request.method == "POST" && request.path == QStringLiteral("/v1/sessions"))
                     origin = clock.uptime();
             });
-        RealServices services(clock, liveClock, backend->origin(), keychain,
-                              directory.filePath(QStringLiteral("store")), origin, latencies);
+        // The app's own services, with the desktop's shortcuts left alone, a
+        // keychain service and a store folder of this run's own, and each
+        // live connection timed.
+        ProductionServices services(
+            clock, keychain, settings,
+            { .backendOrigin = backend->origin(),
+              .storeRoot = directory.filePath(QStringLiteral("store")),
+              .liveClock = &liveClock,
+              .makeShortcuts = [] { return std::make_unique<FakeShortcuts>(); },
+              .wrapLiveSpeech
+              = [&](std::shared_ptr<LiveSpeechPort> live) -> std::shared_ptr<LiveSpeechPort> {
+                  return std::make_shared<TimedSpeech>(std::move(live), clock, origin, latencies);
+              } });
         {
             AuthService earlier(keychain, false, [] { return QDateTime::currentDateTimeUtc(); });
             earlier.setBaseURL(backend->origin());
@@ -276,7 +220,7 @@ void captureLatency(benchmark::State &state)
         FakeTaskbar taskbar;
         auto model = std::make_unique<AppModel>(
             AppModelEnvironment { clock, settings, services, taskbar });
-        if (!settle([&] { return services.store != nullptr; })) {
+        if (!settle([&] { return services.store() != nullptr; })) {
             state.SkipWithError("the store did not open");
             return;
         }

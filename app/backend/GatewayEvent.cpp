@@ -2,13 +2,13 @@
 
 #include "JsonObjectReader.h"
 
-std::expected<GatewayEvent, JsonError> GatewayEvent::fromJson(const QByteArray &bytes)
+std::expected<SpeechEvent, JsonError> GatewayEvent::fromJson(const QByteArray &bytes)
 {
     const auto object = JsonObjectReader::parse(bytes);
     if (!object)
         return std::unexpected(object.error());
     JsonObjectReader in(*object);
-    GatewayEvent event {
+    SpeechEvent event {
         .type = in.string(QStringLiteral("type")),
         .segment = in.optionalObject<TranscriptSegment>(QStringLiteral("segment"),
                                                         &TranscriptSegment::fromJson),

@@ -40,7 +40,7 @@ GatewayFailure listeningStopped()
     return failureOf(QStringLiteral("Listening stopped."));
 }
 
-GatewayFailure errorEventFailure(const GatewayEvent &event)
+GatewayFailure errorEventFailure(const SpeechEvent &event)
 {
     return GatewayFailure { event.message.value_or(QStringLiteral("Speech processing interrupted")),
                             event.code };
@@ -252,7 +252,7 @@ QCoro::Task<> LiveGateway::receive()
     }
 }
 
-void LiveGateway::handle(const GatewayEvent &event)
+void LiveGateway::handle(const SpeechEvent &event)
 {
     if (event.type == QLatin1String("error")) {
         rejectReady(errorEventFailure(event));

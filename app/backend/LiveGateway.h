@@ -35,7 +35,7 @@ class Clock;
 // a shared pointer. The clock must outlive it.
 class LiveGateway : public std::enable_shared_from_this<LiveGateway> {
 public:
-    using EventHandler = std::function<void(const GatewayEvent &)>;
+    using EventHandler = std::function<void(const SpeechEvent &)>;
     using FailureHandler = std::function<void(const QString &)>;
 
     static constexpr double readyTimeoutSeconds = 20;
@@ -86,7 +86,7 @@ private:
     QCoro::Task<> receive();
     QCoro::Task<> runReadyTimer(std::uint64_t timer);
     QCoro::Task<> endDrainAfter(double seconds, std::shared_ptr<bool> due);
-    void handle(const GatewayEvent &event);
+    void handle(const SpeechEvent &event);
     void endReceiving();
     [[nodiscard]] QCoro::Task<std::expected<void, GatewayFailure>> control(QByteArray message);
 

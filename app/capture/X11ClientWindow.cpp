@@ -24,9 +24,10 @@ xcb_get_property_cookie_t askProperty(X11Connection &x, xcb_window_t window, xcb
     return xcb_get_property(x.connection(), 0, window, property, type, 0, 4096);
 }
 
-XcbReply<xcb_get_property_reply_t> propertyReply(X11Connection &x, xcb_get_property_cookie_t cookie)
+Xcb::Reply<xcb_get_property_reply_t> propertyReply(X11Connection &x,
+                                                   xcb_get_property_cookie_t cookie)
 {
-    return XcbReply<xcb_get_property_reply_t>(
+    return Xcb::Reply<xcb_get_property_reply_t>(
         xcb_get_property_reply(x.connection(), cookie, nullptr));
 }
 
@@ -58,11 +59,11 @@ Pending ask(X11Connection &x, xcb_window_t id)
 // attributes and geometry came back.
 std::optional<X11ClientWindow> collect(X11Connection &x, const Pending &pending)
 {
-    XcbReply<xcb_get_window_attributes_reply_t> attributes(
+    Xcb::Reply<xcb_get_window_attributes_reply_t> attributes(
         xcb_get_window_attributes_reply(x.connection(), pending.attributes, nullptr));
-    XcbReply<xcb_get_geometry_reply_t> geometry(
+    Xcb::Reply<xcb_get_geometry_reply_t> geometry(
         xcb_get_geometry_reply(x.connection(), pending.geometry, nullptr));
-    XcbReply<xcb_translate_coordinates_reply_t> origin(
+    Xcb::Reply<xcb_translate_coordinates_reply_t> origin(
         xcb_translate_coordinates_reply(x.connection(), pending.origin, nullptr));
     const auto netName = propertyReply(x, pending.netName);
     const auto name = propertyReply(x, pending.name);

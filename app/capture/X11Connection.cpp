@@ -1,7 +1,5 @@
 #include "X11Connection.h"
 
-#include <cstdlib>
-
 std::expected<std::unique_ptr<X11Connection>, PlatformError> X11Connection::open()
 {
     int screenNumber = 0;
@@ -27,13 +25,7 @@ bool X11Connection::reachable()
 X11Connection::X11Connection(xcb_connection_t *connection, int screenNumber)
     : m_connection(connection), m_screenNumber(screenNumber)
 {
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    for (int index = 0; screens.rem > 0; ++index, xcb_screen_next(&screens)) {
-        if (index == screenNumber) {
-            m_screen = screens.data;
-            break;
-        }
-    }
+    m_screen = Xcb::screen(connection, screenNumber);
     xcb_intern_atom_cookie_t *cookies = xcb_ewmh_init_atoms(connection, &m_ewmh);
     m_ewmhReady = cookies && xcb_ewmh_init_atoms_replies(&m_ewmh, cookies, nullptr);
 }

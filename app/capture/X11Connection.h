@@ -2,7 +2,8 @@
 
 #include "CaptureFailure.h"
 
-#include <xcb/xcb.h>
+#include "x11/Xcb.h"
+
 #include <xcb/xcb_ewmh.h>
 
 #include <expected>
@@ -38,9 +39,3 @@ private:
     xcb_ewmh_connection_t m_ewmh {};
     bool m_ewmhReady = false;
 };
-
-// Frees what xcb hands over with malloc.
-struct FreeDeleter {
-    void operator()(void *pointer) const { std::free(pointer); }
-};
-template<typename T> using XcbReply = std::unique_ptr<T, FreeDeleter>;

@@ -19,11 +19,11 @@ std::optional<Placed> placementOf(X11Connection &x, xcb_window_t window)
     const auto attributesCookie = xcb_get_window_attributes(x.connection(), window);
     const auto geometryCookie = xcb_get_geometry(x.connection(), window);
     const auto originCookie = xcb_translate_coordinates(x.connection(), window, x.root(), 0, 0);
-    XcbReply<xcb_get_window_attributes_reply_t> attributes(
+    Xcb::Reply<xcb_get_window_attributes_reply_t> attributes(
         xcb_get_window_attributes_reply(x.connection(), attributesCookie, nullptr));
-    XcbReply<xcb_get_geometry_reply_t> geometry(
+    Xcb::Reply<xcb_get_geometry_reply_t> geometry(
         xcb_get_geometry_reply(x.connection(), geometryCookie, nullptr));
-    XcbReply<xcb_translate_coordinates_reply_t> origin(
+    Xcb::Reply<xcb_translate_coordinates_reply_t> origin(
         xcb_translate_coordinates_reply(x.connection(), originCookie, nullptr));
     if (!attributes || !geometry || !origin)
         return std::nullopt;
@@ -40,7 +40,7 @@ std::optional<Placed> placementOf(X11Connection &x, xcb_window_t window)
 std::optional<xcb_window_t> topLevelOf(X11Connection &x, xcb_window_t window)
 {
     for (int depth = 0; depth < 64; ++depth) {
-        XcbReply<xcb_query_tree_reply_t> tree(
+        Xcb::Reply<xcb_query_tree_reply_t> tree(
             xcb_query_tree_reply(x.connection(), xcb_query_tree(x.connection(), window), nullptr));
         if (!tree)
             return std::nullopt;
@@ -73,7 +73,7 @@ std::expected<VisibleWindows, PlatformError> visibleWindows(const std::vector<qu
         }
     }
 
-    XcbReply<xcb_query_tree_reply_t> tree(
+    Xcb::Reply<xcb_query_tree_reply_t> tree(
         xcb_query_tree_reply(x.connection(), xcb_query_tree(x.connection(), x.root()), nullptr));
     if (!tree)
         return std::unexpected(

@@ -3,7 +3,6 @@
 #include "guide/GuideController.h"
 #include "guide/GuideStage.h"
 #include "guide/call/CallScene.h"
-#include "guide/common/ReducedMotion.h"
 #include "guide/instructions/InstructionColumn.h"
 #include "guide/instructions/InterfaceLanguageName.h"
 #include "guide/rehearsal/DemoAnswerPage.h"
@@ -13,6 +12,7 @@
 #include "guide/rehearsal/DemoToolbar.h"
 #include "guide/setup/PermissionScene.h"
 #include "guide/welcome/WelcomeScreen.h"
+#include "kit/ReducedMotion.h"
 
 #include "kit/Divider.h"
 #include "kit/HexColor.h"

@@ -266,23 +266,10 @@ QCoro::Task<> LiveSession::runResume(std::uint64_t operation, std::optional<Sour
         co_return;
 
     if (connected) {
-        if (!stillCurrent(operation))
+        auto starting = startCapture(operation, std::move(filter));
+        connected = co_await std::move(starting);
+        if (!guard.alive() || connected)
             co_return;
-        auto starting = m_model.capture().start(m_model.sourceSet(), std::move(filter));
-        const auto started = co_await std::move(starting);
-        if (!guard.alive())
-            co_return;
-        if (!stillCurrent(operation)) {
-            if (started)
-                stopStaleCapture();
-            co_return;
-        }
-        if (started) {
-            (void)transition(SessionEvent::opened);
-            startTimer();
-            co_return;
-        }
-        connected = std::unexpected(started.error());
     }
     auto failing = failCurrent(operation, connected.error());
     co_await std::move(failing);

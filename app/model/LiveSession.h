@@ -190,6 +190,10 @@ private:
 
     QCoro::Task<> runStart(std::uint64_t operation, std::optional<SourceFilter> filter,
                            bool computerAudio);
+    // Starts capture for the session the operation opened and lets it
+    // listen; a cancellation when the operation went stale meanwhile.
+    [[nodiscard]] QCoro::Task<std::expected<void, ServiceFailure>>
+    startCapture(std::uint64_t operation, std::optional<SourceFilter> filter);
     [[nodiscard]] QCoro::Task<std::expected<void, ServiceFailure>>
     connectSpeech(QUuid sessionID, std::uint64_t operation);
     [[nodiscard]] QCoro::Task<std::expected<void, ServiceFailure>>

@@ -50,45 +50,55 @@ QCoro::Task<> LiveSession::runStart(std::uint64_t operation, std::optional<Sourc
     }
 
     if (!failure) {
-        if (!stillCurrent(operation))
-            co_return;
-        auto starting = m_model.capture().start(m_model.sourceSet(), std::move(filter));
+        auto starting = startCapture(operation, std::move(filter));
         const auto started = co_await std::move(starting);
         if (!guard.alive())
             co_return;
-        if (!stillCurrent(operation)) {
-            if (started)
-                stopStaleCapture();
+        if (started) {
+            m_model.setNotice(
+                m_model.mode() == QStringLiteral("capture-check")
+                    ? m_model.t(QStringLiteral("Source check: real capture, local meters only. "
+                                               "Audio is discarded; no transcription or upload."),
+                                QStringLiteral("فحص المصدر: التقاط حقيقي ومؤشرات محلية فقط. "
+                                               "يُحذف الصوت دون تفريغ أو رفع."))
+                    : m_model.t(QStringLiteral("Selected audio is sent for cloud transcription. "
+                                               "Raw audio is not saved."),
+                                QStringLiteral("يُرسل الصوت المحدد للتفريغ السحابي. لا يُحفظ "
+                                               "الصوت الخام.")));
             co_return;
         }
-        if (started) {
-            if (const auto opened = transition(SessionEvent::opened); opened) {
-                startTimer();
-                m_model.setNotice(
-                    m_model.mode() == QStringLiteral("capture-check")
-                        ? m_model.t(
-                            QStringLiteral("Source check: real capture, local meters only. "
-                                           "Audio is discarded; no transcription or upload."),
-                            QStringLiteral("فحص المصدر: التقاط حقيقي ومؤشرات محلية فقط. "
-                                           "يُحذف الصوت دون تفريغ أو رفع."))
-                        : m_model.t(
-                            QStringLiteral("Selected audio is sent for cloud transcription. "
-                                           "Raw audio is not saved."),
-                            QStringLiteral("يُرسل الصوت المحدد للتفريغ السحابي. لا يُحفظ "
-                                           "الصوت الخام.")));
-                co_return;
-            }
-            failure = ServiceFailure::withMessage(
-                QStringLiteral("The operation could not be completed."));
-        } else {
-            failure = started.error();
-        }
+        failure = started.error();
     }
 
     auto failing = failCurrent(operation, *failure);
     const bool failed = co_await std::move(failing);
     if (guard.alive() && failed && computerAudio)
         m_model.setListeningMessage(failure->description());
+}
+
+QCoro::Task<std::expected<void, ServiceFailure>>
+LiveSession::startCapture(std::uint64_t operation, std::optional<SourceFilter> filter)
+{
+    const OwnerGuard<LiveSession> guard = m_lifetime.guard();
+    if (!stillCurrent(operation))
+        co_return std::unexpected(ServiceFailure::cancellation());
+    auto starting = m_model.capture().start(m_model.sourceSet(), std::move(filter));
+    const auto started = co_await std::move(starting);
+    if (!guard.alive())
+        co_return std::unexpected(ServiceFailure::cancellation());
+    if (!stillCurrent(operation)) {
+        if (started)
+            stopStaleCapture();
+        co_return std::unexpected(ServiceFailure::cancellation());
+    }
+    if (!started)
+        co_return std::unexpected(started.error());
+    // The clock runs only for a session that the machine let listen.
+    if (!transition(SessionEvent::opened))
+        co_return std::unexpected(
+            ServiceFailure::withMessage(QStringLiteral("The operation could not be completed.")));
+    startTimer();
+    co_return {};
 }
 
 QCoro::Task<std::expected<void, ServiceFailure>> LiveSession::connectSpeech(QUuid sessionID,

@@ -1,12 +1,13 @@
 #include "OverlayToolbar.h"
 
-#include "MiniSpinner.h"
 #include "OverlayControlButton.h"
 
+#include "kit/ActivitySpinner.h"
 #include "kit/BrandAsset.h"
 #include "kit/LanguagePicker.h"
 #include "kit/OverlayIcon.h"
 #include "kit/PopupAccessibility.h"
+#include "kit/ReducedMotion.h"
 #include "kit/Theme.h"
 #include "model/AppModel.h"
 
@@ -115,7 +116,7 @@ OverlayToolbar::OverlayToolbar(AppModel &model, QWidget *parent)
 
     m_listening = addButton(QStringLiteral("overlay.listening"));
     m_waveform = labelPart(new OverlayIcon(QStringLiteral("waveform")));
-    m_spinner = new MiniSpinner;
+    m_spinner = new ActivitySpinner(12, reducedMotionRequested());
     m_spinner->setObjectName(QStringLiteral("overlay.listening.spinner"));
     auto *listeningRow = labelRow(m_listening);
     listeningRow->addWidget(m_waveform);

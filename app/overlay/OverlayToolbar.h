@@ -11,7 +11,7 @@
 
 class AppModel;
 class LanguagePicker;
-class MiniSpinner;
+class ActivitySpinner;
 class OverlayControlButton;
 class OverlayIcon;
 class QAction;
@@ -57,7 +57,7 @@ private:
     std::array<QAction *, 5> m_toolsEntries {};
     OverlayControlButton *m_listening;
     OverlayIcon *m_waveform;
-    MiniSpinner *m_spinner;
+    ActivitySpinner *m_spinner;
     OverlayControlButton *m_answerNow;
     OverlayControlButton *m_stop;
     OverlayControlButton *m_history;

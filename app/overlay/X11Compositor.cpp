@@ -1,36 +1,22 @@
 #include "X11Compositor.h"
 
-#include <QByteArray>
-#include <QGuiApplication>
+#include "x11/Xcb.h"
 
-#include <xcb/xcb.h>
-
-#include <cstdlib>
-#include <memory>
-
-namespace {
-
-template<typename Reply> using Owned = std::unique_ptr<Reply, decltype(&std::free)>;
-
-} // namespace
+#include <string>
 
 std::optional<bool> X11Compositor::running()
 {
-    auto *x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t *c = x11 ? x11->connection() : nullptr;
+    xcb_connection_t *c = Xcb::qtConnection();
     if (!c)
         return std::nullopt;
-    // The panel lives on the display's first screen, as every window Qt makes
-    // on a one-screen display does.
-    const QByteArray name = QByteArrayLiteral("_NET_WM_CM_S0");
-    const Owned<xcb_intern_atom_reply_t> atom(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, name.size(), name.constData()), nullptr),
-        &std::free);
-    if (!atom)
+    // A compositing manager owns the selection of the screen it composites:
+    // the app's screen is the one its windows are on.
+    const xcb_atom_t atom
+        = Xcb::atom(c, "_NET_WM_CM_S" + std::to_string(Xcb::displayScreenNumber()));
+    if (atom == XCB_ATOM_NONE)
         return std::nullopt;
-    const Owned<xcb_get_selection_owner_reply_t> owner(
-        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr),
-        &std::free);
+    const auto owner
+        = Xcb::owned(xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom), nullptr));
     if (!owner)
         return std::nullopt;
     return owner->owner != XCB_NONE;

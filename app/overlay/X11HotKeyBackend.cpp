@@ -2,12 +2,12 @@
 
 #include "X11KeyPosition.h"
 
+#include "x11/Xcb.h"
+
 #include <QAbstractEventDispatcher>
-#include <QGuiApplication>
 
 #include <algorithm>
 #include <array>
-#include <memory>
 #include <utility>
 
 namespace {
@@ -23,29 +23,13 @@ constexpr std::array<quint16, 4> lockVariants {
     XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2,
 };
 
-xcb_window_t rootOf(xcb_connection_t *connection)
-{
-    char *host = nullptr;
-    int display = 0;
-    int screen = 0;
-    if (xcb_parse_display(nullptr, &host, &display, &screen) == 0)
-        screen = 0;
-    std::free(host);
-    auto roots = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    for (; roots.rem > 0 && screen > 0; --screen)
-        xcb_screen_next(&roots);
-    return roots.rem > 0 ? roots.data->root : XCB_NONE;
-}
-
 } // namespace
 
 X11HotKeyBackend::X11HotKeyBackend()
 {
-    if (const auto *x11
-        = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr) {
-        m_connection = x11->connection();
-        m_root = rootOf(m_connection);
-    }
+    m_connection = Xcb::qtConnection();
+    if (m_connection)
+        m_root = Xcb::root(m_connection);
     if (auto *dispatcher = QAbstractEventDispatcher::instance())
         dispatcher->installNativeEventFilter(this);
 }
@@ -111,8 +95,7 @@ int X11HotKeyBackend::grab(quint32 code, bool shift, int id)
                                           *key, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
     int status = granted;
     for (const xcb_void_cookie_t cookie : cookies) {
-        const std::unique_ptr<xcb_generic_error_t, decltype(&std::free)> error(
-            xcb_request_check(m_connection, cookie), &std::free);
+        const auto error = Xcb::owned(xcb_request_check(m_connection, cookie));
         if (error && status == granted)
             status = error->error_code;
     }

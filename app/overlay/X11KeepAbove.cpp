@@ -1,37 +1,16 @@
 #include "X11KeepAbove.h"
 
+#include "x11/Xcb.h"
+
 #include <QAbstractEventDispatcher>
 #include <QGuiApplication>
 
-#include <xcb/xcb.h>
-
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
-#include <memory>
 #include <vector>
 
+using Xcb::owned;
+
 namespace {
-
-template<typename Reply> using Owned = std::unique_ptr<Reply, decltype(&std::free)>;
-
-template<typename Reply> Owned<Reply> owned(Reply *reply)
-{
-    return { reply, &std::free };
-}
-
-xcb_connection_t *connection()
-{
-    auto *x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
-xcb_atom_t atom(xcb_connection_t *c, const char *name)
-{
-    const auto reply
-        = owned(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
 
 // The child of the root that holds `window`: the window manager's frame
 // around a managed window, the window itself for an unmanaged one.
@@ -59,12 +38,12 @@ X11KeepAbove::X11KeepAbove(QWindow &window) : m_window(window)
 {
     m_pending.setSingleShot(true);
     m_pending.callOnTimeout([this] { check(false); });
-    xcb_connection_t *c = connection();
+    xcb_connection_t *c = Xcb::qtConnection();
     if (!c)
         return;
-    m_root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    m_stackingAtom = atom(c, "_NET_CLIENT_LIST_STACKING");
-    m_activeAtom = atom(c, "_NET_ACTIVE_WINDOW");
+    m_root = Xcb::root(c);
+    m_stackingAtom = Xcb::atom(c, "_NET_CLIENT_LIST_STACKING");
+    m_activeAtom = Xcb::atom(c, "_NET_ACTIVE_WINDOW");
     // The platform plugin watches the root's properties already; the mask is
     // per client, so this only adds to it where it does not. Nothing more is
     // selected there: with the root's substructure, every move of every
@@ -136,7 +115,7 @@ void X11KeepAbove::raiseOwnPopup(quint32 window)
     });
     if (own == windows.end() || !isOwnPopup(**own))
         return;
-    xcb_connection_t *c = connection();
+    xcb_connection_t *c = Xcb::qtConnection();
     const std::uint32_t values[] = { xcb_window_t(m_window.winId()), XCB_STACK_MODE_ABOVE };
     xcb_configure_window(c, window, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE,
                          values);
@@ -154,7 +133,7 @@ void X11KeepAbove::schedule()
 void X11KeepAbove::check(bool force)
 {
     m_sinceCheck.restart();
-    xcb_connection_t *c = connection();
+    xcb_connection_t *c = Xcb::qtConnection();
     if (!c || !m_window.handle() || !m_window.isVisible())
         return;
     const auto panel = xcb_window_t(m_window.winId());

@@ -2,8 +2,9 @@
 
 #include "X11KeyPosition.h"
 
+#include "x11/Xcb.h"
+
 #include <QAbstractEventDispatcher>
-#include <QGuiApplication>
 
 #include <xcb/xcb.h>
 #include <xkbcommon/xkbcommon-x11.h>
@@ -26,17 +27,16 @@ X11KeyLabeler::X11KeyLabeler()
     : m_context(xkb_context_new(XKB_CONTEXT_NO_FLAGS), &xkb_context_unref),
       m_keymap(nullptr, &xkb_keymap_unref)
 {
-    const auto *x11
-        = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !m_context)
+    xcb_connection_t *connection = Xcb::qtConnection();
+    if (!connection || !m_context)
         return;
     quint8 firstEvent = 0;
     if (xkb_x11_setup_xkb_extension(
-            x11->connection(), XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
+            connection, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
             XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, &firstEvent, nullptr)
         == 0)
         return;
-    m_connection = x11->connection();
+    m_connection = connection;
     m_device = xkb_x11_get_core_keyboard_device_id(m_connection);
     m_xkbEvent = firstEvent;
     // Qt asks for the keymap and group notifications on this connection itself.

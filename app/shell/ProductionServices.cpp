@@ -15,7 +15,14 @@
 #include "SessionRecord.h"
 
 ProductionServices::ProductionServices(Clock &clock, Keychain keychain, QSettings &settings)
-    : m_clock(clock), m_keychain(std::move(keychain)), m_settings(settings)
+    : ProductionServices(clock, std::move(keychain), settings, Replacements {})
+{
+}
+
+ProductionServices::ProductionServices(Clock &clock, Keychain keychain, QSettings &settings,
+                                       Replacements replacements)
+    : m_clock(clock), m_keychain(std::move(keychain)), m_settings(settings),
+      m_replacements(std::move(replacements))
 {
 }
 
@@ -33,6 +40,8 @@ std::unique_ptr<AudioCapturePort> ProductionServices::makeAudioCapture()
 
 std::unique_ptr<ShortcutPort> ProductionServices::makeShortcuts()
 {
+    if (m_replacements.makeShortcuts)
+        return m_replacements.makeShortcuts();
     return makeSystemShortcuts(m_settings);
 }
 
@@ -40,6 +49,8 @@ std::unique_ptr<AuthPort> ProductionServices::makeAuth(bool loadStoredCredential
 {
     auto service
         = std::make_unique<AuthService>(m_keychain, loadStoredCredentials, AuthService::Now());
+    if (!m_replacements.backendOrigin.isEmpty())
+        service->setBaseURL(m_replacements.backendOrigin);
     m_signIn = std::make_unique<BrowserSignIn>(*service, m_clock);
     auto adapter = std::make_unique<AuthAdapter>(std::move(service), m_clock);
     adapter->startSignIn
@@ -60,12 +71,19 @@ std::shared_ptr<LiveSpeechPort>
 ProductionServices::makeLiveSpeech(QUrl base, LiveSpeechPort::EventHandler event,
                                    LiveSpeechPort::FailureHandler failure)
 {
-    return std::make_shared<LiveSpeechAdapter>(base, m_clock, std::move(event), std::move(failure));
+    Clock &limits = m_replacements.liveClock ? *m_replacements.liveClock : m_clock;
+    auto live
+        = std::make_shared<LiveSpeechAdapter>(base, limits, std::move(event), std::move(failure));
+    if (m_replacements.wrapLiveSpeech)
+        return m_replacements.wrapLiveSpeech(std::move(live));
+    return live;
 }
 
 QCoro::Task<std::expected<OpenedStore, QString>> ProductionServices::openStore(QString owner)
 {
-    auto opening = SessionRepository::open(owner, m_keychain);
+    auto opening = m_replacements.storeRoot.isEmpty()
+        ? SessionRepository::open(owner, m_keychain)
+        : SessionRepository::open(owner, m_keychain, m_replacements.storeRoot);
     auto opened = co_await std::move(opening);
     if (!opened)
         co_return std::unexpected(opened.error().description);

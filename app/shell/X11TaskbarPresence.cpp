@@ -1,28 +1,12 @@
 #include "shell/X11TaskbarPresence.h"
 
-#include <QEvent>
-#include <QGuiApplication>
+#include "x11/Xcb.h"
 
-#include <xcb/xcb.h>
+#include <QEvent>
 
 #include <vector>
 
 namespace {
-
-xcb_atom_t atom(xcb_connection_t *connection, const char *name)
-{
-    const xcb_intern_atom_cookie_t cookie
-        = xcb_intern_atom(connection, 0, static_cast<uint16_t>(qstrlen(name)), name);
-    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    free(reply);
-    return value;
-}
-
-xcb_window_t rootOf(xcb_connection_t *connection)
-{
-    return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-}
 
 // The window's own list, for a window the window manager does not manage
 // now; it reads the list when the window is mapped.
@@ -60,7 +44,7 @@ void askWindowManager(xcb_connection_t *connection, xcb_window_t window, xcb_ato
     message.data.data32[0] = shown ? 0 : 1; // _NET_WM_STATE_REMOVE or _ADD
     message.data.data32[1] = skip;
     message.data.data32[3] = 1; // from a normal application
-    xcb_send_event(connection, 0, rootOf(connection),
+    xcb_send_event(connection, 0, Xcb::root(connection),
                    XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char *>(&message));
 }
@@ -96,14 +80,12 @@ bool X11TaskbarPresence::eventFilter(QObject *watched, QEvent *event)
 
 void X11TaskbarPresence::apply(bool mapped)
 {
-    const auto *x11
-        = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !m_window || !m_window->windowHandle())
+    xcb_connection_t *connection = Xcb::qtConnection();
+    if (!connection || !m_window || !m_window->windowHandle())
         return;
-    xcb_connection_t *connection = x11->connection();
     const auto window = static_cast<xcb_window_t>(m_window->winId());
-    const xcb_atom_t state = atom(connection, "_NET_WM_STATE");
-    const xcb_atom_t skip = atom(connection, "_NET_WM_STATE_SKIP_TASKBAR");
+    const xcb_atom_t state = Xcb::atom(connection, "_NET_WM_STATE");
+    const xcb_atom_t skip = Xcb::atom(connection, "_NET_WM_STATE_SKIP_TASKBAR");
     if (state == XCB_ATOM_NONE || skip == XCB_ATOM_NONE)
         return;
     if (mapped)

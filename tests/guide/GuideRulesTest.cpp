@@ -2,7 +2,7 @@
 
 #include "guide/GuideRules.h"
 #include "guide/GuideState.h"
-#include "guide/common/ReducedMotion.h"
+#include "kit/ReducedMotion.h"
 
 #include <gtest/gtest.h>
 

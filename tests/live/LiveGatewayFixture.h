@@ -23,7 +23,7 @@ protected:
     {
         auto gateway = LiveGateway::create(
             QUrl(backend.origin()), clock,
-            [this](const GatewayEvent &event) { events.append(event); },
+            [this](const SpeechEvent &event) { events.append(event); },
             [this](const QString &message) { failures.append(message); });
         gateways.append(gateway);
         return gateway;
@@ -59,7 +59,7 @@ protected:
     }
 
     QUuid sessionID = QUuid::createUuid();
-    QList<GatewayEvent> events;
+    QList<SpeechEvent> events;
     QStringList failures;
     QList<std::shared_ptr<LiveGateway>> gateways;
 };

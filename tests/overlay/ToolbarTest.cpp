@@ -247,6 +247,53 @@ INSTANTIATE_TEST_SUITE_P(
                     QStringLiteral("sources") }),
     [](const testing::TestParamInfo<RouteCase> &info) { return info.param.name; });
 
+struct MotionCase {
+    const char *name;
+    const char *reduceMotion; // the variable's value; null: unset
+    bool turns;
+};
+
+// Set before the panel is made, which reads it once.
+class MotionRequest {
+protected:
+    explicit MotionRequest(const char *value)
+    {
+        if (value)
+            qputenv("TESRANO_REDUCE_MOTION", value);
+        else
+            qunsetenv("TESRANO_REDUCE_MOTION");
+    }
+    ~MotionRequest() { qunsetenv("TESRANO_REDUCE_MOTION"); }
+};
+
+class ToolbarMotionTest : public testing::WithParamInterface<MotionCase>,
+                          private MotionRequest,
+                          public ToolbarTest {
+protected:
+    ToolbarMotionTest() : MotionRequest(GetParam().reduceMotion) { }
+};
+
+TEST_P(ToolbarMotionTest, ListeningSpinnerTurnsOnlyWhereMotionIsWelcome)
+{
+    model->setMode(QStringLiteral("live"));
+    model->setPreparingListening(true);
+    QApplication::processEvents();
+    QWidget *spinner = control<QWidget>("overlay.listening.spinner");
+    ASSERT_TRUE(spinner && spinner->isVisible());
+    const QImage first = spinner->grab().toImage();
+    // A quarter of a turn, never a whole one.
+    QTest::qWait(250);
+    const QImage later = spinner->grab().toImage();
+    EXPECT_EQ(first != later, GetParam().turns);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ToolbarMotionTest,
+    testing::Values(MotionCase { "turnsByDefault", nullptr, true },
+                    MotionCase { "turnsWhenTheRequestIsZero", "0", true },
+                    MotionCase { "standsStillWhenLessMotionIsAsked", "1", false }),
+    [](const testing::TestParamInfo<MotionCase> &info) { return info.param.name; });
+
 TEST_F(ToolbarTest, SnapshotOfAWindowThatClosedOpensSourcesAndKeepsTheAttachedScreenshot)
 {
     FakeScreenContext &screen = *fixture.services.screen;

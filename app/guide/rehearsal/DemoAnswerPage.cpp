@@ -1,11 +1,12 @@
 #include "guide/rehearsal/DemoAnswerPage.h"
 
-#include "guide/common/ActivitySpinner.h"
 #include "guide/common/GuideLabel.h"
 #include "guide/common/GuideParagraph.h"
+#include "guide/common/GuideSpinner.h"
 #include "guide/rehearsal/DemoNotesPage.h"
 #include "guide/rehearsal/ExampleAnswerText.h"
 
+#include "kit/ActivitySpinner.h"
 #include "kit/HexColor.h"
 
 #include <QPainter>
@@ -62,7 +63,7 @@ DemoAnswerPage::DemoAnswerPage(QWidget *parent)
     : QWidget(parent), m_scroll(new QScrollArea(this)), m_answer(new QWidget),
       m_question(new QuestionBubble(m_answer)),
       m_heading(new GuideLabel(9, QFont::DemiBold, 0.5, m_answer)),
-      m_paragraphRows(new QVBoxLayout), m_spinner(new ActivitySpinner(false, m_answer)),
+      m_paragraphRows(new QVBoxLayout), m_spinner(makeGuideSpinner(12, false, m_answer)),
       m_notes(new DemoNotesPage)
 {
     setObjectName(QStringLiteral("guide.answer"));
@@ -99,7 +100,6 @@ DemoAnswerPage::DemoAnswerPage(QWidget *parent)
     m_paragraphRows->setSpacing(spacing);
     answer->addLayout(m_paragraphRows);
     m_spinner->setObjectName(QStringLiteral("guide.answer.spinner"));
-    m_spinner->setFixedSize(12, 12);
     answer->addWidget(m_spinner, 0, Qt::AlignLeading);
     stack->addWidget(m_answer);
     m_notes->setParent(content);

@@ -1,9 +1,10 @@
 #include "guide/setup/PermissionCard.h"
 
-#include "guide/common/ActivitySpinner.h"
 #include "guide/common/GuideGlyph.h"
 #include "guide/common/GuideLabel.h"
+#include "guide/common/GuideSpinner.h"
 
+#include "kit/ActivitySpinner.h"
 #include "kit/FocusRing.h"
 #include "kit/HexColor.h"
 
@@ -44,7 +45,7 @@ PermissionCard::PermissionCard(AudioSetupAction action, bool reduceMotion, QWidg
       m_title(new GuideLabel(16, QFont::Medium, 1, this)),
       m_detail(new GuideLabel(12, QFont::Normal, 0.57, this)),
       m_status(new GuideLabel(10, QFont::Medium, 1, this)),
-      m_spinner(new ActivitySpinner(reduceMotion, this)),
+      m_spinner(makeGuideSpinner(17, reduceMotion, this)),
       m_mark(new GuideGlyph(QString(), 17, white(0.6), this))
 {
     setObjectName(cardName(action));
@@ -56,7 +57,6 @@ PermissionCard::PermissionCard(AudioSetupAction action, bool reduceMotion, QWidg
     for (QWidget *child : std::initializer_list<QWidget *> { m_title, m_detail, m_status })
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_spinner->setObjectName(QStringLiteral("guide.card.spinner"));
-    m_spinner->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_mark->setObjectName(QStringLiteral("guide.card.mark"));
 
     auto *row = new QHBoxLayout(this);

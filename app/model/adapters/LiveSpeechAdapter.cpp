@@ -2,27 +2,9 @@
 
 #include "ServiceFailures.h"
 
-namespace {
-
-SpeechEvent speechEvent(const GatewayEvent &event)
-{
-    SpeechEvent converted;
-    converted.type = event.type;
-    converted.segment = event.segment;
-    converted.code = event.code;
-    converted.message = event.message;
-    converted.reason = event.reason;
-    return converted;
-}
-
-} // namespace
-
 LiveSpeechAdapter::LiveSpeechAdapter(const QUrl &base, Clock &clock, EventHandler event,
                                      FailureHandler failure)
-    : m_gateway(LiveGateway::create(
-        base, clock,
-        [event = std::move(event)](const GatewayEvent &received) { event(speechEvent(received)); },
-        std::move(failure)))
+    : m_gateway(LiveGateway::create(base, clock, std::move(event), std::move(failure)))
 {
 }
 

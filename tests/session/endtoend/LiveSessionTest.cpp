@@ -6,16 +6,14 @@
 #include "async/VirtualClock.h"
 #include "backend/AuthService.h"
 #include "model/AppModel.h"
-#include "model/adapters/AudioCaptureAdapter.h"
-#include "model/adapters/AuthAdapter.h"
-#include "model/adapters/LiveSpeechAdapter.h"
-#include "model/adapters/ScreenContextAdapter.h"
 #include "model/adapters/SessionStoreAdapter.h"
+#include "shell/ProductionServices.h"
 #include "store/SessionRepository.h"
 
 #include "UuidText.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -36,70 +34,28 @@ bool settle(const std::function<bool()> &done, int timeoutMs = 10000)
     return true;
 }
 
-// The real services, each behind the model's port, with a keychain service
-// and a store folder of this test's own.
-class RealServices final : public AppServiceFactory {
-public:
-    RealServices(Clock &clock, Clock &liveClock, FakeBackend &backend, Keychain keychain,
-                 QString root)
-        : clock(clock), liveClock(liveClock), backend(backend), keychain(std::move(keychain)),
-          root(std::move(root))
-    {
-    }
+// The app's own services, with the desktop's shortcuts left alone, and a
+// keychain service and a store folder of this test's own.
+ProductionServices::Replacements replacements(const FakeBackend &backend, Clock &liveClock,
+                                              QString storeRoot)
+{
+    return {
+        .backendOrigin = backend.origin(),
+        .storeRoot = std::move(storeRoot),
+        // The connections' own limits, which the backend never lets run out here.
+        .liveClock = &liveClock,
+        .makeShortcuts = [] { return std::make_unique<FakeShortcuts>(); },
+        .wrapLiveSpeech = {},
+    };
+}
 
-    std::unique_ptr<ScreenContextPort> makeScreenContext() override
-    {
-        return std::make_unique<ScreenContextAdapter>(clock);
-    }
-    std::unique_ptr<AudioCapturePort> makeAudioCapture() override
-    {
-        return std::make_unique<AudioCaptureAdapter>(clock);
-    }
-    std::unique_ptr<ShortcutPort> makeShortcuts() override
-    {
-        return std::make_unique<FakeShortcuts>();
-    }
-    std::unique_ptr<AuthPort> makeAuth(bool loadStoredCredentials) override
-    {
-        auto service = std::make_unique<AuthService>(
-            keychain, loadStoredCredentials && readStoredCredentials,
-            [] { return QDateTime::currentDateTimeUtc(); });
-        service->setBaseURL(backend.origin());
-        auto adapter = std::make_unique<AuthAdapter>(std::move(service), clock);
-        auth = adapter.get();
-        return adapter;
-    }
-    std::shared_ptr<LiveSpeechPort> makeLiveSpeech(QUrl base, LiveSpeechPort::EventHandler event,
-                                                   LiveSpeechPort::FailureHandler failure) override
-    {
-        return std::make_shared<LiveSpeechAdapter>(base, liveClock, std::move(event),
-                                                   std::move(failure));
-    }
-    QCoro::Task<std::expected<OpenedStore, QString>> openStore(QString owner) override
-    {
-        openedOwners.append(owner);
-        auto opening = SessionRepository::open(owner, keychain, root);
-        auto opened = co_await std::move(opening);
-        if (!opened)
-            co_return std::unexpected(opened.error().description);
-        auto adapter = std::make_unique<SessionStoreAdapter>(std::move(*opened));
-        store = adapter.get();
-        co_return OpenedStore(std::move(adapter));
-    }
-
-    Clock &clock;
-    // The connections' own limits, which the backend never lets run out here.
-    Clock &liveClock;
-    FakeBackend &backend;
-    Keychain keychain;
-    QString root;
-    // Whether the client reads the credentials an earlier run stored.
-    bool readStoredCredentials = false;
-    // The owner of every store opening, oldest first.
-    QStringList openedOwners;
-    AuthAdapter *auth = nullptr;
-    SessionStoreAdapter *store = nullptr;
-};
+// The folder of the owner's store under `root`; empty when it does not open.
+QCoro::Task<QString> ownerStoreFolder(QString owner, Keychain keychain, QString root)
+{
+    auto opening = SessionRepository::open(std::move(owner), std::move(keychain), std::move(root));
+    const auto opened = co_await std::move(opening);
+    co_return opened ? opened->directory() : QString();
+}
 
 // What a sign-in of an earlier run left in the keyring.
 void storeCredentials(const Keychain &keychain, FakeBackend &backend)
@@ -125,22 +81,24 @@ TEST(LiveSessionEndToEnd, SpeakerAudioReachesTheBackendAndTheTranscriptIsSealedW
                       + QUuid::createUuid().toString(QUuid::WithoutBraces));
     SystemClock clock;
     VirtualClock liveClock;
-    RealServices services(clock, liveClock, backend, keychain,
-                          directory.filePath(QStringLiteral("store")));
+    const QString storeRoot = directory.filePath(QStringLiteral("store"));
+    ProductionServices services(clock, keychain, settings,
+                                replacements(backend, liveClock, storeRoot));
     FakeTaskbar taskbar;
 
     // Signed in by an earlier run: the launch reads the stored credentials
     // and opens the store of their account, no other.
     ASSERT_NO_FATAL_FAILURE(storeCredentials(keychain, backend));
-    services.readStoredCredentials = true;
     auto model
         = std::make_unique<AppModel>(AppModelEnvironment { clock, settings, services, taskbar });
-    ASSERT_TRUE(settle([&] { return services.store != nullptr; }))
+    ASSERT_TRUE(settle([&] { return services.store() != nullptr; }))
         << (model->error() ? model->error()->toStdString() : std::string("no error"));
-    const std::optional<QString> owner = services.auth->accountOwner();
+    const std::optional<QString> owner = model->auth().accountOwner();
     ASSERT_TRUE(owner);
     EXPECT_NE(*owner, QStringLiteral("local-device"));
-    EXPECT_EQ(services.openedOwners, QStringList { *owner });
+    EXPECT_EQ(services.store()->repository().directory(),
+              QCoro::waitFor(ownerStoreFolder(*owner, keychain, storeRoot)));
+    EXPECT_EQ(QDir(storeRoot).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
 
     model->toggleListening();
     ASSERT_TRUE(settle([&] { return model->phase() == SessionPhase::listening; }))
@@ -179,7 +137,7 @@ TEST(LiveSessionEndToEnd, SpeakerAudioReachesTheBackendAndTheTranscriptIsSealedW
     ASSERT_EQ(model->records().size(), 1);
     EXPECT_EQ(model->records()[0].id, sessionID);
 
-    const auto listing = QCoro::waitFor(services.store->repository().list());
+    const auto listing = QCoro::waitFor(services.store()->repository().list());
     ASSERT_TRUE(listing) << listing.error().description.toStdString();
     ASSERT_EQ(listing->records.size(), 1);
     const SessionRecord &sealed = listing->records[0];

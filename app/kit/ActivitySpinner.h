@@ -4,13 +4,13 @@
 
 class QTimer;
 
-// A small turning arc that says an action is running. Turns only while
-// shown, and stands still when motion is reduced.
+// A small turning arc, in the foreground colour, that says an action is
+// running. Turns only while shown, and stands still when motion is reduced.
 class ActivitySpinner : public QWidget {
     Q_OBJECT
 
 public:
-    ActivitySpinner(bool reduceMotion, QWidget *parent = nullptr);
+    ActivitySpinner(int side, bool reduceMotion, QWidget *parent = nullptr);
 
     void setReduceMotion(bool reduceMotion);
 

@@ -1,4 +1,4 @@
-#include "guide/common/ReducedMotion.h"
+#include "kit/ReducedMotion.h"
 
 bool reducedMotionRequested(const QProcessEnvironment &environment)
 {
