@@ -11,6 +11,7 @@
 #include "capture/AudioCaptureService.h"
 
 #include "async/SystemClock.h"
+#include "support/ProcessCpu.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -46,19 +47,6 @@ int roundCount()
     bool ok = false;
     const int rounds = qEnvironmentVariable("TESRANO_COST_ROUNDS").toInt(&ok);
     return ok && rounds > 0 ? rounds : 4;
-}
-
-// Processor seconds a process has used, from /proc.
-double cpuOf(qint64 process)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(process));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray line = stat.readAll();
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
-        return 0;
-    return (fields[11].toDouble() + fields[12].toDouble()) / double(sysconf(_SC_CLK_TCK));
 }
 
 double ownCpu()

@@ -15,6 +15,7 @@
 #include "FakeBackend.h"
 #include "support/AppHome.h"
 #include "support/EventLoopWait.h"
+#include "support/ProcessCpu.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -38,19 +39,6 @@ double windowSeconds()
     bool ok = false;
     const double value = qEnvironmentVariable("TESRANO_STACKING_SECONDS").toDouble(&ok);
     return ok && value > 0 ? value : 10;
-}
-
-// User and system CPU time of a process, in seconds.
-double cpuOf(qint64 process)
-{
-    QFile file(QStringLiteral("/proc/%1/stat").arg(process));
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray line = file.readAll();
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
-        return 0;
-    return (fields[11].toDouble() + fields[12].toDouble()) / double(sysconf(_SC_CLK_TCK));
 }
 
 // The app's CPU over `seconds` of real time.
