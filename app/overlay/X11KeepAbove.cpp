@@ -27,6 +27,26 @@ xcb_window_t topLevelOf(xcb_connection_t *c, xcb_window_t root, xcb_window_t win
     return XCB_WINDOW_NONE;
 }
 
+// The top-level windows that hold the clients the window manager lists:
+// its frames, or the clients themselves where it draws none. Empty when the
+// window manager keeps no list.
+std::vector<xcb_window_t> managedTopLevels(xcb_connection_t *c, xcb_window_t root,
+                                           xcb_atom_t stacking)
+{
+    const auto clients = owned(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, root, stacking, XCB_ATOM_WINDOW, 0, 4096), nullptr));
+    std::vector<xcb_window_t> tops;
+    if (!clients || clients->format != 32)
+        return tops;
+    const auto *listed = static_cast<const xcb_window_t *>(xcb_get_property_value(clients.get()));
+    const int count = xcb_get_property_value_length(clients.get()) / int(sizeof(xcb_window_t));
+    for (int i = 0; i < count; ++i) {
+        if (const xcb_window_t top = topLevelOf(c, root, listed[i]); top != XCB_WINDOW_NONE)
+            tops.push_back(top);
+    }
+    return tops;
+}
+
 bool isOwnPopup(const QWindow &window)
 {
     return window.type() == Qt::Popup || window.type() == Qt::ToolTip;
@@ -155,6 +175,10 @@ void X11KeepAbove::check(bool force)
             ownDialogs.push_back(topLevelOf(c, m_root, xcb_window_t(own->winId())));
     }
 
+    // A window manager's own windows (Openbox draws its menus in windows
+    // that are not override-redirect) are no windows of another program the
+    // panel must stand above: only those that hold a listed client count.
+    const std::vector<xcb_window_t> managed = managedTopLevels(c, m_root, m_stackingAtom);
     int panelAt = -1;
     int managedAt = -1;
     for (int i = 0; i < count; ++i) {
@@ -166,7 +190,8 @@ void X11KeepAbove::check(bool force)
         }
         if (!attributes || attributes->override_redirect
             || attributes->map_state != XCB_MAP_STATE_VIEWABLE
-            || std::ranges::find(ownDialogs, children[i]) != ownDialogs.end())
+            || std::ranges::find(ownDialogs, children[i]) != ownDialogs.end()
+            || (!managed.empty() && std::ranges::find(managed, children[i]) == managed.end()))
             continue;
         managedAt = i;
     }
