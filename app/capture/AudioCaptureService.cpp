@@ -3,6 +3,7 @@
 #include "AudioProcessSelection.h"
 #include "MicrophoneStream.h"
 #include "ProcessTree.h"
+#include "PulseConnection.h"
 #include "SourceFailureRecord.h"
 #include "SystemAudioStream.h"
 
@@ -11,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QPointer>
+#include <qcoro/qcorofuture.h>
 
 AudioCaptureService::AudioCaptureService(Clock &clock, QObject *parent)
     : QObject(parent), m_clock(clock), m_pipeline(std::make_unique<AudioPipeline>())
@@ -47,7 +49,16 @@ AudioCaptureService::start(QSet<Track> sources, std::optional<ContentFilter> fil
     m_pipeline->start();
 
     if (sources.contains(Track::microphone)) {
-        auto microphone = std::make_shared<MicrophoneStream>(*m_pipeline, m_clock);
+        const auto connected = co_await connection();
+        if (!self)
+            co_return std::unexpected(CaptureCancelled {});
+        if (m_operation != operation)
+            co_return std::unexpected(connected ? AudioCaptureFailure(CaptureCancelled {})
+                                                : connected.error());
+        if (!connected)
+            co_return co_await failStart(operation, connected.error());
+        m_connection = connected->connection;
+        auto microphone = std::make_shared<MicrophoneStream>(*m_pipeline, m_clock, m_connection);
         m_microphone = microphone;
         const auto started = co_await microphone->start();
         if (!self)
@@ -88,6 +99,7 @@ QCoro::Task<> AudioCaptureService::stop()
         microphone->stop();
     if (auto stream = std::exchange(m_stream, nullptr))
         stream->stop();
+    m_connection.reset();
     m_pipeline->flush();
     m_pipeline->stop();
     co_return;
@@ -115,6 +127,28 @@ AudioCaptureService::verifySetup(ContentFilter filter)
     co_return {};
 }
 
+// The connection of the run, or a new one where there is none or it was
+// lost (the server went away); a track that still records through a lost one
+// keeps it until it stops. The caller keeps it for the run once it finds its
+// run still current.
+QCoro::Task<std::expected<AudioCaptureService::Connected, AudioCaptureFailure>>
+AudioCaptureService::connection()
+{
+    QPointer self(this);
+    if (m_connection && m_connection->connected())
+        co_return Connected { m_connection };
+    auto made = PulseConnection::create(QStringLiteral("Tesrano"));
+    if (!made)
+        co_return std::unexpected(toPlatformError(made.error()));
+    const std::shared_ptr<PulseConnection> connection = *made;
+    const auto connected = co_await connection->connect();
+    if (!self)
+        co_return std::unexpected(CaptureCancelled {});
+    if (!connected)
+        co_return std::unexpected(toPlatformError(connected.error()));
+    co_return Connected { connection };
+}
+
 QCoro::Task<std::expected<void, AudioCaptureFailure>>
 AudioCaptureService::startComputerAudio(ContentFilter filter, QUuid operation)
 {
@@ -122,8 +156,17 @@ AudioCaptureService::startComputerAudio(ContentFilter filter, QUuid operation)
     const QUuid generation = QUuid::createUuid();
     m_systemGeneration = generation;
     m_sourceFailed = false;
+    const auto connected = co_await connection();
+    if (!self)
+        co_return std::unexpected(CaptureCancelled {});
+    if (m_operation != operation || m_systemGeneration != generation)
+        co_return std::unexpected(connected ? AudioCaptureFailure(CaptureCancelled {})
+                                            : connected.error());
+    if (!connected)
+        co_return std::unexpected(connected.error());
+    m_connection = connected->connection;
     auto stream = std::make_shared<SystemAudioStream>(
-        *m_pipeline, m_clock,
+        *m_pipeline, m_clock, m_connection,
         AudioProcessSelection::fromFilter(filter, QCoreApplication::applicationPid(),
                                           ProcessTree::binaryOf));
     stream->onFailure = [self, operation, generation](const AudioSourceFailure &failure) {

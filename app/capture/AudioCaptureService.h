@@ -20,12 +20,17 @@
 
 class Clock;
 class MicrophoneStream;
+class PulseConnection;
 class SystemAudioStream;
 
 // Starts and stops the two audio sources of a session, the microphone (the
 // sound server's default source) and the computer's audio (the playback of
 // the programs the content filter selects, never this app's own), and feeds
 // both into its pipeline. Lives on the main thread.
+//
+// Both tracks record through one connection to the sound server, so one
+// thread and one loop serve them; a track that starts after the connection
+// was lost makes a new one, while the other track stays where it was.
 //
 // Each start() begins a new run; work that resumes to find another run, or
 // none, is stale and changes nothing. Callers stop() before they start again.
@@ -77,6 +82,10 @@ public:
     std::vector<unsigned> computerAudioStreamIndexes() const;
 
 private:
+    struct Connected {
+        std::shared_ptr<PulseConnection> connection;
+    };
+    [[nodiscard]] QCoro::Task<std::expected<Connected, AudioCaptureFailure>> connection();
     [[nodiscard]] QCoro::Task<std::expected<void, AudioCaptureFailure>>
     startComputerAudio(ContentFilter filter, QUuid operation);
     [[nodiscard]] QCoro::Task<std::expected<void, AudioCaptureFailure>>
@@ -85,6 +94,7 @@ private:
 
     Clock &m_clock;
     std::unique_ptr<AudioPipeline> m_pipeline;
+    std::shared_ptr<PulseConnection> m_connection;
     std::shared_ptr<MicrophoneStream> m_microphone;
     std::shared_ptr<SystemAudioStream> m_stream;
     std::optional<QUuid> m_operation;

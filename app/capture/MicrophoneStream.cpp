@@ -8,8 +8,9 @@
 
 #include <qcoro/qcorofuture.h>
 
-MicrophoneStream::MicrophoneStream(AudioPipeline &pipeline, const Clock &clock)
-    : m_pipeline(pipeline), m_clock(clock)
+MicrophoneStream::MicrophoneStream(AudioPipeline &pipeline, const Clock &clock,
+                                   std::shared_ptr<PulseConnection> connection)
+    : m_pipeline(pipeline), m_clock(clock), m_connection(std::move(connection))
 {
 }
 
@@ -20,16 +21,6 @@ MicrophoneStream::~MicrophoneStream()
 
 QCoro::Task<std::expected<void, AudioCaptureFailure>> MicrophoneStream::start()
 {
-    auto connection = PulseConnection::create(QStringLiteral("Tesrano"));
-    if (!connection)
-        co_return std::unexpected(toPlatformError(connection.error()));
-    m_connection = *connection;
-    const auto connected = co_await m_connection->connect();
-    if (m_stopped)
-        co_return std::unexpected(CaptureCancelled {});
-    if (!connected)
-        co_return std::unexpected(toPlatformError(connected.error()));
-
     const auto source = co_await PulseDevices::defaultSource(m_connection);
     if (m_stopped)
         co_return std::unexpected(CaptureCancelled {});
@@ -63,5 +54,4 @@ void MicrophoneStream::stop()
     if (m_record)
         m_record->stop();
     m_record.reset();
-    m_connection.reset();
 }

@@ -14,10 +14,12 @@ class PulseRecordStream;
 
 // The microphone: a record stream on the sound server's default source, in
 // the source's own rate and channels, whose buffers go to the pipeline as the
-// microphone track, stamped with the uptime at which they arrive.
+// microphone track, stamped with the uptime at which they arrive. It records
+// through a connection made by its owner, which the computer's audio shares.
 class MicrophoneStream {
 public:
-    MicrophoneStream(AudioPipeline &pipeline, const Clock &clock);
+    MicrophoneStream(AudioPipeline &pipeline, const Clock &clock,
+                     std::shared_ptr<PulseConnection> connection);
     ~MicrophoneStream();
     MicrophoneStream(const MicrophoneStream &) = delete;
     MicrophoneStream &operator=(const MicrophoneStream &) = delete;

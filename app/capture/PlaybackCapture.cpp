@@ -189,7 +189,7 @@ private:
                                  samples.size() / sizeof(float) },
                                now);
                     deliver(now, false);
-                    pace(now);
+                    paceSooner(now);
                 },
                 [weak, playback, serial](PulseError error) {
                     if (auto self = weak.lock())
@@ -276,6 +276,10 @@ private:
     // that fires late found this thread held up, and the recordings' samples
     // may be waiting unread: it looks again after they were read, or they
     // would arrive where the mix went on with silence and be lost.
+    //
+    // Deliveries move the mix on themselves and leave the timer where it is,
+    // so it may fire before anything is due: then it is only set for when
+    // something will be.
     static void paced(pa_mainloop_api *, pa_time_event *event, const timeval *, void *data)
     {
         auto *self = static_cast<Follower *>(data);
@@ -288,18 +292,31 @@ private:
         }
         self->m_paceDeferred = false;
         const double now = self->m_clock.uptime();
-        self->deliver(now, true);
+        if (const std::optional<double> due = self->m_mix.nextDue(); !due || *due <= now)
+            self->deliver(now, true);
         self->pace(now);
     }
 
-    // While streams deliver, each delivery sets the timer anew, so it fires
-    // only when they fall quiet or a late stream's wait is over: a thread
-    // that wakes for nothing costs more than the samples it would mix.
     void pace(double now)
+    {
+        m_paceAt = nextPace(m_mix.sampleRate(), now, m_mix.nextDue());
+        pa_context_rttime_restart(m_connection->context(), m_pace, m_paceAt);
+    }
+
+    // Setting the timer wakes the loop once more, which costs more than the
+    // samples it would mix: a delivery sets it only when something is due
+    // before it fires, as the samples a late stream holds.
+    void paceSooner(double now)
     {
         if (!m_pace)
             return;
-        m_paceAt = nextPace(m_mix.sampleRate(), now, m_mix.nextDue());
+        const std::optional<double> due = m_mix.nextDue();
+        if (!due)
+            return;
+        const pa_usec_t at = nextPace(m_mix.sampleRate(), now, due);
+        if (at >= m_paceAt)
+            return;
+        m_paceAt = at;
         pa_context_rttime_restart(m_connection->context(), m_pace, m_paceAt);
     }
 

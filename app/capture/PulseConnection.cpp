@@ -213,6 +213,12 @@ QFuture<std::expected<void, PulseError>> PulseConnection::connect()
     return m_connecting->future();
 }
 
+bool PulseConnection::connected() const
+{
+    PulseLock lock(m_loop);
+    return pa_context_get_state(m_context) == PA_CONTEXT_READY;
+}
+
 void PulseConnection::contextStateChanged(pa_context *context, void *data)
 {
     auto *self = static_cast<PulseConnection *>(data);

@@ -29,6 +29,8 @@ public:
     PulseConnection &operator=(const PulseConnection &) = delete;
 
     [[nodiscard]] QFuture<std::expected<void, PulseError>> connect();
+    // Whether the connection was made and still holds.
+    bool connected() const;
 
     [[nodiscard]] QFuture<std::expected<PulseServerInfo, PulseError>> serverInfo();
     [[nodiscard]] QFuture<std::expected<PulseDeviceInfo, PulseError>> sinkInfo(const QString &name);

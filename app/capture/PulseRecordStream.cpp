@@ -134,28 +134,38 @@ void PulseRecordStream::stateChanged(pa_stream *stream, void *data)
 void PulseRecordStream::readable(pa_stream *stream, std::size_t, void *data)
 {
     auto *self = static_cast<PulseRecordStream *>(data);
-    // The server hands over small pieces, often and many at once, when
-    // another client of the device asks for a short latency; unless they are
-    // mixed, they go out a fragment at a time, as every buffer costs the
-    // pipeline a wake-up.
+    // The server mostly hands over a whole fragment in one piece: that goes
+    // out straight from the server's memory, and the pipeline's copy is the
+    // only one. Small pieces, which come often and many at once when another
+    // client of the device asks for a short latency, are gathered to a
+    // fragment unless they are mixed, as every buffer costs the pipeline a
+    // wake-up.
     while (pa_stream_readable_size(stream) > 0) {
         const void *samples = nullptr;
         std::size_t size = 0;
         if (pa_stream_peek(stream, &samples, &size) < 0 || size == 0)
             break;
         // A hole (no data for a stretch) is skipped; only samples are passed on.
-        if (samples) {
-            const auto *bytes = static_cast<const std::byte *>(samples);
-            self->m_pending.insert(self->m_pending.end(), bytes, bytes + size);
-        }
+        if (samples)
+            self->take({ static_cast<const std::byte *>(samples), size });
         pa_stream_drop(stream);
     }
-    if (self->m_pending.empty()
-        || (self->m_options.wholeFragments && self->m_pending.size() < self->m_fragmentBytes))
+}
+
+void PulseRecordStream::take(std::span<const std::byte> piece)
+{
+    const bool whole = !m_options.wholeFragments || piece.size() >= m_fragmentBytes;
+    if (m_pending.empty() && whole) {
+        if (m_samples)
+            m_samples(piece);
         return;
-    if (self->m_samples)
-        self->m_samples(self->m_pending);
-    self->m_pending.clear();
+    }
+    m_pending.insert(m_pending.end(), piece.begin(), piece.end());
+    if (m_pending.size() < m_fragmentBytes)
+        return;
+    if (m_samples)
+        m_samples(m_pending);
+    m_pending.clear();
 }
 
 std::optional<unsigned> PulseRecordStream::index() const

@@ -35,7 +35,7 @@ public:
         // monitor is `source`. The server ends the recording when that
         // stream ends or moves to another sink.
         std::optional<unsigned> playback;
-        // Samples are handed over a whole fragment at a time. Recordings that
+        // Samples are handed over at least a fragment at a time. Recordings that
         // are mixed take each piece as it comes instead: the server delivers
         // the streams of one sink together, and so they stay in step.
         bool wholeFragments = true;
@@ -64,6 +64,7 @@ public:
 private:
     static void stateChanged(pa_stream *stream, void *self);
     static void readable(pa_stream *stream, std::size_t bytes, void *self);
+    void take(std::span<const std::byte> piece);
     void finishStart(std::expected<void, PulseError> result);
 
     std::shared_ptr<PulseConnection> m_connection;

@@ -13,9 +13,10 @@
 #include <pulse/def.h>
 
 SystemAudioStream::SystemAudioStream(AudioPipeline &pipeline, const Clock &clock,
+                                     std::shared_ptr<PulseConnection> connection,
                                      AudioProcessSelection selection, bool wholeOutput)
     : m_pipeline(pipeline), m_clock(clock), m_selection(std::move(selection)),
-      m_wholeOutput(wholeOutput)
+      m_wholeOutput(wholeOutput), m_connection(std::move(connection))
 {
 }
 
@@ -27,15 +28,8 @@ SystemAudioStream::~SystemAudioStream()
 QCoro::Task<std::expected<void, AudioCaptureFailure>> SystemAudioStream::start()
 {
     QPointer self(this);
-    auto connection = PulseConnection::create(QStringLiteral("Tesrano"));
-    if (!connection)
-        co_return std::unexpected(toPlatformError(connection.error()));
-    m_connection = *connection;
-    const auto connected = co_await m_connection->connect();
-    if (!self || m_stopped)
+    if (m_stopped)
         co_return std::unexpected(CaptureCancelled {});
-    if (!connected)
-        co_return std::unexpected(toPlatformError(connected.error()));
     m_connection->watchLoss([this](PulseError error) {
         QMetaObject::invokeMethod(
             this,

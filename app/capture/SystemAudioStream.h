@@ -30,14 +30,17 @@ class PulseRecordStream;
 // of every program but this app falls back to the whole output: a record
 // stream on the monitor of the default sink, which follows the default sink
 // to a new device (a headset plugged in). A selection of single programs
-// then fails instead of recording everything. Lives on the main thread.
+// then fails instead of recording everything. It records through a
+// connection made by its owner, which the microphone may share, and is the
+// only one there to follow the server's notices. Lives on the main thread.
 class SystemAudioStream : public QObject {
     Q_OBJECT
 
 public:
     // `wholeOutput` records the default sink's monitor even where single
     // streams could be recorded.
-    SystemAudioStream(AudioPipeline &pipeline, const Clock &clock, AudioProcessSelection selection,
+    SystemAudioStream(AudioPipeline &pipeline, const Clock &clock,
+                      std::shared_ptr<PulseConnection> connection, AudioProcessSelection selection,
                       bool wholeOutput = false);
     ~SystemAudioStream() override;
 

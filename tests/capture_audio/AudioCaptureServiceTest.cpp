@@ -5,6 +5,7 @@
 #include "SignalPlayer.h"
 
 #include "capture/AudioCaptureService.h"
+#include "capture/PulseConnection.h"
 #include "capture/SourceFailureRecord.h"
 #include "capture/SystemAudioStream.h"
 
@@ -53,6 +54,18 @@ std::expected<void, AudioCaptureFailure> startCapture(AudioCaptureService &servi
 std::unique_ptr<SignalPlayer> playForAWhile()
 {
     return SignalPlayer::playSamples(speakers, sine(300, 0.1, 30, 48000), 48000);
+}
+
+std::shared_ptr<PulseConnection> connectedToServer()
+{
+    auto connection = PulseConnection::create(QStringLiteral("Tesrano"));
+    if (!connection)
+        return nullptr;
+    QFuture<std::expected<void, PulseError>> connected = (*connection)->connect();
+    connected.waitForFinished();
+    if (!connected.result())
+        return nullptr;
+    return *connection;
 }
 
 void stopCapture(AudioCaptureService &service)
@@ -158,7 +171,9 @@ TEST(WholeOutputCapture, speechIsCapturedWholeAtItsLevel)
     SystemClock clock;
     AudioPipeline pipeline;
     pipeline.start();
-    SystemAudioStream stream(pipeline, clock,
+    const auto connection = connectedToServer();
+    ASSERT_TRUE(connection);
+    SystemAudioStream stream(pipeline, clock, connection,
                              AudioProcessSelection::fromFilter(wholeDisplay(),
                                                                QCoreApplication::applicationPid(),
                                                                [](qint64) { return QString(); }),
@@ -230,7 +245,9 @@ TEST(WholeOutputCapture, followsTheDefaultSinkToANewDeviceAndReportsItsLoss)
     SystemClock clock;
     AudioPipeline pipeline;
     pipeline.start();
-    SystemAudioStream stream(pipeline, clock,
+    const auto connection = connectedToServer();
+    ASSERT_TRUE(connection);
+    SystemAudioStream stream(pipeline, clock, connection,
                              AudioProcessSelection::fromFilter(wholeDisplay(),
                                                                QCoreApplication::applicationPid(),
                                                                [](qint64) { return QString(); }),
