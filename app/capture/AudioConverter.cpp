@@ -9,6 +9,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 template<typename T> T load(const std::byte *at)
@@ -58,6 +62,15 @@ void mixDown(const std::byte *input, std::size_t frames, int channels, int bytes
         }
         output[frame] = sum * scale;
     }
+}
+
+// Full scale is 1.0; what lies beyond it is clipped and NaN is silence.
+// Rounds to the nearest integer, ties to even, in the default rounding mode.
+std::int16_t toSample(float sample)
+{
+    const float value = sample * 32768.0f;
+    return std::isnan(value) ? 0
+                             : std::int16_t(std::lrintf(std::clamp(value, -32768.0f, 32767.0f)));
 }
 
 using MixDown = void (*)(const std::byte *, std::size_t, int, int, float *);
@@ -176,11 +189,25 @@ QByteArray AudioConverter::toSigned16(std::size_t frames) const
     static_assert(std::endian::native == std::endian::little);
     QByteArray pcm(qsizetype(frames * sizeof(std::int16_t)), Qt::Uninitialized);
     auto *out = reinterpret_cast<std::int16_t *>(pcm.data());
-    for (std::size_t i = 0; i < frames; ++i) {
-        const float value = m_output[i] * 32768.0f;
-        out[i] = std::isnan(value)
-            ? 0
-            : std::int16_t(std::lrintf(std::clamp(value, -32768.0f, 32767.0f)));
-    }
+    const float *in = m_output.data();
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Eight samples at a time, as toSample() makes them: NaN is masked to
+    // zero before the clamp, and the conversion rounds in the same mode as
+    // lrintf.
+    const __m128 scale = _mm_set1_ps(32768.0f);
+    const __m128 low = _mm_set1_ps(-32768.0f);
+    const __m128 high = _mm_set1_ps(32767.0f);
+    const auto clipped = [&](const float *at) {
+        const __m128 value = _mm_mul_ps(_mm_loadu_ps(at), scale);
+        const __m128 number = _mm_and_ps(value, _mm_cmpord_ps(value, value));
+        return _mm_cvtps_epi32(_mm_min_ps(_mm_max_ps(number, low), high));
+    };
+    for (; i + 8 <= frames; i += 8)
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i),
+                         _mm_packs_epi32(clipped(in + i), clipped(in + i + 4)));
+#endif
+    for (; i < frames; ++i)
+        out[i] = toSample(in[i]);
     return pcm;
 }

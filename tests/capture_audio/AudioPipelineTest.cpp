@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <thread>
 
 using namespace SignalAnalysis;
@@ -141,6 +143,86 @@ TEST(AudioConverter, fullScaleAndBadSamplesAreClippedNotWrapped)
     EXPECT_EQ(out[2], 32767);
     EXPECT_EQ(out[3], -32768);
     EXPECT_EQ(out[4], 0);
+}
+
+std::vector<qint16> convertedAtOutputRate(const std::vector<float> &input)
+{
+    auto converter = AudioConverter::create({ SampleFormat::float32, 24000, 1 });
+    const auto pcm = converter->convert(std::as_bytes(std::span(input)));
+    if (!pcm)
+        return {};
+    const auto *samples = reinterpret_cast<const qint16 *>(pcm->constData());
+    return { samples, samples + pcm->size() / 2 };
+}
+
+// Each edge value sits at every place of a buffer whose length is no multiple
+// of any vector width, so it goes through the bulk of the loop and its end.
+TEST(AudioConverter, edgeValuesBecomeTheSameSampleWhereverTheyStand)
+{
+    constexpr float lsb = 1.0f / 32768;
+    const float inf = std::numeric_limits<float>::infinity();
+    const float denormal = std::numeric_limits<float>::denorm_min();
+    struct Case {
+        float input;
+        qint16 expected;
+    };
+    const Case cases[] = {
+        { 1.0f, 32767 },
+        { -1.0f, -32768 },
+        { std::nextafter(1.0f, 2.0f), 32767 },
+        { std::nextafter(-1.0f, -2.0f), -32768 },
+        { 32767 * lsb, 32767 },
+        { 32766.5f * lsb, 32766 },
+        { -32767.5f * lsb, -32768 },
+        { std::numeric_limits<float>::max(), 32767 },
+        { std::numeric_limits<float>::lowest(), -32768 },
+        { inf, 32767 },
+        { -inf, -32768 },
+        { std::numeric_limits<float>::quiet_NaN(), 0 },
+        { -std::numeric_limits<float>::quiet_NaN(), 0 },
+        { denormal, 0 },
+        { -denormal, 0 },
+        { std::numeric_limits<float>::min(), 0 },
+        { 0.0f, 0 },
+        { -0.0f, 0 },
+        // Halfway between two samples goes to the even one.
+        { 0.5f * lsb, 0 },
+        { 1.5f * lsb, 2 },
+        { 2.5f * lsb, 2 },
+        { -0.5f * lsb, 0 },
+        { -1.5f * lsb, -2 },
+        { -2.5f * lsb, -2 },
+        { std::nextafter(0.5f * lsb, 1.0f), 1 },
+        { 0.25f, 8192 },
+        { -0.3f, -9830 },
+    };
+    constexpr std::size_t length = 37;
+    for (const Case &each : cases) {
+        SCOPED_TRACE(testing::Message() << "input " << each.input);
+        for (std::size_t place = 0; place < length; ++place) {
+            std::vector<float> input(length, 0.0f);
+            input[place] = each.input;
+            const auto output = convertedAtOutputRate(input);
+            ASSERT_EQ(output.size(), length);
+            EXPECT_EQ(output[place], each.expected) << "at " << place;
+        }
+    }
+}
+
+// Every sample value and every point halfway between two, over full scale and
+// beyond, becomes what lrintf makes of the clipped value.
+TEST(AudioConverter, everyStepOfFullScaleRoundsAsLrintf)
+{
+    std::vector<float> input;
+    for (int step = -2 * 34000; step <= 2 * 34000; ++step)
+        input.push_back(float(step) / 65536.0f);
+    const auto output = convertedAtOutputRate(input);
+    ASSERT_EQ(output.size(), input.size());
+    for (std::size_t i = 0; i < input.size(); ++i) {
+        const auto expected
+            = qint16(std::lrintf(std::clamp(input[i] * 32768.0f, -32768.0f, 32767.0f)));
+        ASSERT_EQ(output[i], expected) << "input " << input[i];
+    }
 }
 
 TEST(AudioPipeline, acceptsBuffersOnlyWhileStarted)
