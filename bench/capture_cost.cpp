@@ -5,7 +5,7 @@
 // TESRANO_COST_SECONDS (15) over TESRANO_COST_ROUNDS (4) rounds, so both meet
 // the same load. Prints the processor time of the app and of the two `parec`
 // (percent of one core), that of the sound server during each, and the
-// ratios (goals: app ≤ 1.5 × parec, server during the app ≤ 1.2 × during
+// ratios (goals: app ≤ 1.2 × parec, server during the app ≤ 1.2 × during
 // parec), with the machine's load average.
 
 #include "capture/AudioCaptureService.h"
@@ -85,28 +85,35 @@ void wait(double seconds)
     loop.exec();
 }
 
-// Processor seconds of each of this process's threads by name, from the
-// scheduler's own count in nanoseconds.
-std::map<QByteArray, double> threadCpu()
+// What each of this process's threads took by name: processor seconds and
+// the times it was put on a processor, from the scheduler's own counts.
+struct ThreadUse {
+    double seconds = 0;
+    double runs = 0;
+};
+
+std::map<QByteArray, ThreadUse> threadUse()
 {
-    std::map<QByteArray, double> seconds;
+    std::map<QByteArray, ThreadUse> use;
     const QString tasks = QStringLiteral("/proc/self/task");
     for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile name(tasks + QLatin1Char('/') + task + QStringLiteral("/comm"));
         QFile schedule(tasks + QLatin1Char('/') + task + QStringLiteral("/schedstat"));
         if (!name.open(QIODevice::ReadOnly) || !schedule.open(QIODevice::ReadOnly))
             continue;
-        seconds[name.readAll().trimmed()]
-            += schedule.readAll().split(' ').value(0).toDouble() / 1e9;
+        const QList<QByteArray> fields = schedule.readAll().trimmed().split(' ');
+        ThreadUse &each = use[name.readAll().trimmed()];
+        each.seconds += fields.value(0).toDouble() / 1e9;
+        each.runs += fields.value(2).toDouble();
     }
-    return seconds;
+    return use;
 }
 
 // Processor seconds of the app's capture over one window: both tracks
 // through the real capture service, started and settled before the window
 // opens and stopped after it closes.
 std::optional<std::pair<double, double>> appWindow(double seconds, qint64 server,
-                                                   std::map<QByteArray, double> &threads)
+                                                   std::map<QByteArray, ThreadUse> &threads)
 {
     SystemClock clock;
     AudioCaptureService service(clock);
@@ -121,13 +128,15 @@ std::optional<std::pair<double, double>> appWindow(double seconds, qint64 server
                      });
     wait(settleSeconds);
     const double appStart = ownCpu();
-    const std::map<QByteArray, double> threadsStart = threadCpu();
+    const std::map<QByteArray, ThreadUse> threadsStart = threadUse();
     const double serverStart = cpuOf(server);
     wait(seconds);
     const double app = ownCpu() - appStart;
-    for (const auto &[name, cpu] : threadCpu()) {
+    for (const auto &[name, use] : threadUse()) {
         const auto started = threadsStart.find(name);
-        threads[name] += cpu - (started == threadsStart.end() ? 0 : started->second);
+        const ThreadUse before = started == threadsStart.end() ? ThreadUse {} : started->second;
+        threads[name].seconds += use.seconds - before.seconds;
+        threads[name].runs += use.runs - before.runs;
     }
     const double serverDuring = cpuOf(server) - serverStart;
     QCoro::waitFor(service.stop());
@@ -205,7 +214,7 @@ void captureCost(benchmark::State &state)
         double parec = 0;
         double serverDuringApp = 0;
         double serverDuringParec = 0;
-        std::map<QByteArray, double> threads;
+        std::map<QByteArray, ThreadUse> threads;
         for (int round = 0; round < rounds; ++round) {
             for (int side = 0; side < 2; ++side) {
                 if ((side == 0) == (round % 2 == 0)) {
@@ -238,9 +247,9 @@ void captureCost(benchmark::State &state)
         state.counters["server_percent_parec"] = 100 * serverDuringParec / measured;
         state.counters["server_app_over_parec"]
             = serverDuringParec > 0 ? serverDuringApp / serverDuringParec : 0;
-        for (const auto &[name, cpu] : threads)
-            std::printf("app thread %s: %.2f ms per second\n", name.constData(),
-                        1000 * cpu / measured);
+        for (const auto &[name, use] : threads)
+            std::printf("app thread %s: %.2f ms and %.1f runs per second\n", name.constData(),
+                        1000 * use.seconds / measured, use.runs / measured);
         std::printf("capture CPU ratio vs two parec: %.2f (load %s)\n", ratio,
                     qPrintable(loadAverage()));
     }

@@ -189,7 +189,7 @@ private:
                                  samples.size() / sizeof(float) },
                                now);
                     deliver(now, false);
-                    paceSooner(now);
+                    paceAfterDelivery(now);
                 },
                 [weak, playback, serial](PulseError error) {
                     if (auto self = weak.lock())
@@ -277,8 +277,8 @@ private:
     // may be waiting unread: it looks again after they were read, or they
     // would arrive where the mix went on with silence and be lost.
     //
-    // Deliveries move the mix on themselves and leave the timer where it is,
-    // so it may fire before anything is due: then it is only set for when
+    // Deliveries move the mix on themselves and seldom set the timer, so it
+    // may fire before anything is due: then it is only set for when
     // something will be.
     static void paced(pa_mainloop_api *, pa_time_event *event, const timeval *, void *data)
     {
@@ -303,21 +303,23 @@ private:
         pa_context_rttime_restart(m_connection->context(), m_pace, m_paceAt);
     }
 
-    // Setting the timer wakes the loop once more, which costs more than the
-    // samples it would mix: a delivery sets it only when something is due
-    // before it fires, as the samples a late stream holds.
-    void paceSooner(double now)
+    // A delivery sets the timer only where it must: sooner, for samples a
+    // late stream holds, or later, when it would fire before the next
+    // delivery and find nothing due. Setting it writes to the loop's wake-up
+    // pipe, which within a delivery the loop reads on its way back to poll
+    // anyway; a timer that fires for nothing costs a pass of its own.
+    void paceAfterDelivery(double now)
     {
-        if (!m_pace)
-            return;
         const std::optional<double> due = m_mix.nextDue();
-        if (!due)
+        if (!m_pace || !due)
             return;
         const pa_usec_t at = nextPace(m_mix.sampleRate(), now, due);
-        if (at >= m_paceAt)
-            return;
-        m_paceAt = at;
-        pa_context_rttime_restart(m_connection->context(), m_pace, m_paceAt);
+        const pa_usec_t nextDelivery
+            = pa_rtclock_now() + pa_usec_t(fragmentSeconds(m_mix.sampleRate()) * PA_USEC_PER_SEC);
+        if (at < m_paceAt || (m_paceAt < nextDelivery && at > m_paceAt)) {
+            m_paceAt = at;
+            pa_context_rttime_restart(m_connection->context(), m_pace, m_paceAt);
+        }
     }
 
     AudioPipeline &m_pipeline;
