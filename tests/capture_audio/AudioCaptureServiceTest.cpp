@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 using namespace SignalAnalysis;
 
@@ -135,6 +136,45 @@ TEST_F(CaptureServiceTest, microphoneComesFromTheDefaultSource)
 {
     ASSERT_TRUE(startCapture(service, { Track::microphone }));
     expectSineCaptured(service, microphone, Track::microphone);
+}
+
+namespace {
+
+// The clients on the sound server that own its record streams, one entry per
+// stream.
+std::vector<QString> recordingClients()
+{
+    QProcess pactl;
+    pactl.start(
+        QStringLiteral("pactl"),
+        { QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs") });
+    if (!pactl.waitForFinished() || pactl.exitCode() != 0)
+        return {};
+    std::vector<QString> clients;
+    for (const QString &line : QString::fromUtf8(pactl.readAllStandardOutput()).split(u'\n')) {
+        const QStringList fields = line.split(u'\t');
+        if (fields.size() > 2)
+            clients.push_back(fields[2]);
+    }
+    return clients;
+}
+
+} // namespace
+
+// Both tracks and every program's recording share one connection, and so one
+// thread of the app; a second connection would cost a thread and a loop that
+// wake for each fragment.
+TEST_F(CaptureServiceTest, bothTracksRecordThroughOneConnection)
+{
+    auto first = playForAWhile();
+    auto second = playForAWhile();
+    ASSERT_TRUE(startCapture(service, { Track::microphone, Track::system }));
+    ASSERT_TRUE(waitUntil([&] { return service.computerAudioStreamIndexes().size() == 2; }));
+    const std::vector<QString> clients = recordingClients();
+    first->end();
+    second->end();
+    ASSERT_EQ(clients.size(), 3u);
+    EXPECT_EQ(std::set(clients.begin(), clients.end()).size(), 1u);
 }
 
 // Through the whole output, which records playback from its first sample: a
