@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
-#include <QLibraryInfo>
 #include <QSettings>
 
 namespace {
@@ -35,15 +34,6 @@ bool singleColour(const QImage &image)
 
 class PreviewRunTest : public DesktopFixture {
 protected:
-    void SetUp() override
-    {
-        DesktopFixture::SetUp();
-        const QString ffmpeg = QLibraryInfo::path(QLibraryInfo::PluginsPath)
-            + QStringLiteral("/multimedia/libffmpegmediaplugin.so");
-        if (QFile::exists(ffmpeg))
-            extraEnvironment[QStringLiteral("QT_MEDIA_BACKEND")] = QStringLiteral("ffmpeg");
-    }
-
     std::map<QString, QVariant> storedSettings()
     {
         QSettings settings(path(QStringLiteral("config/Tesrano/Tesrano.conf")),
