@@ -24,7 +24,7 @@ class AppModel;
 // the model's published state; this engine loads and saves them.
 class AccountStore {
 public:
-    // What the live session keeps for the store: finished sessions that no
+    // What the saving of records keeps for the store: finished sessions that no
     // open store has taken yet, each with the account it belongs to.
     struct KeptRecords {
         // Saves what was kept for `owner` into its store, just opened.

@@ -11,18 +11,19 @@ AppModel::AppModel(AppModelEnvironment environment, bool preview, QObject *paren
       m_services(environment.services), m_taskbar(environment.taskbar), m_preview(preview),
       m_lifetime(*this),
       m_account(*this, environment.services, preview,
-                { [this](const QString &owner) { m_liveSession.savePendingRecords(owner); },
-                  [this](const QString &owner) { m_liveSession.abandonPendingRecords(owner); },
-                  [this](const QString &owner) { m_liveSession.keepPendingRecordsOf(owner); } }),
+                { [this](const QString &owner) { m_saving.savePendingRecords(owner); },
+                  [this](const QString &owner) { m_saving.abandonPendingRecords(owner); },
+                  [this](const QString &owner) { m_saving.keepPendingRecordsOf(owner); } }),
       // Every store operation of the library is also a chance for records
       // whose save failed.
       m_library(*this,
                 [this] {
-                    m_liveSession.retryPendingSaves();
+                    m_saving.retryPendingSaves();
                     return m_account.store();
                 }),
       m_audioSetup(*this, environment.settings, preview), m_assistance(*this),
-      m_liveSession(*this, environment.clock, environment.services)
+      m_saving(*this, environment.clock),
+      m_liveSession(*this, m_saving, environment.clock, environment.services)
 {
     // Initial values are stored directly: no on-change action runs and
     // nothing is written back.
@@ -93,7 +94,7 @@ void AppModel::generateNotes(SessionRecord record)
 
 void AppModel::updateRecord(SessionRecord record)
 {
-    m_liveSession.pendingRecordEdited(record);
+    m_saving.pendingRecordEdited(record);
     m_library.updateRecord(std::move(record));
 }
 
@@ -101,14 +102,14 @@ void AppModel::deleteRecord(QUuid id)
 {
     // Dropped before the library's store work, which would save it first.
     // The running record is never kept, and its deletion is refused.
-    if (!(m_current && m_current->id == id && isActive(m_phase)))
-        m_liveSession.pendingRecordDeleted(id);
+    if (!(m_saving.current() && m_saving.current()->id == id && isActive(m_phase)))
+        m_saving.pendingRecordDeleted(id);
     m_library.deleteRecord(id);
 }
 
 void AppModel::editRecord(SessionRecord record)
 {
-    m_liveSession.pendingRecordEdited(record);
+    m_saving.pendingRecordEdited(record);
     m_library.editRecord(std::move(record));
 }
 
@@ -254,25 +255,10 @@ void AppModel::snapshot()
 
 void AppModel::persistCurrent()
 {
-    m_liveSession.persistCurrent();
-}
-
-void AppModel::appendToCurrent(const TranscriptSegment &segment)
-{
-    m_liveSession.appendToCurrent(segment);
+    m_saving.saveRunning(m_elapsed, acceptsAudio(m_phase));
 }
 
 void AppModel::handleCaptureFailure(AudioSourceFailure failure)
 {
     m_liveSession.handleCaptureFailure(std::move(failure));
-}
-
-bool AppModel::mergeIntoCurrent(const TranscriptSegment &segment)
-{
-    if (!m_current)
-        return true;
-    if (!m_current->transcript.merge(segment))
-        return false;
-    emit currentChanged();
-    return true;
 }

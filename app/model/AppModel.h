@@ -10,6 +10,7 @@
 #include "LiveSpeechPort.h"
 #include "OverlayPort.h"
 #include "OverlayTurn.h"
+#include "RecordSaving.h"
 #include "SessionLibrary.h"
 #include "ShortcutAction.h"
 #include "TaskbarPresencePort.h"
@@ -143,7 +144,8 @@ public:
     // stay listed, and are saved again until a save succeeds.
     QSet<QUuid> unsavedRecords() const { return m_unsavedRecords; }
     void setUnsavedRecords(QSet<QUuid> value);
-    std::optional<SessionRecord> current() const { return m_current; }
+    // The running record, which RecordSaving owns.
+    std::optional<SessionRecord> current() const { return m_saving.current(); }
     void setCurrent(std::optional<SessionRecord> value);
     std::optional<QUuid> selectedRecord() const { return m_selectedRecord; }
     void setSelectedRecord(std::optional<QUuid> value);
@@ -274,13 +276,12 @@ public:
 
     // Live session: lifecycle, sleep pause, sources, screenshots.
     void start(bool computerAudio = false);
-    // Merges a transcript piece into `current` in place, so a long transcript
-    // is never copied whole, and notifies; false when the current record
-    // turned the piece away.
-    bool mergeIntoCurrent(const TranscriptSegment &segment);
     // The session under way, as far as it is.
     LiveSession &liveSession() { return m_liveSession; }
     const LiveSession &liveSession() const { return m_liveSession; }
+    // The running record and its saves, and the records no store took yet.
+    RecordSaving &recordSaving() { return m_saving; }
+    const RecordSaving &recordSaving() const { return m_saving; }
     void toggleListening();
     void sleepOrLock();
     void chooseSources();
@@ -365,9 +366,6 @@ protected:
     // Operations that the capture and the sign-in service reach.
     virtual void handleCaptureFailure(AudioSourceFailure failure);
     virtual void switchAccount();
-    // Keeps one final segment, already merged into `current`, in the store's
-    // journal of the running record.
-    void appendToCurrent(const TranscriptSegment &segment);
 
 private:
     template<typename T> void assign(T &field, T value, void (AppModel::*changed)())
@@ -432,7 +430,6 @@ private:
     QList<SessionRecord> m_records;
     UnreadCounts m_unreadStored;
     QSet<QUuid> m_unsavedRecords;
-    std::optional<SessionRecord> m_current;
     std::optional<QUuid> m_selectedRecord;
     QString m_search;
     QString m_prompt;
@@ -462,5 +459,6 @@ private:
     SessionLibrary m_library;
     AudioSetup m_audioSetup;
     Assistance m_assistance;
+    RecordSaving m_saving;
     LiveSession m_liveSession;
 };

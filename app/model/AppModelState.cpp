@@ -222,10 +222,7 @@ void AppModel::setUnsavedRecords(QSet<QUuid> value)
 
 void AppModel::setCurrent(std::optional<SessionRecord> value)
 {
-    // A record belongs to the account that was signed in when it began.
-    if (value && (!m_current || m_current->id != value->id))
-        m_liveSession.recordBecameCurrent();
-    assign(m_current, std::move(value), &AppModel::currentChanged);
+    m_saving.setCurrent(std::move(value));
 }
 
 void AppModel::setSelectedRecord(std::optional<QUuid> value)

@@ -68,7 +68,7 @@ QString AppModel::statusText() const
     case SessionPhase::finalizing:
         return t(QStringLiteral("Finishing session…"), QStringLiteral("جارٍ إنهاء الجلسة…"));
     case SessionPhase::completed:
-        if (m_current && m_unsavedRecords.contains(m_current->id))
+        if (m_saving.current() && m_unsavedRecords.contains(m_saving.current()->id))
             return t(QStringLiteral("Session not saved yet"), QStringLiteral("لم تُحفظ الجلسة بعد"));
         return t(QStringLiteral("Session saved"), QStringLiteral("تم حفظ الجلسة"));
     case SessionPhase::failed:
@@ -131,5 +131,6 @@ double AppModel::overlayHeight() const
 bool AppModel::showLiveTranscript() const
 {
     return m_mode == QStringLiteral("live")
-        && (isActive(m_phase) || (m_current && !m_current->transcript.segments().isEmpty()));
+        && (isActive(m_phase)
+            || (m_saving.current() && !m_saving.current()->transcript.segments().isEmpty()));
 }

@@ -39,18 +39,21 @@
 class AppModel;
 class AppServiceFactory;
 class Clock;
+class RecordSaving;
 
 // The live session: start, pause, resume and stop with the state machine, the
 // live speech connection, the one-second ticker with its autosave, the pause
 // on sleep, the sources and screenshots, the recovery of computer audio and
-// the intake of captured frames. The phase, the running record, meters and
-// frame counts are the model's published state; this engine fills them.
+// the intake of captured frames. The phase, meters and frame counts are the
+// model's published state; this engine fills them. The running record and
+// its saves belong to RecordSaving, which this engine tells when a session
+// begins, hears a final and ends.
 // Operations that tests replace on the model (pause, resume, stop and the
 // assistance operations) are reached through the model, so a replaced one
 // still sees every call.
 class LiveSession {
 public:
-    LiveSession(AppModel &model, Clock &clock, AppServiceFactory &services);
+    LiveSession(AppModel &model, RecordSaving &saving, Clock &clock, AppServiceFactory &services);
     LiveSession(const LiveSession &) = delete;
     LiveSession &operator=(const LiveSession &) = delete;
     ~LiveSession();
@@ -71,45 +74,6 @@ public:
     void sleepOrLock();
     void chooseSources();
     void snapshot();
-
-    // The running record in the store.
-    // Stores `current` with its elapsed time when a record and a store exist:
-    // whole, or, while the session listens and every write since the last
-    // whole save worked, as the details the journal of its finals lacks.
-    void persistCurrent();
-    // Keeps one final segment, already merged into `current`, in the store's
-    // journal of the running record.
-    void appendToCurrent(const TranscriptSegment &segment);
-    // A new record became current: it belongs to the account signed in now.
-    void recordBecameCurrent();
-
-    // Finished sessions that no store has taken yet: none was open, or the
-    // last save failed. They stay listed as unsaved and are saved again on
-    // the next store operation, on a timer that backs off, and at quit.
-    // Saves the records kept for `owner` into the store just opened for it;
-    // records of another account stay kept.
-    void savePendingRecords(const QString &owner);
-    // Nothing is going to save what was kept for `owner`: says so.
-    void abandonPendingRecords(const QString &owner);
-    // Drops what was kept for any account but `owner`.
-    void keepPendingRecordsOf(const QString &owner);
-    qsizetype pendingRecordCount() const { return m_pendingRecords.size(); }
-    // Tries once more to save every record kept for the open store.
-    void retryPendingSaves();
-    // The user edited a listed record: a kept one is saved with the edit.
-    void pendingRecordEdited(const SessionRecord &record);
-    // The user deleted a listed record: a kept one is never saved.
-    void pendingRecordDeleted(QUuid id);
-    // The last try before the app quits: the kept records, and the running
-    // record while a save of it failed. Ends when each save has its outcome.
-    QCoro::Task<> saveBeforeQuit();
-    // What quitting now would lose, as the user is told before the app goes;
-    // absent when nothing would be lost.
-    std::optional<QString> quitLoss() const;
-
-    // The first wait of the retry timer and the longest it backs off to.
-    static constexpr double firstRetrySeconds = 5;
-    static constexpr double longestRetrySeconds = 300;
 
     // Computer-audio recovery.
     void handleCaptureFailure(AudioSourceFailure failure);
@@ -151,36 +115,11 @@ private:
 
     [[nodiscard]] std::expected<SessionPhase, DomainError> transition(SessionEvent event,
                                                                       bool consent = false);
-    QString accountChangedNotice() const;
-    QString unsavedNotice() const;
-    QString notSavedYetNotice() const;
-    // Tells the user why a save failed, and remembers what was said.
-    void reportSaveFailure(const QString &failure);
-    // A save worked again: the texts that told of failed saves go, unless a
-    // record still fails to save.
-    void clearSaveFailure();
     QCoro::Task<> prepareListening(std::shared_ptr<bool> cancelled);
     QCoro::Task<> shutDownCapture(std::shared_ptr<Gate> previous,
                                   std::shared_ptr<LiveSpeechPort> live, std::shared_ptr<Gate> done);
     QCoro::Task<> runResume(std::uint64_t operation, std::optional<SourceFilter> filter);
     QCoro::Task<> finalize();
-    QCoro::Task<> save(SessionRecord record);
-    QCoro::Task<> appendSegment(SessionRecord record, TranscriptSegment segment);
-    QCoro::Task<> keepDetails(SessionRecord record);
-    // Applies the outcome of a save (`whole`) or an append of the record
-    // `id` to the unsaved flag, the library and the error.
-    void settleSave(QUuid id, const std::expected<void, QString> &result, bool whole);
-    // Puts the record into the library list, replacing its earlier entry.
-    void keepInLibrary(const SessionRecord &record);
-    // Keeps `record` of `owner` until a store takes it, in place of an older
-    // value; `failure` is why its save failed, when one was tried.
-    void keepPending(const QString &owner, const SessionRecord &record,
-                     std::optional<QString> failure);
-    QCoro::Task<> savePending(QUuid id, std::uint64_t version, SessionRecord record,
-                              std::shared_ptr<SessionStorePort> store);
-    QCoro::Task<> retryLater();
-    // Publishes which listed records are not saved.
-    void publishUnsaved();
     bool stillCurrent(std::uint64_t operation) const;
     // Fails the session the operation started, after closing its live
     // connection; false when it was no longer current.
@@ -216,6 +155,7 @@ private:
     void endRecovery();
 
     AppModel &m_model;
+    RecordSaving &m_saving;
     Clock &m_clock;
     AppServiceFactory &m_services;
 
@@ -254,36 +194,6 @@ private:
     AudioRecoveryBudget m_recoveryBudget;
     // The cancellation flag of the running computer-audio recovery.
     std::shared_ptr<bool> m_captureRecoveryTask;
-
-    // The account the current record belongs to, fixed when it became
-    // current.
-    QString m_sessionOwner;
-    // A save or append of the current record failed since its last full save
-    // succeeded; the user was told once.
-    bool m_unsaved = false;
-    // A finished session that no store has taken yet.
-    struct PendingRecord {
-        // The store owner it belongs to.
-        QString owner;
-        SessionRecord record;
-        // Raised with each new value of the record, so a save of an older
-        // value that ends late does not count for the newer one.
-        std::uint64_t version = 0;
-        bool saving = false;
-        // Why its last save failed; absent while no store took a try.
-        std::optional<QString> failure;
-    };
-    QList<PendingRecord> m_pendingRecords;
-    // The pending records of `owner` not being saved already, marked as being
-    // saved.
-    QList<PendingRecord> takeDuePending(const QString &owner);
-    std::uint64_t m_pendingVersion = 0;
-    // The retry timer's loop runs.
-    bool m_retrying = false;
-    // Why the last save of the running record failed.
-    QString m_runningFailure;
-    // The save failure last shown as the error.
-    QString m_shownSaveFailure;
 
     OwnerLifetime<LiveSession> m_lifetime;
 };

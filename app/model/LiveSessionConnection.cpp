@@ -1,6 +1,7 @@
 #include "LiveSession.h"
 
 #include "AppModel.h"
+#include "RecordSaving.h"
 
 #include "async/Clock.h"
 
@@ -201,7 +202,7 @@ void LiveSession::receiveGateway(const SpeechEvent &event)
     const QString type = event.type;
     if (type == QStringLiteral("transcript") && event.segment) {
         const TranscriptSegment &segment = *event.segment;
-        if (!m_model.mergeIntoCurrent(segment))
+        if (!m_saving.merge(segment))
             return;
         if (!segment.displayText().trimmed().isEmpty()) {
             if (!m_model.recoveringComputerAudio())
@@ -211,7 +212,7 @@ void LiveSession::receiveGateway(const SpeechEvent &event)
                 m_model.cancelAutomaticHelp();
         }
         if (segment.final)
-            appendToCurrent(segment);
+            m_saving.appendFinal(segment, m_model.elapsed());
         return;
     }
     if (type == QStringLiteral("error") || type == QStringLiteral("gap")) {

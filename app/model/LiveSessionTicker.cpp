@@ -65,6 +65,6 @@ void LiveSession::tick()
     const qint64 mark = static_cast<qint64>(std::trunc(m_model.elapsed())) / autosaveSeconds;
     if (mark > m_autosavedMark) {
         m_autosavedMark = mark;
-        persistCurrent();
+        m_model.persistCurrent();
     }
 }

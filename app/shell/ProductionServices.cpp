@@ -12,8 +12,6 @@
 #include "overlay/SystemShortcuts.h"
 #include "store/SessionRepository.h"
 
-#include "SessionRecord.h"
-
 ProductionServices::ProductionServices(Clock &clock, Keychain keychain, QSettings &settings)
     : ProductionServices(clock, std::move(keychain), settings, Replacements {})
 {
@@ -90,14 +88,4 @@ QCoro::Task<std::expected<OpenedStore, QString>> ProductionServices::openStore(Q
     auto store = std::make_shared<SessionStoreAdapter>(std::move(*opened));
     m_store = store;
     co_return OpenedStore(std::make_unique<SharedStore>(std::move(store)));
-}
-
-QCoro::Task<bool> ProductionServices::saveRecord(SessionRecord record)
-{
-    const std::shared_ptr<SessionStorePort> store = m_store.lock();
-    if (!store)
-        co_return false;
-    auto saving = store->save(std::move(record));
-    const auto saved = co_await std::move(saving);
-    co_return saved.has_value();
 }

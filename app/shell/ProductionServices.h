@@ -15,7 +15,6 @@ class BrowserSignIn;
 class Clock;
 class QSettings;
 class SessionStoreAdapter;
-struct SessionRecord;
 
 // The real services behind the model's ports: PulseAudio capture, the X11
 // screen sources, the backend client with the browser sign-in and the live
@@ -59,10 +58,6 @@ public:
     // The store the model holds now; null before it opened one.
     std::shared_ptr<SessionStoreAdapter> store() const { return m_store.lock(); }
     BrowserSignIn *signIn() const { return m_signIn.get(); }
-
-    // Saves through the store the model holds now; false when it holds none
-    // or the save failed.
-    QCoro::Task<bool> saveRecord(SessionRecord record);
 
 private:
     Clock &m_clock;

@@ -246,7 +246,8 @@ void Shell::watchSystem()
             },
             [self] { return saveInterrupted(self); },
             [self] {
-                return self && self->m_model && self->m_model->liveSession().quitLoss().has_value();
+                return self && self->m_model
+                    && self->m_model->recordSaving().quitLoss().has_value();
             },
             [self] { return saveUnsaved(self); } });
 }

@@ -138,12 +138,8 @@ QCoro::Task<> Shell::saveInterrupted(QPointer<Shell> self)
 {
     if (!self || !self->m_model)
         co_return;
-    std::optional<SessionRecord> record = self->m_model->current();
-    if (!record || record->isExample)
-        co_return;
-    record->interrupted = true;
-    ProductionServices &services = self->m_services;
-    auto saving = services.saveRecord(std::move(*record));
+    // A failed save is counted as a loss, which the quit tells.
+    auto saving = self->m_model->recordSaving().saveInterrupted();
     co_await std::move(saving);
 }
 
@@ -151,7 +147,7 @@ QCoro::Task<> Shell::saveUnsaved(QPointer<Shell> self)
 {
     if (!self || !self->m_model)
         co_return;
-    auto saving = self->m_model->liveSession().saveBeforeQuit();
+    auto saving = self->m_model->recordSaving().saveBeforeQuit();
     co_await std::move(saving);
 }
 
@@ -159,7 +155,7 @@ void Shell::tellQuitLoss()
 {
     if (!m_model)
         return;
-    const std::optional<QString> loss = m_model->liveSession().quitLoss();
+    const std::optional<QString> loss = m_model->recordSaving().quitLoss();
     if (!loss)
         return;
     if (!m_quitFromOutside) {

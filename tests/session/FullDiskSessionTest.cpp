@@ -1,71 +1,13 @@
 // A session over the real store on a disk that fills up mid-session.
 
-#include "SessionFixture.h"
+#include "SmallDiskStoreTest.h"
 
 #include "EventLoopWaits.h"
-#include "SmallDisk.h"
-
-#include "model/adapters/SessionStoreAdapter.h"
-#include "store/SessionRepository.h"
-
-#include <QTemporaryDir>
-
-#include <optional>
 
 namespace {
 
-class FullDiskSessionTest : public testing::Test {
+class FullDiskSessionTest : public SmallDiskStoreTest {
 protected:
-    void SetUp() override
-    {
-        disk.emplace(root.path());
-        if (!disk->mounted()) {
-            GTEST_SKIP() << "a small tmpfs could not be mounted here (" << disk->failure()
-                         << "); the full-disk case needs one";
-        }
-    }
-
-    void TearDown() override
-    {
-        if (!disk->mounted())
-            return;
-        // Takes the test's content key out of the keyring with the folder.
-        const auto dropping = [](FullDiskSessionTest *self) -> QCoro::Task<bool> {
-            auto opening = self->openReal(QStringLiteral("local-device"));
-            auto opened = co_await std::move(opening);
-            if (!opened)
-                co_return false;
-            auto deleting = opened->store->deleteAll();
-            co_return (co_await std::move(deleting)).has_value();
-        };
-        EXPECT_TRUE(QCoro::waitFor(dropping(this)));
-        disk->unmount();
-    }
-
-    QCoro::Task<std::expected<OpenedStore, QString>> openReal(QString owner)
-    {
-        auto opening = SessionRepository::open(owner, keychain, root.path());
-        auto opened = co_await std::move(opening);
-        if (!opened)
-            co_return std::unexpected(opened.error().description);
-        co_return OpenedStore(std::make_unique<SessionStoreAdapter>(std::move(*opened)));
-    }
-
-    // The records a store opened anew finds.
-    QList<SessionRecord> stored()
-    {
-        const auto listing = [](FullDiskSessionTest *self) -> QCoro::Task<QList<SessionRecord>> {
-            auto opening = self->openReal(QStringLiteral("local-device"));
-            auto opened = co_await std::move(opening);
-            if (!opened)
-                co_return {};
-            auto listing = opened->store->list(QDateTime::currentDateTimeUtc(), 30);
-            const auto listed = co_await std::move(listing);
-            co_return listed ? listed->records : QList<SessionRecord>();
-        };
-        return QCoro::waitFor(listing(this));
-    }
-
     // Says one final and waits until the store had it.
     static void say(SessionFixture &fixture, SessionModel &model, const QString &text)
     {
@@ -83,11 +25,6 @@ protected:
             return model.phase() == SessionPhase::completed;
         }));
     }
-
-    QTemporaryDir root;
-    Keychain keychain { QStringLiteral("com.tesrano.tests.session.")
-                        + QUuid::createUuid().toString(QUuid::WithoutBraces) };
-    std::optional<SmallDisk> disk;
 };
 
 TEST_F(FullDiskSessionTest,
@@ -117,7 +54,7 @@ TEST_F(FullDiskSessionTest,
     EXPECT_EQ(model->records()[0].transcript.finals().size(), 6);
 
     disk->free();
-    fixture.clock.advance(LiveSession::firstRetrySeconds);
+    fixture.clock.advance(RecordSaving::firstRetrySeconds);
     ASSERT_TRUE(settle([&] { return model->unsavedRecords().isEmpty(); }));
     EXPECT_EQ(model->statusText(), QStringLiteral("Session saved"));
     const QList<SessionRecord> saved = stored();
@@ -134,8 +71,8 @@ TEST_F(FullDiskSessionTest,
     disk->fill();
     stop(fixture, *model);
     ASSERT_EQ(model->unsavedRecords().size(), 1);
-    QCoro::waitFor(model->liveSession().saveBeforeQuit());
-    const std::optional<QString> loss = model->liveSession().quitLoss();
+    QCoro::waitFor(model->recordSaving().saveBeforeQuit());
+    const std::optional<QString> loss = model->recordSaving().quitLoss();
     ASSERT_TRUE(loss.has_value());
     EXPECT_TRUE(loss->startsWith(QStringLiteral(
         "A session could not be saved and will be lost when Tesrano quits. The disk is full")))

@@ -371,7 +371,7 @@ TEST(SessionStop, RecordKeptForOneAccountIsNotSavedIntoAnothersStore)
     // The other account's library lists only its own records; this one stays
     // kept for the account it belongs to.
     EXPECT_TRUE(model->records().isEmpty());
-    EXPECT_EQ(model->liveSession().pendingRecordCount(), 1);
+    EXPECT_EQ(model->recordSaving().pendingRecordCount(), 1);
 }
 
 // A store that failed to open at launch is tried again when a session
@@ -421,7 +421,7 @@ TEST_P(StoreRetryTest, SavesTheRecordOrSaysItWasNotSaved)
                        });
     EXPECT_EQ(saved, row.saved);
     // What was not saved is still kept for its account, never dropped.
-    EXPECT_EQ(model->liveSession().pendingRecordCount(), row.saved ? 0 : 1);
+    EXPECT_EQ(model->recordSaving().pendingRecordCount(), row.saved ? 0 : 1);
 }
 
 const QString savedNotice
@@ -465,7 +465,7 @@ TEST(SessionStop, RecordSavedOnceTheStoreOpensAgainTakesBackTheNoticeThatItWasNo
     fixture.services.storeFailure.reset();
     model->account().reopenStore();
     SessionFixture::settle();
-    ASSERT_EQ(model->liveSession().pendingRecordCount(), 0);
+    ASSERT_EQ(model->recordSaving().pendingRecordCount(), 0);
     EXPECT_FALSE(model->notice());
 }
 
@@ -719,7 +719,7 @@ TEST(SessionStop, RecordOfASessionStoppingAcrossAnAccountChangeGoesToNoOtherAcco
         const QString nextOwner = next.value_or(QStringLiteral("local-device"));
         ASSERT_EQ(fixture.services.store->owner, nextOwner);
         EXPECT_TRUE(fixture.services.store->saved.empty()) << nextOwner.toStdString();
-        EXPECT_EQ(model->liveSession().pendingRecordCount(), 0);
+        EXPECT_EQ(model->recordSaving().pendingRecordCount(), 0);
         EXPECT_EQ(model->notice(),
                   QStringLiteral("The account changed before the transcript was saved, so it "
                                  "was not saved."));

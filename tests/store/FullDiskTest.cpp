@@ -12,14 +12,7 @@ const QDateTime now = utc(2026, 6, 1, 12, 0, 0);
 
 class FullDiskTest : public StoreTest {
 protected:
-    void SetUp() override
-    {
-        disk.emplace(root.path());
-        if (!disk->mounted()) {
-            GTEST_SKIP() << "a small tmpfs could not be mounted here (" << disk->failure()
-                         << "); the full-disk case needs one";
-        }
-    }
+    void SetUp() override { mountOrSkip(disk, root.path()); }
 
     void TearDown() override
     {

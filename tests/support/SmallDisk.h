@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <sys/mount.h>
 
@@ -59,3 +60,13 @@ private:
     bool m_mounted = false;
     std::string m_failure;
 };
+
+// Mounts a small disk over `folder` into `disk`, or marks the running test
+// skipped when this machine does not let it mount one.
+inline void mountOrSkip(std::optional<SmallDisk> &disk, const QString &folder)
+{
+    disk.emplace(folder);
+    if (!disk->mounted())
+        GTEST_SKIP() << "a small tmpfs could not be mounted here (" << disk->failure()
+                     << "); the full-disk case needs one";
+}
