@@ -27,6 +27,8 @@
 #include "AppAnswerStream.h"
 #include "PanelAnswerStream.h"
 
+#include "kit/InterfaceFonts.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QStandardPaths>
@@ -61,6 +63,10 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("TesranoBench"));
     QApplication::setApplicationName(QStringLiteral("AnswerStream"));
+    // The app's own style and fonts: a line shaped from the app's list of
+    // faces costs what it costs the app.
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    useInterfaceFonts();
     const QStringList deltas = answerDeltas();
     std::printf("an answer of %lld characters in %lld deltas; load average %s\n",
                 static_cast<long long>(deltas.join(QString()).size()),
@@ -70,10 +76,10 @@ int main(int argc, char **argv)
     const DeltaCost panel = streamIntoPanel(
         deltas, qEnvironmentVariableIsSet("TESRANO_ANSWER_STREAM_ROUNDS") ? rounds : 4);
     std::printf("\npanel (main thread CPU from delta to flushed paint, median): %.3f ms a delta "
-                "near the start, %.3f ms near the end; end/start %.2f; %d of %d deltas "
-                "repainted\n",
-                panel.startMs, panel.endMs, panel.endMs / panel.startMs, panel.repainted,
-                panel.measured);
+                "near the start, %.3f ms near the end; end/start %.2f; means %.3f and %.3f ms, "
+                "%.3f ms over the whole answer; %d of %d deltas repainted\n",
+                panel.startMs, panel.endMs, panel.endMs / panel.startMs, panel.startMeanMs,
+                panel.endMeanMs, panel.allMs, panel.repainted, panel.measured);
 
     bool appMet = true;
     const QString app

@@ -6,8 +6,12 @@
 // How far into an answer a delta is, and what a delta costs there, in
 // milliseconds of the main thread's CPU.
 struct DeltaCost {
+    // Medians where each delta is timed alone, means where only a stretch
+    // of deltas is.
     double startMs = 0;
     double endMs = 0;
+    double startMeanMs = 0;
+    double endMeanMs = 0;
     // Over every delta of the answer.
     double allMs = 0;
     int repainted = 0;

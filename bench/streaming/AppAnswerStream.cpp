@@ -193,6 +193,8 @@ std::optional<DeltaCost> AppStream::run(const QString &program)
     cost.startMs = perDelta(readings, startFrom, startFrom + stretch);
     cost.endMs = perDelta(readings, total - endBefore - stretch, total - endBefore);
     cost.allMs = perDelta(readings, 1, total);
+    cost.startMeanMs = cost.startMs;
+    cost.endMeanMs = cost.endMs;
     return cost;
 }
 

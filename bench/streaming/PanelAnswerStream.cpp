@@ -77,6 +77,14 @@ struct Panel {
     RepaintCounter repaints;
 };
 
+double mean(const std::vector<double> &values)
+{
+    double sum = 0;
+    for (const double value : values)
+        sum += value;
+    return values.empty() ? 0 : sum / double(values.size());
+}
+
 double median(std::vector<double> values)
 {
     if (values.empty())
@@ -117,6 +125,8 @@ DeltaCost streamIntoPanel(const QStringList &deltas, int rounds)
     }
     cost.startMs = median(start);
     cost.endMs = median(end);
+    cost.startMeanMs = mean(start);
+    cost.endMeanMs = mean(end);
     cost.allMs = all / cost.measured;
     return cost;
 }
