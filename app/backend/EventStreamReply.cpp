@@ -174,7 +174,13 @@ QCoro::Task<> EventStreamReply::watchDeadline(Clock &clock, std::shared_ptr<Wait
             waits->changed.pulse();
             break;
         }
+        const double until = waits->due;
         co_await clock.sleep(left);
+        // A sleep never ends before its time unless the clock ended it, as
+        // the app quits: the watch ends too. Slept for again, it would be
+        // ended again at once, over and over until the deadline.
+        if (clock.continuousTime() < until)
+            break;
     }
     waits->watching = false;
 }

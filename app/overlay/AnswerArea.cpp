@@ -78,6 +78,9 @@ AnswerArea::AnswerArea(QWidget *parent)
     m_scroll->setWidget(column);
     // The glass shows through: the scroll area fills its widget by default.
     column->setAutoFillBackground(false);
+    // The column draws nothing of its own: as an answer grows below the
+    // view, its rows repaint what moved, not the whole column.
+    column->setAttribute(Qt::WA_StaticContents);
     m_scroll->viewport()->setAutoFillBackground(false);
     layout->addWidget(m_scroll, 1);
 

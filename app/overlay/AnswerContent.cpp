@@ -85,12 +85,18 @@ AnswerContent::AnswerContent(QWidget *parent)
     : QWidget(parent), m_settled(new QWidget(this)), m_settledColumn(new QVBoxLayout(m_settled))
 {
     setObjectName(QStringLiteral("overlay.answer.content"));
+    // Draws nothing of its own: a growing last row repaints itself, not
+    // the rows above it.
+    setAttribute(Qt::WA_StaticContents);
     // No alignment: an aligned layout takes its height from the rows' size
     // hints at their old width and squeezes a row that wraps to more lines
     // at the width it is then given. The turn keeps the content at its top.
     m_settledColumn->setContentsMargins(0, 0, 0, 0);
     m_settledColumn->setSpacing(rowSpacing);
     m_settled->setObjectName(QStringLiteral("overlay.answer.settled"));
+    // Draws nothing of its own either: a row settling at its end repaints
+    // itself, not the rows above.
+    m_settled->setAttribute(Qt::WA_StaticContents);
     m_settled->hide();
 }
 
@@ -108,6 +114,9 @@ void AnswerContent::setText(const QString &text)
     // each settles.
     if (!m_rows.empty() && m_rows.back().widget->parentWidget() == m_settled)
         unsettle(m_rows.back().widget);
+    // New rows show once placed: shown first, they would flash at the top
+    // of the answer, and repaint it, for the time of one layout.
+    std::vector<QWidget *> newRows;
     bool newRow = false;
     // The blocks the parse kept are those the rows show.
     for (qsizetype i = std::min(m_parse.kept(), qsizetype(m_rows.size())); i < blocks.size(); ++i) {
@@ -118,7 +127,7 @@ void AnswerContent::setText(const QString &text)
                 settle(m_rows.back().widget);
             m_rows.push_back(makeRow(block));
             m_rows.back().widget->setParent(this);
-            m_rows.back().widget->show();
+            newRows.push_back(m_rows.back().widget);
             newRow = true;
         } else if (m_rows[index].block == block) {
             continue;
@@ -128,7 +137,7 @@ void AnswerContent::setText(const QString &text)
                 delete m_settledColumn->replaceWidget(m_rows[index].widget, replacement.widget);
             } else {
                 replacement.widget->setParent(this);
-                replacement.widget->show();
+                newRows.push_back(replacement.widget);
             }
             newRow = true;
             delete m_rows[index].widget;
@@ -139,6 +148,8 @@ void AnswerContent::setText(const QString &text)
     // Placed before it shows, so that its column is laid out in its height.
     place();
     m_settled->setVisible(m_rows.size() > 1);
+    for (QWidget *row : newRows)
+        row->show();
     updateGeometry();
     // A new block takes its place in the turn and the answer column at once,
     // as a widget shown in a layout does, not one posted layout at a time.
@@ -182,8 +193,11 @@ int AnswerContent::heightForWidth(int width) const
 
 QSize AnswerContent::sizeHint() const
 {
+    // The width it has once it has one: a layout asks for the height at the
+    // hint's width too, and at any other width the last row lays its text
+    // out again on every delta, and repaints.
     const QSize last = m_rows.empty() ? QSize() : m_rows.back().widget->sizeHint();
-    return { last.width(), heightForWidth(width()) };
+    return { width() > 0 ? width() : last.width(), heightForWidth(width()) };
 }
 
 QSize AnswerContent::minimumSizeHint() const

@@ -12,6 +12,9 @@ AnswerTurn::AnswerTurn(QWidget *parent)
       m_placeholder(new ThemedLabel(ThemedLabel::Role::secondary)), m_content(new AnswerContent)
 {
     setObjectName(QStringLiteral("overlay.answer.turn"));
+    // Draws nothing of its own: a growing answer repaints the rows that
+    // changed, not the whole turn.
+    setAttribute(Qt::WA_StaticContents);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(18);

@@ -18,6 +18,8 @@ constexpr int endPadding = 10;
 constexpr int lineGap = 3;
 constexpr double cornerRadius = 12;
 constexpr double fillOpacity = 0.08;
+// Layouts ask for their hint's width and the one they give.
+constexpr std::size_t rememberedWidths = 4;
 
 // The rounded fill behind the question's text.
 class BubbleFrame : public QWidget {
@@ -68,6 +70,7 @@ void QuestionBubble::showQuestion(const QString &question, const QString &prefix
             QStringLiteral("<div style=\"-qt-line-height-type:line-distance; line-height:%1px\">")
                 .arg(lineGap)
             + question.toHtmlEscaped() + QStringLiteral("</div>"));
+        m_heights.clear();
         updateGeometry();
         placeBubble();
     }
@@ -84,8 +87,14 @@ int QuestionBubble::bubbleWidth(int rowWidth) const
 
 int QuestionBubble::heightForWidth(int width) const
 {
+    if (const auto known = m_heights.find(width); known != m_heights.end())
+        return known->second;
     const int textWidth = std::max(1, bubbleWidth(width) - 2 * sidePadding);
-    return m_text->heightForWidth(textWidth) + 2 * endPadding;
+    const int height = m_text->heightForWidth(textWidth) + 2 * endPadding;
+    if (m_heights.size() >= rememberedWidths)
+        m_heights.clear();
+    m_heights.emplace(width, height);
+    return height;
 }
 
 QSize QuestionBubble::sizeHint() const
@@ -108,6 +117,8 @@ void QuestionBubble::resizeEvent(QResizeEvent *event)
 
 void QuestionBubble::changeEvent(QEvent *event)
 {
+    if (event->type() == QEvent::FontChange)
+        m_heights.clear();
     if (event->type() == QEvent::LayoutDirectionChange || event->type() == QEvent::FontChange)
         placeBubble();
     QWidget::changeEvent(event);

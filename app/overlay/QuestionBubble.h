@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <map>
+
 class ThemedLabel;
 
 // A question of the answer area, at the trailing edge on a faint rounded
@@ -38,4 +40,8 @@ private:
     QWidget *m_bubble;
     ThemedLabel *m_text;
     QString m_question;
+    // Height by width. A label lays its text out again for every height it
+    // is asked, and repaints itself after: the turn's layout asks on every
+    // delta of the answer under the question.
+    mutable std::map<int, int> m_heights;
 };

@@ -4,8 +4,10 @@
 
 #include "CaseName.h"
 #include "LiveTestFixture.h"
+#include "async/SystemClock.h"
 #include "backend/GatewayAssistant.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QPointer>
 #include <QTcpServer>
@@ -227,6 +229,30 @@ TEST_F(AnswerStreamBounds, eachWholeLineRestartsTheTimeout)
     ASSERT_TRUE(call.finish(2000));
     EXPECT_TRUE(call.result().has_value()) << call.result().error().description().toStdString();
     EXPECT_EQ(received, (QStringList { "0", "1", "2", "3", "4" }));
+}
+
+// The app's clock ends every wait when the app quits, also the watch of a
+// stream's deadline while the stream still waits for its next line: the
+// quit goes on at once.
+TEST_F(AnswerStreamBounds, aQuitDuringAStreamEndsItsDeadlineAtOnce)
+{
+    TricklingServer server(head(200), QByteArray());
+    ASSERT_TRUE(server.listen());
+    useServer(server);
+    SystemClock appClock;
+    QStringList received;
+    const auto call = Running(
+        GatewayAssistant::stream(auth.get(), appClock, requestID, {},
+                                 [&received](const QString &text) { received.append(text); }));
+    ASSERT_TRUE(settle([&] { return server.answered(); }));
+    server.send(deltaLine(QStringLiteral("first")));
+    ASSERT_TRUE(settle([&] { return received.size() == 1; }));
+    QElapsedTimer quit;
+    quit.start();
+    appClock.endWaits();
+    EXPECT_LT(quit.elapsed(), 1000) << "the deadline's watch held the quit";
+    server.close();
+    EXPECT_TRUE(call.finish(2000));
 }
 
 } // namespace

@@ -7,12 +7,15 @@
 
 #include "kit/Theme.h"
 #include "overlay/AnswerArea.h"
+#include "overlay/AnswerContent.h"
+#include "overlay/AnswerTurn.h"
 #include "overlay/AssistantOverlay.h"
 #include "overlay/AssistantPanel.h"
 #include "overlay/LevelBar.h"
 #include "overlay/LiveTranscriptBand.h"
 #include "overlay/OverlayController.h"
 #include "overlay/OverlayView.h"
+#include "overlay/QuestionBubble.h"
 
 #include <gtest/gtest.h>
 
@@ -398,6 +401,52 @@ TEST_F(PanelRepaintTest, AnAnswerDeltaRepaintsTheAnswerAloneWithoutANewPalette)
     EXPECT_TRUE(paintedOutside(view().answerArea()).empty())
         << "a delta repainted " << names(paintedOutside(view().answerArea()));
     EXPECT_TRUE(events.repaletted.empty()) << events.repaletted.size() << " palette changes";
+}
+
+// Each delta of a streaming answer is one repaint of the panel: the growing
+// last row draws once, and neither the question above nor the rows that
+// settled draw again.
+TEST_F(PanelRepaintTest, AnAnswerDeltaRepaintsItsLastRowOnceAndNothingAboveIt)
+{
+    model->setAnswer(QStringLiteral("Measure first.\n\n- Reads go to replicas\n\nSplit reads from "
+                                    "writes, "));
+    settle();
+    const AnswerContent *content = view().answerArea()->currentTurn()->content();
+    ASSERT_EQ(content->rowCount(), 3);
+    QWidget *last = content->rowText(2);
+    events.clear();
+    model->appendAnswer(QStringLiteral("then"));
+    settle();
+    EXPECT_EQ(events.painted.count(last), 1u) << "the growing row";
+    const QuestionBubble *question = view().answerArea()->currentTurn()->bubble();
+    for (QWidget *painted : events.painted) {
+        EXPECT_FALSE(question == painted || question->isAncestorOf(painted))
+            << "the question repainted: " << nameOf(painted).toStdString();
+        EXPECT_FALSE(content->settledRows()->isAncestorOf(painted))
+            << "a settled row repainted: " << nameOf(painted).toStdString();
+    }
+}
+
+// An answer longer than the view grows below it: a new block there, and the
+// rows that move aside for it, draw nothing in the view.
+TEST_F(PanelRepaintTest, AnAnswerGrowingBelowTheViewRepaintsNothingOfTheAnswerInView)
+{
+    QString answer;
+    for (int i = 0; i < 30; ++i)
+        answer += QStringLiteral("Paragraph %1 of a long answer that wraps onto a second line in "
+                                 "the panel.\n\n")
+                      .arg(i);
+    model->setAnswer(answer);
+    settle();
+    const AnswerContent *content = view().answerArea()->currentTurn()->content();
+    ASSERT_FALSE(view().answerArea()->atBottom()) << "the end of the answer is in view";
+    events.clear();
+    model->appendAnswer(QStringLiteral("- A new point"));
+    settle();
+    ASSERT_EQ(content->rowCount(), 31);
+    for (QWidget *painted : events.painted)
+        EXPECT_FALSE(painted == content || content->isAncestorOf(painted))
+            << "repainted in the answer: " << nameOf(painted).toStdString();
 }
 
 TEST_F(PanelRepaintTest, AChangeOfSchemeGivesEveryBandTheNewPalette)

@@ -325,6 +325,7 @@ void FakeBackend::writeChunks(QPointer<QTcpSocket> socket, std::shared_ptr<FakeR
     }
     socket->write(reply->chunks.at(next));
     socket->flush();
+    ++m_writtenChunks;
     QTimer::singleShot(static_cast<int>(reply->chunkGap * 1000), this,
                        [this, socket, reply, next] { writeChunks(socket, reply, next + 1); });
 }

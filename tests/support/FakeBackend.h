@@ -74,6 +74,9 @@ public:
     void setAnswerText(QString text) { m_answerText = std::move(text); }
     // Seconds between the events of the default answer streams.
     void setStreamGap(double seconds) { m_streamGap = seconds; }
+    // The chunks of streamed replies written so far, over all streams: how
+    // far a stream has come.
+    qint64 writtenChunks() const { return m_writtenChunks; }
 
     // Issues credentials as a completed sign-in would (JSON of DeviceCredentials).
     QJsonObject issueCredentials();
@@ -151,6 +154,7 @@ private:
     Account m_account;
     FakeLiveBehaviour m_liveBehaviour;
     double m_streamGap = 0.01;
+    qint64 m_writtenChunks = 0;
     QString m_answerText;
     // SHA-256 of each token in force, in hex.
     QSet<QString> m_accessTokens;

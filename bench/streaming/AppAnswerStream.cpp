@@ -1,0 +1,206 @@
+#include "AppAnswerStream.h"
+
+#include "DesktopProcess.h"
+#include "FakeBackend.h"
+#include "StatusItemClient.h"
+#include "StatusNotifierHost.h"
+#include "support/AppHome.h"
+#include "support/EventLoopWait.h"
+
+#include "backend/AuthService.h"
+#include "backend/DeviceCredentials.h"
+#include "store/Keychain.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+// Seconds between two deltas: a brisk model's pace.
+constexpr double deltaGap = 0.02;
+
+// The CPU time of a process's main thread so far, in milliseconds: the
+// scheduler's own count, finer than the ticks of /proc/<pid>/stat.
+double mainThreadCpuMs(qint64 process)
+{
+    QFile file(QStringLiteral("/proc/%1/task/%1/schedstat").arg(process));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    return file.readAll().split(' ').value(0).toDouble() / 1e6;
+}
+
+QString run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(10000);
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+void stop(QProcess &process)
+{
+    process.terminate();
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished();
+    }
+}
+
+// Stops a program this benchmark started when it goes out of scope.
+class Started {
+public:
+    explicit Started(QProcess &process) : m_process(process) { }
+    ~Started() { stop(m_process); }
+    Started(const Started &) = delete;
+    Started &operator=(const Started &) = delete;
+
+private:
+    QProcess &m_process;
+};
+
+struct Reading {
+    qint64 chunks;
+    double cpuMs;
+};
+
+// The CPU a delta cost between the readings where the stream had written
+// `from` and `to` chunks.
+double perDelta(const std::vector<Reading> &readings, qint64 from, qint64 to)
+{
+    const auto at = [&](qint64 chunks) {
+        for (const Reading &reading : readings)
+            if (reading.chunks >= chunks)
+                return reading;
+        return readings.back();
+    };
+    const Reading first = at(from);
+    const Reading last = at(to);
+    return last.chunks > first.chunks
+        ? (last.cpuMs - first.cpuMs) / double(last.chunks - first.chunks)
+        : 0;
+}
+
+class AppStream {
+public:
+    explicit AppStream(const QStringList &deltas) : m_deltas(deltas) { }
+    ~AppStream()
+    {
+        (void)QCoro::waitFor(
+            Keychain(m_keychainService).remove(QStringLiteral("device-credential")));
+    }
+
+    std::optional<DeltaCost> run(const QString &program);
+
+private:
+    bool signIn()
+    {
+        QSettings().setValue(QStringLiteral("gateway.base"), m_backend.origin());
+        AuthService auth(Keychain(m_keychainService), false, {});
+        const auto credentials = DeviceCredentials::fromJson(m_backend.issueCredentials());
+        return credentials && QCoro::waitFor(auth.save(*credentials));
+    }
+    bool click(const QString &label)
+    {
+        bool clicked = false;
+        waitFor(10, [&] { return (clicked = StatusItemClient(m_item).click(label)); });
+        return clicked;
+    }
+    bool asked() const { return m_backend.count("POST", QStringLiteral("/v1/assist")) > 0; }
+    // Focuses the panel's composer with its shortcut, types the question
+    // and sends it, until the backend is asked.
+    bool ask();
+
+    QStringList m_deltas;
+    QTemporaryDir m_home;
+    FakeBackend m_backend;
+    QObject m_hostOwner;
+    StatusNotifierHost *m_host = new StatusNotifierHost(&m_hostOwner);
+    QString m_keychainService
+        = QStringLiteral("com.tesrano.bench.") + QUuid::createUuid().toString(QUuid::Id128);
+    QString m_item;
+};
+
+bool AppStream::ask()
+{
+    for (int attempt = 0; attempt < 5 && !asked(); ++attempt) {
+        ::run(QStringLiteral("xdotool"),
+              { QStringLiteral("key"), QStringLiteral("ctrl+alt+space") });
+        waitFor(1);
+        ::run(QStringLiteral("xdotool"),
+              { QStringLiteral("type"), QStringLiteral("Tell me about a hard deadline.") });
+        ::run(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("Return") });
+        waitFor(5, [&] { return asked(); });
+    }
+    return asked();
+}
+
+std::optional<DeltaCost> AppStream::run(const QString &program)
+{
+    m_backend.setAnswerText(m_deltas.join(QString()));
+    m_backend.setStreamGap(deltaGap);
+    if (!m_backend.listen() || !m_host->start() || !signIn()) {
+        std::printf("no loopback port, no session bus or no sign-in\n");
+        return std::nullopt;
+    }
+    QProcess windowManager;
+    if (const auto started = startTestWindowManager(windowManager); !started) {
+        std::printf("no window manager: %s\n", qPrintable(started.error()));
+        return std::nullopt;
+    }
+    const Started managerStarted(windowManager);
+    QProcess app;
+    app.setProcessEnvironment(appEnvironment(m_home, m_keychainService, m_backend.origin(), true));
+    app.start(program, {});
+    endWithTest(app);
+    const Started appStarted(app);
+    waitFor(20, [&] { return !m_host->items().isEmpty(); });
+    if (m_host->items().isEmpty()) {
+        std::printf("the app shows no status item\n");
+        return std::nullopt;
+    }
+    m_item = m_host->items().value(0);
+    if (!click(QStringLiteral("Show Assistant")))
+        return std::nullopt;
+    waitFor(3);
+    const qint64 chunksBefore = m_backend.writtenChunks();
+    if (!ask())
+        return std::nullopt;
+    // One reading a chunk or so: the stream's own pace sets how often.
+    std::vector<Reading> readings;
+    const auto total = static_cast<qint64>(m_deltas.size());
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const double limit = double(total) * deltaGap * 4 + 20;
+    while (elapsed.elapsed() < limit * 1000) {
+        const qint64 chunks = m_backend.writtenChunks() - chunksBefore;
+        readings.push_back({ chunks, mainThreadCpuMs(app.processId()) });
+        if (chunks >= total)
+            break;
+        waitFor(deltaGap / 2);
+    }
+    if (readings.empty() || readings.back().chunks < total)
+        return std::nullopt;
+    DeltaCost cost;
+    cost.startMs = perDelta(readings, startFrom, startFrom + stretch);
+    cost.endMs = perDelta(readings, total - endBefore - stretch, total - endBefore);
+    cost.allMs = perDelta(readings, 1, total);
+    cost.startMeanMs = cost.startMs;
+    cost.endMeanMs = cost.endMs;
+    return cost;
+}
+
+} // namespace
+
+std::optional<DeltaCost> streamIntoApp(const QString &program, const QStringList &deltas)
+{
+    return AppStream(deltas).run(program);
+}
