@@ -138,15 +138,17 @@ public:
     void tick();
 
 private:
-    // A frame on its way to the live connection.
+    // Frames on their way to the live connection.
     struct Outgoing {
         std::shared_ptr<LiveSpeechPort> live;
-        AudioFrame frame;
+        std::vector<AudioFrame> frames;
     };
 
     static QCoro::Task<> consumeFrames(OwnerGuard<LiveSession> owner, AudioCapturePort *capture);
-    std::optional<Outgoing> takeIn(const AudioFrame &frame);
-    void receive(const AudioFrame &frame);
+    std::optional<Outgoing> takeIn(const std::vector<AudioFrame> &frames);
+    void receive(const std::vector<AudioFrame> &frames);
+    // Whether the frame refreshes its track's meter, noting the refresh.
+    bool meterDue(const AudioFrame &frame);
     void uploadFailed();
 
     [[nodiscard]] std::expected<SessionPhase, DomainError> transition(SessionEvent event,

@@ -145,6 +145,46 @@ TEST(AudioIntake, steadyPairsOfFramesRefreshEachTrackEveryOtherFrame)
     }
 }
 
+// The capture converts both tracks' buffers together: the frames of one
+// batch refresh both meters in one change of the model, so the panel paints
+// once for them, and go to the connection in one send, in the order they came.
+TEST(AudioIntake, aBatchOfBothTracksChangesTheMetersOnceAndIsSentInOneGo)
+{
+    Intake intake;
+    intake.model->setMode(QStringLiteral("live"));
+    const auto live = std::make_shared<FakeLiveSpeech>();
+    intake.model->liveSession().setLive(live);
+    intake.model->liveSession().setCaptureOrigin(1000);
+    QSignalSpy metersChanged(intake.model.get(), &AppModel::metersChanged);
+    QSignalSpy framesChanged(intake.model.get(), &AppModel::framesChanged);
+    const auto batch = [&](double at, quint64 sequence) {
+        intake.capture.deliver({ AudioFrame(Track::microphone, sequence, at, speech),
+                                 AudioFrame(Track::system, sequence, at + 0.01, quiet) });
+    };
+
+    batch(1000.0, 1);
+    EXPECT_EQ(metersChanged.count(), 1);
+    EXPECT_EQ(framesChanged.count(), 1);
+    EXPECT_EQ(intake.model->meters(),
+              (std::map<Track, double> { { Track::microphone, 1.0 },
+                                         { Track::system, 5 * 66 / 32768.0 } }));
+    EXPECT_EQ(live->sends, 1);
+    ASSERT_EQ(live->sent.size(), 2u);
+    EXPECT_EQ(live->sent[0].track, Track::microphone);
+    EXPECT_EQ(live->sent[1].track, Track::system);
+    EXPECT_NEAR(live->sent[1].timestamp, 0.01, 1e-9);
+
+    batch(1000.046, 2);
+    EXPECT_EQ(metersChanged.count(), 1) << "no meter is due";
+    batch(1000.093, 3);
+    EXPECT_EQ(metersChanged.count(), 2) << "both meters at once";
+    EXPECT_EQ(framesChanged.count(), 3);
+    EXPECT_EQ(intake.model->frames(),
+              (std::map<Track, qint64> { { Track::microphone, 3 }, { Track::system, 3 } }));
+    EXPECT_EQ(live->sends, 3);
+    EXPECT_EQ(live->sent.size(), 6u);
+}
+
 TEST(AudioIntake, exactlyTheIntervalIsNotEnough)
 {
     // A track without a refresh counts from time 0.
