@@ -7,7 +7,6 @@
 #include "async/Clock.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -70,18 +69,9 @@ std::optional<LiveSession::Outgoing> LiveSession::takeIn(const std::vector<Audio
 void LiveSession::receive(const std::vector<AudioFrame> &frames)
 {
     std::map<Track, qint64> counted = m_model.frames();
-    std::optional<std::map<Track, double>> meters;
-    bool speech = false;
     for (const AudioFrame &frame : frames) {
         m_heardAt[frame.track] = m_clock.uptime();
         ++counted[frame.track];
-        if (!meterDue(frame))
-            continue;
-        const double rms = AudioLevel::rms(frame.pcm);
-        if (!meters)
-            meters = m_model.meters();
-        (*meters)[frame.track] = std::min(1.0, rms * meterGain);
-        speech = speech || rms > speechThreshold;
     }
     m_model.setFrames(std::move(counted));
 
@@ -93,8 +83,17 @@ void LiveSession::receive(const std::vector<AudioFrame> &frames)
                       QStringLiteral("فُقد جزء من الصوت. قد يحتوي النص على فجوات.")));
     }
 
-    if (meters)
-        m_model.setMeters(std::move(*meters));
+    const std::vector<const AudioFrame *> refreshes = meterRefreshes(frames);
+    if (refreshes.empty())
+        return;
+    std::map<Track, double> meters = m_model.meters();
+    bool speech = false;
+    for (const AudioFrame *frame : refreshes) {
+        const double rms = AudioLevel::rms(frame->pcm);
+        meters[frame->track] = std::min(1.0, rms * meterGain);
+        speech = speech || rms > speechThreshold;
+    }
+    m_model.setMeters(std::move(meters));
     if (speech) {
         m_model.assistance().conversationActive(m_clock.uptime());
         // Someone is still talking: a pending automatic check is out of date,
@@ -104,27 +103,32 @@ void LiveSession::receive(const std::vector<AudioFrame> &frames)
     }
 }
 
-bool LiveSession::meterDue(const AudioFrame &frame)
+std::vector<const AudioFrame *> LiveSession::meterRefreshes(const std::vector<AudioFrame> &frames)
 {
-    const auto last = m_lastMeterAt.find(frame.track);
-    const double lastAt = last == m_lastMeterAt.end() ? 0 : last->second;
-    const double since = frame.timestamp - lastAt;
-    // The tracks' frames come in pairs: a track halfway to its refresh takes
-    // it early in a round another track's refresh began just now, so both
-    // bars change in one repaint of the panel instead of two. A track
-    // refreshes once a round.
-    const bool roundNear = std::abs(frame.timestamp - m_meterRoundAt) < meterInterval / 2;
-    const bool joins
-        = roundNear && since > meterInterval / 2 && !m_meterRound.contains(frame.track);
-    if (!(since > meterInterval || joins))
-        return false;
-    if (!roundNear) {
-        m_meterRoundAt = frame.timestamp;
-        m_meterRound.clear();
-    }
-    m_meterRound.insert(frame.track);
-    m_lastMeterAt[frame.track] = frame.timestamp;
-    return true;
+    const auto since = [this](const AudioFrame &frame) {
+        const auto last = m_lastMeterAt.find(frame.track);
+        return frame.timestamp - (last == m_lastMeterAt.end() ? 0 : last->second);
+    };
+    std::vector<const AudioFrame *> refreshes;
+    const auto refreshed = [&refreshes](Track track) {
+        return std::ranges::any_of(
+            refreshes, [track](const AudioFrame *frame) { return frame->track == track; });
+    };
+    for (const AudioFrame &frame : frames)
+        if (since(frame) > meterInterval && !refreshed(frame.track))
+            refreshes.push_back(&frame);
+    // The tracks' frames come in pairs, but the microphone and the computer's
+    // output keep clocks of their own, and their frames' times may lie far
+    // apart: a track halfway to its refresh takes it early in a batch that
+    // refreshes another track, so both bars change in one paint of the panel
+    // instead of one each.
+    if (!refreshes.empty())
+        for (const AudioFrame &frame : frames)
+            if (since(frame) > meterInterval / 2 && !refreshed(frame.track))
+                refreshes.push_back(&frame);
+    for (const AudioFrame *frame : refreshes)
+        m_lastMeterAt[frame->track] = frame->timestamp;
+    return refreshes;
 }
 
 void LiveSession::uploadFailed()
