@@ -103,10 +103,11 @@ public:
     {
         return m_inner->connect(std::move(ticket), sessionID, sources);
     }
-    QCoro::Task<std::expected<void, QString>> send(AudioFrame frame) override
+    QCoro::Task<std::expected<void, QString>> send(std::vector<AudioFrame> frames) override
     {
-        m_latencies.push_back(m_clock.uptime() - (m_origin + frame.timestamp));
-        return m_inner->send(std::move(frame));
+        for (const AudioFrame &frame : frames)
+            m_latencies.push_back(m_clock.uptime() - (m_origin + frame.timestamp));
+        return m_inner->send(std::move(frames));
     }
     QCoro::Task<> pause() override { return m_inner->pause(); }
     QCoro::Task<std::expected<void, ServiceFailure>> resume() override { return m_inner->resume(); }

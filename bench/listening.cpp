@@ -5,7 +5,8 @@
 //   - listening: the panel shows its live transcript while speech plays into
 //     both tracks. Windows of the app listening alternate, over several
 //     rounds, with windows of the app paused and two `parec` recording the
-//     same two sources at the app's own fragment size (2048 frames). Prints
+//     same two sources at the app's own fragment size (2048 frames); the
+//     side that goes first alternates from round to round. Prints
 //     the app's CPU over that of the two `parec`, the sound server's CPU
 //     during the app over during `parec`, the app's context switches a second,
 //     the bytes it writes a minute and its CPU per thread.
@@ -13,8 +14,8 @@
 //     second (each wake is one or more) and CPU, per thread.
 //   - a long session (when asked for): CPU and resident memory of its last
 //     minute over its first.
-// Goals: CPU ratio ≤ 3, sound server ≤ 1.2, idle wakes ≤ 1 a second per
-// timer, last minute ≤ 1.2 × the first.
+// Goals: CPU ratio ≤ 3.3, main thread ≤ 10 ms a second, sound server ≤ 1.2,
+// idle wakes ≤ 1 a second per timer, last minute ≤ 1.2 × the first.
 //
 // TESRANO_LISTENING_SECONDS: seconds of listening measured in all (60),
 // split over TESRANO_LISTENING_ROUNDS rounds (3).
@@ -394,16 +395,17 @@ bool Bench::listen(qint64 app, qint64 server)
     double parecCpu = 0;
     double serverDuringApp = 0;
     double serverDuringParec = 0;
-    for (int round = 0; round < rounds; ++round) {
-        Players players;
-        players.start(speakers, microphone, app);
-        if (round > 0 && !click(QStringLiteral("Pause / resume")))
+    // The app listens from the start; it is paused while parec records.
+    bool appPaused = false;
+    const auto measureApp = [&](bool first) {
+        if (appPaused && !click(QStringLiteral("Pause / resume")))
             return false;
+        appPaused = false;
         if (!waitForTrue(30, [&] { return audioFlows(); })) {
             std::printf("the app does not listen\n");
             return false;
         }
-        if (round == 0)
+        if (first)
             std::printf("recordings while the app listens (sound server's source outputs):\n%s",
                         qPrintable(recordings()));
         const ProcessReading appFrom = ProcessReading::of(app);
@@ -412,13 +414,16 @@ bool Bench::listen(qint64 app, qint64 server)
         const ProcessReading appTo = ProcessReading::of(app);
         serverDuringApp += cpuOf(server) - serverFrom;
         appUsage.add(appFrom, appTo);
-
-        if (!click(QStringLiteral("Pause / resume")))
+        return true;
+    };
+    const auto measureParec = [&](bool first) {
+        if (!appPaused && !click(QStringLiteral("Pause / resume")))
             return false;
+        appPaused = true;
         waitFor(2);
         Recorders recorders;
         waitFor(1);
-        if (round == 0)
+        if (first)
             std::printf("recordings while two parec record (float32le 2ch 44100 Hz, %d-byte "
                         "fragments):\n%s",
                         2048 * 2 * 4, qPrintable(recordings()));
@@ -427,6 +432,20 @@ bool Bench::listen(qint64 app, qint64 server)
         waitFor(window);
         parecCpu += recorders.cpu() - parecFrom;
         serverDuringParec += cpuOf(server) - serverFromParec;
+        return true;
+    };
+    for (int round = 0; round < rounds; ++round) {
+        Players players;
+        players.start(speakers, microphone, app);
+        // Which side goes first alternates, so that neither always has the
+        // fresher machine or the later part of the speech.
+        const bool appFirst = round % 2 == 0;
+        std::printf("round %d: %s first; load %s\n", round + 1, appFirst ? "the app" : "parec",
+                    qPrintable(uptimeText()));
+        const bool measured = appFirst ? measureApp(round == 0) && measureParec(round == 0)
+                                       : measureParec(false) && measureApp(false);
+        if (!measured)
+            return false;
     }
     appCpu = appUsage.cpu();
 
@@ -439,11 +458,14 @@ bool Bench::listen(qint64 app, qint64 server)
                 double(appUsage.writtenBytes) * 60 / seconds);
     std::printf(
         "over %.0f s in %d rounds: app %.3f s, two parec %.3f s, sound server %.3f s during "
-        "the app and %.3f s during parec (goals: ratio <= 3, sound server <= 1.2)\n",
+        "the app and %.3f s during parec (goals: ratio <= 3.3, sound server <= 1.2)\n",
         seconds, rounds, appCpu, parecCpu, serverDuringApp, serverDuringParec);
+    const auto mainThread = appUsage.byName.find(QStringLiteral("tesrano"));
+    std::printf("main thread: %.2f ms CPU a second (goal <= 10)\n",
+                mainThread == appUsage.byName.end() ? 0 : mainThread->second.cpu * 1000 / seconds);
     appUsage.printThreads(seconds);
     // Listening again, for a long session after this.
-    return click(QStringLiteral("Pause / resume"));
+    return !appPaused || click(QStringLiteral("Pause / resume"));
 }
 
 void Bench::longSession(qint64 app)

@@ -278,12 +278,16 @@ void LiveGateway::endReceiving()
         m_failure(failure.message);
 }
 
-QCoro::Task<std::expected<void, GatewayFailure>> LiveGateway::send(AudioFrame frame)
+QCoro::Task<std::expected<void, GatewayFailure>> LiveGateway::send(std::vector<AudioFrame> frames)
 {
     if (!m_accepting || m_closing)
         co_return {};
     const auto self = shared_from_this();
-    co_return co_await control(audioMessage(frame));
+    std::vector<QByteArray> messages;
+    messages.reserve(frames.size());
+    for (const AudioFrame &frame : frames)
+        messages.push_back(audioMessage(frame));
+    co_return co_await m_socket.send(std::move(messages));
 }
 
 QCoro::Task<> LiveGateway::pause()
@@ -348,5 +352,7 @@ QCoro::Task<> LiveGateway::endDrainAfter(double seconds, std::shared_ptr<bool> d
 
 QCoro::Task<std::expected<void, GatewayFailure>> LiveGateway::control(QByteArray message)
 {
-    co_return co_await m_socket.send(std::move(message));
+    std::vector<QByteArray> messages;
+    messages.push_back(std::move(message));
+    co_return co_await m_socket.send(std::move(messages));
 }

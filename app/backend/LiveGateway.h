@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class Clock;
 
@@ -56,8 +57,10 @@ public:
     // first.
     [[nodiscard]] QCoro::Task<std::expected<void, GatewayFailure>>
     connect(QString ticket, QUuid sessionID, QSet<Track> sources);
-    // Sends the frame while audio is accepted; drops it otherwise.
-    [[nodiscard]] QCoro::Task<std::expected<void, GatewayFailure>> send(AudioFrame frame);
+    // Sends the frames, a message each, in one write while audio is accepted;
+    // drops them otherwise.
+    [[nodiscard]] QCoro::Task<std::expected<void, GatewayFailure>>
+    send(std::vector<AudioFrame> frames);
     QCoro::Task<> pause();
     // Sends "resume" and waits for a new ready, as connect() does.
     [[nodiscard]] QCoro::Task<std::expected<void, GatewayFailure>> resume();

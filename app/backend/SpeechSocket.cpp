@@ -54,7 +54,8 @@ void SpeechSocket::open()
     m_socket->open(m_address);
 }
 
-QCoro::Task<std::expected<void, GatewayFailure>> SpeechSocket::send(QByteArray message)
+QCoro::Task<std::expected<void, GatewayFailure>>
+SpeechSocket::send(std::vector<QByteArray> messages)
 {
     while (!m_ended && m_socket->state() != QAbstractSocket::ConnectedState) {
         if (!m_opened)
@@ -63,8 +64,13 @@ QCoro::Task<std::expected<void, GatewayFailure>> SpeechSocket::send(QByteArray m
     }
     if (m_ended)
         co_return std::unexpected(endFailure());
-    if (m_socket->sendBinaryMessage(message) != message.size())
-        co_return std::unexpected(endFailure());
+    for (const QByteArray &message : messages)
+        if (m_socket->sendBinaryMessage(message) != message.size())
+            co_return std::unexpected(endFailure());
+    // Written now, in one write, rather than when the socket next reports
+    // room: that report costs the event loop a pass of its own after each
+    // send, and the messages would wait for it.
+    m_socket->flush();
     co_return {};
 }
 

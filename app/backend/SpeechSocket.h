@@ -12,6 +12,7 @@
 #include <deque>
 #include <expected>
 #include <optional>
+#include <vector>
 
 // One message from the server. A struct rather than a bare QByteArray: a task
 // result that a null pointer converts to does not compile with the coroutine
@@ -38,8 +39,10 @@ public:
     void open();
     bool opened() const { return m_opened; }
 
-    // Hands one binary message to the connection once it is open.
-    [[nodiscard]] QCoro::Task<std::expected<void, GatewayFailure>> send(QByteArray message);
+    // Writes binary messages, in order, once the connection is open: all in
+    // one write to the network, made before this returns.
+    [[nodiscard]] QCoro::Task<std::expected<void, GatewayFailure>>
+    send(std::vector<QByteArray> messages);
     // The next message, or the failure that ended the connection once every
     // message that arrived before the end was taken.
     [[nodiscard]] QCoro::Task<std::expected<SpeechMessage, GatewayFailure>> receive();

@@ -13,6 +13,7 @@
 #include <expected>
 #include <functional>
 #include <optional>
+#include <vector>
 
 // What the model needs of microphone and computer-audio capture.
 class AudioCapturePort {
@@ -27,9 +28,11 @@ public:
     // Asks for microphone access where the desktop asks; whether granted.
     virtual QCoro::Task<bool> requestMicrophoneForSetup() = 0;
 
-    // The next converted frame of either track, in delivery order; absent
-    // once the stream has ended. The stream has one reader: the model.
-    virtual QCoro::Task<std::optional<AudioFrame>> nextFrame() = 0;
+    // The converted frames of either track that wait, in delivery order,
+    // waiting for one when none does: the frames the capture converted
+    // together come together. Empty once the stream has ended. The stream
+    // has one reader: the model.
+    virtual QCoro::Task<std::vector<AudioFrame>> nextFrames() = 0;
 
     // Starts the chosen tracks; `filter` is needed for the computer's audio.
     // On failure nothing it started keeps running. Fails as cancelled when a

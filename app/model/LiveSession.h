@@ -102,15 +102,18 @@ public:
     void tick();
 
 private:
-    // A frame on its way to the live connection.
+    // Frames on their way to the live connection.
     struct Outgoing {
         std::shared_ptr<LiveSpeechPort> live;
-        AudioFrame frame;
+        std::vector<AudioFrame> frames;
     };
 
     static QCoro::Task<> consumeFrames(OwnerGuard<LiveSession> owner, AudioCapturePort *capture);
-    std::optional<Outgoing> takeIn(const AudioFrame &frame);
-    void receive(const AudioFrame &frame);
+    std::optional<Outgoing> takeIn(const std::vector<AudioFrame> &frames);
+    void receive(const std::vector<AudioFrame> &frames);
+    // The frames of a batch whose levels the meters show now, at most one a
+    // track; notes the refreshes.
+    std::vector<const AudioFrame *> meterRefreshes(const std::vector<AudioFrame> &frames);
     void uploadFailed();
 
     [[nodiscard]] std::expected<SessionPhase, DomainError> transition(SessionEvent event,
@@ -168,10 +171,6 @@ private:
     QUuid m_liveGeneration = QUuid::createUuid();
     double m_captureOrigin;
     std::map<Track, double> m_lastMeterAt;
-    // The latest round of meter refreshes: when it began, in frame time, and
-    // the tracks refreshed in it.
-    double m_meterRoundAt = -std::numeric_limits<double>::infinity();
-    std::set<Track> m_meterRound;
     // The capture's count of dropped buffers when the notice last took it in.
     quint64 m_droppedSeen = 0;
 

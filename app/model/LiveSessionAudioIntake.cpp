@@ -7,7 +7,6 @@
 #include "async/Clock.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -29,43 +28,52 @@ QCoro::Task<> LiveSession::consumeFrames(OwnerGuard<LiveSession> owner, AudioCap
     // The capture service belongs to the model, which outlives this engine:
     // once the engine is gone the loop ends before asking the stream again.
     while (owner.alive()) {
-        std::optional<AudioFrame> frame = co_await capture->nextFrame();
-        if (!frame)
+        // The frames the capture converted together are taken in together:
+        // their meters show in one paint of the panel and they leave in one
+        // write to the connection, all in the event loop's pass that brought
+        // them.
+        std::vector<AudioFrame> frames = co_await capture->nextFrames();
+        if (frames.empty())
             co_return;
-        const auto taken = owner.with([&](LiveSession &self) { return self.takeIn(*frame); });
+        const auto taken = owner.with([&](LiveSession &self) { return self.takeIn(frames); });
         if (!taken)
             co_return;
         std::optional<Outgoing> outgoing = std::move(*taken);
         if (!outgoing)
             continue;
         // Waiting for each send keeps frames in stream order on the socket.
-        const auto sent = co_await outgoing->live->send(std::move(outgoing->frame));
+        const auto sent = co_await outgoing->live->send(std::move(outgoing->frames));
         if (sent)
             continue;
         owner.with([](LiveSession &self) { self.uploadFailed(); });
     }
 }
 
-std::optional<LiveSession::Outgoing> LiveSession::takeIn(const AudioFrame &frame)
+std::optional<LiveSession::Outgoing> LiveSession::takeIn(const std::vector<AudioFrame> &frames)
 {
     if (!acceptsAudio(m_model.phase()))
         return std::nullopt;
-    receive(frame);
+    receive(frames);
     if (m_model.mode() != QStringLiteral("live") || !m_live)
         return std::nullopt;
+    Outgoing outgoing { m_live, {} };
+    outgoing.frames.reserve(frames.size());
     // The backend counts time from when it accepted the session.
-    return Outgoing { m_live,
-                      AudioFrame(frame.track, frame.sequence,
-                                 std::max(0.0, frame.timestamp - m_captureOrigin),
-                                 AudioFrame::defaultSampleRate, frame.pcm) };
+    for (const AudioFrame &frame : frames)
+        outgoing.frames.emplace_back(frame.track, frame.sequence,
+                                     std::max(0.0, frame.timestamp - m_captureOrigin),
+                                     AudioFrame::defaultSampleRate, frame.pcm);
+    return outgoing;
 }
 
-void LiveSession::receive(const AudioFrame &frame)
+void LiveSession::receive(const std::vector<AudioFrame> &frames)
 {
-    m_heardAt[frame.track] = m_clock.uptime();
-    std::map<Track, qint64> frames = m_model.frames();
-    ++frames[frame.track];
-    m_model.setFrames(std::move(frames));
+    std::map<Track, qint64> counted = m_model.frames();
+    for (const AudioFrame &frame : frames) {
+        m_heardAt[frame.track] = m_clock.uptime();
+        ++counted[frame.track];
+    }
+    m_model.setFrames(std::move(counted));
 
     const quint64 dropped = m_model.capture().droppedBuffers();
     if (dropped > m_droppedSeen) {
@@ -75,37 +83,52 @@ void LiveSession::receive(const AudioFrame &frame)
                       QStringLiteral("فُقد جزء من الصوت. قد يحتوي النص على فجوات.")));
     }
 
-    const auto last = m_lastMeterAt.find(frame.track);
-    const double lastAt = last == m_lastMeterAt.end() ? 0 : last->second;
-    const double since = frame.timestamp - lastAt;
-    // The tracks' frames come in pairs: a track halfway to its refresh takes
-    // it early in a round another track's refresh began just now, so both
-    // bars change in one repaint of the panel instead of two. A track
-    // refreshes once a round.
-    const bool roundNear = std::abs(frame.timestamp - m_meterRoundAt) < meterInterval / 2;
-    const bool joins
-        = roundNear && since > meterInterval / 2 && !m_meterRound.contains(frame.track);
-    if (!(since > meterInterval || joins))
+    const std::vector<const AudioFrame *> refreshes = meterRefreshes(frames);
+    if (refreshes.empty())
         return;
-    if (!roundNear) {
-        m_meterRoundAt = frame.timestamp;
-        m_meterRound.clear();
-    }
-    m_meterRound.insert(frame.track);
-    m_lastMeterAt[frame.track] = frame.timestamp;
-
-    const double rms = AudioLevel::rms(frame.pcm);
     std::map<Track, double> meters = m_model.meters();
-    meters[frame.track] = std::min(1.0, rms * meterGain);
+    bool speech = false;
+    for (const AudioFrame *frame : refreshes) {
+        const double rms = AudioLevel::rms(frame->pcm);
+        meters[frame->track] = std::min(1.0, rms * meterGain);
+        speech = speech || rms > speechThreshold;
+    }
     m_model.setMeters(std::move(meters));
-
-    if (rms > speechThreshold) {
+    if (speech) {
         m_model.assistance().conversationActive(m_clock.uptime());
         // Someone is still talking: a pending automatic check is out of date,
         // unless the user asked for it.
         if (!m_model.answerCheckInProgress())
             m_model.cancelAutomaticHelp();
     }
+}
+
+std::vector<const AudioFrame *> LiveSession::meterRefreshes(const std::vector<AudioFrame> &frames)
+{
+    const auto since = [this](const AudioFrame &frame) {
+        const auto last = m_lastMeterAt.find(frame.track);
+        return frame.timestamp - (last == m_lastMeterAt.end() ? 0 : last->second);
+    };
+    std::vector<const AudioFrame *> refreshes;
+    const auto refreshed = [&refreshes](Track track) {
+        return std::ranges::any_of(
+            refreshes, [track](const AudioFrame *frame) { return frame->track == track; });
+    };
+    for (const AudioFrame &frame : frames)
+        if (since(frame) > meterInterval && !refreshed(frame.track))
+            refreshes.push_back(&frame);
+    // The tracks' frames come in pairs, but the microphone and the computer's
+    // output keep clocks of their own, and their frames' times may lie far
+    // apart: a track halfway to its refresh takes it early in a batch that
+    // refreshes another track, so both bars change in one paint of the panel
+    // instead of one each.
+    if (!refreshes.empty())
+        for (const AudioFrame &frame : frames)
+            if (since(frame) > meterInterval / 2 && !refreshed(frame.track))
+                refreshes.push_back(&frame);
+    for (const AudioFrame *frame : refreshes)
+        m_lastMeterAt[frame->track] = frame->timestamp;
+    return refreshes;
 }
 
 void LiveSession::uploadFailed()

@@ -13,6 +13,7 @@
 
 #include <expected>
 #include <functional>
+#include <vector>
 
 // What the model needs of one live speech connection. It serialises its own
 // operations and calls its callbacks on the main thread.
@@ -28,9 +29,12 @@ public:
     [[nodiscard]] virtual QCoro::Task<std::expected<void, ServiceFailure>>
     connect(QString ticket, QUuid sessionID, TrackSet sources) = 0;
 
-    // Sends one frame while the connection accepts audio and drops it silently
-    // otherwise. Fails with the socket's error when it cannot be sent.
-    [[nodiscard]] virtual QCoro::Task<std::expected<void, QString>> send(AudioFrame frame) = 0;
+    // Sends the frames, a message each in their order, while the connection
+    // accepts audio, and drops them silently otherwise. They go out together,
+    // before this returns when the connection is open. Fails with the
+    // socket's error when they cannot be sent.
+    [[nodiscard]] virtual QCoro::Task<std::expected<void, QString>>
+    send(std::vector<AudioFrame> frames) = 0;
 
     // Stops accepting audio and tells the backend; the connection stays open.
     virtual QCoro::Task<> pause() = 0;

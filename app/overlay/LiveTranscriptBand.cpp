@@ -81,11 +81,6 @@ LiveTranscriptBand::LiveTranscriptBand(QWidget *parent)
 {
     setObjectName(QStringLiteral("overlay.liveTranscript"));
     setFixedHeight(height);
-    m_meterClock.start();
-    m_meterWait.setSingleShot(true);
-    m_meterWait.setTimerType(Qt::PreciseTimer);
-    m_meterWait.setInterval(static_cast<int>(MeterRound::longestWait * 1000));
-    connect(&m_meterWait, &QTimer::timeout, this, &LiveTranscriptBand::showLevels);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(18, 12, 18, 12);
     layout->setSpacing(8);
@@ -191,37 +186,17 @@ void LiveTranscriptBand::syncMeters(const std::array<LiveTranscriptMeter, 2> &me
 
 void LiveTranscriptBand::showMeters(const std::array<LiveTranscriptMeter, 2> &meters)
 {
-    std::vector<int> levels;
+    QRegion changed;
     for (std::size_t i = 0; i < m_meters.size(); ++i) {
-        levels.push_back(static_cast<int>(meters[i].level * LevelBar::steps));
         if (m_meters[i]->accessibleName() != meters[i].accessibleName)
             m_meters[i]->setAccessibleName(meters[i].accessibleName);
-    }
-    switch (m_meterRound.take(levels, double(m_meterClock.nsecsElapsed()) / 1e9)) {
-    case MeterRound::Step::none:
-        return;
-    case MeterRound::Step::show:
-        showLevels();
-        return;
-    case MeterRound::Step::wait:
-        if (!m_meterWait.isActive())
-            m_meterWait.start();
-        return;
-    }
-}
-
-void LiveTranscriptBand::showLevels()
-{
-    m_meterWait.stop();
-    const std::vector<int> levels = m_meterRound.release();
-    QRegion changed;
-    for (std::size_t i = 0; i < m_meters.size(); ++i)
-        if (m_meters[i]->setLevel(levels[i]))
+        if (m_meters[i]->setLevel(static_cast<int>(meters[i].level * LevelBar::steps)))
             changed += m_meters[i]->geometry();
-    // Painted now rather than at the event loop's next pass: a level comes
-    // with an audio frame, several times a second, and a scheduled paint
-    // costs the loop a wake and a pass of its own on top of the paint. The
-    // round already gathered both bars' changes.
+    }
+    // Painted now rather than at the event loop's next pass: levels come
+    // with the audio, several times a second, in the pass that brought the
+    // frames, and a scheduled paint costs the loop a pass of its own on top
+    // of the paint. Both tracks' levels of a refresh come in one change.
     if (!changed.isEmpty())
         repaint(changed);
 }

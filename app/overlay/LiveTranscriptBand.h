@@ -1,12 +1,9 @@
 #pragma once
 
 #include "LiveTranscriptState.h"
-#include "MeterRound.h"
 
 #include "kit/ColorScheme.h"
 
-#include <QElapsedTimer>
-#include <QTimer>
 #include <QWidget>
 
 #include <optional>
@@ -44,16 +41,12 @@ private:
     };
 
     void showMeters(const std::array<LiveTranscriptMeter, 2> &meters);
-    void showLevels();
     Row makeRow(const QUuid &id);
     void syncRows(const QList<LiveTranscriptRow> &rows);
     void followNewest();
 
     QLabel *m_title;
     std::vector<LevelBar *> m_meters;
-    MeterRound m_meterRound { 2 };
-    QTimer m_meterWait;
-    QElapsedTimer m_meterClock;
     std::vector<LevelSymbol *> m_symbols;
     QLabel *m_stateWord;
     QScrollArea *m_scroll;

@@ -1,6 +1,7 @@
 #include "CaseName.h"
 #include "LiveGatewayFixture.h"
 
+#include <QFile>
 #include <QJsonArray>
 
 namespace {
@@ -26,8 +27,29 @@ AudioFrame frame(Track track, quint64 sequence, double timestamp)
 
 bool sent(LiveGateway &gateway, AudioFrame audio)
 {
-    const auto sending = Running(gateway.send(std::move(audio)));
+    std::vector<AudioFrame> frames;
+    frames.push_back(std::move(audio));
+    const auto sending = Running(gateway.send(std::move(frames)));
     return sending.finish() && sending.result().has_value();
+}
+
+// The bytes that have reached the backend's end of its connections and wait
+// there to be read, as the kernel counts them.
+qint64 unreadAtBackend(quint16 port)
+{
+    QFile table(QStringLiteral("/proc/self/net/tcp"));
+    if (!table.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray local = ':' + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+    qint64 unread = 0;
+    for (const QByteArray &line : table.readAll().split('\n')) {
+        // sl, local address, remote address, state, queued to send:unread.
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        const bool established = fields.size() > 4 && fields[3] == "01";
+        if (established && fields[1].endsWith(local))
+            unread += fields[4].split(':').value(1).toLongLong(nullptr, 16);
+    }
+    return unread;
 }
 
 TEST_F(LiveGatewayTest, audioFramesArriveInOrderWithTrackSequenceAndSamples)
@@ -59,6 +81,38 @@ TEST_F(LiveGatewayTest, audioFramesArriveInOrderWithTrackSequenceAndSamples)
     }
     for (const auto &message : server->received())
         EXPECT_TRUE(message.binary) << "client messages go as binary messages";
+}
+
+// The frames the capture converted together leave in one write, made before
+// their send returns rather than in a later pass of the event loop, each
+// still a message of its own in their order.
+TEST_F(LiveGatewayTest, aBatchOfFramesIsOnTheWireWhenItsSendReturns)
+{
+    auto [gateway, server] = ready();
+    ASSERT_TRUE(server);
+    idle(50);
+    ASSERT_EQ(unreadAtBackend(backend.port()), 0);
+    const std::vector<AudioFrame> batch { frame(Track::microphone, 4, 0.2),
+                                          frame(Track::system, 4, 0.21),
+                                          frame(Track::microphone, 5, 0.25) };
+
+    const auto sending = Running(gateway->send(batch));
+    ASSERT_TRUE(sending.done()) << "the connection is open: nothing to wait for";
+    EXPECT_TRUE(sending.result().has_value());
+    EXPECT_GT(unreadAtBackend(backend.port()), 3 * 2 * 480 * 4 / 3)
+        << "the three messages wait at the backend before the event loop ran";
+
+    ASSERT_TRUE(settle([&] { return received(server, "audio").size() == 3; }));
+    const auto audio = received(server, "audio");
+    for (qsizetype i = 0; i < audio.size(); ++i) {
+        SCOPED_TRACE(i);
+        const AudioFrame &expected = batch.at(std::size_t(i));
+        EXPECT_EQ(audio.at(i).value("track").toString(), toString(expected.track));
+        EXPECT_EQ(audio.at(i).value("sequence").toInteger(), qint64(expected.sequence));
+        EXPECT_EQ(audio.at(i).value("timestamp").toDouble(), expected.timestamp);
+        EXPECT_EQ(QByteArray::fromBase64(audio.at(i).value("pcm").toString().toLatin1()),
+                  expected.pcm);
+    }
 }
 
 TEST_F(LiveGatewayTest, framesOutsideStreamingAreDroppedWithoutFailing)

@@ -97,52 +97,99 @@ TEST(AudioIntake, meterRefreshesAtMostEveryIntervalPerTrack)
     EXPECT_DOUBLE_EQ(intake.model->meters().at(Track::microphone), 1.0);
 }
 
-// Both bars change in one repaint when the tracks' refreshes fall together;
-// a track takes its refresh early for that, never late.
-TEST(AudioIntake, aTrackHalfwayToItsRefreshJoinsAnotherTracksRefresh)
+// Both bars change in one paint when the tracks' refreshes fall in one batch
+// of frames; a track takes its refresh early for that, never late.
+TEST(AudioIntake, aTrackHalfwayToItsRefreshJoinsARefreshInItsBatch)
 {
     Intake intake;
     QSignalSpy metersChanged(intake.model.get(), &AppModel::metersChanged);
-    intake.deliver(Track::microphone, 1000.00, speech);
-    intake.deliver(Track::system, 1000.05, quiet);
+    const auto batch = [&](std::vector<std::pair<Track, double>> frames) {
+        std::vector<AudioFrame> delivered;
+        for (const auto &[track, at] : frames)
+            delivered.emplace_back(track, 1, at, speech);
+        intake.capture.deliver(std::move(delivered));
+    };
+    batch({ { Track::microphone, 1000.00 } });
+    batch({ { Track::system, 1000.05 } });
     ASSERT_EQ(metersChanged.count(), 2);
 
-    intake.deliver(Track::microphone, 1000.10, quiet);
-    intake.deliver(Track::system, 1000.09, speech);
-    EXPECT_EQ(metersChanged.count(), 4) << "0.04 s is halfway, and the other track just changed";
-    EXPECT_DOUBLE_EQ(intake.model->meters().at(Track::system), 1.0);
+    batch({ { Track::microphone, 1000.10 }, { Track::system, 1000.095 } });
+    EXPECT_EQ(metersChanged.count(), 3) << "0.045 s is past halfway: one change for both";
     EXPECT_EQ(
         intake.model->liveSession().lastMeterAt(),
-        (std::map<Track, double> { { Track::microphone, 1000.10 }, { Track::system, 1000.09 } }))
-        << "from here on the tracks refresh together";
+        (std::map<Track, double> { { Track::microphone, 1000.10 }, { Track::system, 1000.095 } }));
 
-    intake.deliver(Track::microphone, 1000.19, speech);
-    intake.deliver(Track::system, 1000.12, speech);
-    EXPECT_EQ(metersChanged.count(), 5) << "0.03 s is not halfway";
-    intake.deliver(Track::system, 1000.145, quiet);
-    EXPECT_EQ(metersChanged.count(), 5) << "halfway, but the other track changed 0.045 s away";
-    intake.deliver(Track::system, 1000.165, quiet);
-    EXPECT_EQ(metersChanged.count(), 6) << "the other track's change at a later frame time counts";
+    batch({ { Track::microphone, 1000.19 }, { Track::system, 1000.13 } });
+    EXPECT_EQ(metersChanged.count(), 4);
+    EXPECT_EQ(intake.model->liveSession().lastMeterAt().at(Track::system), 1000.095)
+        << "0.035 s is not halfway";
+    batch({ { Track::microphone, 1000.25 } });
+    EXPECT_EQ(metersChanged.count(), 4) << "halfway, but nothing else refreshes";
+    batch({ { Track::system, 1000.18 } });
+    EXPECT_EQ(metersChanged.count(), 5) << "due on its own";
 }
 
-// Taking a refresh early must not make the meters change more often: over a
-// steady stream each track still refreshes every other frame, in step.
-TEST(AudioIntake, steadyPairsOfFramesRefreshEachTrackEveryOtherFrame)
+// The two tracks' clocks may lie far apart, and the frames of one batch with
+// them: whatever the offset, both bars change together, in every other batch
+// of a steady stream, and neither is left behind.
+TEST(AudioIntake, steadyPairsOfFramesRefreshBothTracksInEveryOtherBatch)
 {
-    for (const double offset : { -0.03, -0.01, 0.0, 0.01, 0.03 }) {
+    for (const double offset : { -0.07, -0.045, -0.01, 0.0, 0.03, 0.045, 0.07 }) {
         Intake intake;
         QSignalSpy metersChanged(intake.model.get(), &AppModel::metersChanged);
         constexpr double period = 2048 / 44100.0;
-        constexpr int frames = 60;
-        for (int i = 0; i < frames; ++i) {
-            intake.deliver(Track::microphone, 1000 + i * period, speech, quint64(i));
-            intake.deliver(Track::system, 1000 + offset + i * period, speech, quint64(i));
-        }
-        EXPECT_LE(metersChanged.count(), frames + 2) << "offset " << offset;
+        constexpr int batches = 60;
+        for (int i = 0; i < batches; ++i)
+            intake.capture.deliver(
+                { AudioFrame(Track::microphone, quint64(i), 1000 + i * period, speech),
+                  AudioFrame(Track::system, quint64(i), 1000 + offset + i * period, speech) });
+        EXPECT_LE(metersChanged.count(), batches / 2 + 2) << "offset " << offset;
         const auto last = intake.model->liveSession().lastMeterAt();
-        EXPECT_LT(std::abs(last.at(Track::microphone) - last.at(Track::system)), 0.04)
-            << "offset " << offset << ": the tracks refresh together";
+        EXPECT_GE(last.at(Track::microphone), 1000 + (batches - 2) * period - 1e-9)
+            << "offset " << offset;
+        EXPECT_GE(last.at(Track::system), 1000 + offset + (batches - 2) * period - 1e-9)
+            << "offset " << offset;
     }
+}
+
+// The capture converts both tracks' buffers together: the frames of one
+// batch refresh both meters in one change of the model, so the panel paints
+// once for them, and go to the connection in one send, in the order they came.
+TEST(AudioIntake, aBatchOfBothTracksChangesTheMetersOnceAndIsSentInOneGo)
+{
+    Intake intake;
+    intake.model->setMode(QStringLiteral("live"));
+    const auto live = std::make_shared<FakeLiveSpeech>();
+    intake.model->liveSession().setLive(live);
+    intake.model->liveSession().setCaptureOrigin(1000);
+    QSignalSpy metersChanged(intake.model.get(), &AppModel::metersChanged);
+    QSignalSpy framesChanged(intake.model.get(), &AppModel::framesChanged);
+    const auto batch = [&](double at, quint64 sequence) {
+        intake.capture.deliver({ AudioFrame(Track::microphone, sequence, at, speech),
+                                 AudioFrame(Track::system, sequence, at + 0.01, quiet) });
+    };
+
+    batch(1000.0, 1);
+    EXPECT_EQ(metersChanged.count(), 1);
+    EXPECT_EQ(framesChanged.count(), 1);
+    EXPECT_EQ(intake.model->meters(),
+              (std::map<Track, double> { { Track::microphone, 1.0 },
+                                         { Track::system, 5 * 66 / 32768.0 } }));
+    EXPECT_EQ(live->sends, 1);
+    ASSERT_EQ(live->sent.size(), 2u);
+    EXPECT_EQ(live->sent[0].track, Track::microphone);
+    EXPECT_EQ(live->sent[1].track, Track::system);
+    EXPECT_NEAR(live->sent[1].timestamp, 0.01, 1e-9);
+
+    batch(1000.046, 2);
+    EXPECT_EQ(metersChanged.count(), 1) << "no meter is due";
+    batch(1000.093, 3);
+    EXPECT_EQ(metersChanged.count(), 2) << "both meters at once";
+    EXPECT_EQ(framesChanged.count(), 3);
+    EXPECT_EQ(intake.model->frames(),
+              (std::map<Track, qint64> { { Track::microphone, 3 }, { Track::system, 3 } }));
+    EXPECT_EQ(live->sends, 3);
+    EXPECT_EQ(live->sent.size(), 6u);
 }
 
 TEST(AudioIntake, exactlyTheIntervalIsNotEnough)

@@ -241,20 +241,27 @@ FakeAudioCapture::~FakeAudioCapture()
     finish();
 }
 
-QCoro::Task<std::optional<AudioFrame>> FakeAudioCapture::nextFrame()
+QCoro::Task<std::vector<AudioFrame>> FakeAudioCapture::nextFrames()
 {
     if (m_queue.empty() && !m_finished)
         co_await Wait { this };
-    if (m_queue.empty())
-        co_return std::nullopt;
-    AudioFrame frame = std::move(m_queue.front());
-    m_queue.pop_front();
-    co_return frame;
+    std::vector<AudioFrame> frames(std::make_move_iterator(m_queue.begin()),
+                                   std::make_move_iterator(m_queue.end()));
+    m_queue.clear();
+    co_return frames;
 }
 
 void FakeAudioCapture::deliver(AudioFrame frame)
 {
     m_queue.push_back(std::move(frame));
+    if (m_reader)
+        std::exchange(m_reader, nullptr).resume();
+}
+
+void FakeAudioCapture::deliver(std::vector<AudioFrame> frames)
+{
+    for (AudioFrame &frame : frames)
+        m_queue.push_back(std::move(frame));
     if (m_reader)
         std::exchange(m_reader, nullptr).resume();
 }
@@ -305,11 +312,13 @@ QCoro::Task<> FakeLiveSpeech::stop()
     }
 }
 
-QCoro::Task<std::expected<void, QString>> FakeLiveSpeech::send(AudioFrame frame)
+QCoro::Task<std::expected<void, QString>> FakeLiveSpeech::send(std::vector<AudioFrame> frames)
 {
+    ++sends;
     if (failure)
         co_return std::unexpected(*failure);
-    sent.push_back(std::move(frame));
+    for (AudioFrame &frame : frames)
+        sent.push_back(std::move(frame));
     co_return {};
 }
 

@@ -84,8 +84,9 @@ public:
     QString snapshotSource() const override { return image ? imageSource : QString(); }
 };
 
-// Its frame stream hands each delivered frame to the waiting reader at once,
-// inside deliver(), or keeps it until the reader asks.
+// Its frame stream hands each delivery to the waiting reader at once, inside
+// deliver(), or keeps it until the reader asks, which then takes every frame
+// kept.
 class FakeAudioCapture final : public AudioCapturePort {
 public:
     ~FakeAudioCapture() override;
@@ -117,7 +118,7 @@ public:
     bool microphoneAuthorized() const override { return authorized; }
     QString microphoneState() const override { return microphoneStateText; }
     QCoro::Task<bool> requestMicrophoneForSetup() override;
-    QCoro::Task<std::optional<AudioFrame>> nextFrame() override;
+    QCoro::Task<std::vector<AudioFrame>> nextFrames() override;
     QCoro::Task<std::expected<void, ServiceFailure>>
     start(TrackSet sources, std::optional<SourceFilter> filter) override;
     void stopDelivery() override { ++deliveryStops; }
@@ -129,6 +130,9 @@ public:
     quint64 droppedBuffers() const override { return dropped; }
 
     void deliver(AudioFrame frame);
+    // Frames that the capture converted together: the reader takes them in
+    // one go.
+    void deliver(std::vector<AudioFrame> frames);
     // Ends the stream.
     void finish();
     bool readerWaiting() const { return static_cast<bool>(m_reader); }
@@ -155,6 +159,8 @@ public:
     FailureHandler failed;
 
     std::vector<AudioFrame> sent;
+    // How many sends `sent` came in.
+    int sends = 0;
     // The error of every further send; absent: sends succeed.
     std::optional<QString> failure;
     std::optional<ServiceFailure> connectFailure;
@@ -171,7 +177,7 @@ public:
 
     QCoro::Task<std::expected<void, ServiceFailure>> connect(QString ticket, QUuid sessionID,
                                                              TrackSet sources) override;
-    QCoro::Task<std::expected<void, QString>> send(AudioFrame frame) override;
+    QCoro::Task<std::expected<void, QString>> send(std::vector<AudioFrame> frames) override;
     QCoro::Task<> pause() override;
     QCoro::Task<std::expected<void, ServiceFailure>> resume() override;
     QCoro::Task<> stop() override;

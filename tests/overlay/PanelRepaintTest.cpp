@@ -23,7 +23,6 @@
 #include <QProxyStyle>
 #include <QScopeGuard>
 #include <QTest>
-#include <QThread>
 
 #include <array>
 #include <functional>
@@ -144,6 +143,17 @@ protected:
     EventCounter events;
 };
 
+// Samples of one steady value, as a captured frame carries them.
+QByteArray samples(qint16 value)
+{
+    QByteArray pcm;
+    for (int i = 0; i < 480; ++i) {
+        pcm.append(char(value & 0xff));
+        pcm.append(char((value >> 8) & 0xff));
+    }
+    return pcm;
+}
+
 std::string names(const std::set<QString> &set)
 {
     QStringList list(set.begin(), set.end());
@@ -197,6 +207,9 @@ TEST_F(PanelRepaintTest, BothTracksMetersChangingTogetherRepaintTheBarsOnceAndNo
     LevelBar *microphone = bar("overlay.liveTranscript.microphone");
     LevelBar *system = bar("overlay.liveTranscript.system");
     ASSERT_TRUE(microphone && system);
+    // The answer's progress bar, which moves by itself, goes.
+    model->setBusy(false);
+    settle();
     events.clear();
     model->setMeters({ { Track::microphone, 0.9 }, { Track::system, 0.6 } });
     settle();
@@ -338,58 +351,46 @@ TEST_F(PanelRepaintTest, NewLevelsArePaintedAtOnceAndLeaveTheEventLoopNothingToP
     EXPECT_EQ(events.painted.count(&view()), 1u);
 }
 
-// The microphone's and the computer's frames come a few milliseconds apart,
-// each handled in an event-loop pass of its own: the first level waits for
-// the second, so the panel paints once for both.
-TEST_F(PanelRepaintTest, LevelsOfTheTwoTracksAFewMillisecondsApartShareOneRepaint)
+// The capture converts both tracks' buffers together, and the frames of one
+// batch bring both bars' new levels: the panel paints once for them, in the
+// batch's own pass of the event loop, and not at all for a batch that is not
+// due a refresh.
+TEST_F(PanelRepaintTest, AFrameBatchOfBothTracksPaintsBothBarsInOnePaint)
 {
     LevelBar *microphone = bar("overlay.liveTranscript.microphone");
     LevelBar *system = bar("overlay.liveTranscript.system");
     ASSERT_TRUE(microphone && system);
-    model->setMeters({ { Track::microphone, 0.4 }, { Track::system, 0.3 } });
+    // The answer's progress bar, which moves by itself, goes.
+    model->setBusy(false);
     settle();
-    // The next refresh of the meters.
-    QTest::qWait(50);
+    FakeAudioCapture &capture = *fixture.services.capture;
+    const auto batch = [&](double at, quint64 sequence, qint16 microphoneLevel,
+                           qint16 systemLevel) {
+        capture.deliver({ AudioFrame(Track::microphone, sequence, at, samples(microphoneLevel)),
+                          AudioFrame(Track::system, sequence, at + 0.01, samples(systemLevel)) });
+    };
     events.clear();
 
-    model->setMeters({ { Track::microphone, 0.9 }, { Track::system, 0.3 } });
-    settle();
-    EXPECT_EQ(events.painted.count(microphone), 0u)
-        << "the microphone's level waits for the computer's";
-    EXPECT_EQ(microphone->level(), 400);
-    // The event loop stands still meanwhile, as it does between two frames.
-    QThread::msleep(4);
-    model->setMeters({ { Track::microphone, 0.9 }, { Track::system, 0.6 } });
-    EXPECT_EQ(microphone->level(), 900) << "shown with the computer's level";
-    EXPECT_EQ(system->level(), 600);
-    settle();
+    batch(1000.0, 1, 6000, 2000);
+    EXPECT_EQ(events.painted.count(&view()), 1u) << names(allPainted());
     EXPECT_EQ(events.painted.count(microphone), 1u);
     EXPECT_EQ(events.painted.count(system), 1u);
-}
-
-// The wait is short and only for a partner that is there: a level whose
-// partner's level does not change shows a moment later, and a bar whose
-// partner has been quiet for a while shows at once.
-TEST_F(PanelRepaintTest, ALevelWaitsBrieflyAndOnlyForAPartnerThatChangedLately)
-{
-    LevelBar *microphone = bar("overlay.liveTranscript.microphone");
-    ASSERT_TRUE(microphone);
-    model->setMeters({ { Track::microphone, 0.4 }, { Track::system, 0.3 } });
+    EXPECT_EQ(microphone->level(), 915);
+    EXPECT_EQ(system->level(), 305);
     settle();
-    QTest::qWait(50);
+    EXPECT_EQ(events.painted.count(&view()), 1u) << "nothing left for the event loop";
 
-    model->setMeters({ { Track::microphone, 0.9 }, { Track::system, 0.3 } });
-    settle();
-    EXPECT_EQ(microphone->level(), 400);
-    QTest::qWait(60);
-    EXPECT_EQ(microphone->level(), 900) << "shown without its partner";
-
-    QTest::qWait(250);
     events.clear();
-    model->setMeters({ { Track::microphone, 0.2 }, { Track::system, 0.3 } });
+    batch(1000.046, 2, 1000, 1000);
     settle();
-    EXPECT_EQ(microphone->level(), 200) << "the computer's level has not changed for a while";
+    EXPECT_TRUE(events.painted.empty()) << names(allPainted());
+
+    batch(1000.093, 3, 3000, 5000);
+    EXPECT_EQ(events.painted.count(&view()), 1u) << names(allPainted());
     EXPECT_EQ(events.painted.count(microphone), 1u);
+    EXPECT_EQ(events.painted.count(system), 1u);
+    EXPECT_EQ(microphone->level(), 457);
+    EXPECT_EQ(system->level(), 762);
 }
 
 TEST_F(PanelRepaintTest, AnAnswerDeltaRepaintsTheAnswerAloneWithoutANewPalette)

@@ -62,14 +62,18 @@ QCoro::Task<bool> AudioCaptureAdapter::requestMicrophoneForSetup()
     co_return co_await std::move(requesting);
 }
 
-QCoro::Task<std::optional<AudioFrame>> AudioCaptureAdapter::nextFrame()
+QCoro::Task<std::vector<AudioFrame>> AudioCaptureAdapter::nextFrames()
 {
     // The pipeline's stream never ends by itself; it ends with the adapter.
+    AudioFrameStream &stream = m_service.pipeline().events();
     for (;;) {
         if (m_closed)
-            co_return std::nullopt;
-        if (std::optional<AudioFrame> frame = m_service.pipeline().events().take())
-            co_return frame;
+            co_return {};
+        std::vector<AudioFrame> frames;
+        while (std::optional<AudioFrame> frame = stream.take())
+            frames.push_back(std::move(*frame));
+        if (!frames.empty())
+            co_return frames;
         Wait wait { this };
         co_await wait;
     }

@@ -21,7 +21,7 @@ public:
     bool microphoneAuthorized() const override { return m_service.microphoneAuthorized(); }
     QString microphoneState() const override { return m_service.microphoneState(); }
     QCoro::Task<bool> requestMicrophoneForSetup() override;
-    QCoro::Task<std::optional<AudioFrame>> nextFrame() override;
+    QCoro::Task<std::vector<AudioFrame>> nextFrames() override;
     [[nodiscard]] QCoro::Task<std::expected<void, ServiceFailure>>
     start(TrackSet sources, std::optional<SourceFilter> filter) override;
     void stopDelivery() override { m_service.pipeline().stop(); }

@@ -20,10 +20,10 @@ LiveSpeechAdapter::connect(QString ticket, QUuid sessionID, TrackSet sources)
     co_return {};
 }
 
-QCoro::Task<std::expected<void, QString>> LiveSpeechAdapter::send(AudioFrame frame)
+QCoro::Task<std::expected<void, QString>> LiveSpeechAdapter::send(std::vector<AudioFrame> frames)
 {
     const auto gateway = m_gateway;
-    auto sending = gateway->send(std::move(frame));
+    auto sending = gateway->send(std::move(frames));
     const auto sent = co_await std::move(sending);
     if (!sent)
         co_return std::unexpected(sent.error().message);

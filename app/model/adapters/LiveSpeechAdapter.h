@@ -11,7 +11,8 @@ public:
 
     [[nodiscard]] QCoro::Task<std::expected<void, ServiceFailure>>
     connect(QString ticket, QUuid sessionID, TrackSet sources) override;
-    [[nodiscard]] QCoro::Task<std::expected<void, QString>> send(AudioFrame frame) override;
+    [[nodiscard]] QCoro::Task<std::expected<void, QString>>
+    send(std::vector<AudioFrame> frames) override;
     QCoro::Task<> pause() override;
     [[nodiscard]] QCoro::Task<std::expected<void, ServiceFailure>> resume() override;
     QCoro::Task<> stop() override;
