@@ -29,11 +29,9 @@
 
 #include <cstdint>
 #include <expected>
-#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <utility>
 
 class AppModel;
