@@ -14,7 +14,7 @@
 #include "async/VirtualClock.h"
 #include "backend/AuthService.h"
 #include "model/AppModel.h"
-#include "overlay/AssistantPanel.h"
+#include "overlay/panel/AssistantPanel.h"
 #include "shell/ProductionServices.h"
 
 #include <QApplication>

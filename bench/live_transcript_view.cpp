@@ -2,7 +2,7 @@
 // 10,000 segments in the transcript: the band touches only its last rows, so
 // the cost must not grow with the interview (goal: ratio <= 2).
 
-#include "overlay/LiveTranscriptBand.h"
+#include "overlay/transcript/LiveTranscriptBand.h"
 
 #include "support/MedianReporter.h"
 

@@ -5,7 +5,7 @@
 
 #include "async/Clock.h"
 #include "model/AppModel.h"
-#include "overlay/AnswerArea.h"
+#include "overlay/answer/AnswerArea.h"
 
 #include <QDir>
 #include <QFile>

@@ -9,7 +9,7 @@
 #include "model/adapters/LiveSpeechAdapter.h"
 #include "model/adapters/ScreenContextAdapter.h"
 #include "model/adapters/SessionStoreAdapter.h"
-#include "overlay/SystemShortcuts.h"
+#include "overlay/shortcuts/SystemShortcuts.h"
 #include "store/SessionRepository.h"
 
 ProductionServices::ProductionServices(Clock &clock, Keychain keychain, QSettings &settings)

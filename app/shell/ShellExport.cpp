@@ -5,8 +5,8 @@
 #include "shell/ViewGrab.h"
 
 #include "model/AppModel.h"
-#include "overlay/AssistantPanel.h"
-#include "overlay/OverlayView.h"
+#include "overlay/panel/AssistantPanel.h"
+#include "overlay/panel/OverlayView.h"
 #include "window/QtFileDialogs.h"
 
 #include <QApplication>

@@ -7,7 +7,7 @@
 #include "kit/ThemedLabel.h"
 
 #include "model/AppModel.h"
-#include "overlay/ShortcutDefaults.h"
+#include "model/ShortcutDefaults.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>

@@ -3,9 +3,9 @@
 #include "ModelFixture.h"
 
 #include "model/AppModel.h"
-#include "overlay/AssistantOverlay.h"
-#include "overlay/AssistantPanel.h"
-#include "overlay/OverlayController.h"
+#include "overlay/panel/AssistantOverlay.h"
+#include "overlay/panel/AssistantPanel.h"
+#include "overlay/panel/OverlayController.h"
 #include "x11/Xcb.h"
 
 #include <QCoreApplication>

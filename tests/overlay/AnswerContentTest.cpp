@@ -1,6 +1,6 @@
-#include "overlay/AnswerContent.h"
+#include "overlay/answer/AnswerContent.h"
 #include "BuildPaths.h"
-#include "overlay/CodePanel.h"
+#include "overlay/answer/CodePanel.h"
 
 #include "kit/Theme.h"
 

@@ -2,9 +2,9 @@
 
 #include "CaseName.h"
 
-#include "overlay/AnswerAreaState.h"
-#include "overlay/ComposerState.h"
-#include "overlay/StatusLineState.h"
+#include "overlay/answer/AnswerAreaState.h"
+#include "overlay/answer/ComposerState.h"
+#include "overlay/toolbar/StatusLineState.h"
 
 #include <gtest/gtest.h>
 

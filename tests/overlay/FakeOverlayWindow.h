@@ -1,6 +1,6 @@
 #pragma once
 
-#include "overlay/OverlayWindowPort.h"
+#include "overlay/panel/OverlayWindowPort.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #include "CaseName.h"
 
-#include "overlay/InlineMarkup.h"
+#include "overlay/answer/InlineMarkup.h"
 
 #include <gtest/gtest.h>
 

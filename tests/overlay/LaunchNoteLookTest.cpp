@@ -5,11 +5,11 @@
 #include "ModelFixture.h"
 
 #include "model/TakenShortcutsNote.h"
-#include "overlay/AssistantOverlay.h"
-#include "overlay/AssistantPanel.h"
-#include "overlay/OverlayController.h"
-#include "overlay/OverlayView.h"
-#include "overlay/StatusLine.h"
+#include "overlay/panel/AssistantOverlay.h"
+#include "overlay/panel/AssistantPanel.h"
+#include "overlay/panel/OverlayController.h"
+#include "overlay/panel/OverlayView.h"
+#include "overlay/toolbar/StatusLine.h"
 
 #include "OverlayLayout.h"
 

@@ -3,7 +3,7 @@
 #include "GeometryPrinters.h"
 #include "ModelFixture.h"
 
-#include "overlay/OverlayController.h"
+#include "overlay/panel/OverlayController.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "CaseName.h"
 
-#include "overlay/OverlayControlStyle.h"
-#include "overlay/OverlayGlass.h"
-#include "overlay/OverlayViewState.h"
+#include "overlay/common/OverlayControlStyle.h"
+#include "overlay/panel/OverlayGlass.h"
+#include "overlay/panel/OverlayViewState.h"
 
 #include <gtest/gtest.h>
 

@@ -4,14 +4,14 @@
 #include "ModelFixture.h"
 
 #include "kit/Theme.h"
-#include "overlay/AnswerArea.h"
-#include "overlay/AssistantOverlay.h"
-#include "overlay/AssistantPanel.h"
-#include "overlay/ComposerRow.h"
-#include "overlay/LevelBar.h"
-#include "overlay/LevelSymbol.h"
-#include "overlay/OverlayController.h"
-#include "overlay/OverlayView.h"
+#include "overlay/answer/AnswerArea.h"
+#include "overlay/answer/ComposerRow.h"
+#include "overlay/panel/AssistantOverlay.h"
+#include "overlay/panel/AssistantPanel.h"
+#include "overlay/panel/OverlayController.h"
+#include "overlay/panel/OverlayView.h"
+#include "overlay/transcript/LevelBar.h"
+#include "overlay/transcript/LevelSymbol.h"
 
 #include <gtest/gtest.h>
 

@@ -6,16 +6,16 @@
 #include "ModelFixture.h"
 
 #include "kit/Theme.h"
-#include "overlay/AnswerArea.h"
-#include "overlay/AnswerContent.h"
-#include "overlay/AnswerTurn.h"
-#include "overlay/AssistantOverlay.h"
-#include "overlay/AssistantPanel.h"
-#include "overlay/LevelBar.h"
-#include "overlay/LiveTranscriptBand.h"
-#include "overlay/OverlayController.h"
-#include "overlay/OverlayView.h"
-#include "overlay/QuestionBubble.h"
+#include "overlay/answer/AnswerArea.h"
+#include "overlay/answer/AnswerContent.h"
+#include "overlay/answer/AnswerTurn.h"
+#include "overlay/answer/QuestionBubble.h"
+#include "overlay/panel/AssistantOverlay.h"
+#include "overlay/panel/AssistantPanel.h"
+#include "overlay/panel/OverlayController.h"
+#include "overlay/panel/OverlayView.h"
+#include "overlay/transcript/LevelBar.h"
+#include "overlay/transcript/LiveTranscriptBand.h"
 
 #include <gtest/gtest.h>
 

@@ -8,12 +8,12 @@
 #include "ModelFixture.h"
 
 #include "kit/Theme.h"
-#include "overlay/AssistantOverlay.h"
-#include "overlay/AssistantPanel.h"
-#include "overlay/CodePanel.h"
-#include "overlay/LevelBar.h"
-#include "overlay/OverlayController.h"
-#include "overlay/OverlayView.h"
+#include "overlay/answer/CodePanel.h"
+#include "overlay/panel/AssistantOverlay.h"
+#include "overlay/panel/AssistantPanel.h"
+#include "overlay/panel/OverlayController.h"
+#include "overlay/panel/OverlayView.h"
+#include "overlay/transcript/LevelBar.h"
 
 #include <gtest/gtest.h>
 

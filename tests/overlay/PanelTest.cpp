@@ -4,13 +4,13 @@
 #include "ModelFixture.h"
 
 #include "kit/Theme.h"
-#include "overlay/AssistantOverlay.h"
-#include "overlay/AssistantPanel.h"
-#include "overlay/ComposerRow.h"
-#include "overlay/OverlayControlButton.h"
-#include "overlay/OverlayController.h"
-#include "overlay/OverlayGlass.h"
-#include "overlay/OverlayView.h"
+#include "overlay/answer/ComposerRow.h"
+#include "overlay/panel/AssistantOverlay.h"
+#include "overlay/panel/AssistantPanel.h"
+#include "overlay/panel/OverlayController.h"
+#include "overlay/panel/OverlayGlass.h"
+#include "overlay/panel/OverlayView.h"
+#include "overlay/toolbar/OverlayControlButton.h"
 
 #include <gtest/gtest.h>
 

@@ -3,14 +3,14 @@
 
 #include "kit/LanguagePicker.h"
 #include "kit/Theme.h"
-#include "overlay/AssistantOverlay.h"
-#include "overlay/AssistantPanel.h"
-#include "overlay/LevelBar.h"
-#include "overlay/LiveTranscriptBand.h"
-#include "overlay/OverlayControlButton.h"
-#include "overlay/OverlayController.h"
-#include "overlay/OverlayToolbar.h"
-#include "overlay/OverlayView.h"
+#include "overlay/panel/AssistantOverlay.h"
+#include "overlay/panel/AssistantPanel.h"
+#include "overlay/panel/OverlayController.h"
+#include "overlay/panel/OverlayView.h"
+#include "overlay/toolbar/OverlayControlButton.h"
+#include "overlay/toolbar/OverlayToolbar.h"
+#include "overlay/transcript/LevelBar.h"
+#include "overlay/transcript/LiveTranscriptBand.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "overlay/LiveTranscriptBand.h"
+#include "overlay/transcript/LiveTranscriptBand.h"
 #include "BuildPaths.h"
 
 #include "kit/Theme.h"
-#include "overlay/LevelBar.h"
+#include "overlay/transcript/LevelBar.h"
 
 #include "EventCount.h"
 #include "EventLoopWaits.h"
-#include "overlay/MarkedTextRow.h"
+#include "overlay/common/MarkedTextRow.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "overlay/SharingDetailsBand.h"
+#include "overlay/toolbar/SharingDetailsBand.h"
 #include "BuildPaths.h"
 
 #include "kit/Tag.h"

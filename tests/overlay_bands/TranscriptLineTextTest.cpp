@@ -1,4 +1,4 @@
-#include "overlay/TranscriptLineText.h"
+#include "overlay/transcript/TranscriptLineText.h"
 
 #include "EventLoopWaits.h"
 

@@ -1,4 +1,4 @@
-#include "overlay/LiveTranscriptState.h"
+#include "overlay/transcript/LiveTranscriptState.h"
 
 #include "EventLoopWaits.h"
 #include "OverlayTranslations.h"

@@ -1,4 +1,4 @@
-#include "overlay/SharingDetailsState.h"
+#include "overlay/toolbar/SharingDetailsState.h"
 
 #include "EventLoopWaits.h"
 #include "OverlayTranslations.h"

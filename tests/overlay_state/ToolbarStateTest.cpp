@@ -1,4 +1,4 @@
-#include "overlay/ToolbarState.h"
+#include "overlay/toolbar/ToolbarState.h"
 
 #include "EventLoopWaits.h"
 #include "OverlayTranslations.h"

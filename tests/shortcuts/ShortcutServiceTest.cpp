@@ -1,4 +1,4 @@
-#include "overlay/ShortcutService.h"
+#include "overlay/shortcuts/ShortcutService.h"
 
 #include "EventLoopWaits.h"
 

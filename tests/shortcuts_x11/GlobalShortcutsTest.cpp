@@ -1,4 +1,4 @@
-#include "overlay/SystemShortcuts.h"
+#include "overlay/shortcuts/SystemShortcuts.h"
 
 #include "EventLoopWaits.h"
 

@@ -1,6 +1,6 @@
 #include "WindowFixture.h"
 
-#include "overlay/ShortcutService.h"
+#include "overlay/shortcuts/ShortcutService.h"
 #include "window/ShortcutsPage.h"
 
 #include "kit/ThemedLabel.h"

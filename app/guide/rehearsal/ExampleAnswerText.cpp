@@ -1,6 +1,6 @@
 #include "guide/rehearsal/ExampleAnswerText.h"
 
-#include "overlay/InlineMarkup.h"
+#include "overlay/answer/InlineMarkup.h"
 
 namespace ExampleAnswerText {
 

@@ -12,10 +12,10 @@
 // server, handed to the model as the application does.
 #include "ModelFixture.h"
 
-#include "overlay/AssistantOverlay.h"
-#include "overlay/AssistantPanel.h"
-#include "overlay/OverlayController.h"
-#include "overlay/SystemShortcuts.h"
+#include "overlay/panel/AssistantOverlay.h"
+#include "overlay/panel/AssistantPanel.h"
+#include "overlay/panel/OverlayController.h"
+#include "overlay/shortcuts/SystemShortcuts.h"
 
 #include <QApplication>
 #include <QPixmap>

@@ -1,0 +1,111 @@
+#include "overlay/transcript/LevelBar.h"
+
+#include "kit/SourceMeter.h"
+
+#include <QAccessible>
+#include <QAccessibleValueInterface>
+#include <QAccessibleWidget>
+#include <QEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+namespace {
+
+class LevelBarAccessible final : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit LevelBarAccessible(LevelBar *bar)
+        : QAccessibleWidget(bar, QAccessible::ProgressBar) { }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Value)
+            return QStringLiteral("%1%").arg(bar()->level() * 100 / LevelBar::steps);
+        return QAccessibleWidget::text(kind);
+    }
+
+    QVariant currentValue() const override { return bar()->level(); }
+    // The level follows the sound alone.
+    void setCurrentValue(const QVariant &) override { }
+    QVariant maximumValue() const override { return LevelBar::steps; }
+    QVariant minimumValue() const override { return 0; }
+    QVariant minimumStepSize() const override { return 1; }
+
+private:
+    LevelBar *bar() const { return static_cast<LevelBar *>(widget()); }
+};
+
+QAccessibleInterface *levelBarFactory(const QString &, QObject *object)
+{
+    if (auto *bar = qobject_cast<LevelBar *>(object))
+        return new LevelBarAccessible(bar);
+    return nullptr;
+}
+
+} // namespace
+
+LevelBar::LevelBar(QWidget *parent) : QWidget(parent)
+{
+    static std::once_flag installed;
+    std::call_once(installed, [] { QAccessible::installFactory(levelBarFactory); });
+}
+
+bool LevelBar::setLevel(int level)
+{
+    level = std::clamp(level, 0, steps);
+    if (level == m_level)
+        return false;
+    const bool drawingChanged = filledPixels(level) != filledPixels(m_level);
+    m_level = level;
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent event(this, m_level);
+        QAccessible::updateAccessibility(&event);
+    }
+    return drawingChanged;
+}
+
+int LevelBar::filledPixels(int level) const
+{
+    return static_cast<int>(std::lround(width() * devicePixelRatioF() * level / steps));
+}
+
+void LevelBar::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        m_theme.reset();
+    QWidget::changeEvent(event);
+}
+
+void LevelBar::paintEvent(QPaintEvent *)
+{
+    if (!m_theme)
+        m_theme = Theme::of(this);
+    const Theme &theme = *m_theme;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    const QRectF track = rect();
+    const double radius = track.height() / 2;
+    // The text colour, faint: the raised fill of the other controls all but
+    // vanishes on the light glass, and on the dark over a bright desktop.
+    QColor empty = theme.text;
+    empty.setAlphaF(trackOpacity);
+    painter.setBrush(empty);
+    painter.drawRoundedRect(track, radius, radius);
+    const double trackPixels = track.width() * devicePixelRatioF();
+    const QRectF fill = SourceMeter::fill(
+        track, trackPixels > 0 ? filledPixels(m_level) / trackPixels : 0, layoutDirection());
+    if (fill.width() <= 0)
+        return;
+    painter.setBrush(theme.accent);
+    painter.drawRoundedRect(fill, std::min(radius, fill.width() / 2), radius);
+}

@@ -1,0 +1,299 @@
+#include "overlay/transcript/LiveTranscriptBand.h"
+
+#include "overlay/common/MarkedTextRow.h"
+#include "overlay/transcript/LevelBar.h"
+#include "overlay/transcript/LevelSymbol.h"
+#include "overlay/transcript/TranscriptLineText.h"
+
+#include "kit/Theme.h"
+#include "kit/ThinScrollBar.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace {
+
+void setTextIfChanged(QLabel *label, const QString &text)
+{
+    if (label->text() != text)
+        label->setText(text);
+}
+
+QFont systemFont(int pixelSize, QFont::Weight weight = QFont::Normal)
+{
+    QFont result;
+    result.setPixelSize(pixelSize);
+    result.setWeight(weight);
+    return result;
+}
+
+void colour(QWidget *widget, const QColor &colour)
+{
+    if (widget->palette().color(QPalette::WindowText) == colour)
+        return;
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::Text, colour);
+    widget->setPalette(palette);
+}
+
+// A row starts at the panel's leading edge whichever way its own text reads:
+// an English line in an Arabic panel sits at the right and still reads left to right.
+Qt::Alignment leadingEdge(Qt::LayoutDirection direction)
+{
+    return (direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute
+        | Qt::AlignTop;
+}
+
+// Holds the list without a layout of its own: the list's hint changes with
+// every line, yet the band's height is fixed, so nothing above it needs to
+// lay out again.
+class ListHolder : public QWidget {
+public:
+    explicit ListHolder(QWidget *list, QWidget *parent) : QWidget(parent), m_list(list)
+    {
+        m_list->setParent(this);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        m_list->setGeometry(rect());
+    }
+
+private:
+    QWidget *m_list;
+};
+
+} // namespace
+
+LiveTranscriptBand::LiveTranscriptBand(QWidget *parent)
+    : QWidget(parent), m_title(new QLabel(this)), m_stateWord(new QLabel(this)),
+      m_scroll(new QScrollArea(this)), m_empty(new QLabel)
+{
+    setObjectName(QStringLiteral("overlay.liveTranscript"));
+    setFixedHeight(height);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(18, 12, 18, 12);
+    layout->setSpacing(8);
+
+    auto *header = new QHBoxLayout;
+    m_title->setFont(systemFont(11, QFont::DemiBold));
+    header->addWidget(m_title);
+    for (int i = 0; i < 2; ++i) {
+        const bool microphone = i == 0;
+        // Which bar is which: the source's symbol before its bar.
+        auto *indicator = new QHBoxLayout;
+        indicator->setSpacing(4);
+        auto *symbol = new LevelSymbol(
+            microphone ? QStringLiteral("mic.fill") : QStringLiteral("speaker.wave.2.fill"), this);
+        symbol->setObjectName(microphone ? QStringLiteral("overlay.liveTranscript.microphoneSymbol")
+                                         : QStringLiteral("overlay.liveTranscript.systemSymbol"));
+        indicator->addWidget(symbol, 0, Qt::AlignVCenter);
+        auto *meter = new LevelBar(this);
+        meter->setObjectName(microphone ? QStringLiteral("overlay.liveTranscript.microphone")
+                                        : QStringLiteral("overlay.liveTranscript.system"));
+        meter->setFixedSize(36, 6);
+        indicator->addWidget(meter, 0, Qt::AlignVCenter);
+        header->addLayout(indicator);
+        m_meters.push_back(meter);
+        m_symbols.push_back(symbol);
+    }
+    header->addStretch(1);
+    m_stateWord->setObjectName(QStringLiteral("overlay.liveTranscript.state"));
+    m_stateWord->setFont(systemFont(10));
+    header->addWidget(m_stateWord);
+    layout->addLayout(header);
+
+    m_scroll->setObjectName(QStringLiteral("overlay.liveTranscript.list"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBar(new ThinScrollBar);
+    auto *content = new QWidget;
+    m_list = new QVBoxLayout(content);
+    m_list->setContentsMargins(0, 0, 0, 0);
+    m_list->setSpacing(8);
+    m_empty->setFont(systemFont(13));
+    m_empty->setTextFormat(Qt::PlainText);
+    m_empty->setWordWrap(true);
+    m_list->addWidget(m_empty);
+    m_list->addStretch(1);
+    m_scroll->setWidget(content);
+    // The band's glass shows through: setWidget() turns the fill on.
+    content->setAutoFillBackground(false);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    layout->addWidget(new ListHolder(m_scroll, this), 1);
+
+    // The bar showing up narrows the rows, which then wrap taller: a list
+    // brought to its newest line stays there until other rows change.
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
+        if (m_following)
+            bar->setValue(maximum);
+    });
+    connect(bar, &QScrollBar::actionTriggered, this, [this] { m_following = false; });
+}
+
+void LiveTranscriptBand::sync(const LiveTranscriptState &state)
+{
+    const Theme theme = Theme::of(this);
+    // The model notifies on every assignment, also of an unchanged value, and
+    // some come with every audio frame: an unchanged band is left alone.
+    if (m_synced && m_synced->scheme == theme.scheme && m_synced->state == state)
+        return;
+    const bool rowsChanged = !m_synced || m_synced->state.rows != state.rows;
+    m_synced = Synced { theme.scheme, state };
+    colour(m_title, theme.secondary);
+    colour(m_stateWord, theme.accent);
+    colour(m_empty, theme.secondary);
+    for (LevelSymbol *symbol : m_symbols)
+        colour(symbol, theme.text);
+    setTextIfChanged(m_title, state.title);
+    setTextIfChanged(m_stateWord, state.stateWord);
+    showMeters(state.meters);
+    setTextIfChanged(m_empty, state.emptyText);
+    m_empty->setVisible(state.rows.isEmpty());
+
+    const bool revisionChanged = m_revision && *m_revision != state.revision;
+    // A partial line that comes or grows under an unchanged revision is not
+    // followed; nor is anything at the first showing.
+    if (rowsChanged && !revisionChanged)
+        m_following = false;
+    m_revision = state.revision;
+    syncRows(state.rows);
+    if (revisionChanged)
+        followNewest();
+}
+
+void LiveTranscriptBand::syncMeters(const std::array<LiveTranscriptMeter, 2> &meters)
+{
+    if (m_synced) {
+        if (m_synced->state.meters == meters)
+            return;
+        m_synced->state.meters = meters;
+    }
+    showMeters(meters);
+}
+
+void LiveTranscriptBand::showMeters(const std::array<LiveTranscriptMeter, 2> &meters)
+{
+    QRegion changed;
+    for (std::size_t i = 0; i < m_meters.size(); ++i) {
+        if (m_meters[i]->accessibleName() != meters[i].accessibleName)
+            m_meters[i]->setAccessibleName(meters[i].accessibleName);
+        if (m_meters[i]->setLevel(static_cast<int>(meters[i].level * LevelBar::steps)))
+            changed += m_meters[i]->geometry();
+    }
+    // Painted now rather than at the event loop's next pass: levels come
+    // with the audio, several times a second, in the pass that brought the
+    // frames, and a scheduled paint costs the loop a pass of its own on top
+    // of the paint. Both tracks' levels of a refresh come in one change.
+    if (!changed.isEmpty())
+        repaint(changed);
+}
+
+LiveTranscriptBand::Row LiveTranscriptBand::makeRow(const QUuid &id)
+{
+    auto *speaker = new QLabel;
+    speaker->setFont(systemFont(10, QFont::DemiBold));
+    speaker->setFixedWidth(48);
+    speaker->setAlignment(leadingEdge(layoutDirection()));
+    auto *text = new TranscriptLineText;
+    text->setFont(systemFont(13));
+    text->setAlignment(leadingEdge(layoutDirection()));
+    auto *row = new MarkedTextRow(speaker, text, 8);
+    // At the list's width from the start, the height it is first asked for is
+    // the one the list's layout asks again.
+    row->resize(m_scroll->widget()->width(), row->height());
+    return { id, row, speaker, text };
+}
+
+void LiveTranscriptBand::syncRows(const QList<LiveTranscriptRow> &rows)
+{
+    // At most thirty rows either way: the kept ones keep their widgets (and
+    // any selection in them); the widgets of the rows that left show the new
+    // lines, as one line leaves for each that comes once the list is full.
+    QHash<QUuid, Row> kept;
+    std::vector<Row> spare;
+    for (Row &row : m_rows) {
+        const bool stays
+            = std::any_of(rows.begin(), rows.end(),
+                          [&](const LiveTranscriptRow &wanted) { return wanted.id == row.id; });
+        if (stays) {
+            kept.insert(row.id, row);
+        } else {
+            // Out of the list first, so the rows that stay keep their order
+            // in it and only the lines that come are placed anew.
+            m_list->removeWidget(row.widget);
+            spare.push_back(row);
+        }
+    }
+    const Theme theme = Theme::of(this);
+    std::vector<Row> next;
+    next.reserve(static_cast<std::size_t>(rows.size()));
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const LiveTranscriptRow &wanted = rows.at(i);
+        const auto found = kept.find(wanted.id);
+        Row row = [&] {
+            if (found != kept.end())
+                return *found;
+            if (spare.empty())
+                return makeRow(wanted.id);
+            Row reused = spare.back();
+            spare.pop_back();
+            reused.id = wanted.id;
+            // A selection belongs to the line that left. Clearing one that
+            // is not there would still lay the old text out again.
+            if (reused.text->hasSelectedText())
+                reused.text->setSelection(0, 0);
+            return reused;
+        }();
+        // The empty text sits first; the rows follow it in order.
+        if (m_list->indexOf(row.widget) != i + 1) {
+            m_list->removeWidget(row.widget);
+            m_list->insertWidget(static_cast<int>(i) + 1, row.widget);
+        }
+        const bool speakerChanged = row.speaker->text() != wanted.speaker;
+        const bool textChanged = row.text->text() != wanted.text;
+        setTextIfChanged(row.speaker, wanted.speaker);
+        setTextIfChanged(row.text, wanted.text);
+        if (speakerChanged || textChanged)
+            row.widget->contentChanged();
+        // Also on a change of scheme, so the colours are set on every sync.
+        colour(row.speaker, theme.accent);
+        colour(row.text, wanted.final ? theme.text : theme.secondary);
+        next.push_back(row);
+    }
+    for (const Row &row : spare)
+        delete row.widget;
+    m_rows = std::move(next);
+}
+
+void LiveTranscriptBand::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LayoutDirectionChange)
+        for (const Row &row : m_rows) {
+            row.speaker->setAlignment(leadingEdge(layoutDirection()));
+            row.text->setAlignment(leadingEdge(layoutDirection()));
+        }
+    QWidget::changeEvent(event);
+}
+
+void LiveTranscriptBand::followNewest()
+{
+    m_following = true;
+    // The new rows get their heights when the list's layout runs: it runs
+    // now, so the list is at its bottom at once, before any later change.
+    m_list->activate();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    m_scroll->verticalScrollBar()->setValue(m_scroll->verticalScrollBar()->maximum());
+}
