@@ -1,5 +1,6 @@
 #include "SignalAnalysis.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -80,6 +81,17 @@ std::vector<qint16> audiblePart(const std::vector<qint16> &samples, double level
     while (last > first && !loud(samples[last - 1]))
         --last;
     return { samples.begin() + qsizetype(first), samples.begin() + qsizetype(last) };
+}
+
+std::size_t longestPause(const std::vector<qint16> &samples, double level)
+{
+    std::size_t longest = 0;
+    std::size_t run = 0;
+    for (qint16 sample : samples) {
+        run = std::abs(sample) > level * 32768 ? 0 : run + 1;
+        longest = std::max(longest, run);
+    }
+    return longest;
 }
 
 double rms(const std::vector<qint16> &samples)
