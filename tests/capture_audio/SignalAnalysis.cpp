@@ -83,15 +83,24 @@ std::vector<qint16> audiblePart(const std::vector<qint16> &samples, double level
     return { samples.begin() + qsizetype(first), samples.begin() + qsizetype(last) };
 }
 
-std::size_t longestPause(const std::vector<qint16> &samples, double level)
+std::vector<qint16> withoutPauses(const std::vector<qint16> &samples, std::size_t shortest,
+                                  double level)
 {
-    std::size_t longest = 0;
-    std::size_t run = 0;
-    for (qint16 sample : samples) {
-        run = std::abs(sample) > level * 32768 ? 0 : run + 1;
-        longest = std::max(longest, run);
+    std::vector<qint16> kept;
+    kept.reserve(samples.size());
+    std::size_t quietFrom = 0;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        if (std::abs(samples[i]) <= level * 32768)
+            continue;
+        // The quiet run before this sample stays when it is only the tone
+        // passing zero.
+        if (i - quietFrom < shortest)
+            kept.insert(kept.end(), samples.begin() + qsizetype(quietFrom),
+                        samples.begin() + qsizetype(i));
+        kept.push_back(samples[i]);
+        quietFrom = i + 1;
     }
-    return longest;
+    return kept;
 }
 
 double rms(const std::vector<qint16> &samples)

@@ -24,9 +24,11 @@ std::vector<qint16> samplesOf(const std::vector<AudioFrame> &frames);
 // silence around a played signal does not count.
 std::vector<qint16> audiblePart(const std::vector<qint16> &samples, double level = 0.05);
 
-// The longest stretch, in samples, that stays at or below the level: a pause
-// inside a tone, where the tone itself only passes zero.
-std::size_t longestPause(const std::vector<qint16> &samples, double level = 0.05);
+// The samples without every stretch of at least `shortest` samples that stays
+// at or below the level: a pause inside a tone, where the tone itself only
+// passes zero for a sample or two.
+std::vector<qint16> withoutPauses(const std::vector<qint16> &samples, std::size_t shortest,
+                                  double level = 0.05);
 
 // Root mean square level, 1.0 being full scale.
 double rms(const std::vector<qint16> &samples);
