@@ -26,17 +26,8 @@
 // Run: scripts/with-services build/bench/listening
 
 #include "DesktopProcess.h"
-#include "FakeBackend.h"
-#include "StatusItemClient.h"
-#include "StatusNotifierHost.h"
-#include "support/AppHome.h"
 #include "support/EventLoopWait.h"
-
-#include "backend/AuthService.h"
-#include "backend/DeviceCredentials.h"
-#include "store/Keychain.h"
-
-#include <qcoro/qcorotask.h>
+#include "support/SignedInApp.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -44,10 +35,8 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QUuid>
 
 #include <cstdio>
 #include <map>
@@ -304,49 +293,27 @@ public:
     int run();
 
 private:
-    bool signIn();
-    QProcessEnvironment environment() const;
-    bool click(const QString &label)
-    {
-        return waitForTrue(10, [&] { return StatusItemClient(m_item).click(label); });
-    }
     static bool waitForTrue(double seconds, const std::function<bool()> &done)
     {
         bool met = false;
         waitFor(seconds, [&] { return (met = done()); });
         return met;
     }
+    bool click(const QString &label) const { return m_app.click(label); }
     bool audioFlows();
     void idle(qint64 app);
     bool listen(qint64 app, qint64 server);
     void longSession(qint64 app);
 
-    QTemporaryDir m_home;
-    FakeBackend m_backend;
-    QObject m_hostOwner;
-    StatusNotifierHost *m_host = new StatusNotifierHost(&m_hostOwner);
-    QString m_keychainService
-        = QStringLiteral("com.tesrano.bench.") + QUuid::createUuid().toString(QUuid::Id128);
-    QString m_item;
+    // The speech files the fake speakers and microphone play live beside it.
+    QTemporaryDir m_files;
+    SignedInApp m_app;
 };
-
-bool Bench::signIn()
-{
-    QSettings().setValue(QStringLiteral("gateway.base"), m_backend.origin());
-    AuthService auth(Keychain(m_keychainService), false, {});
-    const auto credentials = DeviceCredentials::fromJson(m_backend.issueCredentials());
-    return credentials && QCoro::waitFor(auth.save(*credentials));
-}
-
-QProcessEnvironment Bench::environment() const
-{
-    return appEnvironment(m_home, m_keychainService, m_backend.origin(), true);
-}
 
 // Whether both tracks reach the backend now.
 bool Bench::audioFlows()
 {
-    FakeLiveConnection *live = m_backend.lastLiveConnection();
+    FakeLiveConnection *live = m_app.backend().lastLiveConnection();
     if (!live)
         return false;
     const qsizetype before = live->receivedOfType(QStringLiteral("audio")).size();
@@ -376,12 +343,12 @@ bool Bench::listen(qint64 app, qint64 server)
     const int rounds = std::max(1, int(setting("TESRANO_LISTENING_ROUNDS", 3)));
     const double window = seconds / rounds;
     const QString speakers = speech(
-        m_home, QStringLiteral("speakers"),
+        m_files, QStringLiteral("speakers"),
         QStringLiteral("Could you tell me about a project you led from start to finish? What was "
                        "the hardest problem in it, and how did you solve it?"),
         2 * window + 20);
     const QString microphone
-        = speech(m_home, QStringLiteral("microphone"),
+        = speech(m_files, QStringLiteral("microphone"),
                  QStringLiteral("Sure. I led the move of our billing service to a new platform. We "
                                 "measured first, then changed one part at a time."),
                  2 * window + 20);
@@ -473,12 +440,12 @@ void Bench::longSession(qint64 app)
     const double minutes = setting("TESRANO_SESSION_MINUTES", 0);
     if (minutes < 2)
         return;
-    const QString speakers = speech(m_home, QStringLiteral("long-speakers"),
+    const QString speakers = speech(m_files, QStringLiteral("long-speakers"),
                                     QStringLiteral("How do you handle disagreements within your "
                                                    "team? Tell me about a time it mattered."),
                                     minutes * 60 + 30);
     const QString microphone = speech(
-        m_home, QStringLiteral("long-microphone"),
+        m_files, QStringLiteral("long-microphone"),
         QStringLiteral("I listen first, then we agree on what we measure."), minutes * 60 + 30);
     Players players;
     players.start(speakers, microphone, app);
@@ -515,25 +482,20 @@ int Bench::run()
         std::printf("no sound server: run under scripts/with-services\n");
         return 1;
     }
-    m_backend.liveBehaviour().demoTranscript = true;
-    if (!m_backend.listen() || !m_host->start() || !signIn()) {
-        std::printf("no loopback port, no session bus or no sign-in\n");
+    m_app.backend().liveBehaviour().demoTranscript = true;
+    if (!m_app.prepare())
         return 1;
-    }
     QProcess windowManager;
     if (const auto started = startTestWindowManager(windowManager); !started) {
         std::printf("no window manager: %s\n", qPrintable(started.error()));
         return 1;
     }
     QProcess app;
-    app.setProcessEnvironment(environment());
+    app.setProcessEnvironment(m_app.environment());
     app.start(qEnvironmentVariable("TESRANO_LISTENING_APP", QStringLiteral(TESRANO_APP)), {});
     endWithTest(app);
-    if (!waitForTrue(20, [&] { return !m_host->items().isEmpty(); })) {
-        std::printf("the app shows no status item\n");
+    if (!m_app.findItem())
         return 1;
-    }
-    m_item = m_host->items().value(0);
     std::printf("load before: %s\n", qPrintable(uptimeText()));
 
     if (!click(QStringLiteral("Prepare / history")) || !click(QStringLiteral("Show Assistant")))
@@ -548,7 +510,6 @@ int Bench::run()
         longSession(app.processId());
     std::printf("load after: %s\n", qPrintable(uptimeText()));
     stop(app);
-    (void)QCoro::waitFor(Keychain(m_keychainService).remove(QStringLiteral("device-credential")));
     return listened ? 0 : 1;
 }
 

@@ -1,24 +1,12 @@
 #include "AppAnswerStream.h"
 
 #include "DesktopProcess.h"
-#include "FakeBackend.h"
-#include "StatusItemClient.h"
-#include "StatusNotifierHost.h"
-#include "support/AppHome.h"
 #include "support/EventLoopWait.h"
-
-#include "backend/AuthService.h"
-#include "backend/DeviceCredentials.h"
-#include "store/Keychain.h"
-
-#include <qcoro/qcorotask.h>
+#include "support/SignedInApp.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QSettings>
-#include <QTemporaryDir>
-#include <QUuid>
 
 #include <cstdio>
 #include <vector>
@@ -92,41 +80,17 @@ double perDelta(const std::vector<Reading> &readings, qint64 from, qint64 to)
 class AppStream {
 public:
     explicit AppStream(const QStringList &deltas) : m_deltas(deltas) { }
-    ~AppStream()
-    {
-        (void)QCoro::waitFor(
-            Keychain(m_keychainService).remove(QStringLiteral("device-credential")));
-    }
 
     std::optional<DeltaCost> run(const QString &program);
 
 private:
-    bool signIn()
-    {
-        QSettings().setValue(QStringLiteral("gateway.base"), m_backend.origin());
-        AuthService auth(Keychain(m_keychainService), false, {});
-        const auto credentials = DeviceCredentials::fromJson(m_backend.issueCredentials());
-        return credentials && QCoro::waitFor(auth.save(*credentials));
-    }
-    bool click(const QString &label)
-    {
-        bool clicked = false;
-        waitFor(10, [&] { return (clicked = StatusItemClient(m_item).click(label)); });
-        return clicked;
-    }
-    bool asked() const { return m_backend.count("POST", QStringLiteral("/v1/assist")) > 0; }
+    bool asked() const { return m_app.backend().count("POST", QStringLiteral("/v1/assist")) > 0; }
     // Focuses the panel's composer with its shortcut, types the question
     // and sends it, until the backend is asked.
     bool ask();
 
     QStringList m_deltas;
-    QTemporaryDir m_home;
-    FakeBackend m_backend;
-    QObject m_hostOwner;
-    StatusNotifierHost *m_host = new StatusNotifierHost(&m_hostOwner);
-    QString m_keychainService
-        = QStringLiteral("com.tesrano.bench.") + QUuid::createUuid().toString(QUuid::Id128);
-    QString m_item;
+    SignedInApp m_app;
 };
 
 bool AppStream::ask()
@@ -145,12 +109,10 @@ bool AppStream::ask()
 
 std::optional<DeltaCost> AppStream::run(const QString &program)
 {
-    m_backend.setAnswerText(m_deltas.join(QString()));
-    m_backend.setStreamGap(deltaGap);
-    if (!m_backend.listen() || !m_host->start() || !signIn()) {
-        std::printf("no loopback port, no session bus or no sign-in\n");
+    m_app.backend().setAnswerText(m_deltas.join(QString()));
+    m_app.backend().setStreamGap(deltaGap);
+    if (!m_app.prepare())
         return std::nullopt;
-    }
     QProcess windowManager;
     if (const auto started = startTestWindowManager(windowManager); !started) {
         std::printf("no window manager: %s\n", qPrintable(started.error()));
@@ -158,20 +120,16 @@ std::optional<DeltaCost> AppStream::run(const QString &program)
     }
     const Started managerStarted(windowManager);
     QProcess app;
-    app.setProcessEnvironment(appEnvironment(m_home, m_keychainService, m_backend.origin(), true));
+    app.setProcessEnvironment(m_app.environment());
     app.start(program, {});
     endWithTest(app);
     const Started appStarted(app);
-    waitFor(20, [&] { return !m_host->items().isEmpty(); });
-    if (m_host->items().isEmpty()) {
-        std::printf("the app shows no status item\n");
+    if (!m_app.findItem())
         return std::nullopt;
-    }
-    m_item = m_host->items().value(0);
-    if (!click(QStringLiteral("Show Assistant")))
+    if (!m_app.click(QStringLiteral("Show Assistant")))
         return std::nullopt;
     waitFor(3);
-    const qint64 chunksBefore = m_backend.writtenChunks();
+    const qint64 chunksBefore = m_app.backend().writtenChunks();
     if (!ask())
         return std::nullopt;
     // One reading a chunk or so: the stream's own pace sets how often.
@@ -181,7 +139,7 @@ std::optional<DeltaCost> AppStream::run(const QString &program)
     elapsed.start();
     const double limit = double(total) * deltaGap * 4 + 20;
     while (elapsed.elapsed() < limit * 1000) {
-        const qint64 chunks = m_backend.writtenChunks() - chunksBefore;
+        const qint64 chunks = m_app.backend().writtenChunks() - chunksBefore;
         readings.push_back({ chunks, mainThreadCpuMs(app.processId()) });
         if (chunks >= total)
             break;
