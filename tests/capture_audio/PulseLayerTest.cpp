@@ -2,6 +2,7 @@
 #include "SignalPlayer.h"
 #include "capture/PulseConnection.h"
 #include "capture/PulseDevices.h"
+#include "capture/PulseLock.h"
 #include "capture/PulseRecordStream.h"
 
 #include <QThread>
@@ -238,8 +239,15 @@ TEST(PulseRecordStream, stopWhileStartingEndsTheStart)
     ASSERT_TRUE(connection);
     PulseRecordStream stream(connection, { speakersMonitor, 48000, 2, 2048, true, std::nullopt });
     Recording recording;
-    auto starting = stream.start(recording.samplesHandler(), recording.failureHandler());
-    stream.stop();
+    QFuture<std::expected<void, PulseError>> starting;
+    {
+        // The server's thread could make the stream ready between the two
+        // calls, which ends the start before the stop: holding its lock
+        // (which nests) keeps the stream starting until the stop.
+        PulseLock held(connection->mainloop());
+        starting = stream.start(recording.samplesHandler(), recording.failureHandler());
+        stream.stop();
+    }
     EXPECT_FALSE(await(starting));
 }
 
