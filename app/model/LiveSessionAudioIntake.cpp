@@ -69,8 +69,9 @@ std::optional<LiveSession::Outgoing> LiveSession::takeIn(const std::vector<Audio
 void LiveSession::receive(const std::vector<AudioFrame> &frames)
 {
     std::map<Track, qint64> counted = m_model.frames();
+    const auto heardAt = m_clock.uptime();
     for (const AudioFrame &frame : frames) {
-        m_heardAt[frame.track] = m_clock.uptime();
+        m_heardAt[frame.track] = heardAt;
         ++counted[frame.track];
     }
     m_model.setFrames(std::move(counted));
