@@ -1,12 +1,14 @@
 // What listening costs: both tracks captured through the real capture service
 // under the sound server of scripts/with-services, against two `parec`
-// recording the same two sources in fragments of the same size, while a
-// program plays into the fake speakers. The two take turns in windows of
-// TESRANO_COST_SECONDS (15) over TESRANO_COST_ROUNDS (4) rounds, so both meet
-// the same load. Prints the processor time of the app and of the two `parec`
-// (percent of one core), that of the sound server during each, and the
-// ratios (goals: app ≤ 1.2 × parec, server during the app ≤ 1.2 × during
-// parec), with the machine's load average.
+// recording the same two sources in fragments of the same size, and against
+// the leanest capture of the app's shape (bench/capture_floor: one loop, a
+// converting worker, a consumer woken per batch), while a program plays into
+// the fake speakers. The three take turns in windows of TESRANO_COST_SECONDS
+// (15) over TESRANO_COST_ROUNDS (4) rounds, each round starting with the
+// next side, so all meet the same load. Prints the processor time of each
+// (percent of one core), that of the sound server during the app and during
+// `parec`, and the ratios (goals: app ≤ 1.2 × parec, server during the app ≤
+// 1.2 × during parec), with the machine's load average.
 
 #include "capture/AudioCaptureService.h"
 
@@ -26,9 +28,10 @@
 #include <cstdio>
 #include <ctime>
 #include <map>
+#include <memory>
 #include <optional>
-#include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -143,33 +146,59 @@ std::optional<std::pair<double, double>> appWindow(double seconds, qint64 server
     return std::pair { app, serverDuring };
 }
 
+// Processor seconds of a program recording over one window, and of the
+// sound server meanwhile; the program is stopped after.
+std::pair<double, double> programWindow(std::vector<std::unique_ptr<QProcess>> programs,
+                                        double seconds, qint64 server)
+{
+    const auto cpu = [&] {
+        double total = 0;
+        for (const auto &program : programs)
+            total += cpuOf(program->processId());
+        return total;
+    };
+    for (const auto &program : programs)
+        program->waitForStarted();
+    wait(settleSeconds);
+    const double programStart = cpu();
+    const double serverStart = cpuOf(server);
+    wait(seconds);
+    const double used = cpu() - programStart;
+    const double serverDuring = cpuOf(server) - serverStart;
+    for (const auto &program : programs) {
+        program->kill();
+        program->waitForFinished();
+    }
+    return { used, serverDuring };
+}
+
+std::unique_ptr<QProcess> recorder(const QString &program, const QStringList &arguments)
+{
+    auto process = std::make_unique<QProcess>();
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->start(program, arguments);
+    return process;
+}
+
 // The same sources at the same fragment size: 2048 frames at the server's
 // 44.1 kHz is 46 ms.
 std::pair<double, double> parecWindow(double seconds, qint64 server)
 {
-    QProcess microphone;
-    QProcess speakers;
-    microphone.setStandardOutputFile(QProcess::nullDevice());
-    speakers.setStandardOutputFile(QProcess::nullDevice());
-    microphone.start(QStringLiteral("parec"),
-                     { QStringLiteral("--device=@DEFAULT_SOURCE@"),
-                       QStringLiteral("--latency-msec=46"), QStringLiteral("--raw") });
-    speakers.start(QStringLiteral("parec"),
-                   { QStringLiteral("--device=@DEFAULT_MONITOR@"),
-                     QStringLiteral("--latency-msec=46"), QStringLiteral("--raw") });
-    microphone.waitForStarted();
-    speakers.waitForStarted();
-    wait(settleSeconds);
-    const double parecStart = cpuOf(microphone.processId()) + cpuOf(speakers.processId());
-    const double serverStart = cpuOf(server);
-    wait(seconds);
-    const double parec = cpuOf(microphone.processId()) + cpuOf(speakers.processId()) - parecStart;
-    const double serverDuring = cpuOf(server) - serverStart;
-    microphone.kill();
-    speakers.kill();
-    microphone.waitForFinished();
-    speakers.waitForFinished();
-    return { parec, serverDuring };
+    std::vector<std::unique_ptr<QProcess>> programs;
+    for (const QString &device :
+         { QStringLiteral("@DEFAULT_SOURCE@"), QStringLiteral("@DEFAULT_MONITOR@") })
+        programs.push_back(
+            recorder(QStringLiteral("parec"),
+                     { QStringLiteral("--device=") + device, QStringLiteral("--latency-msec=46"),
+                       QStringLiteral("--raw") }));
+    return programWindow(std::move(programs), seconds, server);
+}
+
+std::pair<double, double> floorWindow(double seconds, qint64 server)
+{
+    std::vector<std::unique_ptr<QProcess>> programs;
+    programs.push_back(recorder(QStringLiteral(TESRANO_CAPTURE_FLOOR), {}));
+    return programWindow(std::move(programs), seconds, server);
 }
 
 QString loadAverage()
@@ -208,16 +237,19 @@ void captureCost(benchmark::State &state)
                        QStringLiteral("--raw") });
         player.waitForStarted();
 
-        // Windows alternate, the first of each round swapping sides, so a
-        // change of load on the machine falls on both alike.
+        // Each round starts with the next side, so a change of load on the
+        // machine falls on all alike.
+        enum Side { appSide, parecSide, floorSide };
         double app = 0;
         double parec = 0;
+        double floor = 0;
         double serverDuringApp = 0;
         double serverDuringParec = 0;
         std::map<QByteArray, ThreadUse> threads;
         for (int round = 0; round < rounds; ++round) {
-            for (int side = 0; side < 2; ++side) {
-                if ((side == 0) == (round % 2 == 0)) {
+            for (int turn = 0; turn < 3; ++turn) {
+                switch (Side((round + turn) % 3)) {
+                case appSide: {
                     const auto measured = appWindow(seconds, server, threads);
                     if (!measured) {
                         state.SkipWithError("capture did not start");
@@ -226,11 +258,21 @@ void captureCost(benchmark::State &state)
                     app += measured->first;
                     serverDuringApp += measured->second;
                     std::printf("round %d app %.3f s\n", round + 1, measured->first);
-                } else {
+                    break;
+                }
+                case parecSide: {
                     const auto [reference, serverDuring] = parecWindow(seconds, server);
                     parec += reference;
                     serverDuringParec += serverDuring;
                     std::printf("round %d parec %.3f s\n", round + 1, reference);
+                    break;
+                }
+                case floorSide: {
+                    const double lean = floorWindow(seconds, server).first;
+                    floor += lean;
+                    std::printf("round %d leanest capture %.3f s\n", round + 1, lean);
+                    break;
+                }
                 }
                 std::fflush(stdout);
             }
@@ -243,6 +285,8 @@ void captureCost(benchmark::State &state)
         state.counters["app_percent"] = 100 * app / measured;
         state.counters["parec_percent"] = 100 * parec / measured;
         state.counters["app_over_parec"] = ratio;
+        state.counters["floor_percent"] = 100 * floor / measured;
+        state.counters["app_over_floor"] = floor > 0 ? app / floor : 0;
         state.counters["server_percent_app"] = 100 * serverDuringApp / measured;
         state.counters["server_percent_parec"] = 100 * serverDuringParec / measured;
         state.counters["server_app_over_parec"]
@@ -250,6 +294,10 @@ void captureCost(benchmark::State &state)
         for (const auto &[name, use] : threads)
             std::printf("app thread %s: %.2f ms and %.1f runs per second\n", name.constData(),
                         1000 * use.seconds / measured, use.runs / measured);
+        std::printf("leanest capture of the same shape vs two parec: %.2f\n",
+                    parec > 0 ? floor / parec : 0);
+        std::printf("capture CPU ratio vs the leanest capture: %.2f\n",
+                    floor > 0 ? app / floor : 0);
         std::printf("capture CPU ratio vs two parec: %.2f (load %s)\n", ratio,
                     qPrintable(loadAverage()));
     }

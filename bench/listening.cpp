@@ -27,6 +27,7 @@
 
 #include "DesktopProcess.h"
 #include "support/EventLoopWait.h"
+#include "support/ProcessCpu.h"
 #include "support/SignedInApp.h"
 
 #include <QCoreApplication>
@@ -40,7 +41,6 @@
 
 #include <cstdio>
 #include <map>
-#include <unistd.h>
 
 namespace {
 
@@ -55,25 +55,6 @@ QByteArray readProc(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-double ticksToSeconds(double ticks)
-{
-    return ticks / double(sysconf(_SC_CLK_TCK));
-}
-
-// User and system CPU time from a /proc stat line, in seconds.
-double cpuOfStat(const QByteArray &line)
-{
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
-        return 0;
-    return ticksToSeconds(fields[11].toDouble() + fields[12].toDouble());
-}
-
-double cpuOf(qint64 process)
-{
-    return cpuOfStat(readProc(QStringLiteral("/proc/%1/stat").arg(process)));
 }
 
 // One thread's counters at one instant.
@@ -99,7 +80,7 @@ struct ProcessReading {
             const QString task = base + QStringLiteral("/task/") + entry;
             ThreadReading thread;
             thread.name = QString::fromUtf8(readProc(task + QStringLiteral("/comm")).trimmed());
-            thread.cpu = cpuOfStat(readProc(task + QStringLiteral("/stat")));
+            thread.cpu = cpuOfTask(task);
             for (const QByteArray &line : readProc(task + QStringLiteral("/status")).split('\n'))
                 if (line.contains("ctxt_switches:"))
                     thread.switches += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();

@@ -1,5 +1,7 @@
 #include "AudioConverter.h"
 
+#include "ChannelAverage.h"
+
 #include <soxr.h>
 
 #include <algorithm>
@@ -87,7 +89,9 @@ MixDown mixDownFor(SampleFormat format)
     case SampleFormat::signed32:
         return mixDown<SampleFormat::signed32>;
     case SampleFormat::float32:
-        return mixDown<SampleFormat::float32>;
+        return [](const std::byte *input, std::size_t frames, int channels, int, float *output) {
+            averageChannels(input, frames, channels, output);
+        };
     case SampleFormat::float64:
         return mixDown<SampleFormat::float64>;
     }

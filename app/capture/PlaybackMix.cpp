@@ -1,5 +1,7 @@
 #include "PlaybackMix.h"
 
+#include "ChannelAverage.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -36,13 +38,8 @@ void PlaybackMix::push(unsigned stream, std::span<const float> interleaved, doub
         return;
     const std::size_t at = each.samples.size();
     each.samples.resize(at + frames);
-    const float scale = 1.0f / float(channels);
-    for (std::size_t frame = 0; frame < frames; ++frame) {
-        float sum = 0;
-        for (std::size_t channel = 0; channel < channels; ++channel)
-            sum += interleaved[frame * channels + channel];
-        each.samples[at + frame] = sum * scale;
-    }
+    averageChannels(reinterpret_cast<const std::byte *>(interleaved.data()), frames, each.channels,
+                    each.samples.data() + at);
     each.end += frames;
     m_lastArrival = std::max(m_lastArrival, now);
     if (each.end <= m_mixed) {

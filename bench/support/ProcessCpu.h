@@ -1,23 +1,30 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QList>
 #include <QString>
 
-#include <unistd.h>
+// Processor time one thread has used so far, in seconds, from the
+// scheduler's own count in nanoseconds: the tick counts of /proc's stat are
+// 10 ms coarse, and two `parec` take only a few ticks a window. `task` is a
+// /proc/<process>/task/<thread> folder. 0 once the thread is gone.
+inline double cpuOfTask(const QString &task)
+{
+    QFile schedule(task + QStringLiteral("/schedstat"));
+    if (!schedule.open(QIODevice::ReadOnly))
+        return 0;
+    return schedule.readAll().trimmed().split(' ').value(0).toDouble() / 1e9;
+}
 
-// User and system CPU time a process has used so far, in seconds, from
-// /proc; 0 once it is gone.
+// Processor time a process's threads that run now have used so far, in
+// seconds; 0 once it is gone.
 inline double cpuOf(qint64 process)
 {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(process));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray line = stat.readAll();
-    // The command name may hold spaces; the fields after it do not.
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
-        return 0;
-    return (fields[11].toDouble() + fields[12].toDouble()) / double(sysconf(_SC_CLK_TCK));
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(process);
+    double total = 0;
+    for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        total += cpuOfTask(tasks + QLatin1Char('/') + task);
+    return total;
 }
