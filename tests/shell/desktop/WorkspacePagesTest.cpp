@@ -9,6 +9,10 @@
 #include <QPixmap>
 #include <QScreen>
 
+#include <algorithm>
+#include <map>
+#include <string_view>
+
 namespace {
 
 class WorkspacePagesTest : public DesktopFixture {
@@ -32,6 +36,45 @@ protected:
     void press(const QString &key)
     {
         run(QStringLiteral("xdotool"), { QStringLiteral("key"), key });
+    }
+
+    // The main window brought back from the taskbar with the keyboard in
+    // it, as a user finds it after a launch.
+    std::optional<QString> raisedMainWindow()
+    {
+        QProcess *app = startApp();
+        std::optional<QString> main;
+        if (!settle([&] {
+                main = mainWindow(app->processId());
+                return main && iconic(*main);
+            }))
+            return std::nullopt;
+        run(QStringLiteral("xdotool"),
+            { QStringLiteral("windowactivate"), QStringLiteral("--sync"), *main });
+        if (!settle([&] { return viewable(*main) && keyboardWindow() == *main; }))
+            return std::nullopt;
+        return main;
+    }
+
+    // The colour most of the window shows: the page's ground.
+    static QColor ground(const QImage &image)
+    {
+        std::map<QRgb, int> counts;
+        for (int y = 0; y < image.height(); y += 4)
+            for (int x = 0; x < image.width(); x += 4)
+                ++counts[image.pixel(x, y)];
+        return QColor(std::max_element(counts.begin(), counts.end(), [](auto a, auto b) {
+                          return a.second < b.second;
+                      })->first);
+    }
+
+    static int darkest(const QImage &image)
+    {
+        int lightness = 255;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                lightness = std::min(lightness, image.pixelColor(x, y).lightness());
+        return lightness;
     }
 };
 
@@ -114,4 +157,34 @@ TEST_F(WorkspacePagesTest, tabMovesAVisibleFocusRingAlongTheHeaderWithoutOpening
                 lowest = y;
     EXPECT_GE(lowest, 0);
     EXPECT_LT(lowest, 120);
+}
+
+// A launch in the light scheme paints every page light with dark text from
+// the first paint, menu bar included: the scheme is applied when it changes,
+// and a launch changes nothing.
+TEST_F(WorkspacePagesTest, aLaunchInTheLightSchemeShowsEveryPageLightWithDarkText)
+{
+    finishGuideAndAudioSetup();
+    writeSettings({ { QStringLiteral("appearance"), QStringLiteral("light") } });
+    const std::optional<QString> main = raisedMainWindow();
+    ASSERT_TRUE(main);
+    QImage shown;
+    ASSERT_TRUE(settle([&] { return painted(shown = content(*main)); }));
+    for (const char *page : { "prepare", "library", "sources", "shortcuts", "account" }) {
+        if (std::string_view(page) != "prepare") {
+            const QImage before = content(*main);
+            press(QStringLiteral("Tab"));
+            press(QStringLiteral("space"));
+            EXPECT_TRUE(settle([&] { return content(*main) != before; })) << page;
+        }
+        settle([] { return false; }, 300);
+        shown = content(*main);
+        snapshot(QStringLiteral("window-light-") + QString::fromLatin1(page));
+        const QColor menuBar = shown.pixelColor(shown.width() - 4, 4);
+        EXPECT_GT(menuBar.lightness(), 190) << page << " menu bar " << menuBar.name().toStdString();
+        const QColor pageGround = ground(shown);
+        EXPECT_GT(pageGround.lightness(), 190)
+            << page << " ground " << pageGround.name().toStdString();
+        EXPECT_LT(darkest(shown), 90) << page << " shows no dark text";
+    }
 }
