@@ -37,6 +37,8 @@ void averageStereo(const std::byte *input, std::size_t frames, float *output)
 
 void averageChannels(const std::byte *input, std::size_t frames, int channels, float *output)
 {
+    if (frames == 0)
+        return;
     if (channels == 1) {
         std::memcpy(output, input, frames * sizeof(float));
         return;
