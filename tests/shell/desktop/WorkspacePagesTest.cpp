@@ -38,8 +38,8 @@ protected:
         run(QStringLiteral("xdotool"), { QStringLiteral("key"), key });
     }
 
-    // The main window brought back from the taskbar with the keyboard in
-    // it, as a user finds it after a launch.
+    // The main window of a launch brought back from the taskbar, as a click
+    // on its entry does, with the keyboard in it.
     std::optional<QString> raisedMainWindow()
     {
         QProcess *app = startApp();
@@ -83,16 +83,8 @@ protected:
 TEST_F(WorkspacePagesTest, tabAndSpaceOpenEachPageOfTheHeaderInTurn)
 {
     finishGuideAndAudioSetup();
-    QProcess *app = startApp();
-    std::optional<QString> main;
-    ASSERT_TRUE(settle([&] {
-        main = mainWindow(app->processId());
-        return main && iconic(*main);
-    }));
-    // A click on its taskbar entry.
-    run(QStringLiteral("xdotool"),
-        { QStringLiteral("windowactivate"), QStringLiteral("--sync"), *main });
-    ASSERT_TRUE(settle([&] { return viewable(*main) && keyboardWindow() == *main; }));
+    const std::optional<QString> main = raisedMainWindow();
+    ASSERT_TRUE(main);
 
     // The keyboard starts on the first page button, Prepare's, the page shown.
     QImage prepare;
@@ -123,15 +115,8 @@ TEST_F(WorkspacePagesTest, tabAndSpaceOpenEachPageOfTheHeaderInTurn)
 TEST_F(WorkspacePagesTest, tabMovesAVisibleFocusRingAlongTheHeaderWithoutOpeningAPage)
 {
     finishGuideAndAudioSetup();
-    QProcess *app = startApp();
-    std::optional<QString> main;
-    ASSERT_TRUE(settle([&] {
-        main = mainWindow(app->processId());
-        return main && iconic(*main);
-    }));
-    run(QStringLiteral("xdotool"),
-        { QStringLiteral("windowactivate"), QStringLiteral("--sync"), *main });
-    ASSERT_TRUE(settle([&] { return viewable(*main) && keyboardWindow() == *main; }));
+    const std::optional<QString> main = raisedMainWindow();
+    ASSERT_TRUE(main);
     QImage before;
     ASSERT_TRUE(settle([&] { return painted(before = content(*main)); }));
     settle([] { return false; }, 300);
