@@ -248,7 +248,8 @@ OverlayViewInputs OverlayView::inputs() const
 
 void OverlayView::placeRows()
 {
-    for (const OverlayRowPlacement &placement : m_state.placements(height())) {
+    m_placements = m_state.placements(height());
+    for (const OverlayRowPlacement &placement : m_placements) {
         QWidget *widget = m_rows.at(placement.row);
         widget->setFixedHeight(placement.height);
         widget->setGeometry(0, placement.top, width(), placement.height);
@@ -271,7 +272,7 @@ void OverlayView::paintEvent(QPaintEvent *event)
         shape.addRoundedRect(rect(), cornerRadius, cornerRadius);
         painter.setClipPath(shape);
     }
-    for (const OverlayRowPlacement &placement : m_state.placements(height())) {
+    for (const OverlayRowPlacement &placement : m_placements) {
         const QRect band(0, placement.top, width(), placement.height);
         if (!band.intersects(dirty))
             continue;

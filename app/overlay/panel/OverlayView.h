@@ -84,6 +84,9 @@ private:
     AnswerArea *m_answerArea;
     StatusLine *m_statusLine;
     OverlayViewState m_state;
+    // Where the rows of `m_state` lie at the panel's height, as last placed:
+    // the ground's paint asks on every paint, most of them a level bar's.
+    QList<OverlayRowPlacement> m_placements;
     // Whether the rows were laid out for `m_state` yet.
     bool m_laidOut = false;
     // The scheme last applied to the panel.

@@ -1,7 +1,5 @@
 #include "overlay/transcript/LevelBar.h"
 
-#include "kit/SourceMeter.h"
-
 #include <QAccessible>
 #include <QAccessibleValueInterface>
 #include <QAccessibleWidget>
@@ -75,7 +73,7 @@ bool LevelBar::setLevel(int level)
 
 int LevelBar::filledPixels(int level) const
 {
-    return static_cast<int>(std::lround(width() * devicePixelRatioF() * level / steps));
+    return static_cast<int>(std::lround(width() * m_devicePixelRatio * level / steps));
 }
 
 void LevelBar::changeEvent(QEvent *event)
@@ -87,25 +85,14 @@ void LevelBar::changeEvent(QEvent *event)
 
 void LevelBar::paintEvent(QPaintEvent *)
 {
+    m_devicePixelRatio = devicePixelRatioF();
     if (!m_theme)
         m_theme = Theme::of(this);
-    const Theme &theme = *m_theme;
+    const LevelBarLook look { .size = size(),
+                              .devicePixelRatio = m_devicePixelRatio,
+                              .text = m_theme->text,
+                              .accent = m_theme->accent,
+                              .direction = layoutDirection() };
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    const QRectF track = rect();
-    const double radius = track.height() / 2;
-    // The text colour, faint: the raised fill of the other controls all but
-    // vanishes on the light glass, and on the dark over a bright desktop.
-    QColor empty = theme.text;
-    empty.setAlphaF(trackOpacity);
-    painter.setBrush(empty);
-    painter.drawRoundedRect(track, radius, radius);
-    const double trackPixels = track.width() * devicePixelRatioF();
-    const QRectF fill = SourceMeter::fill(
-        track, trackPixels > 0 ? filledPixels(m_level) / trackPixels : 0, layoutDirection());
-    if (fill.width() <= 0)
-        return;
-    painter.setBrush(theme.accent);
-    painter.drawRoundedRect(fill, std::min(radius, fill.width() / 2), radius);
+    painter.drawImage(QPoint(), m_drawings.drawing(look, filledPixels(m_level)));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/Theme.h"
+#include "overlay/transcript/LevelBarDrawings.h"
 
 #include <QWidget>
 
@@ -38,6 +39,10 @@ private:
     int filledPixels(int level) const;
 
     int m_level = 0;
+    // The ratio of the last paint: asking the widget walks up to its screen
+    // on every level, and a new ratio repaints the whole window anyway.
+    qreal m_devicePixelRatio = 1;
+    LevelBarDrawings m_drawings;
     // Looked up at the first paint after the palette changes: a new scheme
     // or another parent always brings a new palette, and the lookup walks up
     // the parents for every paint otherwise.
