@@ -88,9 +88,13 @@ void LevelBar::paintEvent(QPaintEvent *)
     m_devicePixelRatio = devicePixelRatioF();
     if (!m_theme)
         m_theme = Theme::of(this);
+    // The text colour, faint: the raised fill of the other controls all but
+    // vanishes on the light glass, and on the dark over a bright desktop.
+    QColor track = m_theme->text;
+    track.setAlphaF(trackOpacity);
     const LevelBarLook look { .size = size(),
                               .devicePixelRatio = m_devicePixelRatio,
-                              .text = m_theme->text,
+                              .track = track,
                               .accent = m_theme->accent,
                               .direction = layoutDirection() };
     QPainter painter(this);

@@ -1,7 +1,6 @@
 #include "overlay/transcript/LevelBarDrawings.h"
 
 #include "kit/SourceMeter.h"
-#include "overlay/transcript/LevelBar.h"
 
 #include <QPainter>
 
@@ -35,11 +34,7 @@ QImage LevelBarDrawings::draw(const LevelBarLook &look, int filledPixels)
     painter.setPen(Qt::NoPen);
     const QRectF track(QPointF(), QSizeF(look.size));
     const double radius = track.height() / 2;
-    // The text colour, faint: the raised fill of the other controls all but
-    // vanishes on the light glass, and on the dark over a bright desktop.
-    QColor empty = look.text;
-    empty.setAlphaF(LevelBar::trackOpacity);
-    painter.setBrush(empty);
+    painter.setBrush(look.track);
     painter.drawRoundedRect(track, radius, radius);
     const double trackPixels = track.width() * look.devicePixelRatio;
     const QRectF fill = SourceMeter::fill(track, trackPixels > 0 ? filledPixels / trackPixels : 0,

@@ -10,7 +10,7 @@
 struct LevelBarLook {
     QSize size;
     qreal devicePixelRatio = 1;
-    QColor text;
+    QColor track;
     QColor accent;
     Qt::LayoutDirection direction = Qt::LeftToRight;
 
@@ -25,10 +25,10 @@ class LevelBarDrawings {
 public:
     const QImage &drawing(const LevelBarLook &look, int filledPixels);
 
+private:
     // The drawing itself, in device pixels at the look's ratio.
     static QImage draw(const LevelBarLook &look, int filledPixels);
 
-private:
     LevelBarLook m_look;
     // By filled pixels; a null image is not drawn yet.
     std::vector<QImage> m_drawings;
