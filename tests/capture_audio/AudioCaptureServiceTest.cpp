@@ -331,7 +331,8 @@ TEST(WholeOutputCapture, followsTheDefaultSinkToANewDeviceAndReportsItsLoss)
 
     // The device goes away: a device gone, which may be retried.
     ASSERT_TRUE(ServerControl::pactl({ QStringLiteral("unload-module"), module }));
-    ASSERT_TRUE(waitUntil([&] { return !reported.empty(); }));
+    // The sanitizers' pass, beside other tests, took over 5 s to hear of it.
+    ASSERT_TRUE(waitUntil([&] { return !reported.empty(); }, 15000));
     waitUntil([] { return false; }, 100);
     ASSERT_EQ(reported.size(), 1u);
     EXPECT_EQ(reported[0].domain, QStringLiteral("org.pulseaudio"));

@@ -56,6 +56,10 @@ protected:
     {
         band->sync(liveTranscriptState(input, english));
         idle(30);
+        // On a loaded machine one pass can outlast the wait, and the layouts
+        // it posts run only in the passes after it.
+        for (int round = 0; round < 4; ++round)
+            QCoreApplication::processEvents();
     }
 
     QList<QLabel *> rowTexts() const
