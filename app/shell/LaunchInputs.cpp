@@ -1,5 +1,11 @@
 #include "shell/LaunchInputs.h"
 
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <tuple>
+#include <utility>
+
 namespace {
 
 std::optional<bool> flag(const QString &text)
@@ -11,6 +17,42 @@ std::optional<bool> flag(const QString &text)
     return std::nullopt;
 }
 
+// What the options ask for, and what it prints. A start that asks for
+// anything it does not know is refused whole: a mistyped option never
+// starts the app, nor hands a link to the running one.
+std::pair<LaunchCommand, QString> commandOf(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Tesrano: a live transcript and suggested answers for spoken "
+                       "conversations."));
+    const QCommandLineOption help({ QStringLiteral("h"), QStringLiteral("help") },
+                                  QStringLiteral("Shows these options and exits."));
+    const QCommandLineOption version({ QStringLiteral("v"), QStringLiteral("version") },
+                                     QStringLiteral("Shows the version and exits."));
+    // Its folder is the argument after it, which may be missing: the parser
+    // reads it as a flag, and the folder is looked up beside it.
+    const QCommandLineOption render(
+        QStringLiteral("render-previews"),
+        QStringLiteral("Renders the preview images into the folder that follows, then quits; "
+                       "without a folder, runs in preview mode."));
+    parser.addOptions({ help, version, render });
+    parser.addPositionalArgument(
+        QStringLiteral("links"),
+        QStringLiteral("Links of the app's own scheme to open, after \"--\" as the desktop "
+                       "passes them."),
+        QStringLiteral("[-- links...]"));
+    if (!parser.parse(arguments))
+        return { LaunchCommand::refuse,
+                 QStringLiteral("tesrano: %1 See tesrano --help.").arg(parser.errorText()) };
+    if (parser.isSet(help))
+        return { LaunchCommand::help, parser.helpText() };
+    if (parser.isSet(version))
+        return { LaunchCommand::version,
+                 QStringLiteral("tesrano %1\n").arg(QCoreApplication::applicationVersion()) };
+    return { LaunchCommand::run, {} };
+}
+
 } // namespace
 
 LaunchInputs LaunchInputs::read(const QStringList &arguments,
@@ -18,13 +60,12 @@ LaunchInputs LaunchInputs::read(const QStringList &arguments,
 {
     const QString renderFlag = QStringLiteral("--render-previews");
     const QString directory = environment.value(QStringLiteral("TESRANO_PREVIEW_DIRECTORY"));
-    // Only options count: what follows "--" are links, which any local
-    // program can hand to the app.
     const qsizetype separator = arguments.indexOf(QStringLiteral("--"));
     const QStringList options = separator < 0 ? arguments : arguments.first(separator);
     const qsizetype flagAt = options.indexOf(renderFlag);
 
     LaunchInputs inputs;
+    std::tie(inputs.command, inputs.message) = commandOf(arguments);
     inputs.onboardingPreview
         = flag(environment.value(QStringLiteral("TESRANO_ONBOARDING_PREVIEW"))).value_or(false);
     inputs.preview = flagAt >= 0 || !directory.isEmpty() || inputs.onboardingPreview;

@@ -45,9 +45,23 @@ int main(int argc, char **argv)
     QApplication::setStyle(QStringLiteral("Fusion"));
     useInterfaceFonts();
 
+    QTextStream err(stderr);
+    const LaunchInputs inputs
+        = LaunchInputs::read(QApplication::arguments(), QProcessEnvironment::systemEnvironment());
+    switch (inputs.command) {
+    case LaunchCommand::run:
+        break;
+    case LaunchCommand::help:
+    case LaunchCommand::version:
+        QTextStream(stdout) << inputs.message;
+        return 0;
+    case LaunchCommand::refuse:
+        err << inputs.message << Qt::endl;
+        return 2;
+    }
+
     // Links are never written to the terminal: a callback link carries the
     // sign-in's code.
-    QTextStream err(stderr);
     const InstanceMessage::Fit links
         = InstanceMessage::fit(LaunchArguments::links(QApplication::arguments()));
     for (const InstanceMessage::Dropped &dropped : links.dropped)
@@ -80,9 +94,7 @@ int main(int argc, char **argv)
     int exitCode = 0;
     {
         ProductionServices services(clock, keychain(), settings);
-        Shell shell(
-            LaunchInputs::read(QApplication::arguments(), QProcessEnvironment::systemEnvironment()),
-            clock, settings, services);
+        Shell shell(inputs, clock, settings, services);
         QuitSignals quitSignals;
         QObject::connect(&quitSignals, &QuitSignals::quitRequested, &shell,
                          [&shell] { shell.requestQuit(QuitOrigin::outside); });

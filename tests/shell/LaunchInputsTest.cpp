@@ -1,7 +1,10 @@
-// The preview inputs of a start and where a finished launch leaves the user.
+// The command and the preview inputs of a start, and where a finished launch
+// leaves the user.
 
 #include "shell/LaunchInputs.h"
 #include "shell/LaunchArguments.h"
+
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -153,5 +156,96 @@ TEST(LaunchLinksTest, linksAreWhatFollowsTheSeparatorOrWhatIsWrittenInTheAppsSch
              Row { "plain_start_has_no_links", { program() }, {} },
          }) {
         EXPECT_EQ(LaunchArguments::links(row.arguments), row.links) << row.name;
+    }
+}
+
+TEST(LaunchCommandTest, optionsBeforeTheSeparatorChooseToRunToPrintOrToRefuse)
+{
+    QCoreApplication::setApplicationVersion(QStringLiteral("7.3"));
+    const QString link = QStringLiteral("com.tesrano.desktop:/auth/callback?code=secret");
+    struct Row {
+        const char *name;
+        QStringList arguments;
+        LaunchCommand command;
+        // What the printed text holds; every refusal is one line naming the option.
+        QStringList says;
+    };
+    for (const Row &row : {
+             Row { "plain_start", { program() }, LaunchCommand::run, {} },
+             Row { "desktop_entry_with_a_link",
+                   { program(), QStringLiteral("--"), link },
+                   LaunchCommand::run,
+                   {} },
+             Row { "link_typed_without_separator",
+                   { program(), QStringLiteral("com.tesrano.desktop:/auth/start") },
+                   LaunchCommand::run,
+                   {} },
+             Row { "options_after_the_separator_are_links",
+                   { program(), QStringLiteral("--"), QStringLiteral("--help"),
+                     QStringLiteral("--bogus") },
+                   LaunchCommand::run,
+                   {} },
+             Row { "render_flag_with_folder",
+                   { program(), renderFlag(), QStringLiteral("/tmp/out") },
+                   LaunchCommand::run,
+                   {} },
+             Row { "render_flag_last", { program(), renderFlag() }, LaunchCommand::run, {} },
+             Row { "help",
+                   { program(), QStringLiteral("--help") },
+                   LaunchCommand::help,
+                   { QStringLiteral("--help"), QStringLiteral("--version"), renderFlag(),
+                     QStringLiteral("-- links") } },
+             Row { "help_short", { program(), QStringLiteral("-h") }, LaunchCommand::help, {} },
+             Row { "help_with_a_link",
+                   { program(), QStringLiteral("--help"), QStringLiteral("--"), link },
+                   LaunchCommand::help,
+                   {} },
+             Row { "version",
+                   { program(), QStringLiteral("--version") },
+                   LaunchCommand::version,
+                   { QStringLiteral("tesrano 7.3\n") } },
+             Row { "version_short",
+                   { program(), QStringLiteral("-v") },
+                   LaunchCommand::version,
+                   { QStringLiteral("tesrano 7.3\n") } },
+             Row { "unknown_long_option",
+                   { program(), QStringLiteral("--bogus") },
+                   LaunchCommand::refuse,
+                   { QStringLiteral("'bogus'"), QStringLiteral("--help") } },
+             Row { "unknown_short_option",
+                   { program(), QStringLiteral("-x") },
+                   LaunchCommand::refuse,
+                   { QStringLiteral("'x'") } },
+             Row { "unknown_option_beside_a_link",
+                   { program(), QStringLiteral("--bogus"), QStringLiteral("--"), link },
+                   LaunchCommand::refuse,
+                   { QStringLiteral("'bogus'") } },
+             Row { "unknown_option_beside_help",
+                   { program(), QStringLiteral("--help"), QStringLiteral("--bogus") },
+                   LaunchCommand::refuse,
+                   { QStringLiteral("'bogus'") } },
+             Row { "a_value_for_a_flag",
+                   { program(), QStringLiteral("--version=2") },
+                   LaunchCommand::refuse,
+                   { QStringLiteral("'--version'") } },
+             Row { "render_flag_misspelt",
+                   { program(), QStringLiteral("--render-preview"), QStringLiteral("/tmp/out") },
+                   LaunchCommand::refuse,
+                   { QStringLiteral("'render-preview'") } },
+         }) {
+        const LaunchInputs inputs = LaunchInputs::read(row.arguments, QProcessEnvironment());
+        EXPECT_EQ(inputs.command, row.command) << row.name;
+        for (const QString &said : row.says)
+            EXPECT_TRUE(inputs.message.contains(said))
+                << row.name << ": " << inputs.message.toStdString();
+        if (row.command == LaunchCommand::run) {
+            EXPECT_TRUE(inputs.message.isEmpty()) << row.name;
+        }
+        if (row.command == LaunchCommand::refuse) {
+            EXPECT_TRUE(inputs.message.startsWith(QStringLiteral("tesrano: "))) << row.name;
+            EXPECT_FALSE(inputs.message.contains(QLatin1Char('\n'))) << row.name;
+            EXPECT_FALSE(inputs.message.contains(QStringLiteral("secret")))
+                << row.name << ": a link is never written out";
+        }
     }
 }

@@ -1,5 +1,6 @@
 // The real tesrano as a user meets it: the first start, a start after the
-// guide, a second start with a link, the browser sign-in and quitting.
+// guide, a second start with a link, the browser sign-in, quitting, and its
+// command line.
 
 #include "BuildPaths.h"
 #include "DesktopFixture.h"
@@ -8,6 +9,7 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTcpSocket>
 #include <qcoro/qcorotask.h>
@@ -42,6 +44,30 @@ protected:
         script.close();
         script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
         extraEnvironment[QStringLiteral("BROWSER")] = browser;
+    }
+
+    struct Ended {
+        int exitCode = -1;
+        QString output;
+        QString errors;
+    };
+
+    // A start run to its end (bounded).
+    Ended runToEnd(const QStringList &arguments)
+    {
+        QProcess start;
+        start.setProcessEnvironment(environment());
+        start.start(build_paths::app(), arguments);
+        Ended ended;
+        if (!settle([&] { return start.state() == QProcess::NotRunning; }, 30000)) {
+            start.kill();
+            start.waitForFinished();
+            return ended;
+        }
+        ended.exitCode = start.exitStatus() == QProcess::NormalExit ? start.exitCode() : -1;
+        ended.output = QString::fromLocal8Bit(start.readAllStandardOutput());
+        ended.errors = QString::fromLocal8Bit(start.readAllStandardError());
+        return ended;
     }
 
     QStringList openedPages()
@@ -190,4 +216,79 @@ TEST_F(LaunchTest, ctrlQQuitsThroughTheMenu)
     run(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("ctrl+q") });
     ASSERT_TRUE(settle([&] { return app->state() == QProcess::NotRunning; }, 5000));
     EXPECT_EQ(app->exitCode(), 0);
+}
+
+TEST_F(LaunchTest, helpAndVersionPrintAndAnUnknownOptionIsRefusedWithoutAStartOrAHandOver)
+{
+    QFile project(build_paths::source(QStringLiteral("CMakeLists.txt")));
+    ASSERT_TRUE(project.open(QIODevice::ReadOnly));
+    const QString version
+        = QRegularExpression(QStringLiteral("project\\(Tesrano VERSION ([0-9.]+)"))
+              .match(QString::fromUtf8(project.readAll()))
+              .captured(1);
+    ASSERT_FALSE(version.isEmpty());
+    struct Row {
+        QString option;
+        int exitCode;
+        // What standard output holds; standard error is empty but for a refusal.
+        QStringList output;
+        bool refused;
+    };
+    const QList<Row> rows {
+        { QStringLiteral("--help"),
+          0,
+          { QStringLiteral("Usage:"), QStringLiteral("--version"),
+            QStringLiteral("--render-previews") },
+          false },
+        { QStringLiteral("--version"), 0, { QStringLiteral("tesrano ") + version + u'\n' }, false },
+        { QStringLiteral("--bogus"), 2, {}, true },
+    };
+    const auto expectEnded = [&](const Row &row, const Ended &ended) {
+        const std::string option = row.option.toStdString();
+        EXPECT_EQ(ended.exitCode, row.exitCode) << option << ": " << ended.errors.toStdString();
+        for (const QString &said : row.output)
+            EXPECT_TRUE(ended.output.contains(said))
+                << option << ": " << ended.output.toStdString();
+        if (row.refused) {
+            EXPECT_TRUE(ended.output.isEmpty()) << option;
+            EXPECT_EQ(ended.errors.count(QLatin1Char('\n')), 1) << ended.errors.toStdString();
+            EXPECT_TRUE(ended.errors.startsWith(QStringLiteral("tesrano: ")))
+                << ended.errors.toStdString();
+            EXPECT_TRUE(ended.errors.contains(QStringLiteral("'bogus'")))
+                << ended.errors.toStdString();
+            EXPECT_FALSE(ended.errors.contains(QStringLiteral("auth/start")))
+                << "a link is never written out";
+        } else {
+            EXPECT_TRUE(ended.errors.isEmpty()) << option << ": " << ended.errors.toStdString();
+        }
+    };
+
+    // Alone: none of them becomes the app; the single instance is never claimed.
+    for (const Row &row : rows) {
+        expectEnded(row, runToEnd({ row.option }));
+        EXPECT_FALSE(QFile::exists(path(QStringLiteral("runtime/com.tesrano.desktop.instance"))))
+            << row.option.toStdString() << " started the app";
+    }
+
+    // Beside a running app, with a link the desktop passes: none hands the
+    // link over, so the app's main window stays away and no sign-in begins.
+    installNotingBrowser();
+    finishGuideAndAudioSetup();
+    QProcess *app = startApp();
+    std::optional<QString> main;
+    ASSERT_TRUE(settle([&] { return (main = mainWindow(app->processId())).has_value(); }));
+    ASSERT_TRUE(settle([&] { return iconic(*main); }));
+    for (const Row &row : rows)
+        expectEnded(row, runToEnd({ row.option, QStringLiteral("--"), startLink() }));
+    settle([] { return false; }, 1500);
+    EXPECT_EQ(backend.count("POST", QStringLiteral("/v1/auth/desktop/start")), 0);
+    EXPECT_TRUE(openedPages().isEmpty());
+    EXPECT_FALSE(viewable(*main));
+    EXPECT_EQ(app->state(), QProcess::Running);
+
+    // The same start without the option does hand its link over.
+    const Ended plain = runToEnd({ QStringLiteral("--"), startLink() });
+    EXPECT_EQ(plain.exitCode, 0) << plain.errors.toStdString();
+    EXPECT_TRUE(settle(
+        [&] { return backend.count("POST", QStringLiteral("/v1/auth/desktop/start")) == 1; }));
 }
