@@ -18,6 +18,20 @@ namespace {
 
 constexpr int symbolSpacing = 6;
 
+// The label as it is drawn: each "&" marks the character after it, which is
+// drawn ("&&" draws one "&"); a last "&" draws nothing.
+QString drawnText(const QString &text)
+{
+    QString drawn;
+    drawn.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('&') && ++i == text.size())
+            break;
+        drawn.append(text.at(i));
+    }
+    return drawn;
+}
+
 } // namespace
 
 ActionButton::ActionButton(const QString &text, Look look, QWidget *parent)
@@ -30,6 +44,11 @@ ActionButton::ActionButton(const QString &text, Look look, QWidget *parent)
     setFont(labelFont);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Minimum);
     setFocusPolicy(Qt::TabFocus);
+}
+
+QString ActionButton::literal(QString text)
+{
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
 void ActionButton::setLook(Look look)
@@ -51,7 +70,7 @@ void ActionButton::setSymbol(QString symbol)
 
 int ActionButton::labelWidth() const
 {
-    int width = fontMetrics().horizontalAdvance(text());
+    int width = fontMetrics().horizontalAdvance(drawnText(text()));
     if (!m_symbol.isEmpty())
         width += fontMetrics().height() + (text().isEmpty() ? 0 : symbolSpacing);
     return width;
@@ -96,7 +115,7 @@ void ActionButton::paintEvent(QPaintEvent *)
             label.setRight(box.left() - 1 - symbolSpacing);
     }
     painter.setPen(labelColor);
-    painter.drawText(label, Qt::AlignCenter | Qt::TextSingleLine, text());
+    painter.drawText(label, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextShowMnemonic, text());
     // On the blue fill the accent would vanish: the primary ring is the label's white.
     if (FocusRing::shown(*this))
         FocusRing::paint(painter, QRectF(rect()), 10, primary ? labelColor : theme.accent);

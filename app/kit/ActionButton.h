@@ -6,7 +6,9 @@
 // The one button style: a 14 px semibold label, 16 px on each side, at least
 // 38 px tall, on a rounded rectangle (radius 10). Primary: white on the fixed
 // blue 0x386FC6; secondary: `text` on `raised`. The whole button is drawn at
-// 70 % opacity while pressed, and dimmed while disabled.
+// 70 % opacity while pressed, and dimmed while disabled. Its text is read as
+// every Qt button's is, by its accessible name and its mnemonic too: a "&"
+// marks the key after it, and "&&" stands for the sign itself.
 class ActionButton : public QAbstractButton {
     Q_OBJECT
 
@@ -15,6 +17,10 @@ public:
 
     explicit ActionButton(const QString &text, Look look = Look::primary,
                           QWidget *parent = nullptr);
+
+    // The text that shows `text` exactly as written, for names the app does
+    // not write itself: every "&" doubled.
+    static QString literal(QString text);
 
     Look look() const { return m_look; }
     void setLook(Look look);

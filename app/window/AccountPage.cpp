@@ -153,7 +153,7 @@ void AccountPage::syncTexts()
     m_origin->setPlaceholderText(t("Gateway origin", "عنوان الخادم"));
     m_origin->setAccessibleName(m_origin->placeholderText());
     m_signOut->setText(
-        t("Sign out & clear local account data", "تسجيل الخروج ومسح بيانات الحساب المحلية"));
+        t("Sign out && clear local account data", "تسجيل الخروج ومسح بيانات الحساب المحلية"));
     m_privacy->showText(
         t("Cloud processing sends selected content to speech and AI providers. Local history "
           "sync is off. No provider API key belongs in this app.",

@@ -297,8 +297,9 @@ void PreparePage::sync()
     m_systemAudio->setEnabled(state.sessionChoicesEnabled);
     m_source->setVisible(state.sourceButtonShown);
     m_source->setEnabled(state.sessionChoicesEnabled);
-    m_source->setText(state.sourceButtonName.value_or(
-        m_model.t(QStringLiteral("Choose audio source"), QStringLiteral("اختر مصدر الصوت"))));
+    m_source->setText(state.sourceButtonName ? ActionButton::literal(*state.sourceButtonName)
+                                             : m_model.t(QStringLiteral("Choose audio source"),
+                                                         QStringLiteral("اختر مصدر الصوت")));
     m_source->updateGeometry();
     m_consent->setChecked(m_model.acknowledged());
 }

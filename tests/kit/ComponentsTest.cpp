@@ -8,6 +8,7 @@
 #include "kit/Tag.h"
 #include "kit/Theme.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -100,6 +101,8 @@ struct ButtonCase {
     const char *name;
     QString text;
     ActionButton::Look look;
+    // What the label shows and a screen reader says.
+    QString shown;
 };
 
 void PrintTo(const ButtonCase &row, std::ostream *out)
@@ -118,18 +121,27 @@ TEST_P(ButtonSize, isThirtyEightHighAndThirtyTwoWiderThanItsLabel)
     EXPECT_EQ(button.font().pixelSize(), 14);
     EXPECT_EQ(button.font().weight(), QFont::DemiBold);
     EXPECT_EQ(button.sizeHint(),
-              QSize(QFontMetrics(labelFont).horizontalAdvance(GetParam().text) + 32, 38));
+              QSize(QFontMetrics(labelFont).horizontalAdvance(GetParam().shown) + 32, 38));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&button)->text(QAccessible::Name),
+              GetParam().shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     ActionButton, ButtonSize,
     testing::Values(ButtonCase { "one word primary", QStringLiteral("Start"),
-                                 ActionButton::Look::primary },
+                                 ActionButton::Look::primary, QStringLiteral("Start") },
                     ButtonCase { "one word secondary", QStringLiteral("Export"),
-                                 ActionButton::Look::secondary },
+                                 ActionButton::Look::secondary, QStringLiteral("Export") },
                     ButtonCase { "several words", QStringLiteral("Start using Tesrano"),
-                                 ActionButton::Look::primary },
-                    ButtonCase { "arabic", QStringLiteral("بدء"), ActionButton::Look::secondary }),
+                                 ActionButton::Look::primary,
+                                 QStringLiteral("Start using Tesrano") },
+                    ButtonCase { "arabic", QStringLiteral("بدء"), ActionButton::Look::secondary,
+                                 QStringLiteral("بدء") },
+                    ButtonCase { "ampersand written doubled", QStringLiteral("Stop && save"),
+                                 ActionButton::Look::secondary, QStringLiteral("Stop & save") },
+                    ButtonCase { "ampersand of a name shown as written",
+                                 ActionButton::literal(QStringLiteral("Q&A")),
+                                 ActionButton::Look::secondary, QStringLiteral("Q&A") }),
     CaseName());
 
 TEST(ActionButton, symbolStandsBeforeTheTextOnTheLeadingSide)

@@ -9,6 +9,7 @@
 #include "kit/Theme.h"
 #include "kit/ThemedLabel.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -94,6 +95,28 @@ TEST_F(AccountPageTest, theSignInRowFollowsTheService)
 
     QTest::mouseClick(signOut, Qt::LeftButton);
     EXPECT_TRUE(settle([&] { return auth().logouts == 1; }));
+}
+
+TEST_F(AccountPageTest, theSignOutButtonIsSaidAsItIsWrittenAndTakesNoKey)
+{
+    auth().credentialsPresent = true;
+    publish();
+    auto *signOut = find<ActionButton>("account.signOut");
+    for (const auto &[locale, label] :
+         { std::pair { "en", "Sign out & clear local account data" },
+           std::pair { "ar", "تسجيل الخروج ومسح بيانات الحساب المحلية" } }) {
+        window.model->setLocale(QString::fromLatin1(locale));
+        window.picture(QStringLiteral("account-signed-in-") + QString::fromLatin1(locale));
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(signOut)->text(QAccessible::Name),
+                  QString::fromUtf8(label))
+            << locale;
+        // A "&" read as a mnemonic would also have taken Alt+Space.
+        EXPECT_TRUE(signOut->shortcut().isEmpty()) << signOut->shortcut().toString().toStdString();
+        EXPECT_EQ(signOut->sizeHint().width(),
+                  signOut->fontMetrics().horizontalAdvance(QString::fromUtf8(label))
+                      + 2 * ActionButton::horizontalPadding)
+            << "the label is drawn as said";
+    }
 }
 
 TEST_F(AccountPageTest, preferencesWriteTheModel)

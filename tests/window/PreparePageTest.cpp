@@ -5,6 +5,7 @@
 #include "window/ProfileEditor.h"
 #include "window/TextButton.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -113,6 +114,12 @@ TEST(PreparePage, modeSegmentsAndSourceButtonFollowTheModel)
     EXPECT_EQ(source->text(), QStringLiteral("<i>Meet</i> — Firefox"));
     window.model->setLocale(QStringLiteral("ar"));
     EXPECT_EQ(source->text(), QStringLiteral("<i>Meet</i> — Firefox"));
+    // Another program's name is said as written: its "&" marks no key.
+    window.screen().listed = { { QStringLiteral("w:8"), QStringLiteral("Q&A — Firefox") } };
+    window.screen().setSelectedID(QStringLiteral("w:8"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(source)->text(QAccessible::Name),
+              QStringLiteral("Q&A — Firefox"));
+    EXPECT_TRUE(source->shortcut().isEmpty()) << source->shortcut().toString().toStdString();
     window.screen().setSelectedID(QString());
     EXPECT_EQ(source->text(), QStringLiteral("اختر مصدر الصوت"));
 }
