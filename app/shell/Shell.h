@@ -69,6 +69,8 @@ public:
     // to quit: a signal or the session manager has no one at the screen to
     // wait for, so it goes to standard error.
     void requestQuit(QuitOrigin origin = QuitOrigin::user);
+    // A request to quit has its answer: the app is going.
+    bool quitAnswered() const { return m_quitAnswered; }
     // The session manager asks to save before the user's session ends: the
     // running session is stopped and saved before this returns.
     void commitData(QSessionManager &manager);

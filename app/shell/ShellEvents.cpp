@@ -109,7 +109,12 @@ void Shell::requestQuit(QuitOrigin origin)
         }
     }
     if (!m_gate) {
-        QCoreApplication::exit(0);
+        // Before the launch no session runs: the quit is answered at once.
+        // The event loop may not run yet, and an exit asked outside it is
+        // lost, so the exit waits in the loop's queue.
+        m_quitAnswered = true;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
         return;
     }
     const QPointer<Shell> self(this);
@@ -130,7 +135,7 @@ void Shell::commitData(QSessionManager &manager)
     // only once the running session is stopped and saved (the rule's own
     // bounds keep this wait short).
     QEventLoop loop;
-    while (!m_quitAnswered)
+    while (!quitAnswered())
         loop.processEvents(QEventLoop::WaitForMoreEvents);
 }
 
