@@ -4,8 +4,11 @@
 
 #include <memory>
 
-// The model's store, shared with the shell, so that a quit whose stop hangs
-// can still save the running record through it.
+// The port the model holds to the store it opened. The model owns its port
+// alone; this one shares the store's adapter with ProductionServices, which
+// keeps only a weak reference, so that the composition's tests and benchmarks
+// reach the very repository the model writes (ProductionServices::store())
+// for as long as the model keeps the store, and no longer.
 class SharedStore final : public SessionStorePort {
 public:
     explicit SharedStore(std::shared_ptr<SessionStorePort> store) : m_store(std::move(store)) { }
