@@ -28,22 +28,14 @@
 #include "PanelAnswerStream.h"
 
 #include "kit/InterfaceFonts.h"
+#include "support/LoadAverage.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QStandardPaths>
 
 #include <cstdio>
 
 namespace {
-
-QString loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("unknown");
-    return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2);
-}
 
 bool met(const DeltaCost &cost)
 {

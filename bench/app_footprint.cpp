@@ -1,53 +1,43 @@
-// The footprint of the running app, under the X server and sound server of
-// scripts/with-services:
+// The memory footprint of the running app, under the X server and sound
+// server of scripts/with-services:
 //   - peak resident memory of a first start of tesrano (the guide's welcome
 //     with its example call playing) after 10 s, next to a minimal Qt Widgets
 //     window started beside it, over three rounds, with its threads,
 //     whether a graphics stack was loaded and its context switches over the
 //     next 5 s while the clips play;
-//   - peak resident memory of tesrano (guide complete, against a local
-//     backend) after 10 s idle, next to a minimal Qt Widgets window;
-//   - CPU time of tesrano over 60 s of listening to both tracks while audio
-//     plays into the fake speakers and microphone, next to two `parec`
-//     recording the same two sources at the same fragment size.
-// Goals: memory ratios ≤ 2.5, CPU ratio ≤ 2.
+//   - peak resident memory of tesrano (guide complete, signed in against a
+//     local backend) after 10 s idle, next to a minimal Qt Widgets window.
+// Goals: memory ratios <= 2.5. What the app costs while it listens is
+// bench/listening's to measure.
 //
 // Run: scripts/with-services build/bench/app_footprint
 
 #include "FakeBackend.h"
-#include "StatusNotifierHost.h"
-
-#include "backend/AuthService.h"
-#include "backend/DeviceCredentials.h"
-#include "store/Keychain.h"
 
 #include "support/AppHome.h"
 #include "support/EventLoopWait.h"
+#include "support/LoadAverage.h"
+#include "support/SignedInApp.h"
 
 #include <benchmark/benchmark.h>
-#include <qcoro/qcorotask.h>
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUuid>
 
 #include <algorithm>
-#include <cmath>
-#include <unistd.h>
+#include <cstdio>
 #include <utility>
 
 namespace {
 
 constexpr double idleSeconds = 10;
-constexpr double listeningSeconds = 60;
 constexpr double switchSeconds = 5;
 
 // Peak resident set of a process, in MiB.
@@ -59,19 +49,6 @@ double peakResidentMiB(qint64 pid)
     const auto match = QRegularExpression(QStringLiteral("VmHWM:\\s+(\\d+) kB"))
                            .match(QString::fromLatin1(status.readAll()));
     return match.captured(1).toDouble() / 1024;
-}
-
-// User and system CPU time of a process so far, in seconds.
-double cpuSeconds(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QString text = QString::fromLatin1(stat.readAll());
-    const QStringList fields
-        = text.mid(text.lastIndexOf(QLatin1Char(')')) + 2).split(QLatin1Char(' '));
-    const double ticks = fields.value(11).toDouble() + fields.value(12).toDouble();
-    return ticks / double(sysconf(_SC_CLK_TCK));
 }
 
 int threadCount(qint64 pid)
@@ -121,24 +98,6 @@ std::pair<qint64, qint64> contextSwitches(qint64 pid)
     return { main, all };
 }
 
-QString loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("unknown");
-    return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2);
-}
-
-QString run(const QString &program, const QStringList &arguments,
-            const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
-{
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(program, arguments);
-    waitFor(20, [&] { return process.state() == QProcess::NotRunning; });
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
 void stop(QProcess &process)
 {
     process.terminate();
@@ -149,152 +108,46 @@ void stop(QProcess &process)
     }
 }
 
-// A tone on the fake speakers and speech-like noise on the fake microphone.
-QString writeSignal(const QTemporaryDir &home, double frequency)
+// The app and a minimal window started side by side, their peak resident
+// memory in MiB once `idleSeconds` have passed, the app still running.
+struct Footprint {
+    double appMiB = 0;
+    double minimalMiB = 0;
+    double ratio() const { return minimalMiB > 0 ? appMiB / minimalMiB : 0; }
+};
+
+Footprint beside(QProcess &app, const QProcessEnvironment &environment)
 {
-    const QString path = home.filePath(QStringLiteral("signal-%1.raw").arg(frequency));
-    QByteArray samples;
-    const int rate = 48000;
-    samples.resize(qsizetype(rate * (listeningSeconds + 5)) * 2);
-    auto *data = reinterpret_cast<qint16 *>(samples.data());
-    for (qsizetype i = 0; i < samples.size() / 2; ++i)
-        data[i] = qint16(8000 * std::sin(2 * M_PI * frequency * double(i) / rate));
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(samples);
-    return path;
+    app.setProcessEnvironment(environment);
+    app.start(QStringLiteral(TESRANO_APP), {});
+    QProcess minimal;
+    minimal.start(QStringLiteral(TESRANO_MINIMAL_WINDOW), {});
+    waitFor(idleSeconds);
+    const Footprint footprint { peakResidentMiB(app.processId()),
+                                peakResidentMiB(minimal.processId()) };
+    stop(minimal);
+    return footprint;
 }
 
-std::unique_ptr<QProcess> play(const QString &file, const QString &sink)
+void idleFootprint(benchmark::State &state)
 {
-    auto player = std::make_unique<QProcess>();
-    player->setStandardInputFile(file);
-    player->start(QStringLiteral("pacat"),
-                  { QStringLiteral("--playback"), QStringLiteral("--device=") + sink,
-                    QStringLiteral("--raw"), QStringLiteral("--format=s16le"),
-                    QStringLiteral("--rate=48000"), QStringLiteral("--channels=1") });
-    return player;
-}
-
-std::unique_ptr<QProcess> record(const QString &source)
-{
-    auto recorder = std::make_unique<QProcess>();
-    recorder->setStandardOutputFile(QProcess::nullDevice());
-    // The app's own stream: 32-bit float at the source's own rate, 20 ms
-    // fragments.
-    recorder->start(QStringLiteral("parec"),
-                    { QStringLiteral("--device=") + source, QStringLiteral("--format=float32le"),
-                      QStringLiteral("--rate=48000"), QStringLiteral("--channels=2"),
-                      QStringLiteral("--latency-msec=20") });
-    return recorder;
-}
-
-// Clicks a row of the app's status item menu over the session bus.
-bool click(const QString &item, const QString &label)
-{
-    const QStringList call { QStringLiteral("call"),          QStringLiteral("--session"),
-                             QStringLiteral("--dest"),        item,
-                             QStringLiteral("--object-path"), QStringLiteral("/MenuBar"),
-                             QStringLiteral("--method") };
-    const QString layout = run(
-        QStringLiteral("gdbus"),
-        call
-            + QStringList { QStringLiteral("com.canonical.dbusmenu.GetLayout"), QStringLiteral("0"),
-                            QStringLiteral("int32 -1"), QStringLiteral("@as []") });
-    const auto row = QRegularExpression(QStringLiteral("\\((\\d+), \\{[^}]*'label': <'")
-                                        + QRegularExpression::escape(label) + QStringLiteral("'>"))
-                         .match(layout);
-    if (!row.hasMatch())
-        return false;
-    run(QStringLiteral("gdbus"),
-        call
-            + QStringList { QStringLiteral("com.canonical.dbusmenu.Event"), row.captured(1),
-                            QStringLiteral("clicked"), QStringLiteral("<0>"),
-                            QStringLiteral("0") });
-    return true;
-}
-
-void appFootprint(benchmark::State &state)
-{
-    QTemporaryDir home;
-    FakeBackend backend;
-    backend.liveBehaviour().demoTranscript = true;
-    QObject hostOwner;
-    auto *host = new StatusNotifierHost(&hostOwner);
-    if (!backend.listen() || !host->start()) {
-        state.SkipWithError("no loopback port or no session bus");
+    SignedInApp signedIn;
+    if (!signedIn.prepare()) {
+        state.SkipWithError("cannot sign in");
         return;
     }
-    const QString keychainService
-        = QStringLiteral("com.tesrano.bench.") + QUuid::createUuid().toString(QUuid::Id128);
-    QSettings().setValue(QStringLiteral("gateway.base"), backend.origin());
-    {
-        AuthService auth(Keychain(keychainService), false, {});
-        const auto credentials = DeviceCredentials::fromJson(backend.issueCredentials());
-        if (!credentials || !QCoro::waitFor(auth.save(*credentials))) {
-            state.SkipWithError("cannot sign in");
-            return;
-        }
-    }
-
-    const QProcessEnvironment env = appEnvironment(home, keychainService, backend.origin(), true);
-
     for (auto _ : state) {
         QProcess app;
-        app.setProcessEnvironment(env);
-        app.start(QStringLiteral(TESRANO_APP), {});
-        QProcess minimal;
-        minimal.start(QStringLiteral(TESRANO_MINIMAL_WINDOW), {});
-        waitFor(idleSeconds);
-        const double appMiB = peakResidentMiB(app.processId());
-        const double minimalMiB = peakResidentMiB(minimal.processId());
-        stop(minimal);
-
-        waitFor(10, [&] { return !host->items().isEmpty(); });
-        const QString item = host->items().value(0);
-        bool listening = false;
-        waitFor(10,
-                [&] { return !item.isEmpty() && click(item, QStringLiteral("Start listening")); });
-        waitFor(30, [&] {
-            FakeLiveConnection *live = backend.lastLiveConnection();
-            return (listening = live && !live->receivedOfType(QStringLiteral("audio")).isEmpty());
-        });
-        if (!listening) {
-            stop(app);
-            state.SkipWithError("the app did not start listening");
-            return;
-        }
-
-        auto tone = play(writeSignal(home, 440), QStringLiteral("tesrano_speakers"));
-        auto voice = play(writeSignal(home, 220), QStringLiteral("tesrano_microphone"));
-        auto speakersRecorder = record(QStringLiteral("tesrano_speakers.monitor"));
-        auto microphoneRecorder = record(QStringLiteral("tesrano_microphone.monitor"));
-        waitFor(1);
-        const double appStart = cpuSeconds(app.processId());
-        const double parecStart = cpuSeconds(speakersRecorder->processId())
-            + cpuSeconds(microphoneRecorder->processId());
-        waitFor(listeningSeconds);
-        const double appCpu = cpuSeconds(app.processId()) - appStart;
-        const double parecCpu = cpuSeconds(speakersRecorder->processId())
-            + cpuSeconds(microphoneRecorder->processId()) - parecStart;
-        for (auto *process :
-             { tone.get(), voice.get(), speakersRecorder.get(), microphoneRecorder.get() })
-            stop(*process);
+        const Footprint footprint = beside(app, signedIn.environment());
         stop(app);
-
-        state.counters["tesrano_peak_rss_MiB"] = appMiB;
-        state.counters["minimal_window_peak_rss_MiB"] = minimalMiB;
-        state.counters["rss_ratio"] = minimalMiB > 0 ? appMiB / minimalMiB : 0;
-        state.counters["tesrano_listening_cpu_s"] = appCpu;
-        state.counters["two_parec_cpu_s"] = parecCpu;
-        state.counters["cpu_ratio"] = parecCpu > 0 ? appCpu / parecCpu : 0;
-        std::printf("idle peak RSS: tesrano %.1f MiB, minimal window %.1f MiB, ratio %.2f (goal <= "
-                    "2.5)\nlistening CPU over %.0f s: tesrano %.2f s, two parec %.2f s, ratio %.2f "
-                    "(goal <= 2)\n",
-                    appMiB, minimalMiB, minimalMiB > 0 ? appMiB / minimalMiB : 0.0,
-                    listeningSeconds, appCpu, parecCpu, parecCpu > 0 ? appCpu / parecCpu : 0.0);
+        state.counters["tesrano_peak_rss_MiB"] = footprint.appMiB;
+        state.counters["minimal_window_peak_rss_MiB"] = footprint.minimalMiB;
+        state.counters["rss_ratio"] = footprint.ratio();
+        std::printf("idle peak RSS (load %s): tesrano %.1f MiB, minimal window %.1f MiB, ratio "
+                    "%.2f (goal <= 2.5)\n",
+                    qPrintable(loadAverage()), footprint.appMiB, footprint.minimalMiB,
+                    footprint.ratio());
     }
-    (void)QCoro::waitFor(Keychain(keychainService).remove(QStringLiteral("device-credential")));
 }
 
 void firstStart(benchmark::State &state)
@@ -316,28 +169,21 @@ void firstStart(benchmark::State &state)
                 backend.origin(), false);
 
             QProcess app;
-            app.setProcessEnvironment(env);
-            app.start(QStringLiteral(TESRANO_APP), {});
-            QProcess minimal;
-            minimal.start(QStringLiteral(TESRANO_MINIMAL_WINDOW), {});
-            waitFor(idleSeconds);
-            const double appMiB = peakResidentMiB(app.processId());
-            const double minimalMiB = peakResidentMiB(minimal.processId());
+            const Footprint footprint = beside(app, env);
             const int threads = threadCount(app.processId());
             const QStringList graphics = graphicsStack(app.processId());
-            stop(minimal);
             // While the guide's clips play.
             const auto before = contextSwitches(app.processId());
             waitFor(switchSeconds);
             const auto after = contextSwitches(app.processId());
             stop(app);
-            const double ratio = minimalMiB > 0 ? appMiB / minimalMiB : 0;
-            worstRatio = std::max(worstRatio, ratio);
+            worstRatio = std::max(worstRatio, footprint.ratio());
             std::printf(
                 "first start, round %d (load %s): tesrano %.1f MiB, minimal window %.1f "
                 "MiB, ratio %.2f (goal <= 2.5); %d threads; graphics stack: %s; context "
                 "switches over %.0f s: %lld voluntary ones on the main thread, %lld in all\n",
-                round + 1, qPrintable(loadAverage()), appMiB, minimalMiB, ratio, threads,
+                round + 1, qPrintable(loadAverage()), footprint.appMiB, footprint.minimalMiB,
+                footprint.ratio(), threads,
                 graphics.isEmpty() ? "none" : qPrintable(graphics.join(u' ')), switchSeconds,
                 after.first - before.first, after.second - before.second);
         }
@@ -346,7 +192,7 @@ void firstStart(benchmark::State &state)
 }
 
 BENCHMARK(firstStart)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-BENCHMARK(appFootprint)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(idleFootprint)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace
 

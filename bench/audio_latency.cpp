@@ -16,6 +16,7 @@
 #include "model/AppModel.h"
 #include "overlay/panel/AssistantPanel.h"
 #include "shell/ProductionServices.h"
+#include "support/LoadAverage.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -138,14 +139,6 @@ double mainThreadCpu()
 double mainThreadWakes()
 {
     return mainThreadSchedule().value(2).toDouble();
-}
-
-QString loadAverage()
-{
-    QFile load(QStringLiteral("/proc/loadavg"));
-    if (!load.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromLatin1(load.readAll().trimmed());
 }
 
 void captureLatency(benchmark::State &state)

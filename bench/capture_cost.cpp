@@ -13,6 +13,7 @@
 #include "capture/AudioCaptureService.h"
 
 #include "async/SystemClock.h"
+#include "support/LoadAverage.h"
 #include "support/ProcessCpu.h"
 
 #include <QCoreApplication>
@@ -199,14 +200,6 @@ std::pair<double, double> floorWindow(double seconds, qint64 server)
     std::vector<std::unique_ptr<QProcess>> programs;
     programs.push_back(recorder(QStringLiteral(TESRANO_CAPTURE_FLOOR), {}));
     return programWindow(std::move(programs), seconds, server);
-}
-
-QString loadAverage()
-{
-    QFile load(QStringLiteral("/proc/loadavg"));
-    if (!load.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromLatin1(load.readAll().trimmed());
 }
 
 void captureCost(benchmark::State &state)

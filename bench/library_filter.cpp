@@ -12,10 +12,10 @@
 #include "window/MainView.h"
 
 #include "Exporter.h"
+#include "support/LoadAverage.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLineEdit>
 #include <QTest>
 
@@ -112,14 +112,6 @@ struct Typing {
     int whole;
     int less;
 };
-
-QString loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("unknown");
-    return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2);
-}
 
 } // namespace
 

@@ -27,6 +27,7 @@
 
 #include "DesktopProcess.h"
 #include "support/EventLoopWait.h"
+#include "support/LoadAverage.h"
 #include "support/ProcessCpu.h"
 #include "support/SignedInApp.h"
 
@@ -151,14 +152,6 @@ qint64 soundServer()
             return process;
     }
     return 0;
-}
-
-QString uptimeText()
-{
-    QProcess uptime;
-    uptime.start(QStringLiteral("uptime"), {});
-    uptime.waitForFinished();
-    return QString::fromUtf8(uptime.readAllStandardOutput()).trimmed();
 }
 
 // The sound server's recordings now, one a line: index, source, client,
@@ -389,7 +382,7 @@ bool Bench::listen(qint64 app, qint64 server)
         // fresher machine or the later part of the speech.
         const bool appFirst = round % 2 == 0;
         std::printf("round %d: %s first; load %s\n", round + 1, appFirst ? "the app" : "parec",
-                    qPrintable(uptimeText()));
+                    qPrintable(loadAverage()));
         const bool measured = appFirst ? measureApp(round == 0) && measureParec(round == 0)
                                        : measureParec(false) && measureApp(false);
         if (!measured)
@@ -477,7 +470,7 @@ int Bench::run()
     endWithTest(app);
     if (!m_app.findItem())
         return 1;
-    std::printf("load before: %s\n", qPrintable(uptimeText()));
+    std::printf("load before: %s\n", qPrintable(loadAverage()));
 
     if (!click(QStringLiteral("Prepare / history")) || !click(QStringLiteral("Show Assistant")))
         return 1;
@@ -489,7 +482,7 @@ int Bench::run()
     const bool listened = listen(app.processId(), server);
     if (listened)
         longSession(app.processId());
-    std::printf("load after: %s\n", qPrintable(uptimeText()));
+    std::printf("load after: %s\n", qPrintable(loadAverage()));
     stop(app);
     return listened ? 0 : 1;
 }
