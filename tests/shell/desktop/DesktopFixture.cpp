@@ -124,7 +124,7 @@ QString DesktopFixture::startWithPanel()
 }
 
 QString DesktopFixture::run(const QString &program, const QStringList &arguments, int *exitCode,
-                            int timeoutMs)
+                            int timeoutMs, QString *errors)
 {
     QProcess process;
     process.setProcessEnvironment(environment());
@@ -139,6 +139,8 @@ QString DesktopFixture::run(const QString &program, const QStringList &arguments
     if (exitCode)
         *exitCode
             = finished && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    if (errors)
+        *errors = QString::fromUtf8(process.readAllStandardError());
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 

@@ -41,9 +41,10 @@ protected:
     // Starts the app after the guide; gives its panel once it shows, or an
     // empty text (with a failure) when it does not.
     QString startWithPanel();
-    // Runs a program to its end (bounded) and returns its standard output.
+    // Runs a program to its end (bounded) and returns its standard output,
+    // trimmed; `errors` gets its standard error as written.
     QString run(const QString &program, const QStringList &arguments, int *exitCode = nullptr,
-                int timeoutMs = 20000);
+                int timeoutMs = 20000, QString *errors = nullptr);
     // The top-level window of `pid` with exactly this title, mapped or not.
     std::optional<QString> window(qint64 pid, const QString &title);
     static QString mainWindowTitle() { return QStringLiteral("Tesrano — AI Interview Assistant"); }

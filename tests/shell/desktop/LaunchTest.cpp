@@ -52,21 +52,10 @@ protected:
         QString errors;
     };
 
-    // A start run to its end (bounded).
     Ended runToEnd(const QStringList &arguments)
     {
-        QProcess start;
-        start.setProcessEnvironment(environment());
-        start.start(build_paths::app(), arguments);
         Ended ended;
-        if (!settle([&] { return start.state() == QProcess::NotRunning; }, 30000)) {
-            start.kill();
-            start.waitForFinished();
-            return ended;
-        }
-        ended.exitCode = start.exitStatus() == QProcess::NormalExit ? start.exitCode() : -1;
-        ended.output = QString::fromLocal8Bit(start.readAllStandardOutput());
-        ended.errors = QString::fromLocal8Bit(start.readAllStandardError());
+        ended.output = run(build_paths::app(), arguments, &ended.exitCode, 30000, &ended.errors);
         return ended;
     }
 
@@ -230,27 +219,26 @@ TEST_F(LaunchTest, helpAndVersionPrintAndAnUnknownOptionIsRefusedWithoutAStartOr
     struct Row {
         QString option;
         int exitCode;
-        // What standard output holds; standard error is empty but for a refusal.
-        QStringList output;
+        // What the whole of standard output matches; standard error is empty
+        // but for a refusal.
+        QString output;
         bool refused;
     };
     const QList<Row> rows {
-        { QStringLiteral("--help"),
-          0,
-          { QStringLiteral("Usage:"), QStringLiteral("--version"),
-            QStringLiteral("--render-previews") },
-          false },
-        { QStringLiteral("--version"), 0, { QStringLiteral("tesrano ") + version + u'\n' }, false },
-        { QStringLiteral("--bogus"), 2, {}, true },
+        { QStringLiteral("--help"), 0,
+          QStringLiteral("^Usage: .*\\n.*--version.*--render-previews.*links.*"), false },
+        { QStringLiteral("--version"), 0,
+          QStringLiteral("^tesrano ") + QRegularExpression::escape(version) + u'$', false },
+        { QStringLiteral("--bogus"), 2, QStringLiteral("^$"), true },
     };
     const auto expectEnded = [&](const Row &row, const Ended &ended) {
         const std::string option = row.option.toStdString();
         EXPECT_EQ(ended.exitCode, row.exitCode) << option << ": " << ended.errors.toStdString();
-        for (const QString &said : row.output)
-            EXPECT_TRUE(ended.output.contains(said))
-                << option << ": " << ended.output.toStdString();
+        EXPECT_TRUE(QRegularExpression(row.output, QRegularExpression::DotMatchesEverythingOption)
+                        .match(ended.output)
+                        .hasMatch())
+            << option << ": " << ended.output.toStdString();
         if (row.refused) {
-            EXPECT_TRUE(ended.output.isEmpty()) << option;
             EXPECT_EQ(ended.errors.count(QLatin1Char('\n')), 1) << ended.errors.toStdString();
             EXPECT_TRUE(ended.errors.startsWith(QStringLiteral("tesrano: ")))
                 << ended.errors.toStdString();
