@@ -45,6 +45,7 @@ struct SoundServerState {
     std::string sink;
     std::string source;
     std::vector<SoundSink> sinks;
+    std::vector<std::string> sources;
 };
 
 // Waits for an operation of the server, then lets it go.
@@ -98,6 +99,14 @@ SoundServerState readSoundServer()
                                  info->index });
                    },
                    &result));
+        finish(loop.get(),
+               pa_context_get_source_info_list(
+                   context,
+                   [](pa_context *, const pa_source_info *info, int, void *data) {
+                       if (info)
+                           static_cast<SoundServerState *>(data)->sources.push_back(info->name);
+                   },
+                   &result));
         break;
     }
     pa_context_disconnect(context);
@@ -105,8 +114,8 @@ SoundServerState readSoundServer()
     return result;
 }
 
-// The fake speakers and microphone and nothing else: a sink of a real device
-// would mean the server opened the machine's sound card.
+// The fake speakers and microphone and nothing else: a sink or source of a
+// real device would mean the server opened the machine's sound card.
 void expectTheFakeDevices(const SoundServerState &server)
 {
     EXPECT_EQ(server.sink, "tesrano_speakers");
@@ -118,6 +127,11 @@ void expectTheFakeDevices(const SoundServerState &server)
     EXPECT_EQ(sinks,
               (std::vector<std::pair<std::string, std::string>> {
                   { "tesrano_microphone", "Microphone" }, { "tesrano_speakers", "Speakers" } }));
+    std::vector<std::string> sources = server.sources;
+    std::ranges::sort(sources);
+    EXPECT_EQ(
+        sources,
+        (std::vector<std::string> { "tesrano_microphone.monitor", "tesrano_speakers.monitor" }));
 }
 
 } // namespace
