@@ -7,6 +7,7 @@
 
 #include "kit/ActionButton.h"
 #include "kit/Card.h"
+#include "kit/ShownChecked.h"
 #include "kit/SourceMeter.h"
 #include "kit/ThemedLabel.h"
 
@@ -88,7 +89,7 @@ QWidget *SourcesPage::buildMicrophoneCard()
     m_microphoneMeter = new SourceMeter(QString(), 0, false, card);
     m_microphoneMeter->setObjectName(QStringLiteral("sources.microphoneMeter"));
     card->addWidget(m_microphoneMeter);
-    connect(m_microphone, &QAbstractButton::clicked, this,
+    connect(m_microphone, &QAbstractButton::toggled, this,
             [this](bool on) { m_model.setMicrophone(on); });
     return card;
 }
@@ -137,7 +138,7 @@ QWidget *SourcesPage::buildScreenCard()
     m_caption->setObjectName(QStringLiteral("sources.caption"));
     card->addWidget(m_caption);
 
-    connect(m_systemAudio, &QAbstractButton::clicked, this,
+    connect(m_systemAudio, &QAbstractButton::toggled, this,
             [this](bool on) { m_model.setSystemAudio(on); });
     connect(m_choose, &QAbstractButton::clicked, this, [this] { m_model.chooseSources(); });
     connect(m_picker, &QComboBox::activated, this, [this](int index) {
@@ -181,7 +182,7 @@ QWidget *SourcesPage::buildHelpCard()
     transcript->addWidget(m_transcriptNote);
     card->addWidget(m_transcript);
 
-    connect(m_automaticHelp, &QAbstractButton::clicked, this,
+    connect(m_automaticHelp, &QAbstractButton::toggled, this,
             [this](bool on) { m_model.setAutomaticHelp(on); });
     return card;
 }
@@ -283,13 +284,13 @@ void SourcesPage::sync()
     });
     const auto meters = m_model.meters();
 
-    m_microphone->setChecked(m_model.microphone());
+    showChecked(m_microphone, m_model.microphone());
     m_microphone->setEnabled(state.sourceChoicesEnabled);
     m_microphoneStatus->showText(m_model.capture().microphoneState());
     m_microphoneMeter->setValue(meter(meters, Track::microphone));
     m_microphoneMeter->setActive(state.microphoneMeterActive);
 
-    m_systemAudio->setChecked(m_model.systemAudio());
+    showChecked(m_systemAudio, m_model.systemAudio());
     m_systemAudio->setEnabled(state.sourceChoicesEnabled);
     m_screenStatus->showText(screen.permission());
     m_choose->setEnabled(state.sourceChoicesEnabled);
@@ -305,7 +306,7 @@ void SourcesPage::sync()
     m_caption->setVisible(state.snapshotShown);
     m_caption->showText(screen.snapshotSource());
 
-    m_automaticHelp->setChecked(m_model.automaticHelp());
+    showChecked(m_automaticHelp, m_model.automaticHelp());
     m_helpStatus->showText(m_model.automaticHelpStatus());
     syncTranscript();
 }
