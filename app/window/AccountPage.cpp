@@ -4,6 +4,7 @@
 
 #include "kit/ActionButton.h"
 #include "kit/Card.h"
+#include "kit/CheckBox.h"
 #include "kit/LanguagePicker.h"
 #include "kit/ShownChecked.h"
 #include "kit/Tag.h"
@@ -104,7 +105,7 @@ QWidget *AccountPage::buildSignInCard()
     card->addWidget(m_message);
     m_privacy = ThemedLabel::wrapping(ThemedLabel::Role::secondary, 13, card);
     card->addWidget(m_privacy);
-    m_taskbar = new QCheckBox(card);
+    m_taskbar = new CheckBox(card);
     m_taskbar->setObjectName(QStringLiteral("account.taskbar"));
     card->addWidget(m_taskbar);
     m_taskbarNote = ThemedLabel::wrapping(ThemedLabel::Role::secondary, 13, card);

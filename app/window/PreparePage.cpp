@@ -9,6 +9,7 @@
 
 #include "kit/ActionButton.h"
 #include "kit/Card.h"
+#include "kit/CheckBox.h"
 #include "kit/SessionControls.h"
 #include "kit/ShownChecked.h"
 #include "kit/ThemedLabel.h"
@@ -195,9 +196,9 @@ QWidget *PreparePage::buildSessionCard()
     card->addWidget(m_modeExplanation);
 
     auto *sources = new QHBoxLayout;
-    m_microphone = new QCheckBox(card);
+    m_microphone = new CheckBox(card);
     m_microphone->setObjectName(QStringLiteral("prepare.microphone"));
-    m_systemAudio = new QCheckBox(card);
+    m_systemAudio = new CheckBox(card);
     m_systemAudio->setObjectName(QStringLiteral("prepare.systemAudio"));
     sources->addWidget(m_microphone);
     sources->addWidget(m_systemAudio);
@@ -208,7 +209,7 @@ QWidget *PreparePage::buildSessionCard()
     m_source->setObjectName(QStringLiteral("prepare.source"));
     card->addWidget(m_source);
 
-    m_consent = new QCheckBox(card);
+    m_consent = new CheckBox(card);
     m_consent->setObjectName(QStringLiteral("prepare.consent"));
     setFontSize(m_consent, 12);
     card->addWidget(m_consent);

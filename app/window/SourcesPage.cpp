@@ -7,6 +7,7 @@
 
 #include "kit/ActionButton.h"
 #include "kit/Card.h"
+#include "kit/CheckBox.h"
 #include "kit/ShownChecked.h"
 #include "kit/SourceMeter.h"
 #include "kit/ThemedLabel.h"
@@ -31,7 +32,7 @@ constexpr double partialOpacity = 0.65;
 // own label stays empty.
 QCheckBox *addHeader(Card *card, SymbolTitle *title, const QString &name)
 {
-    auto *toggle = new QCheckBox(card);
+    auto *toggle = new CheckBox(card);
     toggle->setObjectName(name);
     auto *row = new QHBoxLayout;
     row->addWidget(title);
@@ -153,7 +154,7 @@ QWidget *SourcesPage::buildHelpCard()
 {
     auto *card = new Card(this);
     card->setObjectName(QStringLiteral("sources.helpCard"));
-    m_automaticHelp = new QCheckBox(card);
+    m_automaticHelp = new CheckBox(card);
     m_automaticHelp->setObjectName(QStringLiteral("sources.automaticHelp"));
     QFont toggleFont = m_automaticHelp->font();
     toggleFont.setPixelSize(17);
