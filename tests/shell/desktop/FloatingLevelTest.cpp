@@ -114,6 +114,25 @@ protected:
         return std::nullopt;
     }
 
+    // The window of `pid` on show, apart from `known`, that the window
+    // manager does not manage: a menu, drop-down list or completer of the
+    // app's own.
+    std::optional<QString> popUpOf(qint64 pid, const QStringList &known)
+    {
+        const QString found
+            = run(QStringLiteral("xdotool"),
+                  { QStringLiteral("search"), QStringLiteral("--all"),
+                    QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(pid),
+                    QStringLiteral("--name"), QStringLiteral(".*") });
+        for (const QString &candidate : found.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            if (!known.contains(candidate)
+                && run(QStringLiteral("xwininfo"), { QStringLiteral("-id"), candidate })
+                       .contains(QStringLiteral("Override Redirect State: yes")))
+                return candidate;
+        }
+        return std::nullopt;
+    }
+
     void fullScreenCall(const QString &panel)
     {
         FullScreenWindow call;
@@ -181,7 +200,44 @@ protected:
         wait(1500);
         EXPECT_TRUE(above(*dialog, panel)) << "the dialog opened under the panel";
         shot(QStringLiteral("save-as"));
+
+        // The file name's completer, opened by typing the start of a folder,
+        // shows over its dialog; so does the list of file types.
+        key(QStringLiteral("ctrl+a"));
+        run(QStringLiteral("xdotool"), { QStringLiteral("type"), QStringLiteral("/u") });
+        expectPopUpOver(*dialog, panel, pid, QStringLiteral("completer"));
         key(QStringLiteral("Escape"));
+        ASSERT_TRUE(settle([&] { return !popUpOf(pid, { panel, *dialog }); }, 5000));
+        // The list of file types: its button along the dialog's foot.
+        const QPoint types
+            = position(*dialog) + QPoint(size(*dialog).width() / 2, size(*dialog).height() - 26);
+        run(QStringLiteral("xdotool"),
+            { QStringLiteral("mousemove"), QString::number(types.x()), QString::number(types.y()),
+              QStringLiteral("click"), QStringLiteral("1") });
+        expectPopUpOver(*dialog, panel, pid, QStringLiteral("file-types"));
+        key(QStringLiteral("Escape"));
+        key(QStringLiteral("Escape"));
+    }
+
+    void expectPopUpOver(const QString &dialog, const QString &panel, qint64 pid,
+                         const QString &what)
+    {
+        std::optional<QString> popUp;
+        EXPECT_TRUE(settle(
+            [&] {
+                return (popUp = popUpOf(pid, { panel, dialog })).has_value();
+            },
+            5000))
+            << "no " << what.toStdString();
+        // Time for the panel's keeping to restack, as it would.
+        wait(1000);
+        shot(QStringLiteral("save-as-") + what);
+        if (popUp) {
+            EXPECT_TRUE(above(*popUp, dialog))
+                << "the " << what.toStdString() << " is under its dialog";
+            EXPECT_TRUE(above(*popUp, panel))
+                << "the " << what.toStdString() << " is under the panel";
+        }
     }
 
     void screenLocker(const QString &panel)
