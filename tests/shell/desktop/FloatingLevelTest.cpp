@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QSize>
 
+#include <functional>
 #include <map>
 #include <ostream>
 #include <string>
@@ -97,8 +98,8 @@ protected:
         return QString::fromLatin1(program.readLine()).trimmed();
     }
 
-    // The window of `pid` that the window manager is told is a tooltip.
-    std::optional<QString> tooltip(qint64 pid)
+    // The first window of `pid` on show that `is` picks.
+    std::optional<QString> shownWindowOf(qint64 pid, const std::function<bool(const QString &)> &is)
     {
         const QString found
             = run(QStringLiteral("xdotool"),
@@ -106,12 +107,20 @@ protected:
                     QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(pid),
                     QStringLiteral("--name"), QStringLiteral(".*") });
         for (const QString &candidate : found.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-            if (run(QStringLiteral("xprop"),
-                    { QStringLiteral("-id"), candidate, QStringLiteral("_NET_WM_WINDOW_TYPE") })
-                    .contains(QStringLiteral("_NET_WM_WINDOW_TYPE_TOOLTIP")))
+            if (is(candidate))
                 return candidate;
         }
         return std::nullopt;
+    }
+
+    // The window of `pid` that the window manager is told is a tooltip.
+    std::optional<QString> tooltip(qint64 pid)
+    {
+        return shownWindowOf(pid, [&](const QString &window) {
+            return run(QStringLiteral("xprop"),
+                       { QStringLiteral("-id"), window, QStringLiteral("_NET_WM_WINDOW_TYPE") })
+                .contains(QStringLiteral("_NET_WM_WINDOW_TYPE_TOOLTIP"));
+        });
     }
 
     // The window of `pid` on show, apart from `known`, that the window
@@ -119,18 +128,11 @@ protected:
     // app's own.
     std::optional<QString> popUpOf(qint64 pid, const QStringList &known)
     {
-        const QString found
-            = run(QStringLiteral("xdotool"),
-                  { QStringLiteral("search"), QStringLiteral("--all"),
-                    QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(pid),
-                    QStringLiteral("--name"), QStringLiteral(".*") });
-        for (const QString &candidate : found.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-            if (!known.contains(candidate)
-                && run(QStringLiteral("xwininfo"), { QStringLiteral("-id"), candidate })
-                       .contains(QStringLiteral("Override Redirect State: yes")))
-                return candidate;
-        }
-        return std::nullopt;
+        return shownWindowOf(pid, [&](const QString &window) {
+            return !known.contains(window)
+                && run(QStringLiteral("xwininfo"), { QStringLiteral("-id"), window })
+                       .contains(QStringLiteral("Override Redirect State: yes"));
+        });
     }
 
     void fullScreenCall(const QString &panel)
