@@ -121,6 +121,8 @@ void GuideController::appear()
     m_lastStep = step();
     if (m_lastStep == 6)
         m_fields.listening = true;
+    if (GuideRules::keyboardInComposer(m_lastStep))
+        m_fields.composerFocused = true;
     syncDemoTimer();
     startAnswerStream();
     refreshAudioOnSetupStep();

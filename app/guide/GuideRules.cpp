@@ -57,9 +57,14 @@ void dragEnded(GuideFields &fields, QSizeF travel)
     fields.translation = QSizeF(0, 0);
 }
 
+bool keyboardInComposer(int step)
+{
+    return step == 2;
+}
+
 void resetForStep(GuideFields &fields, int step)
 {
-    fields.composerFocused = false;
+    fields.composerFocused = keyboardInComposer(step);
     fields.position = { 0, 0 };
     switch (step) {
     case 3:

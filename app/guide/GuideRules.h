@@ -45,8 +45,13 @@ void dragChanged(GuideFields &fields, QSizeF travel);
 // box, and the task counts the travel before the box absorbed any.
 void dragEnded(GuideFields &fields, QSizeF travel);
 
-// What entering step `step` resets.
+// What entering step `step` resets. The keyboard leaves the replica's
+// composer, except on the step that asks for Return there.
 void resetForStep(GuideFields &fields, int step);
+
+// Whether step `step` asks for a key that works in the replica's composer,
+// so that the keyboard waits there from the step's start.
+bool keyboardInComposer(int step);
 
 // Asks the example question on step 2; refused on other steps and while an
 // answer streams. A blank question becomes `exampleQuestion`. Returns whether

@@ -116,7 +116,7 @@ void SourceMeter::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     const QRectF track = barRect();
     const double radius = barHeight / 2.0;
-    painter.setBrush(theme.raised);
+    painter.setBrush(theme.controlEdge());
     painter.drawRoundedRect(track, radius, radius);
     const QRectF level = fill(track, m_value, layoutDirection());
     if (level.width() <= 0)

@@ -91,3 +91,9 @@ QPalette Theme::palette() const
         p.setColor(QPalette::Disabled, role, secondary);
     return p;
 }
+
+QColor Theme::controlEdge() const
+{
+    return { (text.red() + surface.red()) / 2, (text.green() + surface.green()) / 2,
+             (text.blue() + surface.blue()) / 2 };
+}

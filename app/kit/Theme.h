@@ -45,4 +45,10 @@ struct Theme {
     // Window and editor backgrounds, text, buttons and selection in the
     // palette's colours, for the Fusion style's stock controls.
     QPalette palette() const;
+
+    // The parts of a control a person must see to use it that carry no text
+    // (a check box's edge, a level meter's empty track): the text colour
+    // halfway into the surface, which stands at 3:1 at the least against the
+    // surface and the background of either scheme.
+    QColor controlEdge() const;
 };

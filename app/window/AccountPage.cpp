@@ -4,7 +4,9 @@
 
 #include "kit/ActionButton.h"
 #include "kit/Card.h"
+#include "kit/CheckBox.h"
 #include "kit/LanguagePicker.h"
+#include "kit/ShownChecked.h"
 #include "kit/Tag.h"
 #include "kit/Theme.h"
 #include "kit/ThemedLabel.h"
@@ -103,7 +105,7 @@ QWidget *AccountPage::buildSignInCard()
     card->addWidget(m_message);
     m_privacy = ThemedLabel::wrapping(ThemedLabel::Role::secondary, 13, card);
     card->addWidget(m_privacy);
-    m_taskbar = new QCheckBox(card);
+    m_taskbar = new CheckBox(card);
     m_taskbar->setObjectName(QStringLiteral("account.taskbar"));
     card->addWidget(m_taskbar);
     m_taskbarNote = ThemedLabel::wrapping(ThemedLabel::Role::secondary, 13, card);
@@ -118,7 +120,7 @@ QWidget *AccountPage::buildSignInCard()
     connect(m_signIn, &QAbstractButton::clicked, this,
             [this] { m_model.auth().signIn(std::nullopt, std::nullopt); });
     connect(m_signOut, &QAbstractButton::clicked, this, [this] { m_model.signOut(); });
-    connect(m_taskbar, &QAbstractButton::clicked, this,
+    connect(m_taskbar, &QAbstractButton::toggled, this,
             [this](bool on) { m_model.setShowDock(on); });
     connect(m_replay, &QAbstractButton::clicked, this, &AccountPage::replayTutorialRequested);
     return card;
@@ -207,7 +209,7 @@ void AccountPage::sync()
     const auto message = auth.message();
     m_message->setVisible(message.has_value());
     m_message->showText(message.value_or(QString()));
-    m_taskbar->setChecked(m_model.showDock());
+    showChecked(m_taskbar, m_model.showDock());
     // Without a tray the entry is the way back to the window: the toggle
     // keeps its value but cannot take the entry away.
     const bool tray = m_model.trayAvailable();

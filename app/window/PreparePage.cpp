@@ -9,7 +9,9 @@
 
 #include "kit/ActionButton.h"
 #include "kit/Card.h"
+#include "kit/CheckBox.h"
 #include "kit/SessionControls.h"
+#include "kit/ShownChecked.h"
 #include "kit/ThemedLabel.h"
 
 #include "model/AppModel.h"
@@ -181,8 +183,11 @@ QWidget *PreparePage::buildSessionCard()
         segment->setObjectName(QStringLiteral("prepare.mode.") + QString::fromLatin1(entry.value));
         segmentRow->addWidget(segment);
         m_modes->addButton(segment);
-        connect(segment, &QAbstractButton::clicked, this,
-                [this, value = QString::fromLatin1(entry.value)] { m_model.setMode(value); });
+        connect(segment, &QAbstractButton::toggled, this,
+                [this, value = QString::fromLatin1(entry.value)](bool on) {
+                    if (on)
+                        m_model.setMode(value);
+                });
     }
     segments->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     card->addWidget(segments);
@@ -191,9 +196,9 @@ QWidget *PreparePage::buildSessionCard()
     card->addWidget(m_modeExplanation);
 
     auto *sources = new QHBoxLayout;
-    m_microphone = new QCheckBox(card);
+    m_microphone = new CheckBox(card);
     m_microphone->setObjectName(QStringLiteral("prepare.microphone"));
-    m_systemAudio = new QCheckBox(card);
+    m_systemAudio = new CheckBox(card);
     m_systemAudio->setObjectName(QStringLiteral("prepare.systemAudio"));
     sources->addWidget(m_microphone);
     sources->addWidget(m_systemAudio);
@@ -204,18 +209,18 @@ QWidget *PreparePage::buildSessionCard()
     m_source->setObjectName(QStringLiteral("prepare.source"));
     card->addWidget(m_source);
 
-    m_consent = new QCheckBox(card);
+    m_consent = new CheckBox(card);
     m_consent->setObjectName(QStringLiteral("prepare.consent"));
     setFontSize(m_consent, 12);
     card->addWidget(m_consent);
 
     card->addWidget(new SessionControls(m_model, card));
 
-    connect(m_microphone, &QAbstractButton::clicked, this,
+    connect(m_microphone, &QAbstractButton::toggled, this,
             [this](bool on) { m_model.setMicrophone(on); });
-    connect(m_systemAudio, &QAbstractButton::clicked, this,
+    connect(m_systemAudio, &QAbstractButton::toggled, this,
             [this](bool on) { m_model.setSystemAudio(on); });
-    connect(m_consent, &QAbstractButton::clicked, this,
+    connect(m_consent, &QAbstractButton::toggled, this,
             [this](bool on) { m_model.setAcknowledged(on); });
     connect(m_source, &QAbstractButton::clicked, this, [this] { m_model.chooseSources(); });
     return card;
@@ -287,13 +292,13 @@ void PreparePage::sync()
     const auto segments = m_modes->buttons();
     for (std::size_t i = 0; i < modeEntries.size(); ++i) {
         auto *segment = segments.at(static_cast<qsizetype>(i));
-        segment->setChecked(m_model.mode() == QString::fromLatin1(modeEntries.at(i).value));
+        showChecked(segment, m_model.mode() == QString::fromLatin1(modeEntries.at(i).value));
         segment->setEnabled(state.sessionChoicesEnabled);
     }
     m_modes->setExclusive(true);
-    m_microphone->setChecked(m_model.microphone());
+    showChecked(m_microphone, m_model.microphone());
     m_microphone->setEnabled(state.sessionChoicesEnabled);
-    m_systemAudio->setChecked(m_model.systemAudio());
+    showChecked(m_systemAudio, m_model.systemAudio());
     m_systemAudio->setEnabled(state.sessionChoicesEnabled);
     m_source->setVisible(state.sourceButtonShown);
     m_source->setEnabled(state.sessionChoicesEnabled);
@@ -301,5 +306,5 @@ void PreparePage::sync()
                                              : m_model.t(QStringLiteral("Choose audio source"),
                                                          QStringLiteral("اختر مصدر الصوت")));
     m_source->updateGeometry();
-    m_consent->setChecked(m_model.acknowledged());
+    showChecked(m_consent, m_model.acknowledged());
 }

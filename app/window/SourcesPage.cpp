@@ -7,6 +7,8 @@
 
 #include "kit/ActionButton.h"
 #include "kit/Card.h"
+#include "kit/CheckBox.h"
+#include "kit/ShownChecked.h"
 #include "kit/SourceMeter.h"
 #include "kit/ThemedLabel.h"
 
@@ -30,7 +32,7 @@ constexpr double partialOpacity = 0.65;
 // own label stays empty.
 QCheckBox *addHeader(Card *card, SymbolTitle *title, const QString &name)
 {
-    auto *toggle = new QCheckBox(card);
+    auto *toggle = new CheckBox(card);
     toggle->setObjectName(name);
     auto *row = new QHBoxLayout;
     row->addWidget(title);
@@ -88,7 +90,7 @@ QWidget *SourcesPage::buildMicrophoneCard()
     m_microphoneMeter = new SourceMeter(QString(), 0, false, card);
     m_microphoneMeter->setObjectName(QStringLiteral("sources.microphoneMeter"));
     card->addWidget(m_microphoneMeter);
-    connect(m_microphone, &QAbstractButton::clicked, this,
+    connect(m_microphone, &QAbstractButton::toggled, this,
             [this](bool on) { m_model.setMicrophone(on); });
     return card;
 }
@@ -137,7 +139,7 @@ QWidget *SourcesPage::buildScreenCard()
     m_caption->setObjectName(QStringLiteral("sources.caption"));
     card->addWidget(m_caption);
 
-    connect(m_systemAudio, &QAbstractButton::clicked, this,
+    connect(m_systemAudio, &QAbstractButton::toggled, this,
             [this](bool on) { m_model.setSystemAudio(on); });
     connect(m_choose, &QAbstractButton::clicked, this, [this] { m_model.chooseSources(); });
     connect(m_picker, &QComboBox::activated, this, [this](int index) {
@@ -152,7 +154,7 @@ QWidget *SourcesPage::buildHelpCard()
 {
     auto *card = new Card(this);
     card->setObjectName(QStringLiteral("sources.helpCard"));
-    m_automaticHelp = new QCheckBox(card);
+    m_automaticHelp = new CheckBox(card);
     m_automaticHelp->setObjectName(QStringLiteral("sources.automaticHelp"));
     QFont toggleFont = m_automaticHelp->font();
     toggleFont.setPixelSize(17);
@@ -181,7 +183,7 @@ QWidget *SourcesPage::buildHelpCard()
     transcript->addWidget(m_transcriptNote);
     card->addWidget(m_transcript);
 
-    connect(m_automaticHelp, &QAbstractButton::clicked, this,
+    connect(m_automaticHelp, &QAbstractButton::toggled, this,
             [this](bool on) { m_model.setAutomaticHelp(on); });
     return card;
 }
@@ -283,13 +285,13 @@ void SourcesPage::sync()
     });
     const auto meters = m_model.meters();
 
-    m_microphone->setChecked(m_model.microphone());
+    showChecked(m_microphone, m_model.microphone());
     m_microphone->setEnabled(state.sourceChoicesEnabled);
     m_microphoneStatus->showText(m_model.capture().microphoneState());
     m_microphoneMeter->setValue(meter(meters, Track::microphone));
     m_microphoneMeter->setActive(state.microphoneMeterActive);
 
-    m_systemAudio->setChecked(m_model.systemAudio());
+    showChecked(m_systemAudio, m_model.systemAudio());
     m_systemAudio->setEnabled(state.sourceChoicesEnabled);
     m_screenStatus->showText(screen.permission());
     m_choose->setEnabled(state.sourceChoicesEnabled);
@@ -305,7 +307,7 @@ void SourcesPage::sync()
     m_caption->setVisible(state.snapshotShown);
     m_caption->showText(screen.snapshotSource());
 
-    m_automaticHelp->setChecked(m_model.automaticHelp());
+    showChecked(m_automaticHelp, m_model.automaticHelp());
     m_helpStatus->showText(m_model.automaticHelpStatus());
     syncTranscript();
 }

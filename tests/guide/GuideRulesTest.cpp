@@ -235,7 +235,9 @@ TEST_P(GuideStepReset, touchesOnlyItsFields)
     GuideFields fields;
     row.before(fields);
     GuideRules::resetForStep(fields, row.step);
-    EXPECT_FALSE(fields.composerFocused);
+    // The keyboard leaves the replica's composer, but for the step that
+    // waits for Return there.
+    EXPECT_EQ(fields.composerFocused, row.step == 2);
     EXPECT_EQ(fields.position, QSizeF(0, 0));
     // What the whole guide keeps.
     EXPECT_EQ(fields.answered, true);
@@ -248,7 +250,13 @@ TEST_P(GuideStepReset, touchesOnlyItsFields)
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, GuideStepReset,
-    testing::Values(ResetCase { "entering focus clears focused", 3, everythingDone,
+    testing::Values(ResetCase { "entering the answer step waits for Return in the composer", 2,
+                                [](GuideFields &f) {
+                                    everythingDone(f);
+                                    f.composerFocused = false;
+                                },
+                                [](const GuideFields &f) { EXPECT_TRUE(f.focused); } },
+                    ResetCase { "entering focus clears focused", 3, everythingDone,
                                 [](const GuideFields &f) {
                                     EXPECT_FALSE(f.focused);
                                     EXPECT_TRUE(f.moved);

@@ -96,7 +96,7 @@ TEST(SourceMeter, drawsTheLevelAlsoWhileOff)
     const int bar = meter->height() - SourceMeter::barHeight / 2 - 1;
     const Theme theme = Theme::forScheme(ColorScheme::dark);
     EXPECT_EQ(image.pixelColor(60, bar), theme.accent);
-    EXPECT_EQ(image.pixelColor(200, bar), theme.raised);
+    EXPECT_EQ(image.pixelColor(200, bar), theme.controlEdge());
     EXPECT_EQ(meter->value(), 0.4);
     meter->setValue(std::numeric_limits<double>::infinity());
     EXPECT_EQ(meter->value(), 0.0);

@@ -108,6 +108,11 @@ DemoAnswerPage::DemoAnswerPage(QWidget *parent)
     m_scroll->setWidget(content);
     // The scroll area fills what it is given; the page paints its own fill.
     content->setAutoFillBackground(false);
+    // The page grows once the notes are laid out with their transcript.
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+        if (m_transcriptToReveal)
+            scrollToTranscript();
+    });
 }
 
 void DemoAnswerPage::setReduceMotion(bool reduceMotion)
@@ -120,6 +125,13 @@ void DemoAnswerPage::sync(const GuideFields &fields, int step, const Translate &
     const bool notes = step == 7;
     m_notes->setVisible(notes);
     m_answer->setVisible(!notes);
+    // The transcript opens below the notes, under the page's fold: opened
+    // there, the page scrolls to it so that its opening shows. Coming to the
+    // notes with it open leaves the page at their top.
+    const bool opened = notes && m_notesShown && fields.transcript && !m_transcriptShown;
+    m_notesShown = notes;
+    m_transcriptShown = fields.transcript;
+    m_transcriptToReveal = opened;
     if (notes) {
         m_notes->sync(fields.transcript, t);
         return;
@@ -147,6 +159,13 @@ void DemoAnswerPage::showParagraphs(const QString &answer)
     }
     for (qsizetype i = 0; i < pieces.size(); ++i)
         m_paragraphs[i]->showHtml(ExampleAnswerText::html(pieces[i]));
+}
+
+void DemoAnswerPage::scrollToTranscript()
+{
+    m_transcriptToReveal = false;
+    m_scroll->ensureWidgetVisible(m_notes->transcript(), 0, 0);
+    m_scroll->ensureWidgetVisible(m_notes->transcriptHeading(), 0, 0);
 }
 
 void DemoAnswerPage::paintEvent(QPaintEvent *)

@@ -38,6 +38,7 @@ protected:
 
 private:
     void showParagraphs(const QString &answer);
+    void scrollToTranscript();
 
     QScrollArea *m_scroll;
     QWidget *m_answer;
@@ -47,4 +48,8 @@ private:
     QList<GuideParagraph *> m_paragraphs;
     ActivitySpinner *m_spinner;
     DemoNotesPage *m_notes;
+    bool m_notesShown = false;
+    bool m_transcriptShown = false;
+    // The transcript was opened and the page has not yet grown to hold it.
+    bool m_transcriptToReveal = false;
 };

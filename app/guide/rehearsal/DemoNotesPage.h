@@ -18,6 +18,9 @@ public:
 
     void sync(bool transcript, const Translate &t);
 
+    GuideLabel *transcriptHeading() const { return m_transcriptHeading; }
+    GuideParagraph *transcript() const { return m_transcript; }
+
 private:
     GuideLabel *m_title;
     GuideLabel *m_session;

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 
 #include <algorithm>
+#include <span>
 #include <vector>
 
 using Xcb::owned;
@@ -50,6 +51,17 @@ std::vector<xcb_window_t> managedTopLevels(xcb_connection_t *c, xcb_window_t roo
 bool isOwnPopup(const QWindow &window)
 {
     return window.type() == Qt::Popup || window.type() == Qt::ToolTip;
+}
+
+// The top-level windows that hold the app's own dialogs on show.
+std::vector<xcb_window_t> ownDialogs(xcb_connection_t *c, xcb_window_t root, const QWindow &panel)
+{
+    std::vector<xcb_window_t> dialogs;
+    for (const QWindow *own : QGuiApplication::allWindows()) {
+        if (own != &panel && own->handle() && own->isVisible() && own->type() == Qt::Dialog)
+            dialogs.push_back(topLevelOf(c, root, xcb_window_t(own->winId())));
+    }
+    return dialogs;
 }
 
 } // namespace
@@ -135,10 +147,32 @@ void X11KeepAbove::raiseOwnPopup(quint32 window)
     });
     if (own == windows.end() || !isOwnPopup(**own))
         return;
+    stackOwnPopups({ window });
+}
+
+void X11KeepAbove::stackOwnPopups(const std::vector<quint32> &popups)
+{
     xcb_connection_t *c = Xcb::qtConnection();
-    const std::uint32_t values[] = { xcb_window_t(m_window.winId()), XCB_STACK_MODE_ABOVE };
-    xcb_configure_window(c, window, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE,
-                         values);
+    const auto tree = owned(xcb_query_tree_reply(c, xcb_query_tree(c, m_root), nullptr));
+    if (!tree)
+        return;
+    // Right above the panel, or above the app's own dialog where one stands
+    // over the panel: a dialog's drop-down lists and completer belong over
+    // the dialog.
+    const auto panel = xcb_window_t(m_window.winId());
+    const std::vector<xcb_window_t> dialogs = ownDialogs(c, m_root, m_window);
+    const std::span children(xcb_query_tree_children(tree.get()),
+                             std::size_t(xcb_query_tree_children_length(tree.get())));
+    const auto floor
+        = std::ranges::find_if(children.rbegin(), children.rend(), [&](xcb_window_t top) {
+              return top == panel || std::ranges::find(dialogs, top) != dialogs.end();
+          });
+    const xcb_window_t below = floor == children.rend() ? panel : *floor;
+    for (const quint32 popup : popups) {
+        const std::uint32_t values[] = { below, XCB_STACK_MODE_ABOVE };
+        xcb_configure_window(c, popup, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE,
+                             values);
+    }
     xcb_flush(c);
 }
 
@@ -168,12 +202,7 @@ void X11KeepAbove::check(bool force)
         cookies.push_back(xcb_get_window_attributes(c, children[i]));
 
     // The app's own dialogs belong above the panel wherever they are.
-    std::vector<xcb_window_t> ownDialogs;
-    const QWindowList windows = QGuiApplication::allWindows();
-    for (const QWindow *own : windows) {
-        if (own != &m_window && own->handle() && own->isVisible() && own->type() == Qt::Dialog)
-            ownDialogs.push_back(topLevelOf(c, m_root, xcb_window_t(own->winId())));
-    }
+    const std::vector<xcb_window_t> dialogs = ownDialogs(c, m_root, m_window);
 
     // A window manager's own windows (Openbox draws its menus in windows
     // that are not override-redirect) are no windows of another program the
@@ -190,7 +219,7 @@ void X11KeepAbove::check(bool force)
         }
         if (!attributes || attributes->override_redirect
             || attributes->map_state != XCB_MAP_STATE_VIEWABLE
-            || std::ranges::find(ownDialogs, children[i]) != ownDialogs.end()
+            || std::ranges::find(dialogs, children[i]) != dialogs.end()
             || (!managed.empty() && std::ranges::find(managed, children[i]) == managed.end()))
             continue;
         managedAt = i;
@@ -205,13 +234,13 @@ void X11KeepAbove::check(bool force)
         const std::uint32_t bottom = XCB_STACK_MODE_BELOW;
         xcb_configure_window(c, panel, XCB_CONFIG_WINDOW_STACK_MODE, &bottom);
     }
-    // The app's own open menus and tooltips stay right above the panel.
-    for (const QWindow *own : windows) {
-        if (own->handle() && own->isVisible() && isOwnPopup(*own)) {
-            const std::uint32_t values[] = { panel, XCB_STACK_MODE_ABOVE };
-            xcb_configure_window(c, xcb_window_t(own->winId()),
-                                 XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
-        }
-    }
     xcb_flush(c);
+    // The app's own open menus and tooltips stay over it.
+    std::vector<quint32> popups;
+    for (const QWindow *own : QGuiApplication::allWindows()) {
+        if (own->handle() && own->isVisible() && isOwnPopup(*own))
+            popups.push_back(quint32(own->winId()));
+    }
+    if (!popups.empty())
+        stackOwnPopups(popups);
 }

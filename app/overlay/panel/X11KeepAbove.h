@@ -5,6 +5,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <vector>
+
 // Keeps one window of the application, which the window manager does not
 // manage, at the floating level: right above the topmost window of another
 // program that the window manager manages, full-screen ones included, and so
@@ -39,9 +41,12 @@ private:
     // or always with `force`.
     void check(bool force);
     void schedule();
-    // Puts a menu or tooltip of the app's own that was just mapped right
-    // above the window.
+    // Puts a menu or tooltip of the app's own that was just mapped over the
+    // window.
     void raiseOwnPopup(quint32 window);
+    // Stacks the app's own menus and tooltips right above the window, or
+    // above the app's own dialog that stands over it.
+    void stackOwnPopups(const std::vector<quint32> &popups);
 
     QWindow &m_window;
     quint32 m_root = 0;

@@ -1,12 +1,20 @@
 // The real tesrano read over AT-SPI as a screen reader reads it: every control
 // a person can reach on the five pages of the main window and in the panel,
-// its tools menu and its language list included, has a name to say.
+// its tools menu and its language list included, has a name to say, and the
+// check boxes work through the screen reader's Toggle action.
 
 #include "BuildPaths.h"
 #include "DesktopFixture.h"
+#include "TrayHost.h"
+
+#include "backend/AuthService.h"
+#include "backend/DeviceCredentials.h"
+#include "store/Keychain.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSettings>
+#include <qcoro/qcorotask.h>
 
 namespace {
 
@@ -15,6 +23,7 @@ struct Control {
     QString name;
     QString description;
     QString path;
+    bool checked = false;
 };
 
 class AccessibleNamesTest : public DesktopFixture {
@@ -34,19 +43,60 @@ protected:
             found.append({ object.value(QStringLiteral("role")).toString(),
                            object.value(QStringLiteral("name")).toString(),
                            object.value(QStringLiteral("description")).toString(),
-                           object.value(QStringLiteral("path")).toString() });
+                           object.value(QStringLiteral("path")).toString(),
+                           object.value(QStringLiteral("checked")).toBool() });
         }
         return found;
     }
 
     // Presses the first showing control with this name through its action,
     // as a screen reader user does.
-    bool press(const QString &name)
+    bool press(const QString &name) { return act(QStringLiteral("press"), name); }
+    // Toggles it through its Toggle action.
+    bool toggle(const QString &name) { return act(QStringLiteral("toggle"), name); }
+
+    bool act(const QString &how, const QString &name)
     {
         int exitCode = -1;
-        run(QStringLiteral("/usr/bin/python3"),
-            { walker(), QStringLiteral("press"), QString::number(m_pid), name }, &exitCode);
+        run(QStringLiteral("/usr/bin/python3"), { walker(), how, QString::number(m_pid), name },
+            &exitCode);
         return exitCode == 0;
+    }
+
+    // Whether the first showing control with this name reads as checked.
+    std::optional<bool> checked(const QString &name)
+    {
+        for (const Control &control : controls()) {
+            if (control.name == name)
+                return control.checked;
+        }
+        return std::nullopt;
+    }
+
+    // Starts the app after the guide with its main window in front.
+    void startWithMainWindow()
+    {
+        finishGuideAndAudioSetup();
+        extraEnvironment[QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON")] = QStringLiteral("1");
+        QProcess *app = startApp();
+        m_pid = app->processId();
+        std::optional<QString> main;
+        ASSERT_TRUE(settle([&] {
+            main = mainWindow(m_pid);
+            return main.has_value();
+        }));
+        run(QStringLiteral("xdotool"),
+            { QStringLiteral("windowactivate"), QStringLiteral("--sync"), *main });
+        ASSERT_TRUE(settle([&] { return viewable(*main); }));
+    }
+
+    // Shows a page of the main window and lets it lay itself out: the page
+    // is made anew from the model on each switch.
+    void showPage(const QString &page)
+    {
+        ASSERT_TRUE(settle([&] { return press(page); }))
+            << page.toStdString() << " cannot be pressed";
+        settle([] { return false; }, 800);
     }
 
     // The controls once a control of this name has appeared among them.
@@ -88,24 +138,11 @@ protected:
 
 TEST_F(AccessibleNamesTest, everyControlOfTheFivePagesAndThePanelHasANameToSay)
 {
-    finishGuideAndAudioSetup();
-    extraEnvironment[QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON")] = QStringLiteral("1");
-    QProcess *app = startApp();
-    m_pid = app->processId();
-    std::optional<QString> main;
-    ASSERT_TRUE(settle([&] {
-        main = mainWindow(m_pid);
-        return main.has_value();
-    }));
-    run(QStringLiteral("xdotool"),
-        { QStringLiteral("windowactivate"), QStringLiteral("--sync"), *main });
-    ASSERT_TRUE(settle([&] { return viewable(*main); }));
+    ASSERT_NO_FATAL_FAILURE(startWithMainWindow());
 
     for (const char *page : { "Prepare", "Library", "Sources", "Shortcuts", "Account" }) {
         const QString button = QString::fromLatin1(page);
-        ASSERT_TRUE(settle([&] { return press(button); })) << page << " cannot be pressed";
-        // The page is made anew on each switch: let it lay itself out.
-        settle([] { return false; }, 800);
+        ASSERT_NO_FATAL_FAILURE(showPage(button));
         expectEveryOneNamed(controls(), button + QStringLiteral(" page"));
         snapshot(QStringLiteral("accessible-names-") + button.toLower());
     }
@@ -150,4 +187,69 @@ TEST_F(AccessibleNamesTest, everyControlOfTheFivePagesAndThePanelHasANameToSay)
     expectEveryOneNamed(languages, QStringLiteral("language list"));
     snapshot(QStringLiteral("accessible-names-language-list"));
     run(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("Escape") });
+}
+
+// A screen reader user toggles each check box through its Toggle action, as
+// the reader offers it, never a click: what the box then shows is what the
+// app does. The page is made anew from the model on a switch, so a box the
+// model did not follow shows its old state once its page is back, and Start
+// then runs the session the boxes chose.
+TEST_F(AccessibleNamesTest, theToggleActionOfEveryCheckBoxChangesWhatItStandsFor)
+{
+    // Signed in for the fake backend, so Start may open a live session.
+    QSettings().setValue(QStringLiteral("gateway.base"), backend.origin());
+    AuthService auth(Keychain(keychainService()), false, {});
+    const auto credentials = DeviceCredentials::fromJson(backend.issueCredentials());
+    ASSERT_TRUE(credentials);
+    ASSERT_TRUE(QCoro::waitFor(auth.save(*credentials)));
+    ASSERT_NO_FATAL_FAILURE(startWithMainWindow());
+    // The taskbar entry can be turned off only with a tray to return through;
+    // a tray that comes once the window shows leaves the window in front.
+    TrayHost tray;
+    const auto up = tray.start(environment());
+    ASSERT_TRUE(up) << up.error().toStdString();
+    ASSERT_TRUE(settle([&] { return tray.holdsIconOf(m_pid); })) << "no icon on the tray";
+
+    const QString consent
+        = QStringLiteral("I have appropriate permission and will follow the interview's rules.");
+    // In order: the Sources page turns the microphone off and the computer
+    // audio on, which the Prepare page then turns back.
+    const struct {
+        const char *page;
+        QString box;
+        bool before;
+    } rows[] = {
+        { "Sources", QStringLiteral("Microphone"), true },
+        { "Sources", QStringLiteral("Selected system audio & screen"), false },
+        { "Sources", QStringLiteral("Automatic interview help · Preview"), true },
+        { "Account", QStringLiteral("Show taskbar icon"), true },
+        { "Prepare", QStringLiteral("Live interview"), false },
+        { "Prepare", QStringLiteral("Microphone"), false },
+        { "Prepare", QStringLiteral("Selected system audio"), true },
+        { "Prepare", consent, false },
+    };
+    for (const auto &row : rows) {
+        const QString page = QString::fromLatin1(row.page);
+        const std::string where = row.page + std::string(" / ") + row.box.toStdString();
+        ASSERT_NO_FATAL_FAILURE(showPage(page));
+        ASSERT_TRUE(settle([&] { return checked(row.box) == row.before; }, 5000))
+            << where << " reads " << (checked(row.box) ? int(*checked(row.box)) : -1);
+        ASSERT_TRUE(toggle(row.box)) << where << ": no Toggle action";
+        EXPECT_TRUE(settle([&] { return checked(row.box) == !row.before; }, 5000)) << where;
+        ASSERT_NO_FATAL_FAILURE(showPage(QStringLiteral("Library")));
+        ASSERT_NO_FATAL_FAILURE(showPage(page));
+        EXPECT_EQ(checked(row.box), !row.before) << where << ": the app did not follow the box";
+    }
+    snapshot(QStringLiteral("accessible-toggles-prepare"));
+
+    // A live interview with the microphone, agreed to.
+    ASSERT_TRUE(press(QStringLiteral("Start")));
+    EXPECT_TRUE(settle(
+        [&] {
+            FakeLiveConnection *live = backend.lastLiveConnection();
+            return live && !live->receivedOfType(QStringLiteral("audio")).isEmpty();
+        },
+        30000))
+        << "Start opened no live session";
+    snapshot(QStringLiteral("accessible-toggles-started"));
 }

@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QSize>
 
+#include <functional>
 #include <map>
 #include <ostream>
 #include <string>
@@ -97,8 +98,8 @@ protected:
         return QString::fromLatin1(program.readLine()).trimmed();
     }
 
-    // The window of `pid` that the window manager is told is a tooltip.
-    std::optional<QString> tooltip(qint64 pid)
+    // The first window of `pid` on show that `is` picks.
+    std::optional<QString> shownWindowOf(qint64 pid, const std::function<bool(const QString &)> &is)
     {
         const QString found
             = run(QStringLiteral("xdotool"),
@@ -106,12 +107,32 @@ protected:
                     QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(pid),
                     QStringLiteral("--name"), QStringLiteral(".*") });
         for (const QString &candidate : found.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-            if (run(QStringLiteral("xprop"),
-                    { QStringLiteral("-id"), candidate, QStringLiteral("_NET_WM_WINDOW_TYPE") })
-                    .contains(QStringLiteral("_NET_WM_WINDOW_TYPE_TOOLTIP")))
+            if (is(candidate))
                 return candidate;
         }
         return std::nullopt;
+    }
+
+    // The window of `pid` that the window manager is told is a tooltip.
+    std::optional<QString> tooltip(qint64 pid)
+    {
+        return shownWindowOf(pid, [&](const QString &window) {
+            return run(QStringLiteral("xprop"),
+                       { QStringLiteral("-id"), window, QStringLiteral("_NET_WM_WINDOW_TYPE") })
+                .contains(QStringLiteral("_NET_WM_WINDOW_TYPE_TOOLTIP"));
+        });
+    }
+
+    // The window of `pid` on show, apart from `known`, that the window
+    // manager does not manage: a menu, drop-down list or completer of the
+    // app's own.
+    std::optional<QString> popUpOf(qint64 pid, const QStringList &known)
+    {
+        return shownWindowOf(pid, [&](const QString &window) {
+            return !known.contains(window)
+                && run(QStringLiteral("xwininfo"), { QStringLiteral("-id"), window })
+                       .contains(QStringLiteral("Override Redirect State: yes"));
+        });
     }
 
     void fullScreenCall(const QString &panel)
@@ -181,7 +202,44 @@ protected:
         wait(1500);
         EXPECT_TRUE(above(*dialog, panel)) << "the dialog opened under the panel";
         shot(QStringLiteral("save-as"));
+
+        // The file name's completer, opened by typing the start of a folder,
+        // shows over its dialog; so does the list of file types.
+        key(QStringLiteral("ctrl+a"));
+        run(QStringLiteral("xdotool"), { QStringLiteral("type"), QStringLiteral("/u") });
+        expectPopUpOver(*dialog, panel, pid, QStringLiteral("completer"));
         key(QStringLiteral("Escape"));
+        ASSERT_TRUE(settle([&] { return !popUpOf(pid, { panel, *dialog }); }, 5000));
+        // The list of file types: its button along the dialog's foot.
+        const QPoint types
+            = position(*dialog) + QPoint(size(*dialog).width() / 2, size(*dialog).height() - 26);
+        run(QStringLiteral("xdotool"),
+            { QStringLiteral("mousemove"), QString::number(types.x()), QString::number(types.y()),
+              QStringLiteral("click"), QStringLiteral("1") });
+        expectPopUpOver(*dialog, panel, pid, QStringLiteral("file-types"));
+        key(QStringLiteral("Escape"));
+        key(QStringLiteral("Escape"));
+    }
+
+    void expectPopUpOver(const QString &dialog, const QString &panel, qint64 pid,
+                         const QString &what)
+    {
+        std::optional<QString> popUp;
+        EXPECT_TRUE(settle(
+            [&] {
+                return (popUp = popUpOf(pid, { panel, dialog })).has_value();
+            },
+            5000))
+            << "no " << what.toStdString();
+        // Time for the panel's keeping to restack, as it would.
+        wait(1000);
+        shot(QStringLiteral("save-as-") + what);
+        if (popUp) {
+            EXPECT_TRUE(above(*popUp, dialog))
+                << "the " << what.toStdString() << " is under its dialog";
+            EXPECT_TRUE(above(*popUp, panel))
+                << "the " << what.toStdString() << " is under the panel";
+        }
     }
 
     void screenLocker(const QString &panel)

@@ -3,6 +3,8 @@
 
     accessible_tree.py walk PID        every control a person can reach, as JSON lines
     accessible_tree.py press PID NAME  presses the first showing control named NAME
+    accessible_tree.py toggle PID NAME toggles the first showing control named NAME
+                                       through its Toggle action, as a screen reader does
     accessible_tree.py texts PID       every text on show (labels included), one a line
 
 A control is reachable when it is showing, enabled, and either takes the
@@ -79,6 +81,7 @@ def walk(node, path, found, depth=0):
                     "name": name,
                     "description": node.get_description() or "",
                     "path": " / ".join(here),
+                    "checked": states.contains(Atspi.StateType.CHECKED),
                 }
             )
         for index in range(node.get_child_count()):
@@ -103,7 +106,8 @@ def texts(node, found, depth=0):
         return
 
 
-def press(node, name, depth=0):
+def act(node, name, chosen, depth=0):
+    """Runs the first action `chosen` picks of the first showing control named `name`."""
     if node is None or depth > 60:
         return False
     try:
@@ -113,20 +117,32 @@ def press(node, name, depth=0):
         if node.get_name() == name and reachable(node, states):
             actions = node.get_action_iface()
             if actions is not None and actions.get_n_actions() > 0:
-                for index in range(actions.get_n_actions()):
-                    if actions.get_action_name(index).lower() in ("press", "click", "activate"):
-                        return actions.do_action(index)
-                return actions.do_action(0)
+                names = [
+                    actions.get_action_name(index).lower() for index in range(actions.get_n_actions())
+                ]
+                index = chosen(names)
+                return index is not None and actions.do_action(index)
         for index in range(node.get_child_count()):
-            if press(node.get_child_at_index(index), name, depth + 1):
+            if act(node.get_child_at_index(index), name, chosen, depth + 1):
                 return True
     except gi.repository.GLib.Error:
         return False
     return False
 
 
+def pressing(names):
+    for index, action in enumerate(names):
+        if action in ("press", "click", "activate"):
+            return index
+    return 0
+
+
+def toggling(names):
+    return names.index("toggle") if "toggle" in names else None
+
+
 def main(argv):
-    if len(argv) < 3 or argv[1] not in ("walk", "press", "texts"):
+    if len(argv) < 3 or argv[1] not in ("walk", "press", "toggle", "texts"):
         print(__doc__, file=sys.stderr)
         return 2
     app = application(int(argv[2]))
@@ -145,7 +161,7 @@ def main(argv):
         for text in found:
             print(json.dumps(text, ensure_ascii=False))
         return 0
-    return 0 if press(app, argv[3]) else 1
+    return 0 if act(app, argv[3], toggling if argv[1] == "toggle" else pressing) else 1
 
 
 if __name__ == "__main__":
