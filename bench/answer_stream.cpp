@@ -9,7 +9,8 @@
 //     model's append until the panel has laid out, painted and flushed, and
 //     the X server has answered a round trip after it.
 //   - the app: the real `tesrano` under Openbox, signed in against a local
-//     stand-in backend. First a short answer whose words come seconds apart:
+//     stand-in backend. First the panel shown and nothing asked, then a
+//     short answer whose words come seconds apart:
 //     the main thread's CPU a second between them, while the panel's
 //     activity bar runs, and once the answer is done. Then the same long
 //     answer to a question typed into the panel, streamed twice, a delta
@@ -94,9 +95,10 @@ int main(int argc, char **argv)
             std::printf("the app did not stream the answer\n");
             return 1;
         }
-        std::printf("app, an answer streaming and no delta arriving: %.2f ms of main thread CPU "
-                    "a second; %.2f ms once the answer is done\n",
-                    real->waitingMsPerSecond, real->doneMsPerSecond);
+        std::printf("app, main thread CPU a second: %.2f ms with the panel shown before any "
+                    "answer, %.2f ms while an answer streams and no delta arrives, %.2f ms once "
+                    "the answer is done\n",
+                    real->beforeMsPerSecond, real->waitingMsPerSecond, real->doneMsPerSecond);
         for (const auto &[pace, cost] :
              { std::pair { 20, real->brisk }, std::pair { 50, real->calm } })
             std::printf("app, a delta every %d ms (main thread CPU during the stream, over its "

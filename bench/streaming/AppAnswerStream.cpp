@@ -33,6 +33,16 @@ double mainThreadCpuMs(qint64 process)
     return file.readAll().split(' ').value(0).toDouble() / 1e6;
 }
 
+// The main thread's CPU over the next `seconds`, in milliseconds a second.
+double cpuPerSecond(qint64 process, double seconds)
+{
+    const double from = mainThreadCpuMs(process);
+    QElapsedTimer window;
+    window.start();
+    waitFor(seconds);
+    return (mainThreadCpuMs(process) - from) * 1000 / double(window.elapsed());
+}
+
 QString run(const QString &program, const QStringList &arguments)
 {
     QProcess process;
@@ -148,14 +158,9 @@ std::optional<std::pair<double, double>> AppStream::wait(qint64 process)
     waitFor(waitingGap + 1,
             [&] { return m_app.backend().writtenChunks() - chunksBefore >= chunks; });
     waitFor(1);
-    const double from = mainThreadCpuMs(process);
-    QElapsedTimer window;
-    window.start();
-    waitFor(3);
-    const double doneMs = mainThreadCpuMs(process) - from;
     if (waitingSeconds <= 0)
         return std::nullopt;
-    return std::pair { waitingMs / waitingSeconds, doneMs * 1000 / double(window.elapsed()) };
+    return std::pair { waitingMs / waitingSeconds, cpuPerSecond(process, 3) };
 }
 
 std::optional<DeltaCost> AppStream::stream(qint64 process, double gap)
@@ -212,6 +217,7 @@ std::optional<AppStreamCost> AppStream::run(const QString &program)
         return std::nullopt;
     waitFor(3);
     AppStreamCost cost;
+    cost.beforeMsPerSecond = cpuPerSecond(app.processId(), 3);
     const auto waiting = wait(app.processId());
     if (!waiting)
         return std::nullopt;

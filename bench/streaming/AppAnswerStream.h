@@ -6,8 +6,10 @@
 
 // What the real app's main thread spent on answers.
 struct AppStreamCost {
-    // Milliseconds a second while an answer streams and no delta arrives,
-    // the activity bar running, and once the answer is done.
+    // Milliseconds a second with the panel shown before any answer, while an
+    // answer streams and no delta arrives, the activity bar running, and
+    // once the answer is done.
+    double beforeMsPerSecond = 0;
     double waitingMsPerSecond = 0;
     double doneMsPerSecond = 0;
     // The same long answer at a brisk pace (a delta every 20 ms) and at a

@@ -53,9 +53,9 @@ struct Shown {
 };
 
 // Over a second with nothing else to paint, the stripes move a step every
-// 80 ms, 5 pixels at a time: twelve paints where the style would paint at
+// 125 ms, 8 pixels at a time: eight paints where the style would paint at
 // every frame. With reduced motion they stand still and nothing repaints.
-TEST(ActivityBarTest, StepsTwelveTimesASecondAndStandsStillWithReducedMotion)
+TEST(ActivityBarTest, StepsEightTimesASecondAndStandsStillWithReducedMotion)
 {
     const struct {
         const char *name;
@@ -63,13 +63,13 @@ TEST(ActivityBarTest, StepsTwelveTimesASecondAndStandsStillWithReducedMotion)
         int paints;
         std::vector<int> offsets;
     } cases[] = {
-        { "motion", false, 12, { 0, 5, 10, 15, 20, 3, 8, 13, 18, 1, 6, 11, 16 } },
+        { "motion", false, 8, { 0, 8, 16, 2, 10, 18, 4, 12, 20 } },
         { "reduced motion", true, 0, { 0 } },
     };
     for (const auto &row : cases) {
         Shown shown(row.reduceMotion);
         std::vector<int> offsets { shown.bar->offset() };
-        for (int tick = 0; tick < 100; ++tick) {
+        for (int tick = 0; tick < 105; ++tick) {
             shown.clock.advance(0.01);
             settle();
             if (shown.bar->offset() != offsets.back())

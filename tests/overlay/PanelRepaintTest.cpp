@@ -470,7 +470,7 @@ TEST_F(PanelRepaintTest, AnAnswerGrowingBelowTheViewRepaintsNothingOfTheAnswerIn
 
 // While an answer streams and no delta arrives, the activity bar moves at
 // its own pace and paints its own pixels, and nothing of the panel around
-// it: twelve times over a second.
+// it: eight times over a second.
 TEST_F(PanelRepaintTest, WithNoDeltaArrivingTheActivityBarRepaintsItsOwnRectangleAlone)
 {
     AnswerArea *area = view().answerArea();
@@ -479,12 +479,12 @@ TEST_F(PanelRepaintTest, WithNoDeltaArrivingTheActivityBarRepaintsItsOwnRectangl
     ASSERT_TRUE(bar && bar->isVisible());
     settle();
     events.clear();
-    for (int tick = 0; tick < 100; ++tick) {
+    for (int tick = 0; tick < 105; ++tick) {
         fixture.clock.advance(0.01);
         settle();
     }
-    EXPECT_EQ(events.painted.count(bar), 12u);
-    EXPECT_EQ(events.windowPaints, 12);
+    EXPECT_EQ(events.painted.count(bar), 8u);
+    EXPECT_EQ(events.windowPaints, 8);
     EXPECT_TRUE(QRegion(inWindow(bar)).contains(events.region.boundingRect()))
         << "painted " << events.region.boundingRect().x() << "," << events.region.boundingRect().y()
         << " " << events.region.boundingRect().width() << "x"
@@ -508,8 +508,9 @@ TEST_F(PanelRepaintTest, ADeltaRepaintsTheRowThatGrewAndTheBarsDueStepInOnePaint
     QWidget *last = content->row(2);
     const int offset = bar->offset();
     events.clear();
-    // The bar's next step falls due after 40 ms; it would wake for it at 80.
-    fixture.clock.advance(0.05);
+    // The bar's next step falls due after 62.5 ms; it would wake for it at
+    // 125.
+    fixture.clock.advance(0.08);
     model->appendAnswer(QStringLiteral("then"));
     settle();
     EXPECT_NE(bar->offset(), offset);

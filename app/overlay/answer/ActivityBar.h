@@ -18,8 +18,10 @@ class ActivityBar : public QProgressBar {
 
 public:
     // Seconds between two steps, and the pixels a step moves the stripes.
-    static constexpr double frame = 0.08;
-    static constexpr int stride = 5;
+    // Eight steps a second at the style's own speed: a step shorter than
+    // half the stripes' period still reads as a slide in one direction.
+    static constexpr double frame = 0.125;
+    static constexpr int stride = 8;
 
     explicit ActivityBar(bool reduceMotion, QWidget *parent = nullptr);
     ~ActivityBar() override;
