@@ -157,7 +157,8 @@ std::optional<std::pair<double, double>> AppStream::wait(qint64 process)
     }
     waitFor(waitingGap + 1,
             [&] { return m_app.backend().writtenChunks() - chunksBefore >= chunks; });
-    waitFor(1);
+    // The stream ends a gap after its last event, and the answer with it.
+    waitFor(waitingGap + 1);
     if (waitingSeconds <= 0)
         return std::nullopt;
     return std::pair { waitingMs / waitingSeconds, cpuPerSecond(process, 3) };

@@ -53,9 +53,9 @@ struct Shown {
 };
 
 // Over a second with nothing else to paint, the stripes move a step every
-// 125 ms, 8 pixels at a time: eight paints where the style would paint at
+// 250 ms, 6 pixels at a time: four paints where the style would paint at
 // every frame. With reduced motion they stand still and nothing repaints.
-TEST(ActivityBarTest, StepsEightTimesASecondAndStandsStillWithReducedMotion)
+TEST(ActivityBarTest, StepsFourTimesASecondAndStandsStillWithReducedMotion)
 {
     const struct {
         const char *name;
@@ -63,7 +63,7 @@ TEST(ActivityBarTest, StepsEightTimesASecondAndStandsStillWithReducedMotion)
         int paints;
         std::vector<int> offsets;
     } cases[] = {
-        { "motion", false, 8, { 0, 8, 16, 2, 10, 18, 4, 12, 20 } },
+        { "motion", false, 4, { 0, 6, 12, 18, 2 } },
         { "reduced motion", true, 0, { 0 } },
     };
     for (const auto &row : cases) {

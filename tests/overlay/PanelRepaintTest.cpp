@@ -470,7 +470,7 @@ TEST_F(PanelRepaintTest, AnAnswerGrowingBelowTheViewRepaintsNothingOfTheAnswerIn
 
 // While an answer streams and no delta arrives, the activity bar moves at
 // its own pace and paints its own pixels, and nothing of the panel around
-// it: eight times over a second.
+// it: four times over a second.
 TEST_F(PanelRepaintTest, WithNoDeltaArrivingTheActivityBarRepaintsItsOwnRectangleAlone)
 {
     AnswerArea *area = view().answerArea();
@@ -483,8 +483,8 @@ TEST_F(PanelRepaintTest, WithNoDeltaArrivingTheActivityBarRepaintsItsOwnRectangl
         fixture.clock.advance(0.01);
         settle();
     }
-    EXPECT_EQ(events.painted.count(bar), 8u);
-    EXPECT_EQ(events.windowPaints, 8);
+    EXPECT_EQ(events.painted.count(bar), 4u);
+    EXPECT_EQ(events.windowPaints, 4);
     EXPECT_TRUE(QRegion(inWindow(bar)).contains(events.region.boundingRect()))
         << "painted " << events.region.boundingRect().x() << "," << events.region.boundingRect().y()
         << " " << events.region.boundingRect().width() << "x"
@@ -508,9 +508,9 @@ TEST_F(PanelRepaintTest, ADeltaRepaintsTheRowThatGrewAndTheBarsDueStepInOnePaint
     QWidget *last = content->row(2);
     const int offset = bar->offset();
     events.clear();
-    // The bar's next step falls due after 62.5 ms; it would wake for it at
-    // 125.
-    fixture.clock.advance(0.08);
+    // The bar's next step falls due after 125 ms; it would wake for it at
+    // 250.
+    fixture.clock.advance(0.15);
     model->appendAnswer(QStringLiteral("then"));
     settle();
     EXPECT_NE(bar->offset(), offset);

@@ -10,18 +10,19 @@
 // The answer's indeterminate progress bar at its smallest size, drawn as the
 // Fusion style draws one: a filled bar whose faint stripes slide along. The
 // style moves them a pixel at every frame and repaints the bar each time;
-// here they move the same distance in a few larger steps a second, and a
-// step that falls due while the panel repaints for something else is drawn
-// in that paint. With reduced motion the stripes stand still.
+// here they move in a few larger steps a second, and a step that falls due
+// while the panel repaints for something else is drawn in that paint. With
+// reduced motion the stripes stand still.
 class ActivityBar : public QProgressBar {
     Q_OBJECT
 
 public:
     // Seconds between two steps, and the pixels a step moves the stripes.
-    // Eight steps a second at the style's own speed: a step shorter than
-    // half the stripes' period still reads as a slide in one direction.
-    static constexpr double frame = 0.125;
-    static constexpr int stride = 8;
+    // Four steps a second, a quarter of the stripes' period each: a step
+    // shorter than half the period still reads as a slide in one direction,
+    // and each step costs the panel a paint and a flush to the X server.
+    static constexpr double frame = 0.25;
+    static constexpr int stride = 6;
 
     explicit ActivityBar(bool reduceMotion, QWidget *parent = nullptr);
     ~ActivityBar() override;
