@@ -9,13 +9,17 @@
 //     model's append until the panel has laid out, painted and flushed, and
 //     the X server has answered a round trip after it.
 //   - the app: the real `tesrano` under Openbox, signed in against a local
-//     stand-in backend that streams the same answer to a question typed into
-//     the panel; the main thread's CPU (from /proc, in nanoseconds) over the
-//     first and the last deltas, divided by their count. This is the whole
-//     path the app runs: the reply's bytes, the events, the model and the
-//     panel.
-// Goals: at most 0.5 ms a delta near the end, and the end at most 3 times
-// the start.
+//     stand-in backend. First the panel shown and nothing asked, then a
+//     short answer whose words come seconds apart:
+//     the main thread's CPU a second between them, while the panel's
+//     activity bar runs, and once the answer is done. Then the same long
+//     answer to a question typed into the panel, streamed twice, a delta
+//     every 20 ms and every 50 ms: the main thread's CPU (from /proc, in
+//     nanoseconds) over the first and the last deltas, divided by their
+//     count. This is the whole path the app runs: the reply's bytes, the
+//     events, the model and the panel, with the activity bar running.
+// Goals: at most 0.5 ms a delta near the end at both paces, the end at most
+// 3 times the start, and at most 5 ms a second while no delta arrives.
 //
 // TESRANO_ANSWER_STREAM_ROUNDS: answers streamed into the panel (4).
 // TESRANO_ANSWER_STREAM_APP: another build of the app to measure; "none"
@@ -34,6 +38,7 @@
 #include <QStandardPaths>
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -77,19 +82,25 @@ int main(int argc, char **argv)
     const QString app
         = qEnvironmentVariable("TESRANO_ANSWER_STREAM_APP", QStringLiteral(TESRANO_APP));
     if (app != QStringLiteral("none")) {
-        const std::optional<DeltaCost> real = streamIntoApp(app, deltas);
+        const std::optional<AppStreamCost> real = streamIntoApp(app, deltas);
         if (!real) {
             std::printf("the app did not stream the answer\n");
             return 1;
         }
-        std::printf("app (main thread CPU during the stream, over its deltas): %.3f ms a delta "
-                    "near the start, %.3f ms near the end; end/start %.2f; %.3f ms a delta over "
-                    "the whole answer\n",
-                    real->startMs, real->endMs, real->endMs / real->startMs, real->allMs);
-        appMet = met(*real);
+        std::printf("app, main thread CPU a second: %.2f ms with the panel shown before any "
+                    "answer, %.2f ms while an answer streams and no delta arrives, %.2f ms once "
+                    "the answer is done\n",
+                    real->beforeMsPerSecond, real->waitingMsPerSecond, real->doneMsPerSecond);
+        for (const auto &[pace, cost] :
+             { std::pair { 20, real->brisk }, std::pair { 50, real->calm } })
+            std::printf("app, a delta every %d ms (main thread CPU during the stream, over its "
+                        "deltas): %.3f ms a delta near the start, %.3f ms near the end; end/start "
+                        "%.2f; %.3f ms a delta over the whole answer\n",
+                        pace, cost.startMs, cost.endMs, cost.endMs / cost.startMs, cost.allMs);
+        appMet = met(real->brisk) && met(real->calm) && real->waitingMsPerSecond <= 5;
     }
     std::printf("load average after: %s (goals: <= 0.5 ms a delta near the end, end <= 3 x "
-                "start)\n",
+                "start, <= 5 ms a second with no delta)\n",
                 qPrintable(loadAverage()));
     return met(panel) && appMet ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 #include "ModelFixture.h"
 
 #include "kit/Theme.h"
+#include "overlay/answer/ActivityBar.h"
 #include "overlay/answer/AnswerArea.h"
 #include "overlay/answer/AnswerContent.h"
 #include "overlay/answer/AnswerTurn.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPaintEvent>
 #include <QProxyStyle>
 #include <QScopeGuard>
 #include <QTest>
@@ -60,21 +62,31 @@ public:
     std::multiset<QWidget *> painted;
     std::multiset<QWidget *> laidOut;
     std::multiset<QWidget *> repaletted;
+    // Everything painted, in the coordinates of the painted widget's window.
+    QRegion region;
+    // The times a window synced its dirty widgets to paint them.
+    int windowPaints = 0;
 
     void clear()
     {
         painted.clear();
         laidOut.clear();
         repaletted.clear();
+        region = QRegion();
+        windowPaints = 0;
     }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (auto *widget = qobject_cast<QWidget *>(watched)) {
-            if (event->type() == QEvent::Paint)
+            if (event->type() == QEvent::Paint) {
                 painted.insert(widget);
-            else if (event->type() == QEvent::LayoutRequest)
+                region += static_cast<QPaintEvent *>(event)->region().translated(
+                    widget->mapTo(widget->window(), QPoint()));
+            } else if (event->type() == QEvent::UpdateRequest && widget->isWindow()) {
+                ++windowPaints;
+            } else if (event->type() == QEvent::LayoutRequest)
                 laidOut.insert(widget);
             else if (event->type() == QEvent::PaletteChange)
                 repaletted.insert(widget);
@@ -152,6 +164,12 @@ QByteArray samples(qint16 value)
         pcm.append(char((value >> 8) & 0xff));
     }
     return pcm;
+}
+
+// Where `widget` stands in its window.
+QRect inWindow(const QWidget *widget)
+{
+    return QRect(widget->mapTo(widget->window(), QPoint()), widget->size());
 }
 
 std::string names(const std::set<QString> &set)
@@ -448,6 +466,60 @@ TEST_F(PanelRepaintTest, AnAnswerGrowingBelowTheViewRepaintsNothingOfTheAnswerIn
     for (QWidget *painted : events.painted)
         EXPECT_FALSE(painted == content || content->isAncestorOf(painted))
             << "repainted in the answer: " << nameOf(painted).toStdString();
+}
+
+// While an answer streams and no delta arrives, the activity bar moves at
+// its own pace and paints its own pixels, and nothing of the panel around
+// it: four times over a second.
+TEST_F(PanelRepaintTest, WithNoDeltaArrivingTheActivityBarRepaintsItsOwnRectangleAlone)
+{
+    AnswerArea *area = view().answerArea();
+    area->setScrollTiming(fixture.clock, { 0.08, 0 });
+    auto *bar = area->findChild<ActivityBar *>(QStringLiteral("overlay.answer.progress"));
+    ASSERT_TRUE(bar && bar->isVisible());
+    settle();
+    events.clear();
+    for (int tick = 0; tick < 105; ++tick) {
+        fixture.clock.advance(0.01);
+        settle();
+    }
+    EXPECT_EQ(events.painted.count(bar), 4u);
+    EXPECT_EQ(events.windowPaints, 4);
+    EXPECT_TRUE(QRegion(inWindow(bar)).contains(events.region.boundingRect()))
+        << "painted " << events.region.boundingRect().x() << "," << events.region.boundingRect().y()
+        << " " << events.region.boundingRect().width() << "x"
+        << events.region.boundingRect().height() << ": " << names(allPainted());
+}
+
+// A delta repaints the row that grew; a step of the bar that fell due since
+// its last paint goes into the same paint, and nothing else of the panel is
+// drawn.
+TEST_F(PanelRepaintTest, ADeltaRepaintsTheRowThatGrewAndTheBarsDueStepInOnePaint)
+{
+    AnswerArea *area = view().answerArea();
+    area->setScrollTiming(fixture.clock, { 0.08, 0 });
+    auto *bar = area->findChild<ActivityBar *>(QStringLiteral("overlay.answer.progress"));
+    ASSERT_TRUE(bar && bar->isVisible());
+    model->setAnswer(QStringLiteral("Measure first.\n\n- Reads go to replicas\n\nSplit reads from "
+                                    "writes, "));
+    settle();
+    const AnswerContent *content = area->currentTurn()->content();
+    ASSERT_EQ(content->rowCount(), 3);
+    QWidget *last = content->row(2);
+    const int offset = bar->offset();
+    events.clear();
+    // The bar's next step falls due after 125 ms; it would wake for it at
+    // 250.
+    fixture.clock.advance(0.15);
+    model->appendAnswer(QStringLiteral("then"));
+    settle();
+    EXPECT_NE(bar->offset(), offset);
+    EXPECT_EQ(events.windowPaints, 1);
+    EXPECT_EQ(events.painted.count(bar), 1u);
+    EXPECT_EQ(events.painted.count(content->rowText(2)), 1u);
+    const QRegion expected = QRegion(inWindow(bar)) + inWindow(last);
+    EXPECT_TRUE((events.region - expected).isEmpty())
+        << "painted outside the bar and the row: " << names(allPainted());
 }
 
 TEST_F(PanelRepaintTest, AChangeOfSchemeGivesEveryBandTheNewPalette)

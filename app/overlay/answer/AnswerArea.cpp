@@ -1,10 +1,12 @@
 #include "overlay/answer/AnswerArea.h"
 
+#include "overlay/answer/ActivityBar.h"
 #include "overlay/answer/AnswerContent.h"
 #include "overlay/answer/AnswerTurn.h"
 #include "overlay/answer/LatestButton.h"
 #include "overlay/answer/OverlayIconButton.h"
 
+#include "kit/ReducedMotion.h"
 #include "kit/ThemedLabel.h"
 #include "kit/ThinScrollBar.h"
 
@@ -12,7 +14,6 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QProgressBar>
 #include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -31,7 +32,8 @@ constexpr int copySide = 24;
 
 AnswerArea::AnswerArea(QWidget *parent)
     : QWidget(parent), m_title(new ThemedLabel(ThemedLabel::Role::secondary)),
-      m_example(new ThemedLabel(ThemedLabel::Role::warning)), m_progress(new QProgressBar),
+      m_example(new ThemedLabel(ThemedLabel::Role::warning)),
+      m_progress(new ActivityBar(reducedMotionRequested())),
       m_copy(new OverlayIconButton(copySide, std::nullopt)), m_scroll(new QScrollArea),
       m_current(new AnswerTurn), m_end(new QWidget), m_latest(new LatestButton(this)),
       m_error(new ThemedLabel(ThemedLabel::Role::warning)),
@@ -51,8 +53,6 @@ AnswerArea::AnswerArea(QWidget *parent)
     header->addWidget(m_example);
     header->addStretch(1);
     m_progress->setObjectName(QStringLiteral("overlay.answer.progress"));
-    m_progress->setRange(0, 0);
-    m_progress->setTextVisible(false);
     m_progress->setFixedSize(28, 4);
     header->addWidget(m_progress);
     m_copy->setObjectName(QStringLiteral("overlay.answer.copy"));
@@ -122,6 +122,7 @@ void AnswerArea::setScrollTiming(Clock &clock, ScrollTiming timing)
 {
     m_clock = &clock;
     m_timing = timing;
+    m_progress->setClock(clock);
 }
 
 QList<AnswerTurn *> AnswerArea::earlierTurns() const

@@ -11,10 +11,10 @@
 #include <map>
 #include <optional>
 
+class ActivityBar;
 class AnswerTurn;
 class LatestButton;
 class OverlayIconButton;
-class QProgressBar;
 class QPropertyAnimation;
 class QScrollArea;
 class QVBoxLayout;
@@ -40,7 +40,8 @@ public:
     ~AnswerArea() override;
 
     void sync(const AnswerAreaState &state);
-    // The scroll wait runs on `clock`, which must outlive the area.
+    // The scroll wait and the activity bar's motion run on `clock`, which
+    // must outlive the area.
     void setScrollTiming(Clock &clock, ScrollTiming timing);
 
     bool atBottom() const { return m_atBottom; }
@@ -73,7 +74,7 @@ private:
 
     ThemedLabel *m_title;
     ThemedLabel *m_example;
-    QProgressBar *m_progress;
+    ActivityBar *m_progress;
     OverlayIconButton *m_copy;
     QScrollArea *m_scroll;
     QVBoxLayout *m_column;
