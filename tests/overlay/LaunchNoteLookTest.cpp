@@ -30,6 +30,16 @@ namespace {
 const QStringList arrows { QStringLiteral("Ctrl+Alt+←"), QStringLiteral("Ctrl+Alt+→"),
                            QStringLiteral("Ctrl+Alt+↑"), QStringLiteral("Ctrl+Alt+↓") };
 
+// Shows the panel at its narrowest, with the note it holds now.
+void showAtNarrowest(AssistantOverlay &overlay)
+{
+    overlay.controller.show(false);
+    overlay.controller.resizeToContent();
+    overlay.panel.setFrame(
+        QRect(200, 100, AssistantPanel::minimumFrame.width(), overlay.panel.height()));
+    QApplication::processEvents();
+}
+
 TEST(LaunchNoteLook, theNoteForFourTakenArrowsShowsWholeOnTheNarrowestPanel)
 {
     for (const char *locale : { "en", "ar" }) {
@@ -53,11 +63,7 @@ TEST(LaunchNoteLook, theNoteForFourTakenArrowsShowsWholeOnTheNarrowestPanel)
                 arrows, fits, [&](const QString &english, const QString &arabic) {
                     return model->t(english, arabic);
                 }));
-            overlay->controller.show(false);
-            overlay->controller.resizeToContent();
-            overlay->panel.setFrame(
-                QRect(200, 100, AssistantPanel::minimumFrame.width(), overlay->panel.height()));
-            QApplication::processEvents();
+            showAtNarrowest(*overlay);
             ASSERT_EQ(overlay->panel.width(), 480);
 
             auto *message = line->findChild<QLabel *>(QStringLiteral("overlay.status.message"));
@@ -109,11 +115,7 @@ TEST(LaunchNoteLook, theReachNotesShowWholeOnTheNarrowestPanelInEveryLanguage)
                     << "left in English";
             }
             model->setListeningMessage(note);
-            overlay->controller.show(false);
-            overlay->controller.resizeToContent();
-            overlay->panel.setFrame(
-                QRect(200, 100, AssistantPanel::minimumFrame.width(), overlay->panel.height()));
-            QApplication::processEvents();
+            showAtNarrowest(*overlay);
             ASSERT_EQ(overlay->panel.width(), 480);
 
             StatusLine *line = overlay->panel.view().statusLine();
