@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QRegularExpression>
 #include <QSize>
 
@@ -88,8 +89,8 @@ protected:
                      QStringLiteral("texts"), QString::number(pid) });
     }
 
-    // The compositor's whole output into the build's artifacts folder.
-    void compositorSnapshot(const QString &name)
+    // The compositor's whole output, also into the build's artifacts folder.
+    QImage compositorSnapshot(const QString &name)
     {
         const QString folder = build_paths::build(QStringLiteral("artifacts"));
         QDir().mkpath(folder);
@@ -101,10 +102,13 @@ protected:
         shooter.start(QStringLiteral("weston-screenshooter"), QStringList());
         EXPECT_TRUE(settle([&] { return shooter.state() == QProcess::NotRunning; }, 20000));
         const QStringList taken = shots.entryList({ QStringLiteral("*.png") }, QDir::Files);
-        ASSERT_EQ(taken.size(), 1) << "weston-screenshooter wrote no picture";
+        EXPECT_EQ(taken.size(), 1) << "weston-screenshooter wrote no picture";
+        if (taken.isEmpty())
+            return {};
         const QString target = build_paths::artifact(name + QStringLiteral(".png"));
         QFile::remove(target);
         EXPECT_TRUE(QFile::rename(shots.filePath(taken.first()), target));
+        return QImage(target);
     }
 
     std::unique_ptr<QProcess> m_compositor;
@@ -193,6 +197,47 @@ TEST_F(WaylandSessionTest, anX11SessionKeepsTheNoteOfTakenKeysAlone)
     EXPECT_FALSE(shown.contains(QStringLiteral("Wayland")));
     EXPECT_FALSE(shown.contains(QStringLiteral("X11 display")));
     snapshot(QStringLiteral("x11-session-launch-note"));
+}
+
+// What the note says of full screen, seen: the panel, an X11 window, stays
+// above the X11 windows only; a Wayland program's full-screen window covers it.
+TEST_F(WaylandSessionTest, aFullScreenWaylandWindowCoversThePanel)
+{
+    startCompositor();
+    const qint64 pid = startApp()->processId();
+    std::optional<QString> panel;
+    ASSERT_TRUE(settle([&] {
+        panel = panelWindow(pid);
+        return panel && viewable(*panel);
+    }));
+    settle([] { return false; }, 1000);
+    const QRect frame(position(*panel), size(*panel));
+    const QImage before = compositorSnapshot(QStringLiteral("wayland-session-panel-shown"));
+    ASSERT_FALSE(before.isNull());
+
+    QProcess terminal;
+    terminal.setProcessEnvironment(environment());
+    endWithTest(terminal);
+    terminal.start(QStringLiteral("weston-terminal"), { QStringLiteral("--fullscreen") });
+    ASSERT_TRUE(terminal.waitForStarted());
+    // The share of the panel's pixels the terminal's window changed, once
+    // it is drawn.
+    const auto covered = [&] {
+        const QImage after
+            = compositorSnapshot(QStringLiteral("wayland-session-full-screen-over-panel"));
+        if (after.isNull())
+            return 0.0;
+        int changed = 0;
+        for (int y = frame.top(); y <= frame.bottom(); ++y)
+            for (int x = frame.left(); x <= frame.right(); ++x)
+                changed += before.pixel(x, y) != after.pixel(x, y) ? 1 : 0;
+        return double(changed) / (frame.width() * frame.height());
+    };
+    double share = 0;
+    settle([&] { return (share = covered()) > 0.5; }, 15000);
+    terminal.kill();
+    terminal.waitForFinished();
+    EXPECT_GT(share, 0.5) << "the panel still shows over the full-screen window";
 }
 
 } // namespace
