@@ -81,6 +81,17 @@ protected:
         return display;
     }
 
+    // The app's X11 panel once it shows.
+    std::optional<QString> shownPanel(qint64 pid)
+    {
+        std::optional<QString> panel;
+        const bool shown = settle([&] {
+            panel = panelWindow(pid);
+            return panel && viewable(*panel);
+        });
+        return shown ? panel : std::nullopt;
+    }
+
     // Every text on show in the app, labels included, over AT-SPI.
     QString texts(qint64 pid)
     {
@@ -131,11 +142,8 @@ TEST_P(WaylandLaunchNote, runsThroughXWaylandAndSaysWhereItsShortcutsAct)
     writeSettings({ { QStringLiteral("locale"), QString::fromLatin1(row.locale) } });
     startCompositor();
     const qint64 pid = startApp()->processId();
-    std::optional<QString> panel;
-    ASSERT_TRUE(settle([&] {
-        panel = panelWindow(pid);
-        return panel && viewable(*panel);
-    })) << "no X11 panel on XWayland's display";
+    const std::optional<QString> panel = shownPanel(pid);
+    ASSERT_TRUE(panel) << "no X11 panel on XWayland's display";
     EXPECT_TRUE(run(QStringLiteral("xwininfo"), { QStringLiteral("-id"), *panel })
                     .contains(QStringLiteral("Override Redirect State: yes")))
         << "the panel places itself, above the X11 windows";
@@ -184,11 +192,8 @@ TEST_F(WaylandSessionTest, anX11SessionKeepsTheNoteOfTakenKeysAlone)
 {
     useWindowManager(TestWindowManager::stockOpenbox);
     const qint64 pid = startApp()->processId();
-    std::optional<QString> panel;
-    ASSERT_TRUE(settle([&] {
-        panel = panelWindow(pid);
-        return panel && viewable(*panel);
-    }));
+    const std::optional<QString> panel = shownPanel(pid);
+    ASSERT_TRUE(panel);
     QString shown;
     EXPECT_TRUE(settle([&] {
         shown = texts(pid);
@@ -205,11 +210,8 @@ TEST_F(WaylandSessionTest, aFullScreenWaylandWindowCoversThePanel)
 {
     startCompositor();
     const qint64 pid = startApp()->processId();
-    std::optional<QString> panel;
-    ASSERT_TRUE(settle([&] {
-        panel = panelWindow(pid);
-        return panel && viewable(*panel);
-    }));
+    const std::optional<QString> panel = shownPanel(pid);
+    ASSERT_TRUE(panel);
     settle([] { return false; }, 1000);
     const QRect frame(position(*panel), size(*panel));
     const QImage before = compositorSnapshot(QStringLiteral("wayland-session-panel-shown"));
