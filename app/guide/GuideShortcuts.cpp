@@ -1,5 +1,6 @@
 #include "guide/GuideShortcuts.h"
 
+#include "model/ShortcutReachNote.h"
 #include "model/TakenShortcutsNote.h"
 
 #include <array>
@@ -26,7 +27,7 @@ QString labelOf(const std::map<ShortcutAction, QString> &labels, ShortcutAction 
 } // namespace
 
 GuideShortcuts guideShortcuts(int step, const std::map<ShortcutAction, QString> &labels,
-                              const QStringList &taken, const Translate &t)
+                              const QStringList &taken, ShortcutReach reach, const Translate &t)
 {
     GuideShortcuts shortcuts;
     const QString toggle
@@ -60,6 +61,10 @@ GuideShortcuts guideShortcuts(int step, const std::map<ShortcutAction, QString> 
         if (!key.isEmpty() && named.contains(key))
             held.append(key);
     }
-    shortcuts.note = TakenShortcutsNote::text(held, TakenShortcutsNote::Form::full, t);
+    QStringList note { TakenShortcutsNote::text(held, TakenShortcutsNote::Form::full, t) };
+    if (step == 3 || step == 4)
+        note.append(ShortcutReachNote::text(reach, ShortcutReachNote::Form::full, t));
+    note.removeAll(QString());
+    shortcuts.note = note.join(QLatin1Char(' '));
     return shortcuts;
 }

@@ -156,7 +156,8 @@ void OnboardingView::sync()
     const auto labels = m_model.shortcuts().labels();
     InstructionColumn::Extras extras {
         permissionControls(permission, translate),
-        guideShortcuts(state.step, labels, m_model.shortcuts().unavailableKeys(), translate),
+        guideShortcuts(state.step, labels, m_model.shortcuts().unavailableKeys(),
+                       m_model.shortcuts().reach(), translate),
         labels, translate(QStringLiteral("Move assistant "), QStringLiteral("تحريك المساعد ")),
         interfaceLanguageName(m_model.locale())
     };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ShortcutAction.h"
+#include "ShortcutReach.h"
 
 #include <QString>
 #include <QStringList>
@@ -20,8 +21,11 @@ public:
     // reassignment, for the user to read.
     virtual QStringList conflicts() const = 0;
     // The combinations of the current registration that another program
-    // holds, as labels ("Ctrl+Alt+←", "Ctrl+Alt+Shift+←").
+    // holds, as labels ("Ctrl+Alt+←", "Ctrl+Alt+Shift+←"); none when there
+    // is no display to grab on, which reach() tells.
     virtual QStringList unavailableKeys() const = 0;
+    // Which windows the shortcuts of the current registration act in.
+    virtual ShortcutReach reach() const = 0;
     // Gives `action` the key the user typed, or refuses it in conflicts().
     virtual void reassign(ShortcutAction action, const QString &key) = 0;
     // Returns every action to its default key.

@@ -1,6 +1,7 @@
 #include "shell/ShortcutLaunchNote.h"
 
 #include "model/AppModel.h"
+#include "model/ShortcutReachNote.h"
 #include "model/TakenShortcutsNote.h"
 
 ShortcutLaunchNote::ShortcutLaunchNote(AppModel &model, std::function<bool(const QString &)> fits,
@@ -17,9 +18,27 @@ void ShortcutLaunchNote::refresh()
     const QString shown = m_model.listeningMessage();
     if (!shown.isEmpty() && shown != m_written)
         return;
-    m_written = TakenShortcutsNote::fitted(m_model.shortcuts().unavailableKeys(), m_fits,
-                                           [this](const QString &english, const QString &arabic) {
-                                               return m_model.t(english, arabic);
-                                           });
+    const auto translate = [this](const QString &english, const QString &arabic) {
+        return m_model.t(english, arabic);
+    };
+    m_written = text(m_model.shortcuts().unavailableKeys(), m_model.shortcuts().reach(), m_fits,
+                     translate);
     m_model.setListeningMessage(m_written);
+}
+
+QString ShortcutLaunchNote::text(const QStringList &taken, ShortcutReach reach,
+                                 const std::function<bool(const QString &)> &fits,
+                                 const TakenShortcutsNote::Translate &t)
+{
+    const QString reachNote = ShortcutReachNote::text(reach, ShortcutReachNote::Form::brief, t);
+    if (taken.isEmpty())
+        return reachNote;
+    if (reachNote.isEmpty())
+        return TakenShortcutsNote::fitted(taken, fits, t);
+    // The keys to change come first; where the line has room, the reach
+    // follows them.
+    const auto withReach = [&](const QString &note) { return note + QLatin1Char(' ') + reachNote; };
+    const QString both = withReach(TakenShortcutsNote::fitted(
+        taken, [&](const QString &note) { return fits(withReach(note)); }, t));
+    return fits(both) ? both : TakenShortcutsNote::fitted(taken, fits, t);
 }

@@ -21,6 +21,9 @@
 #include <QSettings>
 #include <QTextStream>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 // The keyring service of this run: the local stand-in of scripts/run keeps
@@ -31,11 +34,31 @@ Keychain keychain()
     return service.isEmpty() ? Keychain() : Keychain(service);
 }
 
+// The global shortcuts, the panel's place above other windows and the window
+// list all speak X11, so where the user chose no platform the app takes the
+// X11 one, through XWayland in a Wayland session, and Wayland itself only
+// where no X11 display answers. Given as an argument rather than through the
+// environment, so the programs the app starts (the browser of a sign-in)
+// keep the platform of their own choosing; a -platform the user typed comes
+// later and wins.
+std::vector<char *> withPlatform(int argc, char **argv)
+{
+    static char option[] = "-platform";
+    static char platforms[] = "xcb;wayland";
+    std::vector<char *> arguments(argv, argv + argc);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        arguments.insert(arguments.begin() + std::min(argc, 1), { option, platforms });
+    arguments.push_back(nullptr);
+    return arguments;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    std::vector<char *> arguments = withPlatform(argc, argv);
+    int count = static_cast<int>(arguments.size()) - 1;
+    QApplication app(count, arguments.data());
     QApplication::setOrganizationName(QStringLiteral("Tesrano"));
     QApplication::setApplicationName(QStringLiteral("Tesrano"));
     QApplication::setApplicationVersion(QStringLiteral(TESRANO_VERSION));

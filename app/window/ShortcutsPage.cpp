@@ -8,6 +8,7 @@
 
 #include "model/AppModel.h"
 #include "model/ShortcutDefaults.h"
+#include "model/ShortcutReachNote.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -29,6 +30,9 @@ ShortcutsPage::ShortcutsPage(AppModel &model, QWidget *parent) : QWidget(parent)
     m_hint = ThemedLabel::wrapping(ThemedLabel::Role::secondary, 13, this);
     m_hint->setObjectName(QStringLiteral("shortcuts.hint"));
     page->addWidget(m_hint);
+    m_reach = ThemedLabel::wrapping(ThemedLabel::Role::warning, 13, this);
+    m_reach->setObjectName(QStringLiteral("shortcuts.reach"));
+    page->addWidget(m_reach);
     m_conflicts = new QVBoxLayout;
     m_conflicts->setSpacing(20);
     page->addLayout(m_conflicts);
@@ -129,6 +133,18 @@ void ShortcutsPage::syncTexts()
         m_model.t(QStringLiteral("Reset panel position"), QStringLiteral("إعادة موضع اللوحة")));
     m_resetShortcuts->updateGeometry();
     m_resetPanel->updateGeometry();
+    syncReach();
+}
+
+void ShortcutsPage::syncReach()
+{
+    const QString note
+        = ShortcutReachNote::text(m_model.shortcuts().reach(), ShortcutReachNote::Form::full,
+                                  [this](const QString &english, const QString &arabic) {
+                                      return m_model.t(english, arabic);
+                                  });
+    m_reach->showText(note);
+    m_reach->setVisible(!note.isEmpty());
 }
 
 void ShortcutsPage::sync()
@@ -136,6 +152,7 @@ void ShortcutsPage::sync()
     const auto state = ShortcutsPageState::make(m_model.shortcuts().labels(),
                                                 m_model.shortcuts().conflicts(), m_edits);
     syncConflicts(state.conflicts);
+    syncReach();
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
         m_rows[i].label->showText(state.rows[i].label);
         if (m_rows[i].field->text() != state.rows[i].typed)

@@ -15,8 +15,9 @@ class QVBoxLayout;
 class ThemedLabel;
 
 // The Shortcuts page: the nine global shortcuts with their current keys, a
-// field per action for a new key with its Set button, the messages of
-// refused keys and failed grabs, and the two reset buttons. The typed keys
+// field per action for a new key with its Set button, where the shortcuts
+// act when that is not every window, the messages of refused keys and failed
+// grabs, and the two reset buttons. The typed keys
 // are the page's own and start empty each time the page is built.
 class ShortcutsPage : public QWidget {
     Q_OBJECT
@@ -43,10 +44,12 @@ private:
     QWidget *buildCard();
     void syncTexts();
     void syncConflicts(const QStringList &conflicts);
+    void syncReach();
 
     AppModel &m_model;
     ThemedLabel *m_title;
     ThemedLabel *m_hint;
+    ThemedLabel *m_reach;
     QVBoxLayout *m_conflicts;
     std::vector<ThemedLabel *> m_conflictLines;
     std::vector<Row> m_rows;

@@ -188,11 +188,13 @@ public:
     std::map<ShortcutAction, QString> shownLabels;
     QStringList shownConflicts;
     QStringList takenKeys;
+    ShortcutReach shownReach = ShortcutReach::everywhere;
     std::vector<std::pair<ShortcutAction, QString>> reassigned;
     int resets = 0;
     std::map<ShortcutAction, QString> labels() const override { return shownLabels; }
     QStringList conflicts() const override { return shownConflicts; }
     QStringList unavailableKeys() const override { return takenKeys; }
+    ShortcutReach reach() const override { return shownReach; }
     void reassign(ShortcutAction action, const QString &key) override
     {
         reassigned.emplace_back(action, key);

@@ -1,9 +1,11 @@
-// The note about shortcuts another program holds, on the real panel at its
-// narrowest, in both languages and both schemes: it shows whole.
+// The notes about shortcuts another program holds and about where the
+// shortcuts act, on the real panel at its narrowest, in every interface
+// language: they show whole.
 
 #include "BuildPaths.h"
 #include "ModelFixture.h"
 
+#include "model/ShortcutReachNote.h"
 #include "model/TakenShortcutsNote.h"
 #include "overlay/panel/AssistantOverlay.h"
 #include "overlay/panel/AssistantPanel.h"
@@ -28,6 +30,16 @@ namespace {
 const QStringList arrows { QStringLiteral("Ctrl+Alt+←"), QStringLiteral("Ctrl+Alt+→"),
                            QStringLiteral("Ctrl+Alt+↑"), QStringLiteral("Ctrl+Alt+↓") };
 
+// Shows the panel at its narrowest, with the note it holds now.
+void showAtNarrowest(AssistantOverlay &overlay)
+{
+    overlay.controller.show(false);
+    overlay.controller.resizeToContent();
+    overlay.panel.setFrame(
+        QRect(200, 100, AssistantPanel::minimumFrame.width(), overlay.panel.height()));
+    QApplication::processEvents();
+}
+
 TEST(LaunchNoteLook, theNoteForFourTakenArrowsShowsWholeOnTheNarrowestPanel)
 {
     for (const char *locale : { "en", "ar" }) {
@@ -51,11 +63,7 @@ TEST(LaunchNoteLook, theNoteForFourTakenArrowsShowsWholeOnTheNarrowestPanel)
                 arrows, fits, [&](const QString &english, const QString &arabic) {
                     return model->t(english, arabic);
                 }));
-            overlay->controller.show(false);
-            overlay->controller.resizeToContent();
-            overlay->panel.setFrame(
-                QRect(200, 100, AssistantPanel::minimumFrame.width(), overlay->panel.height()));
-            QApplication::processEvents();
+            showAtNarrowest(*overlay);
             ASSERT_EQ(overlay->panel.width(), 480);
 
             auto *message = line->findChild<QLabel *>(QStringLiteral("overlay.status.message"));
@@ -71,6 +79,58 @@ TEST(LaunchNoteLook, theNoteForFourTakenArrowsShowsWholeOnTheNarrowestPanel)
             QDir().mkpath(build_paths::build(QStringLiteral("artifacts")));
             overlay->panel.grab().save(
                 build_paths::artifact(QStringLiteral("overlay-launch-note-480-%1.png").arg(name)));
+        }
+    }
+}
+
+// The one line of a Wayland session, and of no X11 display, has no shorter
+// form: in every language it fits the narrowest panel as it is, in words of
+// that language.
+TEST(LaunchNoteLook, theReachNotesShowWholeOnTheNarrowestPanelInEveryLanguage)
+{
+    for (const ShortcutReach reach : { ShortcutReach::x11Windows, ShortcutReach::nowhere }) {
+        for (const char *locale : { "en", "ar", "fr", "de" }) {
+            const QString name = QStringLiteral("%1-%2").arg(reach == ShortcutReach::nowhere
+                                                                 ? QStringLiteral("no-x11")
+                                                                 : QStringLiteral("wayland"),
+                                                             QString::fromLatin1(locale));
+            SCOPED_TRACE(name.toStdString());
+            ModelFixture fixture;
+            const auto model = fixture.makeModel(true);
+            model->setLocale(QString::fromLatin1(locale));
+            std::optional<AssistantOverlay> overlay;
+            overlay.emplace(installAssistantOverlay(*model, *fixture.settings, false));
+            overlay->panel.setLayoutDirection(model->isRightToLeft() ? Qt::RightToLeft
+                                                                     : Qt::LeftToRight);
+            const auto translate = [&](const QString &english, const QString &arabic) {
+                return model->t(english, arabic);
+            };
+            const QString note
+                = ShortcutReachNote::text(reach, ShortcutReachNote::Form::brief, translate);
+            if (QString::fromLatin1(locale) != QStringLiteral("en")) {
+                EXPECT_NE(note,
+                          ShortcutReachNote::text(
+                              reach, ShortcutReachNote::Form::brief,
+                              [](const QString &english, const QString &) { return english; }))
+                    << "left in English";
+            }
+            model->setListeningMessage(note);
+            showAtNarrowest(*overlay);
+            ASSERT_EQ(overlay->panel.width(), 480);
+
+            StatusLine *line = overlay->panel.view().statusLine();
+            auto *message = line->findChild<QLabel *>(QStringLiteral("overlay.status.message"));
+            ASSERT_NE(message, nullptr);
+            EXPECT_EQ(message->text(), note);
+            EXPECT_TRUE(line->fits(note, static_cast<int>(OverlayLayout::minimumWidth)));
+            EXPECT_LE(message->fontMetrics().horizontalAdvance(message->text()),
+                      message->contentsRect().width())
+                << message->fontMetrics().horizontalAdvance(message->text()) << " > "
+                << message->contentsRect().width() << ": " << message->text().toStdString();
+
+            QDir().mkpath(build_paths::build(QStringLiteral("artifacts")));
+            overlay->panel.grab().save(
+                build_paths::artifact(QStringLiteral("overlay-reach-note-480-%1.png").arg(name)));
         }
     }
 }

@@ -1,10 +1,13 @@
 #include "shell/ShortcutLaunchNote.h"
 
+#include "model/ShortcutReachNote.h"
 #include "model/TakenShortcutsNote.h"
 
 #include "ModelFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -101,12 +104,111 @@ TEST(TakenShortcutsNote, takesTheFullestFormThatFits)
     EXPECT_EQ(TakenShortcutsNote::fitted(arrows, within(10), english), page);
 }
 
+QString waylandNote(const TakenShortcutsNote::Translate &t)
+{
+    return ShortcutReachNote::text(ShortcutReach::x11Windows, ShortcutReachNote::Form::brief, t);
+}
+
+QString noDisplayNote(const TakenShortcutsNote::Translate &t)
+{
+    return ShortcutReachNote::text(ShortcutReach::nowhere, ShortcutReachNote::Form::brief, t);
+}
+
+QString takenNote(const QStringList &keys, const TakenShortcutsNote::Translate &t)
+{
+    return TakenShortcutsNote::text(keys, TakenShortcutsNote::Form::full, t);
+}
+
+struct LaunchCase {
+    const char *name;
+    QStringList taken;
+    ShortcutReach reach;
+    bool arabic;
+    // The room of the line, in characters; none when anything fits.
+    std::optional<qsizetype> room;
+    QString shown;
+};
+
+void PrintTo(const LaunchCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class LaunchNoteText : public testing::TestWithParam<LaunchCase> { };
+
+TEST_P(LaunchNoteText, saysWhatHoldsTheKeysAndWhereTheyAct)
+{
+    const LaunchCase &row = GetParam();
+    const auto fits = [&](const QString &text) { return !row.room || text.size() <= *row.room; };
+    EXPECT_EQ(ShortcutLaunchNote::text(row.taken, row.reach, fits,
+                                       row.arabic ? TakenShortcutsNote::Translate(arabic)
+                                                  : TakenShortcutsNote::Translate(english)),
+              row.shown);
+}
+
+const QStringList left { QStringLiteral("Ctrl+Alt+←") };
+
+INSTANTIATE_TEST_SUITE_P(
+    ShortcutLaunchNote, LaunchNoteText,
+    testing::Values(
+        LaunchCase {
+            "x11 nothing taken says nothing", {}, ShortcutReach::everywhere, false, {}, {} },
+        LaunchCase {
+            "x11 taken", left, ShortcutReach::everywhere, false, {}, takenNote(left, english) },
+        LaunchCase { "wayland session",
+                     {},
+                     ShortcutReach::x11Windows,
+                     false,
+                     {},
+                     QStringLiteral("Wayland: keys act only in Tesrano/X11 windows; "
+                                    "full-screen Wayland apps cover the panel.") },
+        LaunchCase { "wayland session in arabic",
+                     {},
+                     ShortcutReach::x11Windows,
+                     true,
+                     {},
+                     waylandNote(arabic) },
+        LaunchCase { "no x11 display is not taken",
+                     {},
+                     ShortcutReach::nowhere,
+                     false,
+                     {},
+                     QStringLiteral("No X11 display: the global shortcuts are off. See the "
+                                    "Shortcuts page.") },
+        LaunchCase { "no x11 display in arabic",
+                     {},
+                     ShortcutReach::nowhere,
+                     true,
+                     {},
+                     noDisplayNote(arabic) },
+        LaunchCase { "wayland and taken with room for both",
+                     left,
+                     ShortcutReach::x11Windows,
+                     false,
+                     {},
+                     takenNote(left, english) + u' ' + waylandNote(english) },
+        LaunchCase { "wayland and taken with room for the keys only", left,
+                     ShortcutReach::x11Windows, false, takenNote(left, english).size(),
+                     takenNote(left, english) },
+        LaunchCase {
+            "wayland and taken, the keys grouped to make room", arrows, ShortcutReach::x11Windows,
+            false,
+            TakenShortcutsNote::text(arrows, TakenShortcutsNote::Form::grouped, english).size() + 1
+                + waylandNote(english).size(),
+            TakenShortcutsNote::text(arrows, TakenShortcutsNote::Form::grouped, english) + u' '
+                + waylandNote(english) }),
+    [](const testing::TestParamInfo<LaunchCase> &info) {
+        return QString::fromLatin1(info.param.name).replace(u' ', u'_').remove(u',').toStdString();
+    });
+
 // The keeper over a model whose shortcut service reports `taken` at launch.
 struct Launched {
-    explicit Launched(const QStringList &taken, const QString &locale = QStringLiteral("en"))
+    explicit Launched(const QStringList &taken, const QString &locale = QStringLiteral("en"),
+                      ShortcutReach reach = ShortcutReach::everywhere)
     {
         model->setLocale(locale);
         fixture.services.shortcuts->takenKeys = taken;
+        fixture.services.shortcuts->shownReach = reach;
         new ShortcutLaunchNote(
             *model, [](const QString &) { return true; }, model.get());
     }
@@ -154,6 +256,28 @@ TEST(ShortcutLaunchNote, speaksTheInterfaceLanguage)
     model.setLocale(QStringLiteral("en"));
     EXPECT_TRUE(model.listeningMessage().startsWith(QStringLiteral("Taken by another program:")))
         << model.listeningMessage().toStdString();
+}
+
+// French and German have the note's words of their own.
+TEST(ShortcutLaunchNote, tellsAWaylandSessionInEveryInterfaceLanguage)
+{
+    const std::vector<std::pair<QString, QString>> languages {
+        { QStringLiteral("en"), QStringLiteral("Wayland: keys act only in") },
+        { QStringLiteral("ar"),
+          QChar(0x2066) + QStringLiteral("Wayland") + QChar(0x2069) + QStringLiteral(": تعمل") },
+        { QStringLiteral("fr"), QStringLiteral("Wayland\u00A0: raccourcis limités") },
+        { QStringLiteral("de"), QStringLiteral("Wayland: Kürzel nur in") },
+    };
+    for (const auto &[locale, start] : languages) {
+        SCOPED_TRACE(locale.toStdString());
+        Launched launched({}, locale, ShortcutReach::x11Windows);
+        EXPECT_TRUE(launched.model->listeningMessage().startsWith(start))
+            << launched.model->listeningMessage().toStdString();
+    }
+    Launched launched({}, QStringLiteral("en"), ShortcutReach::x11Windows);
+    launched.model->setLocale(QStringLiteral("de"));
+    EXPECT_TRUE(launched.model->listeningMessage().startsWith(QStringLiteral("Wayland: Kürzel")))
+        << "the note follows a change of language";
 }
 
 TEST(ShortcutLaunchNote, leavesAnotherStatusAlone)

@@ -74,14 +74,14 @@ private:
 
 class ShortcutServiceTest : public testing::Test {
 protected:
-    void start(Refusals refused = {})
+    void start(Refusals refused = {}, bool waylandSession = false)
     {
         auto backend = std::make_unique<FakeHotKeys>(grabs, std::move(refused));
         hotKeys = backend.get();
         auto layout = std::make_unique<FakeLayout>(german);
         labeler = layout.get();
-        service
-            = std::make_unique<ShortcutService>(settings, std::move(backend), std::move(layout));
+        service = std::make_unique<ShortcutService>(settings, std::move(backend), std::move(layout),
+                                                    waylandSession);
         service->action = [this](ShortcutAction action, bool fast) {
             pressed.push_back({ action, fast });
         };
@@ -255,17 +255,68 @@ TEST_F(ShortcutServiceTest, RefusedGrabsAreNamedWithAReasonAndKeepTheirLabels)
     EXPECT_EQ(service->unavailableKeys().size(), 4);
 }
 
-TEST_F(ShortcutServiceTest, WithoutADisplayEveryShortcutSaysSo)
+Refusals everyGrab(int status)
 {
     Refusals everything;
     for (const quint32 code : { 49u, 36u, 0u, 35u, 1u, 123u, 124u, 126u, 125u })
         for (const bool shift : { false, true })
-            everything[{ code, shift }] = HotKeyBackend::noDisplay;
-    start(std::move(everything));
-    ASSERT_EQ(service->conflicts().size(), 13);
-    EXPECT_EQ(service->conflicts().first(),
-              QStringLiteral("Show assistant: unavailable (no X11 display). Reassign below."));
+            everything[{ code, shift }] = status;
+    return everything;
 }
+
+struct ReachCase {
+    const char *name;
+    Refusals refused;
+    bool waylandSession;
+    ShortcutReach reach;
+    QStringList unavailable;
+    qsizetype conflicts;
+    QString firstConflict;
+};
+
+void PrintTo(const ReachCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class ReachTest : public ShortcutServiceTest, public testing::WithParamInterface<ReachCase> { };
+
+// A key with no display to be grabbed on is not held by another program:
+// it is not among the keys to reassign, and no other key would do better.
+TEST_P(ReachTest, TellsWhereTheShortcutsActAndWhichKeysAreHeld)
+{
+    const ReachCase &row = GetParam();
+    start(row.refused, row.waylandSession);
+    EXPECT_EQ(service->reach(), row.reach);
+    EXPECT_EQ(service->unavailableKeys(), row.unavailable);
+    ASSERT_EQ(service->conflicts().size(), row.conflicts);
+    if (row.conflicts > 0) {
+        EXPECT_EQ(service->conflicts().first(), row.firstConflict);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ReachTest,
+    testing::Values(
+        ReachCase { "X11SessionEveryWindow", {}, false, ShortcutReach::everywhere, {}, 0, {} },
+        ReachCase {
+            "WaylandSessionOnlyX11Windows", {}, true, ShortcutReach::x11Windows, {}, 0, {} },
+        ReachCase { "WaylandSessionWithAKeyHeldByAnotherX11Program",
+                    { { { 1, false }, HotKeyBackend::taken } },
+                    true,
+                    ShortcutReach::x11Windows,
+                    { QStringLiteral("Ctrl+Alt+S") },
+                    1,
+                    QStringLiteral("Stop session: unavailable (taken by another program). "
+                                   "Reassign below.") },
+        ReachCase { "NoX11DisplayNowhereAndNoKeyToReassign",
+                    everyGrab(HotKeyBackend::noDisplay),
+                    true,
+                    ShortcutReach::nowhere,
+                    {},
+                    13,
+                    QStringLiteral("Show assistant: unavailable (no X11 display).") }),
+    [](const testing::TestParamInfo<ReachCase> &info) { return std::string(info.param.name); });
 
 TEST_F(ShortcutServiceTest, LayoutChangeRelabelsOnceWithoutTouchingStoredCodes)
 {

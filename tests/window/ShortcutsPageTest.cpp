@@ -58,7 +58,7 @@ protected:
             services.realShortcuts = [this] {
                 return std::make_unique<ShortcutService>(
                     settings, std::make_unique<HotKeysHeldElsewhere>(std::set { spaceKey }),
-                    std::make_unique<UsLayout>());
+                    std::make_unique<UsLayout>(), false);
             };
         };
         return options;
@@ -199,5 +199,108 @@ TEST_F(ShortcutsPageTest, arabicTranslatesThePageButNotTheKeys)
     EXPECT_EQ(field("ask")->placeholderText(), QStringLiteral("Key"));
     EXPECT_TRUE(conflictLines().first().startsWith(QStringLiteral("Show assistant")));
 }
+
+} // namespace
+
+namespace {
+
+// No X11 display to grab on.
+class NoDisplay : public HotKeyBackend {
+public:
+    void releaseAll() override { }
+    int grab(quint32, bool, int) override { return noDisplay; }
+};
+
+struct ReachCase {
+    const char *name;
+    bool waylandSession;
+    bool display;
+    const char *locale;
+    // The line above the conflicts; none when it is hidden.
+    QString reach;
+    qsizetype conflicts;
+};
+
+void PrintTo(const ReachCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class ShortcutsPageReach : public testing::TestWithParam<ReachCase> {
+protected:
+    WindowOptions options()
+    {
+        WindowOptions options;
+        options.services = [this](FakeServiceFactory &services) {
+            services.realShortcuts = [this]() -> std::unique_ptr<ShortcutPort> {
+                std::unique_ptr<HotKeyBackend> backend;
+                if (GetParam().display)
+                    backend = std::make_unique<HotKeysHeldElsewhere>(std::set<quint32> {});
+                else
+                    backend = std::make_unique<NoDisplay>();
+                return std::make_unique<ShortcutService>(settings, std::move(backend),
+                                                         std::make_unique<UsLayout>(),
+                                                         GetParam().waylandSession);
+            };
+        };
+        return options;
+    }
+
+    QTemporaryDir folder;
+    QSettings settings { folder.filePath(QStringLiteral("shortcuts.ini")), QSettings::IniFormat };
+};
+
+TEST_P(ShortcutsPageReach, saysWhereTheShortcutsActAboveTheConflicts)
+{
+    const ReachCase &row = GetParam();
+    WindowFixture window(options());
+    window.model->setLocale(QString::fromLatin1(row.locale));
+    window.model->setPage(QStringLiteral("shortcuts"));
+    window.settle();
+    auto *reach = window.find<ThemedLabel>(QStringLiteral("shortcuts.reach"));
+    EXPECT_EQ(reach->isVisible() ? reach->text() : QString(), row.reach);
+    EXPECT_EQ(reach->role(), ThemedLabel::Role::warning);
+    const auto lines
+        = window.view->findChildren<ThemedLabel *>(QStringLiteral("shortcuts.conflict"));
+    EXPECT_EQ(lines.size(), row.conflicts);
+    for (const ThemedLabel *line : lines)
+        EXPECT_FALSE(line->text().contains(QStringLiteral("Reassign")))
+            << "no other key would be grabbed without a display";
+    if (!row.reach.isEmpty())
+        window.picture(QStringLiteral("shortcuts-reach-%1").arg(QString::fromLatin1(row.name)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ShortcutsPageReach,
+    testing::Values(
+        ReachCase { "x11", false, true, "en", {}, 0 },
+        ReachCase { "wayland", true, true, "en",
+                    QStringLiteral("In a Wayland session these shortcuts act only while a Tesrano "
+                                   "window or another X11 window has the keyboard, and a "
+                                   "full-screen window of a Wayland program covers the panel."),
+                    0 },
+        ReachCase { "wayland_ar", true, true, "ar",
+                    QStringLiteral("في جلسة \u2066Wayland\u2069 لا تعمل هذه الاختصارات إلا عندما "
+                                   "تكون لوحة المفاتيح لدى نافذة من Tesrano أو نافذة "
+                                   "\u2066X11\u2069 أخرى، ونافذة برنامج \u2066Wayland\u2069 بملء "
+                                   "الشاشة تغطي اللوحة."),
+                    0 },
+        ReachCase { "wayland_de", true, true, "de",
+                    QStringLiteral("In einer Wayland-Sitzung wirken diese Tastenkürzel nur, "
+                                   "solange ein Fenster von Tesrano oder ein anderes X11-Fenster "
+                                   "die Tastatur hat, und ein Vollbildfenster eines "
+                                   "Wayland-Programms verdeckt das Panel."),
+                    0 },
+        ReachCase { "no_display", true, false, "en",
+                    QStringLiteral("No X11 display: the global shortcuts are off. Start Tesrano "
+                                   "on an X11 display (in a Wayland session, through XWayland) "
+                                   "to use them."),
+                    13 },
+        ReachCase { "no_display_fr", false, false, "fr",
+                    QStringLiteral("Pas d\u2019écran X11\u00A0: les raccourcis globaux sont "
+                                   "désactivés. Lancez Tesrano sur un écran X11 (via XWayland "
+                                   "dans une session Wayland) pour les utiliser."),
+                    13 }),
+    [](const testing::TestParamInfo<ReachCase> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -35,9 +35,10 @@ QString unavailableReason(int status)
 } // namespace
 
 ShortcutService::ShortcutService(QSettings &settings, std::unique_ptr<HotKeyBackend> backend,
-                                 std::unique_ptr<KeyLabeler> labeler, QObject *parent)
+                                 std::unique_ptr<KeyLabeler> labeler, bool waylandSession,
+                                 QObject *parent)
     : QObject(parent), m_settings(settings), m_backend(std::move(backend)),
-      m_labeler(std::move(labeler))
+      m_labeler(std::move(labeler)), m_waylandSession(waylandSession)
 {
     // Both hand-offs run after the current event, on the main thread; the
     // timers die with the service.
@@ -127,6 +128,7 @@ void ShortcutService::registerAll()
     m_backend->releaseAll();
     m_conflicts.clear();
     m_unavailableKeys.clear();
+    m_reach = m_waylandSession ? ShortcutReach::x11Windows : ShortcutReach::everywhere;
     for (std::size_t index = 0; index < allShortcutActions.size(); ++index) {
         const ShortcutAction action = allShortcutActions[index];
         const quint32 key = code(action);
@@ -138,6 +140,14 @@ void ShortcutService::registerAll()
             const int status = m_backend->grab(key, shift, id);
             if (status == HotKeyBackend::granted)
                 continue;
+            if (status == HotKeyBackend::noDisplay) {
+                // No other key would do better: nothing to reassign.
+                m_reach = ShortcutReach::nowhere;
+                m_conflicts.append(
+                    QStringLiteral("%1: unavailable (%2).")
+                        .arg(ShortcutDefaults::title(action), unavailableReason(status)));
+                continue;
+            }
             m_conflicts.append(
                 QStringLiteral("%1: unavailable (%2). Reassign below.")
                     .arg(ShortcutDefaults::title(action), unavailableReason(status)));

@@ -24,18 +24,21 @@ public:
     static inline const QString takenKeyMessage
         = QStringLiteral("This key is already assigned to another Tesrano action.");
 
-    // Registers every shortcut at once.
+    // Registers every shortcut at once. In a Wayland session the backend's
+    // display is XWayland's.
     ShortcutService(QSettings &settings, std::unique_ptr<HotKeyBackend> backend,
-                    std::unique_ptr<KeyLabeler> labeler, QObject *parent = nullptr);
+                    std::unique_ptr<KeyLabeler> labeler, bool waylandSession,
+                    QObject *parent = nullptr);
     ~ShortcutService() override;
 
     std::map<ShortcutAction, QString> labels() const override { return m_labels; }
     // Registration failures of the last registration, or the last
     // reassignment error.
     QStringList conflicts() const override { return m_conflicts; }
-    // The combinations the last registration could not take, as labels
-    // ("Ctrl+Alt+←", "Ctrl+Alt+Shift+←").
+    // The combinations the last registration could not take from a display,
+    // as labels ("Ctrl+Alt+←", "Ctrl+Alt+Shift+←").
     QStringList unavailableKeys() const override { return m_unavailableKeys; }
+    ShortcutReach reach() const override { return m_reach; }
 
     quint32 code(ShortcutAction action) const;
     QString keyLabel(quint32 code) const;
@@ -58,5 +61,7 @@ private:
     std::map<ShortcutAction, QString> m_labels;
     QStringList m_conflicts;
     QStringList m_unavailableKeys;
+    const bool m_waylandSession;
+    ShortcutReach m_reach = ShortcutReach::everywhere;
     bool m_relabelQueued = false;
 };

@@ -77,6 +77,8 @@ QProcessEnvironment DesktopFixture::environment() const
                path(QStringLiteral("bin")) + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
     for (const auto &[name, value] : extraEnvironment)
         env.insert(name, value);
+    for (const QString &name : droppedEnvironment)
+        env.remove(name);
     return env;
 }
 

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -70,6 +71,8 @@ protected:
     FakeBackend backend;
     // Added to the environment of the programs started after it is set.
     std::map<QString, QString> extraEnvironment;
+    // Taken out of the environment of the programs started after it is set.
+    QStringList droppedEnvironment;
     // Where the standard error of apps started after it is set goes; the
     // test's own standard error when empty.
     QString appErrorsFile;
