@@ -17,4 +17,10 @@ bool killSourceOutput(unsigned index);
 // The indexes of the record streams currently on the server.
 QList<unsigned> sourceOutputs();
 
+// How many record streams a process holds on the server.
+int recordingsOf(qint64 process);
+
+// Whether the server is PipeWire's PulseAudio server rather than PulseAudio.
+bool runsPipeWire();
+
 } // namespace ServerControl
