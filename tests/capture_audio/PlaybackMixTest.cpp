@@ -40,6 +40,16 @@ struct Track {
     }
 };
 
+// Fragments of stream 1, each delivered as it was recorded.
+void deliverInTime(PlaybackMix &mix, Track &track, double &now, int fragments)
+{
+    for (int i = 0; i < fragments; ++i) {
+        now += fragment;
+        mix.push(1, constant(2048, 1, 0.5f), now);
+        track.take(mix, now);
+    }
+}
+
 // Two streams of one sink whose deliveries the server spaces apart, as
 // PipeWire does: each comes at a phase of its own, some a little late.
 struct Spacing {
@@ -154,11 +164,7 @@ TEST(PlaybackMix, aStallOfTheOnlyStreamIsSilenceInRealTimeAndItsLateBurstIsNotDo
     mix.add(1, 1, 0);
     Track track;
     double now = 0;
-    for (int i = 0; i < 10; ++i) {
-        now += fragment;
-        mix.push(1, constant(2048, 1, 0.5f), now);
-        track.take(mix, now);
-    }
+    deliverInTime(mix, track, now, 10);
     // Half a second without a sample: the clock goes on with silence.
     const double stalledAt = now;
     while (now < stalledAt + 0.5) {
@@ -192,22 +198,14 @@ TEST(PlaybackMix, aRecordingThatPausedIsPlacedWhereItResumes)
     mix.add(1, 1, 0);
     Track track;
     double now = 0;
-    for (int i = 0; i < 10; ++i) {
-        now += fragment;
-        mix.push(1, constant(2048, 1, 0.5f), now);
-        track.take(mix, now);
-    }
+    deliverInTime(mix, track, now, 10);
     // Its program paused for a second: the recording delivered nothing, and
     // owes nothing for that second.
     while (now < 10 * fragment + 1) {
         now += fragment;
         track.take(mix, now);
     }
-    for (int i = 0; i < 10; ++i) {
-        now += fragment;
-        mix.push(1, constant(2048, 1, 0.5f), now);
-        track.take(mix, now);
-    }
+    deliverInTime(mix, track, now, 10);
     EXPECT_EQ(sum(track.samples), 0.5 * 20 * 2048);
     EXPECT_LE(double(track.samples.size()), now * rate + 1);
 }
