@@ -4,7 +4,8 @@
 #include <QStringList>
 
 // Changes made to the test sound server from outside the code under test, as
-// a mixer or another program would make them.
+// a mixer or another program would make them. Restarting, keeping away and
+// freezing the server itself are sound_server's (tests/support/SoundServer.h).
 namespace ServerControl {
 
 // Runs `pactl` with the arguments; true when it succeeded.
