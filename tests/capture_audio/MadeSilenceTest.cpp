@@ -1,7 +1,7 @@
 #include "FrameCollector.h"
 #include "PromptSink.h"
-#include "ServerControl.h"
 #include "SignalPlayer.h"
+#include "SoundServer.h"
 
 #include "capture/AudioCaptureService.h"
 
@@ -28,10 +28,13 @@ ContentFilter everyProgram()
     return ContentFilter { ContentFilter::DisplayWithout { ShareableDisplay {}, { self } } };
 }
 
+// What stops the recordings' deliveries.
+enum class Stop { nothing, sinkSuspended, serverFrozen };
+
 struct SilenceCase {
     const char *name;
     bool programPlays;
-    bool sinkSuspended;
+    Stop stop;
     // Whether the capture tells that the recordings stalled.
     bool stallTold;
 };
@@ -40,8 +43,8 @@ class MadeSilenceTest : public testing::TestWithParam<SilenceCase> {
 protected:
     void TearDown() override
     {
-        if (GetParam().sinkSuspended)
-            ServerControl::pactl({ QStringLiteral("suspend-sink"), speakers, QStringLiteral("0") });
+        if (GetParam().stop == Stop::sinkSuspended)
+            sound_server::suspendSink(speakers, false);
     }
 
     PromptSink speakersPrompt { speakers };
@@ -56,7 +59,8 @@ protected:
 TEST_P(MadeSilenceTest, silenceKeepsThePeriodsPaceAndAStallIsTold)
 {
     const SilenceCase &silence = GetParam();
-    if (silence.sinkSuspended && silence.programPlays && ServerControl::runsPipeWire())
+    if (silence.stop == Stop::sinkSuspended && silence.programPlays
+        && sound_server::kind() == sound_server::Kind::pipeWire)
         GTEST_SKIP() << "PipeWire keeps a sink that a stream plays on running when asked to "
                         "suspend it";
     std::unique_ptr<SignalPlayer> player;
@@ -70,15 +74,19 @@ TEST_P(MadeSilenceTest, silenceKeepsThePeriodsPaceAndAStallIsTold)
     FrameCollector collector(service.pipeline().events());
     ASSERT_TRUE(waitUntil([&] { return !collector.frames().empty(); }));
     QThread::msleep(1000);
-    if (silence.sinkSuspended) {
-        ASSERT_TRUE(ServerControl::pactl(
-            { QStringLiteral("suspend-sink"), speakers, QStringLiteral("1") }));
+    std::optional<sound_server::Freeze> freeze;
+    if (silence.stop == Stop::sinkSuspended) {
+        ASSERT_TRUE(sound_server::suspendSink(speakers, true));
+    } else if (silence.stop == Stop::serverFrozen) {
+        freeze.emplace();
+        ASSERT_TRUE(freeze->began());
     }
     const double silentFrom = clock.uptime() + 0.3;
     waitUntil([&] { return clock.uptime() > silentFrom + 2.5; });
     const bool toldEarly = told.has_value();
     waitUntil([&] { return told.has_value(); }, 5000);
     const std::vector<AudioFrame> frames = collector.frames();
+    freeze.reset();
     QCoro::waitFor(service.stop());
     if (player)
         player->end();
@@ -101,7 +109,9 @@ TEST_P(MadeSilenceTest, silenceKeepsThePeriodsPaceAndAStallIsTold)
 
 INSTANTIATE_TEST_SUITE_P(
     Silence, MadeSilenceTest,
-    testing::Values(SilenceCase { "aSuspendedSinkUnderAPlayingProgram", true, true, true },
-                    SilenceCase { "aSuspendedSinkWithNothingPlaying", false, true, false },
-                    SilenceCase { "nothingPlaying", false, false, false }),
+    testing::Values(
+        SilenceCase { "aSuspendedSinkUnderAPlayingProgram", true, Stop::sinkSuspended, true },
+        SilenceCase { "theServerFrozenUnderAPlayingProgram", true, Stop::serverFrozen, true },
+        SilenceCase { "aSuspendedSinkWithNothingPlaying", false, Stop::sinkSuspended, false },
+        SilenceCase { "nothingPlaying", false, Stop::nothing, false }),
     [](const testing::TestParamInfo<SilenceCase> &info) { return info.param.name; });

@@ -4,6 +4,7 @@
 #include "ServerControl.h"
 #include "SignalAnalysis.h"
 #include "SignalPlayer.h"
+#include "SoundServer.h"
 
 #include "capture/AudioCaptureService.h"
 #include "capture/PulseConnection.h"
@@ -220,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
 // on PipeWire too, name their process on their client, not on the stream.
 TEST_F(ProgramAudioTest, aProgramPlayingThroughPipeWireItselfIsHeardWhenChosen)
 {
-    if (!ServerControl::runsPipeWire())
+    if (sound_server::kind() != sound_server::Kind::pipeWire)
         GTEST_SKIP() << "only PipeWire has programs of its own interface";
     auto native
         = SignalPlayer::playThroughPipeWire(speakers, sine(toneA, playedLevel, 6, 48000), 48000);

@@ -60,34 +60,17 @@ QList<unsigned> sourceOutputs()
     return indexes;
 }
 
-namespace {
-
-QByteArray pactlOutput(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral("pactl"), arguments);
-    process.waitForFinished();
-    return process.readAllStandardOutput();
-}
-
-} // namespace
-
 int recordingsOf(qint64 process)
 {
     const QByteArray owner = "application.process.id = \"" + QByteArray::number(process) + '"';
-    const QByteArray listing
-        = pactlOutput({ QStringLiteral("list"), QStringLiteral("source-outputs") });
+    QByteArray listing;
+    sound_server::pactl({ QStringLiteral("list"), QStringLiteral("source-outputs") }, &listing);
     int count = 0;
     for (const QByteArray &line : listing.split('\n')) {
         if (line.trimmed() == owner)
             ++count;
     }
     return count;
-}
-
-bool runsPipeWire()
-{
-    return pactlOutput({ QStringLiteral("info") }).contains("PipeWire");
 }
 
 } // namespace ServerControl

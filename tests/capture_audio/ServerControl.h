@@ -21,7 +21,4 @@ QList<unsigned> sourceOutputs();
 // How many record streams a process holds on the server.
 int recordingsOf(qint64 process);
 
-// Whether the server is PipeWire's PulseAudio server rather than PulseAudio.
-bool runsPipeWire();
-
 } // namespace ServerControl
