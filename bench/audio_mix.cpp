@@ -50,7 +50,7 @@ Result mixStreams(int streams)
     pipeline.start();
     PlaybackMix mix(rate, 0, period);
     for (int stream = 0; stream < streams; ++stream)
-        mix.add(unsigned(stream), 2);
+        mix.add(unsigned(stream), 2, 0);
 
     struct Arrival {
         double at;

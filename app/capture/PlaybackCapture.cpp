@@ -26,24 +26,35 @@
 
 namespace {
 
+// The track goes to the pipeline in buffers of this many frames.
+constexpr int batchFrames = 2048;
+// Recordings deliver fragments of this size. PipeWire's PulseAudio server
+// holds back the recording of a second stream of a sink, for up to two
+// seconds, while the recordings ask for fragments of 1024 frames or more and
+// no other program drives the sink at a shorter period; at 10 ms it delivers
+// every recording in time.
 constexpr int fragmentFrames = 2048;
+constexpr int pipeWireFragmentFrames = 480;
 // How late the pace timer may fire before the thread counts as held up, and
 // how long it then waits for the loop to read what came meanwhile.
 constexpr pa_usec_t lateTimer = 10 * PA_USEC_PER_MSEC;
 constexpr pa_usec_t readFirst = 2 * PA_USEC_PER_MSEC;
+// How long the recordings of playing streams may all deliver nothing, while
+// the mix makes up silence for them, before the server counts as stalled.
+constexpr double stallSeconds = 3.0;
 
-double fragmentSeconds(int rate)
+double batchSeconds(int rate)
 {
-    return double(fragmentFrames) / double(rate);
+    return double(batchFrames) / double(rate);
 }
 
-// With nothing playing the mix is looked at once per fragment, so silence
-// moves on at the pace of a recording. While streams deliver it is looked at
-// only when samples held for a late stream are due or the streams fall
-// quiet: deliveries move it on themselves.
-pa_usec_t nextPace(int rate, double now, std::optional<double> due)
+// The mix is looked at when it will have a buffer's worth to let out
+// without a delivery: silence at the pace of a recording while nothing is
+// delivered, or the samples held for a late stream. While streams deliver
+// they move it on themselves, and the time keeps moving away.
+pa_usec_t nextPace(double now, double due)
 {
-    const double wait = due ? std::max(*due - now, 0.002) : fragmentSeconds(rate);
+    const double wait = std::max(due - now, 0.002);
     return pa_rtclock_now() + pa_usec_t(wait * PA_USEC_PER_SEC);
 }
 
@@ -55,9 +66,11 @@ pa_usec_t nextPace(int rate, double now, std::optional<double> due)
 class PlaybackCapture::Follower : public std::enable_shared_from_this<Follower> {
 public:
     Follower(AudioPipeline &pipeline, const Clock &clock,
-             std::shared_ptr<PulseConnection> connection, AudioProcessSelection selection, int rate)
+             std::shared_ptr<PulseConnection> connection, AudioProcessSelection selection, int rate,
+             int fragment)
         : m_pipeline(pipeline), m_clock(clock), m_connection(std::move(connection)),
-          m_selection(std::move(selection)), m_mix(rate, clock.uptime(), fragmentSeconds(rate))
+          m_selection(std::move(selection)), m_fragment(fragment),
+          m_mix(rate, clock.uptime(), double(fragment) / rate)
     {
     }
 
@@ -68,7 +81,9 @@ public:
 
     void start()
     {
-        m_paceAt = nextPace(m_mix.sampleRate(), 0, std::nullopt);
+        const double now = m_clock.uptime();
+        m_heardAt = now;
+        m_paceAt = nextPace(now, dueBatch());
         m_pace = pa_context_rttime_new(m_connection->context(), m_paceAt, &Follower::paced, this);
     }
 
@@ -134,6 +149,11 @@ private:
         std::unique_ptr<PulseRecordStream> stream;
         unsigned sink = 0;
         std::uint64_t serial = 0;
+        // A paused stream has nothing to deliver; one still starting neither.
+        bool corked = false;
+        bool started = false;
+
+        bool awaited() const { return started && !corked; }
     };
 
     bool current(unsigned playback, std::uint64_t turn) const
@@ -150,22 +170,26 @@ private:
             return;
         }
         const auto found = m_recordings.find(playback);
-        if (found != m_recordings.end() && found->second.sink == info->sink)
+        if (found != m_recordings.end() && found->second.sink == info->sink) {
+            if (found->second.corked && !info->corked)
+                heard();
+            found->second.corked = info->corked;
             return;
+        }
         m_connection->sinkInfo(info->sink)
-            .then([weak = weak_from_this(), playback, turn,
-                   sink = info->sink](std::expected<PulseDeviceInfo, PulseError> device) {
+            .then([weak = weak_from_this(), playback, turn, sink = info->sink,
+                   corked = info->corked](std::expected<PulseDeviceInfo, PulseError> device) {
                 auto self = weak.lock();
                 if (!self || !self->current(playback, turn))
                     return;
                 if (!device || device->monitorSource.isEmpty() || device->channels <= 0)
                     self->close(playback);
                 else
-                    self->record(playback, sink, *device);
+                    self->record(playback, sink, corked, *device);
             });
     }
 
-    void record(unsigned playback, unsigned sink, const PulseDeviceInfo &device)
+    void record(unsigned playback, unsigned sink, bool corked, const PulseDeviceInfo &device)
     {
         close(playback);
         const std::uint64_t serial = ++m_serial;
@@ -175,15 +199,16 @@ private:
         auto stream = std::make_unique<PulseRecordStream>(
             m_connection,
             PulseRecordStream::Options { device.monitorSource, m_mix.sampleRate(), device.channels,
-                                         fragmentFrames, false, playback, false });
+                                         m_fragment, false, playback, false });
         PulseRecordStream *recording = stream.get();
-        m_recordings[playback] = Recording { std::move(stream), sink, serial };
-        m_mix.add(playback, device.channels);
+        m_recordings[playback] = Recording { std::move(stream), sink, serial, corked, false };
+        m_mix.add(playback, device.channels, m_clock.uptime());
         const std::weak_ptr<Follower> weak = weak_from_this();
         recording
             ->start(
                 [this, playback](std::span<const std::byte> samples) {
                     const double now = m_clock.uptime();
+                    m_heardAt = now;
                     m_mix.push(playback,
                                { reinterpret_cast<const float *>(samples.data()),
                                  samples.size() / sizeof(float) },
@@ -197,8 +222,13 @@ private:
                 })
             .then([weak, playback, serial](std::expected<void, PulseError> started) {
                 auto self = weak.lock();
-                if (!self || self->m_stopped || started || !self->isRecording(playback, serial))
+                if (!self || self->m_stopped || !self->isRecording(playback, serial))
                     return;
+                if (started) {
+                    self->m_recordings[playback].started = true;
+                    self->heard();
+                    return;
+                }
                 if (started.error().code == PA_ERR_NOTSUPPORTED)
                     self->fail(started.error());
                 else
@@ -250,6 +280,20 @@ private:
         closed.mapped().stream->stop();
     }
 
+    // A recording that begins, or a stream that plays again, is given the
+    // whole stall time to deliver.
+    void heard() { m_heardAt = std::max(m_heardAt, m_clock.uptime()); }
+
+    // Streams play, yet none of their recordings has delivered for the stall
+    // time: the sink stopped (suspended) or the server did. Silence while no
+    // stream plays is what the computer plays.
+    bool stalled(double now) const
+    {
+        return now - m_heardAt > stallSeconds
+            && std::ranges::any_of(m_recordings,
+                                   [](const auto &each) { return each.second.awaited(); });
+    }
+
     void fail(PulseError error)
     {
         stop();
@@ -264,7 +308,7 @@ private:
     {
         const std::span<const float> mixed = m_mix.mix(now);
         m_outgoing.insert(m_outgoing.end(), mixed.begin(), mixed.end());
-        if (m_outgoing.empty() || (!paced && m_outgoing.size() < fragmentFrames))
+        if (m_outgoing.empty() || (!paced && m_outgoing.size() < batchFrames))
             return;
         m_pipeline.submit(std::as_bytes(std::span<const float>(m_outgoing)),
                           { SampleFormat::float32, double(m_mix.sampleRate()), 1 }, Track::system,
@@ -292,14 +336,26 @@ private:
         }
         self->m_paceDeferred = false;
         const double now = self->m_clock.uptime();
-        if (const std::optional<double> due = self->m_mix.nextDue(); !due || *due <= now)
+        if (self->stalled(now)) {
+            self->fail(PulseError { PA_ERR_TIMEOUT });
+            return;
+        }
+        if (self->dueBatch() <= now)
             self->deliver(now, true);
         self->pace(now);
     }
 
+    // When the mix will have what makes up the next buffer to let out.
+    double dueBatch() const
+    {
+        const auto wanted
+            = std::max<std::ptrdiff_t>(batchFrames - std::ptrdiff_t(m_outgoing.size()), 1);
+        return m_mix.nextDue(wanted);
+    }
+
     void pace(double now)
     {
-        m_paceAt = nextPace(m_mix.sampleRate(), now, m_mix.nextDue());
+        m_paceAt = nextPace(now, dueBatch());
         pa_context_rttime_restart(m_connection->context(), m_pace, m_paceAt);
     }
 
@@ -310,12 +366,11 @@ private:
     // anyway; a timer that fires for nothing costs a pass of its own.
     void paceAfterDelivery(double now)
     {
-        const std::optional<double> due = m_mix.nextDue();
-        if (!m_pace || !due)
+        if (!m_pace)
             return;
-        const pa_usec_t at = nextPace(m_mix.sampleRate(), now, due);
+        const pa_usec_t at = nextPace(now, dueBatch());
         const pa_usec_t nextDelivery
-            = pa_rtclock_now() + pa_usec_t(fragmentSeconds(m_mix.sampleRate()) * PA_USEC_PER_SEC);
+            = pa_rtclock_now() + pa_usec_t(batchSeconds(m_mix.sampleRate()) * PA_USEC_PER_SEC);
         if (at < m_paceAt || (m_paceAt < nextDelivery && at > m_paceAt)) {
             m_paceAt = at;
             pa_context_rttime_restart(m_connection->context(), m_pace, m_paceAt);
@@ -326,11 +381,14 @@ private:
     const Clock &m_clock;
     std::shared_ptr<PulseConnection> m_connection;
     AudioProcessSelection m_selection;
+    int m_fragment;
     PlaybackMix m_mix;
     std::vector<float> m_outgoing;
     pa_time_event *m_pace = nullptr;
     pa_usec_t m_paceAt = 0;
     bool m_paceDeferred = false;
+    // When a recording last delivered, or had its wait for a delivery begin.
+    double m_heardAt = 0;
     bool m_stopped = false;
     std::map<unsigned, Recording> m_recordings;
     // The latest check of each followed stream; an older one gives way.
@@ -369,7 +427,8 @@ PlaybackCapture::start(std::function<void()> serverChanged)
     const int rate = sink && sink->sampleRate > 0 ? sink->sampleRate : 48000;
 
     auto follower
-        = std::make_shared<Follower>(m_pipeline, m_clock, m_connection, m_selection, rate);
+        = std::make_shared<Follower>(m_pipeline, m_clock, m_connection, m_selection, rate,
+                                     server->pipeWire ? pipeWireFragmentFrames : fragmentFrames);
     follower->onServerChange = std::move(serverChanged);
     follower->onFailure = [self](PulseError error) {
         QMetaObject::invokeMethod(

@@ -42,8 +42,10 @@ public:
     void stop();
 
     // Told once, on the main thread, when a recording is ended from outside
-    // (a mixer kills it) while its stream still plays where it played, or
-    // when the server refuses to record a single stream.
+    // (a mixer kills it) while its stream still plays where it played, when
+    // the server refuses to record a single stream, or, with the timeout
+    // error, when the recordings of playing streams deliver nothing for
+    // three seconds (the sink or the server stopped).
     std::function<void(PulseError)> onFailure;
 
     // The server's indexes of the recordings running now.

@@ -4,22 +4,60 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
+namespace {
+
+// How much later than it follows on a recording's timing may place its next
+// samples before the stretch between is taken as silence: less is carried on
+// sample by sample. Placed later than its timing, a recording only holds the
+// track back, and is carried on up to the mix's wait: the first deliveries,
+// or a delivery's jitter, never cut into the sound.
+constexpr double gapTolerance = 0.02;
+// How much slower than this machine's clock a sound card's clock may run.
+constexpr double clockDrift = 200e-6;
+// How long after it began a recording may hand over its first samples, all
+// that it recorded since: PipeWire takes up to a third of a second.
+constexpr double startSeconds = 0.5;
+
+} // namespace
+
 PlaybackMix::PlaybackMix(int sampleRate, double now, double deliveryPeriod)
-    : m_rate(sampleRate), m_quietSeconds(deliveryPeriod + waitSeconds), m_lastArrival(now),
-      m_paceAt(now)
+    : m_rate(sampleRate), m_start(now),
+      m_wait(std::llround((deliveryPeriod + waitSeconds) * sampleRate))
 {
 }
 
-void PlaybackMix::add(unsigned stream, int channels)
+double PlaybackMix::placeOf(double time) const
+{
+    return (time - m_start) * m_rate;
+}
+
+bool PlaybackMix::starting() const
+{
+    return std::ranges::any_of(m_streams, [](const auto &each) { return each.second.starting(); });
+}
+
+std::int64_t PlaybackMix::lag() const
+{
+    return m_wait + (starting() ? std::llround(startSeconds * m_rate) : 0);
+}
+
+std::int64_t PlaybackMix::clockDue(double now) const
+{
+    return std::int64_t(std::floor(placeOf(now))) - lag();
+}
+
+void PlaybackMix::add(unsigned stream, int channels, double now)
 {
     Stream &joined = m_streams[stream];
     joined.channels = std::max(channels, 1);
     joined.ended = false;
-    // A new recording's timing has nothing to do with the old one's.
+    // A new recording counts its frames from nought, from when it began.
     joined.placed = false;
-    joined.arrivals.clear();
+    joined.recorded = 0;
+    joined.opened = placeOf(now);
 }
 
 void PlaybackMix::push(unsigned stream, std::span<const float> interleaved, double now)
@@ -28,28 +66,51 @@ void PlaybackMix::push(unsigned stream, std::span<const float> interleaved, doub
     if (found == m_streams.end() || found->second.ended)
         return;
     Stream &each = found->second;
-    if (!each.placed) {
-        each.end = std::max(each.end, m_mixed);
-        each.placed = true;
-    }
-    const auto channels = std::size_t(each.channels);
-    const std::size_t frames = interleaved.size() / channels;
+    const std::size_t frames = interleaved.size() / std::size_t(each.channels);
     if (frames == 0)
         return;
-    const std::size_t at = each.samples.size();
-    each.samples.resize(at + frames);
-    averageChannels(reinterpret_cast<const std::byte *>(interleaved.data()), frames, each.channels,
-                    each.samples.data() + at);
-    each.end += frames;
-    m_lastArrival = std::max(m_lastArrival, now);
-    if (each.end <= m_mixed) {
-        // All of it belongs where the mix has gone on without it: the stream
-        // catches up, and its next samples are in time again.
-        take(each, each.waiting());
-        each.end = m_mixed;
-        return;
+    const auto count = std::int64_t(frames);
+
+    // Where the recording's first frame belongs by this delivery: as early
+    // as its frames can have been recorded, and never before the recording
+    // began (a sink that renders ahead hands samples over before their time).
+    const double estimate = std::max(placeOf(now) - double(each.recorded + count), each.opened);
+    if (!each.placed || estimate > each.origin + double(m_wait))
+        // The first delivery, or the first after the recording paused: its
+        // samples belong where they arrive.
+        each.origin = estimate;
+    else
+        // A late delivery says nothing new; one more prompt than all before
+        // moves the origin back. The allowance follows a sound card whose
+        // clock runs a little slower than this one.
+        each.origin = std::min(each.origin + double(count) * clockDrift, estimate);
+    std::int64_t at = std::llround(each.origin) + each.recorded;
+    each.recorded += count;
+
+    std::size_t skipped = 0;
+    if (!each.placed && each.waiting() == 0) {
+        each.end = at;
+    } else if (at > each.end + std::llround(gapTolerance * m_rate)) {
+        // A stretch the recording did not cover: silence in between.
+        if (each.waiting() > 0)
+            each.samples.resize(each.samples.size() + std::size_t(at - each.end), 0.0f);
+        each.end = at;
+    } else if (at < each.end - m_wait) {
+        // Placed later than the mix waits, its samples would hold the track
+        // back: what it already holds of this stretch stays, and the rest
+        // of the delivery follows on.
+        skipped = std::size_t(std::min(each.end - at, count));
     }
-    each.arrivals.push_back({ each.end, now });
+    each.placed = true;
+    if (skipped == frames)
+        return;
+    const std::size_t kept = frames - skipped;
+    const std::size_t from = each.samples.size();
+    each.samples.resize(from + kept);
+    averageChannels(reinterpret_cast<const std::byte *>(interleaved.data()
+                                                        + skipped * std::size_t(each.channels)),
+                    kept, each.channels, each.samples.data() + from);
+    each.end += std::int64_t(kept);
 }
 
 void PlaybackMix::end(unsigned stream)
@@ -59,60 +120,43 @@ void PlaybackMix::end(unsigned stream)
         found->second.ended = true;
 }
 
-// How far the mix can go at `now`: as far as every live stream has
-// delivered, and at least as far as any stream delivered `waitSeconds` ago.
-// Without live streams what ended streams hold goes out at once; with
-// nothing delivered for a while the clock sets the pace.
-std::uint64_t PlaybackMix::dueEnd(double now)
+// As far as every live stream has delivered, and at least as far as the
+// clock less the wait for a late one. A recording that has begun but not
+// yet delivered is waited for from where it began, for longer. Without live
+// streams what ended streams hold goes out at once.
+std::span<const float> PlaybackMix::mix(double now)
 {
-    std::uint64_t covered = std::numeric_limits<std::uint64_t>::max();
-    std::uint64_t waited = m_mixed;
-    std::uint64_t held = m_mixed;
+    std::int64_t covered = std::numeric_limits<std::int64_t>::max();
+    std::int64_t held = m_mixed;
     bool anyLive = false;
     for (const auto &[id, each] : m_streams) {
         held = std::max(held, each.end);
-        if (!each.live())
-            continue;
-        anyLive = true;
-        covered = std::min(covered, each.end);
-        for (const Arrival &arrival : each.arrivals) {
-            if (arrival.at + waitSeconds > now)
-                break;
-            waited = std::max(waited, arrival.end);
+        if (each.live()) {
+            anyLive = true;
+            covered = std::min(covered, each.end);
+        } else if (each.starting()) {
+            anyLive = true;
+            covered = std::min(covered, std::int64_t(std::ceil(each.opened)));
         }
     }
-    std::uint64_t due = anyLive ? std::max(covered, waited) : held;
-    if (anyLive && now - m_lastArrival <= m_quietSeconds) {
-        // Samples delivered stand for the time they arrived.
-        m_paceFrom = std::max(due, m_mixed);
-        m_paceAt = m_lastArrival;
-    } else {
-        const double elapsed = std::max(0.0, now - m_paceAt);
-        due = std::max(due, m_paceFrom + std::uint64_t(std::floor(elapsed * m_rate)));
-    }
-    return std::max(due, m_mixed);
-}
+    const std::int64_t due = std::max({ anyLive ? covered : held, clockDue(now), m_mixed });
 
-std::span<const float> PlaybackMix::mix(double now)
-{
-    const std::uint64_t due = dueEnd(now);
     m_out.assign(std::size_t(due - m_mixed), 0.0f);
     for (auto found = m_streams.begin(); found != m_streams.end();) {
         Stream &each = found->second;
         // Samples whose place was mixed without them come too late.
         if (each.front() < m_mixed)
             take(each,
-                 std::size_t(std::min<std::uint64_t>(m_mixed - each.front(), each.waiting())));
+                 std::size_t(
+                     std::min<std::int64_t>(m_mixed - each.front(), std::int64_t(each.waiting()))));
         if (each.front() < due && each.waiting() > 0) {
-            const std::size_t offset = std::size_t(each.front() - m_mixed);
-            const std::size_t used = std::size_t(std::min(due, each.end) - each.front());
+            const auto offset = std::size_t(each.front() - m_mixed);
+            const auto used = std::size_t(std::min(due, each.end) - each.front());
             const float *from = each.samples.data() + each.first;
             for (std::size_t i = 0; i < used; ++i)
                 m_out[offset + i] += from[i];
             take(each, used);
         }
-        while (!each.arrivals.empty() && each.arrivals.front().end <= due)
-            each.arrivals.pop_front();
         if (each.ended && each.waiting() == 0)
             found = m_streams.erase(found);
         else
@@ -122,23 +166,9 @@ std::span<const float> PlaybackMix::mix(double now)
     return m_out;
 }
 
-std::optional<double> PlaybackMix::nextDue() const
+double PlaybackMix::nextDue(std::ptrdiff_t frames) const
 {
-    std::optional<double> next;
-    bool anyLive = false;
-    for (const auto &[id, each] : m_streams) {
-        if (!each.live())
-            continue;
-        anyLive = true;
-        if (!each.arrivals.empty()) {
-            const double at = each.arrivals.front().at + waitSeconds;
-            next = next ? std::min(*next, at) : at;
-        }
-    }
-    if (!anyLive)
-        return std::nullopt;
-    const double quiet = m_lastArrival + m_quietSeconds;
-    return next ? std::min(*next, quiet) : quiet;
+    return m_start + double(m_mixed + std::int64_t(frames) + lag()) / m_rate;
 }
 
 void PlaybackMix::take(Stream &stream, std::size_t count)

@@ -2,38 +2,41 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <map>
-#include <optional>
 #include <span>
 #include <vector>
 
 // Mixes the recordings of several playback streams, each in its own channel
 // count at one common rate, into one mono signal at that rate.
 //
-// Every stream has a place on the mix's timeline, set by its first delivery
-// and continued sample by sample, so streams of one sink, which the server
-// delivers together, line up exactly and nothing is dropped or doubled. What
-// one stream delivered waits at most `waitSeconds` for the others to cover
-// the same stretch; a stream that comes later than that (an ended, moving or
-// starved one) loses the part that was already mixed without it. With no
-// delivery for a period and that wait, the mix carries silence at the pace
-// of the clock, and late samples of that stretch are dropped, so the track
-// keeps to real time. Not thread-safe: one thread (the sound server's)
-// drives it.
+// The mix's timeline is the clock's: a place on it is a moment, counted in
+// samples. Each recording's samples are placed by its own sample clock (how
+// many frames it has delivered since it began) from where its first frame
+// belongs, which its most prompt delivery tells: a delivery can come late,
+// never before its samples were recorded. So however the server spaces the
+// deliveries of different recordings, each program's sound lands where it
+// played, and a stream that starts later is placed where it started, never at
+// the end of what was mixed.
+//
+// The mix lets samples out as soon as every live recording has covered them,
+// and waits at most a delivery period and `waitSeconds` for one that is late
+// (longer for one that has begun but not yet delivered);
+// whatever arrives for a stretch already let out is dropped, so nothing is
+// mixed twice and the track carries exactly as much audio as time passes.
+// With nothing delivered it carries silence at the clock's pace. Not
+// thread-safe: one thread (the sound server's) drives it.
 class PlaybackMix {
 public:
-    static constexpr double waitSeconds = 0.06;
+    static constexpr double waitSeconds = 0.1;
 
     // `deliveryPeriod` is how often the server delivers a stream's samples.
     PlaybackMix(int sampleRate, double now, double deliveryPeriod);
 
     int sampleRate() const { return m_rate; }
 
-    // A stream joins, or rejoins after a move, with the channel count of its
-    // recording. Its samples take their place from its next delivery on,
-    // after what it still holds.
-    void add(unsigned stream, int channels);
+    // A recording begins at `now`, with the channel count it records; a
+    // stream that rejoins after a move keeps what it still holds.
+    void add(unsigned stream, int channels, double now);
     // Interleaved samples of a stream's recording, arrived at `now`.
     void push(unsigned stream, std::span<const float> interleaved, double now);
     // A stream ends; what it holds is still mixed, in its place.
@@ -41,43 +44,46 @@ public:
 
     // The mono samples that are due at `now`; valid until the next call.
     std::span<const float> mix(double now);
-    // When mix() will next have samples to let out without a delivery.
-    std::optional<double> nextDue() const;
+    // When mix() will have `frames` more samples to let out without a
+    // delivery: silence while nothing is delivered, or the samples that wait
+    // for a late stream.
+    double nextDue(std::ptrdiff_t frames) const;
 
     std::size_t streams() const { return m_streams.size(); }
 
 private:
-    struct Arrival {
-        std::uint64_t end;
-        double at;
-    };
-
     struct Stream {
         int channels = 1;
         std::vector<float> samples;
         std::size_t first = 0;
-        // The place just after the newest sample on the mix's timeline.
-        std::uint64_t end = 0;
+        // The place just after the newest sample.
+        std::int64_t end = 0;
+        // Frames the recording has delivered: its own sample clock.
+        std::int64_t recorded = 0;
+        // Where the recording began, and where its first frame belongs.
+        double opened = 0;
+        double origin = 0;
         bool placed = false;
         bool ended = false;
-        std::deque<Arrival> arrivals;
 
         std::size_t waiting() const { return samples.size() - first; }
-        std::uint64_t front() const { return end - waiting(); }
+        std::int64_t front() const { return end - std::int64_t(waiting()); }
         bool live() const { return placed && !ended; }
+        bool starting() const { return !placed && !ended; }
     };
 
-    std::uint64_t dueEnd(double now);
+    double placeOf(double time) const;
+    bool starting() const;
+    std::int64_t lag() const;
+    std::int64_t clockDue(double now) const;
     void take(Stream &stream, std::size_t count);
 
     int m_rate;
-    double m_quietSeconds;
+    double m_start;
+    // How far behind the clock the mix may fall waiting for a late stream.
+    std::int64_t m_wait;
     std::map<unsigned, Stream> m_streams;
     std::vector<float> m_out;
     // Samples mixed so far: the place of the next one.
-    std::uint64_t m_mixed = 0;
-    double m_lastArrival;
-    // Silence is paced from this place and time while nothing is delivered.
-    std::uint64_t m_paceFrom = 0;
-    double m_paceAt;
+    std::int64_t m_mixed = 0;
 };

@@ -9,6 +9,9 @@
 #include <pulse/subscribe.h>
 #include <pulse/thread-mainloop.h>
 
+#include <cstdint>
+#include <map>
+
 namespace {
 
 template<typename T>
@@ -84,7 +87,8 @@ void serverInfoArrived(pa_context *, const pa_server_info *info, void *data)
 {
     auto *reply = static_cast<Reply<PulseServerInfo> *>(data);
     reply->value = PulseServerInfo { QString::fromUtf8(info->default_sink_name),
-                                     QString::fromUtf8(info->default_source_name) };
+                                     QString::fromUtf8(info->default_source_name),
+                                     QByteArray(info->server_name).contains("PipeWire") };
 }
 
 PulseDeviceInfo sinkDevice(const pa_sink_info *info)
@@ -104,23 +108,39 @@ void sinkInfoArrived(pa_context *, const pa_sink_info *info, int last, void *dat
         reply->value = sinkDevice(info);
 }
 
-PulsePlaybackInfo playback(const pa_sink_input_info *info)
+// "application.process.id" and "application.process.binary" of a stream or
+// of its client.
+void readProgram(const pa_proplist *properties, PulsePlaybackInfo &playback)
 {
-    PulsePlaybackInfo playback { info->index, info->sink, std::nullopt, QString() };
-    if (const char *id = pa_proplist_gets(info->proplist, PA_PROP_APPLICATION_PROCESS_ID)) {
+    if (const char *id = pa_proplist_gets(properties, PA_PROP_APPLICATION_PROCESS_ID)) {
         bool ok = false;
         const qint64 value = QByteArray(id).toLongLong(&ok);
         if (ok && value > 0)
             playback.processID = value;
     }
-    if (const char *binary = pa_proplist_gets(info->proplist, PA_PROP_APPLICATION_PROCESS_BINARY))
+    if (const char *binary = pa_proplist_gets(properties, PA_PROP_APPLICATION_PROCESS_BINARY))
         playback.binary = QString::fromUtf8(binary);
+}
+
+// A stream, and the client it came from for filling in its program.
+struct Playback {
+    PulsePlaybackInfo info;
+    std::uint32_t client = PA_INVALID_INDEX;
+
+    bool namesItsProgram() const { return info.processID.has_value(); }
+};
+
+Playback playback(const pa_sink_input_info *info)
+{
+    Playback playback { { info->index, info->sink, std::nullopt, QString(), info->corked != 0 },
+                        info->client };
+    readProgram(info->proplist, playback.info);
     return playback;
 }
 
 void playbackArrived(pa_context *, const pa_sink_input_info *info, int last, void *data)
 {
-    auto *reply = static_cast<Reply<PulsePlaybackInfo> *>(data);
+    auto *reply = static_cast<Reply<Playback> *>(data);
     if (last < 0)
         reply->answer(std::unexpected(reply->error()));
     else if (!last && info)
@@ -129,13 +149,53 @@ void playbackArrived(pa_context *, const pa_sink_input_info *info, int last, voi
 
 void playbackListArrived(pa_context *, const pa_sink_input_info *info, int last, void *data)
 {
-    auto *reply = static_cast<Reply<std::vector<PulsePlaybackInfo>> *>(data);
+    auto *reply = static_cast<Reply<std::vector<Playback>> *>(data);
     if (!reply->value)
         reply->value.emplace();
     if (last < 0)
         reply->answer(std::unexpected(reply->error()));
     else if (!last && info)
         reply->value->push_back(playback(info));
+}
+
+// The clients' programs by client index.
+using Programs = std::map<std::uint32_t, PulsePlaybackInfo>;
+
+void clientListArrived(pa_context *, const pa_client_info *info, int last, void *data)
+{
+    auto *reply = static_cast<Reply<Programs> *>(data);
+    if (!reply->value)
+        reply->value.emplace();
+    if (last < 0)
+        reply->answer(std::unexpected(reply->error()));
+    else if (!last && info)
+        readProgram(info->proplist, (*reply->value)[info->index]);
+}
+
+void clientArrived(pa_context *, const pa_client_info *info, int last, void *data)
+{
+    auto *reply = static_cast<Reply<Programs> *>(data);
+    if (last < 0) {
+        reply->answer(std::unexpected(reply->error()));
+    } else if (!last && info) {
+        reply->value.emplace();
+        readProgram(info->proplist, (*reply->value)[info->index]);
+    }
+}
+
+// PipeWire's PulseAudio server names the program on the client of a stream
+// that a program of PipeWire's own interface or of ALSA plays, not on the
+// stream; a stream that names none of its own takes its client's.
+PulsePlaybackInfo withProgram(const Playback &playback, const Programs &programs)
+{
+    PulsePlaybackInfo info = playback.info;
+    const auto client = programs.find(playback.client);
+    if (playback.namesItsProgram() || client == programs.end())
+        return info;
+    info.processID = client->second.processID;
+    if (info.binary.isEmpty())
+        info.binary = client->second.binary;
+    return info;
 }
 
 void sourceInfoArrived(pa_context *, const pa_source_info *info, int last, void *data)
@@ -281,20 +341,67 @@ QFuture<std::expected<PulseDeviceInfo, PulseError>> PulseConnection::sinkInfo(un
     });
 }
 
+// The clients are asked after the streams: a stream's client is there as
+// long as the stream is. The answers are joined on the server's thread.
 QFuture<std::expected<std::vector<PulsePlaybackInfo>, PulseError>>
 PulseConnection::playbackStreams()
 {
-    return request<std::vector<PulsePlaybackInfo>>(m_loop, m_context, [this](auto *reply) {
-        return pa_context_get_sink_input_info_list(m_context, playbackListArrived, reply);
-    });
+    using Result = std::expected<std::vector<PulsePlaybackInfo>, PulseError>;
+    return request<std::vector<Playback>>(m_loop, m_context,
+                                          [this](auto *reply) {
+                                              return pa_context_get_sink_input_info_list(
+                                                  m_context, playbackListArrived, reply);
+                                          })
+        .then(QtFuture::Launch::Sync,
+              [this](std::expected<std::vector<Playback>, PulseError> streams) {
+                  if (!streams)
+                      return finished<std::vector<PulsePlaybackInfo>>(
+                          std::unexpected(streams.error()));
+                  return request<Programs>(m_loop, m_context,
+                                           [this](auto *reply) {
+                                               return pa_context_get_client_info_list(
+                                                   m_context, clientListArrived, reply);
+                                           })
+                      .then(QtFuture::Launch::Sync,
+                            [streams = std::move(*streams)](
+                                std::expected<Programs, PulseError> programs) -> Result {
+                                std::vector<PulsePlaybackInfo> joined;
+                                for (const Playback &each : streams)
+                                    joined.push_back(
+                                        withProgram(each, programs.value_or(Programs())));
+                                return joined;
+                            });
+              })
+        .unwrap();
 }
 
 QFuture<std::expected<PulsePlaybackInfo, PulseError>>
 PulseConnection::playbackStream(unsigned index)
 {
-    return request<PulsePlaybackInfo>(m_loop, m_context, [this, index](auto *reply) {
-        return pa_context_get_sink_input_info(m_context, index, playbackArrived, reply);
-    });
+    using Result = std::expected<PulsePlaybackInfo, PulseError>;
+    return request<Playback>(m_loop, m_context,
+                             [this, index](auto *reply) {
+                                 return pa_context_get_sink_input_info(m_context, index,
+                                                                       playbackArrived, reply);
+                             })
+        .then(QtFuture::Launch::Sync,
+              [this](std::expected<Playback, PulseError> stream) {
+                  if (!stream)
+                      return finished<PulsePlaybackInfo>(std::unexpected(stream.error()));
+                  if (stream->namesItsProgram() || stream->client == PA_INVALID_INDEX)
+                      return finished<PulsePlaybackInfo>(stream->info);
+                  return request<Programs>(m_loop, m_context,
+                                           [this, client = stream->client](auto *reply) {
+                                               return pa_context_get_client_info(
+                                                   m_context, client, clientArrived, reply);
+                                           })
+                      .then(QtFuture::Launch::Sync,
+                            [stream
+                             = *stream](std::expected<Programs, PulseError> programs) -> Result {
+                                return withProgram(stream, programs.value_or(Programs()));
+                            });
+              })
+        .unwrap();
 }
 
 void PulseConnection::watchEvents(std::function<void(PulseEvent)> handler)

@@ -19,6 +19,8 @@ struct PulseDeviceInfo {
 struct PulseServerInfo {
     QString defaultSink;
     QString defaultSource;
+    // PipeWire's PulseAudio server rather than PulseAudio itself.
+    bool pipeWire = false;
 };
 
 // A playback stream (sink input) as the capture sees it: where it plays and
@@ -30,6 +32,8 @@ struct PulsePlaybackInfo {
     // may leave out either.
     std::optional<qint64> processID;
     QString binary;
+    // Paused by its program: it plays nothing until it is resumed.
+    bool corked = false;
 };
 
 // A change on the sound server that the capture follows.

@@ -56,6 +56,8 @@ QFuture<std::expected<void, PulseError>> PulseRecordStream::start(Samples sample
     m_starting.emplace(std::move(promise));
     pa_stream_set_state_callback(m_stream, &PulseRecordStream::stateChanged, this);
     pa_stream_set_read_callback(m_stream, &PulseRecordStream::readable, this);
+    if (m_options.playback)
+        pa_stream_set_moved_callback(m_stream, &PulseRecordStream::moved, this);
 
     const auto fragment = uint32_t(std::size_t(m_options.fragmentFrames) * pa_frame_size(&spec));
     m_fragmentBytes = fragment;
@@ -83,14 +85,45 @@ void PulseRecordStream::stop()
     if (m_stream) {
         pa_stream_set_state_callback(m_stream, nullptr, nullptr);
         pa_stream_set_read_callback(m_stream, nullptr, nullptr);
-        if (PA_STREAM_IS_GOOD(pa_stream_get_state(m_stream)))
+        pa_stream_set_moved_callback(m_stream, nullptr, nullptr);
+        switch (pa_stream_get_state(m_stream)) {
+        case PA_STREAM_CREATING:
+            // The server has not answered yet, and a stream is disconnected
+            // only once it has: left alone now, it would record on the
+            // server until the connection ends. It is disconnected, and
+            // released, when the answer comes.
+            pa_stream_set_state_callback(m_stream, &PulseRecordStream::abandonedStateChanged,
+                                         nullptr);
+            break;
+        case PA_STREAM_READY:
             pa_stream_disconnect(m_stream);
-        pa_stream_unref(m_stream);
+            pa_stream_unref(m_stream);
+            break;
+        default:
+            pa_stream_unref(m_stream);
+            break;
+        }
         m_stream = nullptr;
     }
     m_samples = nullptr;
     m_failed = nullptr;
     finishStart(std::unexpected(PulseError { PA_ERR_BADSTATE }));
+}
+
+void PulseRecordStream::abandonedStateChanged(pa_stream *stream, void *)
+{
+    switch (pa_stream_get_state(stream)) {
+    case PA_STREAM_READY:
+        pa_stream_disconnect(stream);
+        return;
+    case PA_STREAM_FAILED:
+    case PA_STREAM_TERMINATED:
+        pa_stream_set_state_callback(stream, nullptr, nullptr);
+        pa_stream_unref(stream);
+        return;
+    default:
+        return;
+    }
 }
 
 // Continuations without a context run within finish(), on this thread, and
@@ -111,23 +144,49 @@ void PulseRecordStream::stateChanged(pa_stream *stream, void *data)
     auto *self = static_cast<PulseRecordStream *>(data);
     switch (pa_stream_get_state(stream)) {
     case PA_STREAM_READY:
-        self->finishStart({});
+        // PipeWire connects the recording of a stream that has already ended
+        // to another device, such as the microphone, instead of failing it.
+        if (self->onItsSource())
+            self->finishStart({});
+        else
+            self->fail(PulseError { PA_ERR_NOENTITY });
         return;
     case PA_STREAM_FAILED:
-    case PA_STREAM_TERMINATED: {
-        const PulseError error = self->m_connection->lastError();
-        if (self->m_starting) {
-            self->finishStart(std::unexpected(error));
-        } else if (self->m_failed) {
-            // Told once: the handler is gone after the first report.
-            Failure failed = std::move(self->m_failed);
-            self->m_failed = nullptr;
-            failed(error);
-        }
+    case PA_STREAM_TERMINATED:
+        self->fail(self->m_connection->lastError());
         return;
-    }
     default:
         return;
+    }
+}
+
+// A recording of one stream that the server moves follows nothing it was
+// asked to: it is told as ended, and its owner looks where the stream
+// plays now.
+void PulseRecordStream::moved(pa_stream *, void *data)
+{
+    auto *self = static_cast<PulseRecordStream *>(data);
+    if (!self->onItsSource())
+        self->fail(PulseError { PA_ERR_NOENTITY });
+}
+
+bool PulseRecordStream::onItsSource() const
+{
+    if (!m_options.playback || m_options.source.isEmpty())
+        return true;
+    const char *device = pa_stream_get_device_name(m_stream);
+    return device && m_options.source == QString::fromUtf8(device);
+}
+
+void PulseRecordStream::fail(PulseError error)
+{
+    if (m_starting) {
+        finishStart(std::unexpected(error));
+    } else if (m_failed) {
+        // Told once: the handler is gone after the first report.
+        Failure failed = std::move(m_failed);
+        m_failed = nullptr;
+        failed(error);
     }
 }
 
@@ -139,32 +198,49 @@ void PulseRecordStream::readable(pa_stream *stream, std::size_t, void *data)
     // only one. Small pieces, which come often and many at once when another
     // client of the device asks for a short latency, are gathered to a
     // fragment unless they are mixed, as every buffer costs the pipeline a
-    // wake-up.
+    // wake-up; those that are mixed are gathered to all that came.
+    const bool mixed = !self->m_options.wholeFragments;
     while (pa_stream_readable_size(stream) > 0) {
         const void *samples = nullptr;
         std::size_t size = 0;
         if (pa_stream_peek(stream, &samples, &size) < 0 || size == 0)
             break;
-        // A hole (no data for a stretch) is skipped; only samples are passed on.
-        if (samples)
-            self->take({ static_cast<const std::byte *>(samples), size });
+        if (samples) {
+            const std::span piece(static_cast<const std::byte *>(samples), size);
+            if (mixed && self->m_pending.empty() && pa_stream_readable_size(stream) == size)
+                self->hand(piece);
+            else if (mixed)
+                self->m_pending.insert(self->m_pending.end(), piece.begin(), piece.end());
+            else
+                self->take(piece);
+        } else if (mixed) {
+            // A hole: the stretch the server had nothing for is silence.
+            self->m_pending.resize(self->m_pending.size() + size, std::byte { 0 });
+        }
         pa_stream_drop(stream);
     }
+    if (mixed && !self->m_pending.empty()) {
+        self->hand(self->m_pending);
+        self->m_pending.clear();
+    }
+}
+
+void PulseRecordStream::hand(std::span<const std::byte> samples)
+{
+    if (m_samples)
+        m_samples(samples);
 }
 
 void PulseRecordStream::take(std::span<const std::byte> piece)
 {
-    const bool whole = !m_options.wholeFragments || piece.size() >= m_fragmentBytes;
-    if (m_pending.empty() && whole) {
-        if (m_samples)
-            m_samples(piece);
+    if (m_pending.empty() && piece.size() >= m_fragmentBytes) {
+        hand(piece);
         return;
     }
     m_pending.insert(m_pending.end(), piece.begin(), piece.end());
     if (m_pending.size() < m_fragmentBytes)
         return;
-    if (m_samples)
-        m_samples(m_pending);
+    hand(m_pending);
     m_pending.clear();
 }
 

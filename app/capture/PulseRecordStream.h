@@ -32,12 +32,14 @@ public:
         // would when the device disappears.
         bool pinned = false;
         // Records only this playback stream (sink input) of the sink whose
-        // monitor is `source`. The server ends the recording when that
-        // stream ends or moves to another sink.
+        // monitor is `source`. The recording ends when that stream ends or
+        // moves to another sink: PulseAudio ends it, and one that PipeWire
+        // moves onto another device instead fails with "no such entity".
         std::optional<unsigned> playback;
-        // Samples are handed over at least a fragment at a time. Recordings that
-        // are mixed take each piece as it comes instead: the server delivers
-        // the streams of one sink together, and so they stay in step.
+        // Samples are handed over at least a fragment at a time. Recordings
+        // that are mixed take all that came at once instead, without delay,
+        // and a stretch the server had no samples for as silence: the mix
+        // places them by the recording's count of frames.
         bool wholeFragments = true;
     };
 
@@ -64,7 +66,12 @@ public:
 private:
     static void stateChanged(pa_stream *stream, void *self);
     static void readable(pa_stream *stream, std::size_t bytes, void *self);
+    static void moved(pa_stream *stream, void *self);
+    static void abandonedStateChanged(pa_stream *stream, void *);
+    bool onItsSource() const;
+    void fail(PulseError error);
     void take(std::span<const std::byte> piece);
+    void hand(std::span<const std::byte> samples);
     void finishStart(std::expected<void, PulseError> result);
 
     std::shared_ptr<PulseConnection> m_connection;

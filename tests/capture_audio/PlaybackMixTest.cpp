@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 #include <vector>
 
@@ -10,6 +11,8 @@ namespace {
 
 constexpr int rate = 48000;
 constexpr double fragment = 2048.0 / rate;
+// How far behind the clock the mix goes while it waits for a late stream.
+constexpr double behind = fragment + PlaybackMix::waitSeconds;
 
 std::vector<float> constant(std::size_t frames, int channels, float value)
 {
@@ -21,99 +24,165 @@ double sum(std::span<const float> samples)
     return std::accumulate(samples.begin(), samples.end(), 0.0);
 }
 
-} // namespace
+// What the mix let out, in order.
+struct Track {
+    std::vector<float> samples;
 
-TEST(PlaybackMix, streamsAreAddedWithoutASampleDroppedOrDoubled)
-{
-    PlaybackMix mix(rate, 0, fragment);
-    mix.add(1, 2);
-    mix.add(2, 1);
-    std::size_t mixed = 0;
-    for (int i = 1; i <= 50; ++i) {
-        const double now = i * fragment;
-        // A stereo stream averaged to mono; a mono one that begins one
-        // fragment later and is then waited for.
-        mix.push(1, constant(2048, 2, 0.25f), now);
+    void take(PlaybackMix &mix, double now)
+    {
         const auto out = mix.mix(now);
-        ASSERT_EQ(out.size(), 2048u);
-        EXPECT_FLOAT_EQ(out.front(), i == 1 ? 0.25f : 0.75f);
-        EXPECT_FLOAT_EQ(out.back(), i == 1 ? 0.25f : 0.75f);
-        mixed += out.size();
-        mix.push(2, constant(2048, 1, 0.5f), now);
-        EXPECT_TRUE(mix.mix(now).empty()) << "waits for the first stream's next fragment";
+        samples.insert(samples.end(), out.begin(), out.end());
     }
-    EXPECT_EQ(mixed, 50u * 2048);
-}
+    std::size_t count(float value) const
+    {
+        return std::size_t(std::ranges::count_if(
+            samples, [value](float sample) { return std::abs(sample - value) < 1e-6f; }));
+    }
+};
 
-TEST(PlaybackMix, aLateStreamHoldsTheOthersForTheWaitOnlyAndLosesWhatWasMixedWithoutIt)
+// Fragments of stream 1, each delivered as it was recorded.
+void deliverInTime(PlaybackMix &mix, Track &track, double &now, int fragments)
 {
-    PlaybackMix mix(rate, 0, fragment);
-    mix.add(1, 1);
-    mix.add(2, 1);
-    mix.push(1, constant(2048, 1, 0.5f), fragment);
-    mix.push(2, constant(2048, 1, 0.25f), fragment);
-    ASSERT_EQ(mix.mix(fragment).size(), 2048u);
-
-    // Stream 2 falls silent for three fragments; stream 1's samples each
-    // leave when their wait is over, and not before.
-    std::vector<float> out;
-    double now = fragment;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < fragments; ++i) {
         now += fragment;
         mix.push(1, constant(2048, 1, 0.5f), now);
-        EXPECT_TRUE(mix.mix(now).empty());
-        const auto due = mix.nextDue();
-        ASSERT_TRUE(due.has_value());
-        EXPECT_DOUBLE_EQ(*due, now + PlaybackMix::waitSeconds);
-        const auto left = mix.mix(*due);
-        EXPECT_EQ(left.size(), 2048u);
-        out.insert(out.end(), left.begin(), left.end());
+        track.take(mix, now);
     }
-    // Its late burst covers those three fragments and one more: only the
-    // one more is mixed, in its place beside stream 1's.
-    now += fragment;
-    mix.push(2, constant(4 * 2048, 1, 0.25f), now);
-    mix.push(1, constant(2048, 1, 0.5f), now);
-    const auto together = mix.mix(now);
-    out.insert(out.end(), together.begin(), together.end());
+}
 
-    ASSERT_EQ(out.size(), 4u * 2048);
-    EXPECT_DOUBLE_EQ(sum(std::span(out).first(3 * 2048)), 0.5 * 3 * 2048);
-    EXPECT_DOUBLE_EQ(sum(std::span(out).last(2048)), 0.75 * 2048);
+// Two streams of one sink whose deliveries the server spaces apart, as
+// PipeWire does: each comes at a phase of its own, some a little late.
+struct Spacing {
+    const char *name;
+    // When stream 2's first fragment arrives, and its phase after stream 1's.
+    double secondStarts;
+    // Lateness, in seconds, of every third delivery of stream 2.
+    double lateness;
+};
+
+class PlaybackMixSpacing : public testing::TestWithParam<Spacing> { };
+
+} // namespace
+
+TEST_P(PlaybackMixSpacing, streamsDeliveredApartAreMixedWhereTheyPlayedAndInRealTime)
+{
+    const Spacing spacing = GetParam();
+    PlaybackMix mix(rate, 0, fragment);
+    mix.add(1, 2, 0);
+    mix.add(2, 1, spacing.secondStarts - fragment);
+    struct Delivery {
+        double at;
+        unsigned stream;
+    };
+    std::vector<Delivery> deliveries;
+    for (int i = 1; i <= 300; ++i) {
+        deliveries.push_back({ i * fragment, 1 });
+        const double second = spacing.secondStarts + (i - 1) * fragment;
+        deliveries.push_back({ second + (i % 3 == 0 ? spacing.lateness : 0), 2 });
+    }
+    std::ranges::sort(deliveries, {}, &Delivery::at);
+    Track track;
+    double now = 0;
+    for (const Delivery &delivery : deliveries) {
+        // The pace timer looks in between, as the capture's does.
+        while (mix.nextDue(2048) < delivery.at) {
+            now = mix.nextDue(2048);
+            track.take(mix, now);
+        }
+        now = delivery.at;
+        mix.push(delivery.stream,
+                 delivery.stream == 1 ? constant(2048, 2, 0.5f) : constant(2048, 1, 0.25f), now);
+        track.take(mix, now);
+    }
+
+    // As much audio as time passed, less at most the wait for a late one.
+    EXPECT_LE(double(track.samples.size()), now * rate);
+    EXPECT_GE(double(track.samples.size()), (now - behind) * rate);
+    // Stream 1 alone until stream 2 starts, then both in every sample: not
+    // one in turn with the other, nothing of either twice.
+    const auto secondFrom = std::size_t((spacing.secondStarts - fragment) * rate);
+    const auto bothFrom = std::size_t(spacing.secondStarts * rate);
+    ASSERT_GT(track.samples.size(), bothFrom + 200 * 2048);
+    EXPECT_TRUE(std::all_of(track.samples.begin(),
+                            track.samples.begin() + std::ptrdiff_t(secondFrom),
+                            [](float sample) { return sample == 0.5f; }));
+    EXPECT_TRUE(std::all_of(track.samples.begin() + std::ptrdiff_t(bothFrom), track.samples.end(),
+                            [](float sample) { return std::abs(sample - 0.75f) < 1e-6f; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Deliveries, PlaybackMixSpacing,
+                         testing::Values(Spacing { "together", 2 * fragment, 0 },
+                                         Spacing { "aQuarterPeriodApart", 2.25 * fragment, 0 },
+                                         Spacing { "nearlyAPeriodApart", 2.9 * fragment, 0 },
+                                         Spacing { "apartAndSometimesLate", 2.6 * fragment, 0.03 }),
+                         [](const testing::TestParamInfo<Spacing> &info) {
+                             return info.param.name;
+                         });
+
+TEST(PlaybackMix, aStreamLaterThanTheWaitLosesOnlyWhatWasMixedWithoutIt)
+{
+    PlaybackMix mix(rate, 0, fragment);
+    mix.add(1, 1, 0);
+    mix.add(2, 1, 0);
+    Track track;
+    double now = 0;
+    for (int i = 1; i <= 5; ++i) {
+        now = i * fragment;
+        mix.push(1, constant(2048, 1, 0.5f), now);
+        mix.push(2, constant(2048, 1, 0.25f), now);
+        track.take(mix, now);
+    }
+    ASSERT_EQ(track.samples.size(), 5u * 2048);
+
+    // Stream 2 falls silent for four fragments; stream 1's samples leave
+    // once the wait is over, and not before.
+    for (int i = 6; i <= 9; ++i) {
+        now = i * fragment;
+        mix.push(1, constant(2048, 1, 0.5f), now);
+        track.take(mix, now);
+        EXPECT_LE(double(track.samples.size()), std::max(5.0 * 2048, (now - behind) * rate + 1));
+        EXPECT_GE(mix.nextDue(2048), now);
+    }
+    // Its late burst covers those fragments and one more: only the part
+    // not yet let out is mixed, in its place beside stream 1's.
+    now = 10 * fragment;
+    mix.push(1, constant(2048, 1, 0.5f), now);
+    mix.push(2, constant(5 * 2048, 1, 0.25f), now);
+    track.take(mix, now);
+
+    ASSERT_EQ(track.samples.size(), 10u * 2048);
+    const std::size_t alone = track.count(0.5f);
+    EXPECT_GT(alone, 0u);
+    EXPECT_EQ(alone + track.count(0.75f), track.samples.size());
+    EXPECT_TRUE(std::all_of(track.samples.end() - 2048, track.samples.end(),
+                            [](float sample) { return sample == 0.75f; }));
 }
 
 TEST(PlaybackMix, aStallOfTheOnlyStreamIsSilenceInRealTimeAndItsLateBurstIsNotDoubled)
 {
     PlaybackMix mix(rate, 0, fragment);
-    mix.add(1, 1);
-    std::size_t total = 0;
+    mix.add(1, 1, 0);
+    Track track;
     double now = 0;
-    for (int i = 0; i < 10; ++i) {
-        now += fragment;
-        mix.push(1, constant(2048, 1, 0.5f), now);
-        total += mix.mix(now).size();
-    }
+    deliverInTime(mix, track, now, 10);
     // Half a second without a sample: the clock goes on with silence.
     const double stalledAt = now;
-    double silence = 0;
     while (now < stalledAt + 0.5) {
         now += 0.01;
-        const auto out = mix.mix(now);
-        silence += sum(out);
-        total += out.size();
+        track.take(mix, now);
     }
-    EXPECT_EQ(silence, 0.0);
-    EXPECT_NEAR(double(total), now * rate, 2 * 2048);
+    EXPECT_EQ(sum(track.samples), 0.5 * 10 * 2048);
+    EXPECT_NEAR(double(track.samples.size()), (now - behind) * rate, 2048);
 
-    // The server catches up at once; what stands where silence went is
-    // dropped, so the track keeps to the clock.
+    // The server catches up at once with all it recorded meanwhile; what
+    // stands where silence went is dropped, so the track keeps to the clock.
     const auto stalledFrames = std::size_t((now - stalledAt) * rate);
-    mix.push(1, constant(stalledFrames + 2048, 1, 0.5f), now);
-    const auto out = mix.mix(now);
-    total += out.size();
-    EXPECT_NEAR(double(total), now * rate, 2 * 2048);
-    EXPECT_GT(out.size(), 0u);
-    EXPECT_FLOAT_EQ(out.back(), 0.5f);
+    mix.push(1, constant(stalledFrames, 1, 0.5f), now);
+    const std::size_t before = track.samples.size();
+    track.take(mix, now);
+    EXPECT_GT(track.samples.size(), before);
+    EXPECT_LE(double(track.samples.size()), now * rate);
+    EXPECT_EQ(track.samples.back(), 0.5f);
 
     // And from then on it is in time again.
     for (int i = 0; i < 10; ++i) {
@@ -123,12 +192,43 @@ TEST(PlaybackMix, aStallOfTheOnlyStreamIsSilenceInRealTimeAndItsLateBurstIsNotDo
     }
 }
 
+TEST(PlaybackMix, aRecordingThatPausedIsPlacedWhereItResumes)
+{
+    PlaybackMix mix(rate, 0, fragment);
+    mix.add(1, 1, 0);
+    Track track;
+    double now = 0;
+    deliverInTime(mix, track, now, 10);
+    // Its program paused for a second: the recording delivered nothing, and
+    // owes nothing for that second.
+    while (now < 10 * fragment + 1) {
+        now += fragment;
+        track.take(mix, now);
+    }
+    deliverInTime(mix, track, now, 10);
+    EXPECT_EQ(sum(track.samples), 0.5 * 20 * 2048);
+    EXPECT_LE(double(track.samples.size()), now * rate + 1);
+}
+
+TEST(PlaybackMix, samplesRenderedAheadArePlacedFromWhereTheRecordingBegan)
+{
+    PlaybackMix mix(rate, 0, fragment);
+    mix.add(1, 1, 1.0);
+    // A sink that renders ahead hands over a second at once.
+    mix.push(1, constant(rate, 1, 0.5f), 1.01);
+    Track track;
+    track.take(mix, 1.01);
+    for (double now = 1.01 + fragment; now < 2.5; now += fragment)
+        track.take(mix, now);
+    EXPECT_EQ(sum(track.samples), 0.5 * rate);
+}
+
 TEST(PlaybackMix, oneStreamEndingLeavesTheOthersUncut)
 {
     PlaybackMix mix(rate, 0, fragment);
-    mix.add(1, 1);
-    mix.add(2, 1);
-    std::vector<float> out;
+    mix.add(1, 1, 0);
+    mix.add(2, 1, 0);
+    Track track;
     double now = 0;
     for (int i = 0; i < 20; ++i) {
         now += fragment;
@@ -137,51 +237,69 @@ TEST(PlaybackMix, oneStreamEndingLeavesTheOthersUncut)
             mix.push(2, constant(2048, 1, 0.25f), now);
         if (i == 9)
             mix.end(2);
-        const auto mixed = mix.mix(now);
-        out.insert(out.end(), mixed.begin(), mixed.end());
+        track.take(mix, now);
     }
     // Stream 1 is there in every sample; stream 2's last fragment is still
     // in its place.
-    ASSERT_EQ(out.size(), 20u * 2048);
-    EXPECT_TRUE(std::ranges::all_of(out, [](float sample) { return sample >= 0.5f; }));
-    EXPECT_DOUBLE_EQ(sum(out), 0.5 * 20 * 2048 + 0.25 * 10 * 2048);
+    ASSERT_EQ(track.samples.size(), 20u * 2048);
+    EXPECT_EQ(track.count(0.75f), 10u * 2048);
+    EXPECT_EQ(track.count(0.5f), 10u * 2048);
     EXPECT_EQ(mix.streams(), 1u);
 }
 
-TEST(PlaybackMix, withNothingPlayingSilenceKeepsThePaceOfTheClock)
+// With nothing delivered the mix is looked at once a period, and then lets
+// a period's silence out: the track keeps the pace of a recording.
+TEST(PlaybackMix, withNothingDeliveredSilenceComesAPeriodAtATime)
 {
-    PlaybackMix mix(rate, 10.0, fragment);
-    std::size_t total = 0;
-    for (int i = 1; i <= 100; ++i) {
-        const auto out = mix.mix(10.0 + i * 0.01);
-        EXPECT_EQ(sum(out), 0.0);
-        total += out.size();
+    for (const bool streamPlays : { false, true }) {
+        PlaybackMix mix(rate, 10.0, fragment);
+        if (streamPlays) {
+            mix.add(1, 1, 10.0);
+            mix.push(1, constant(2048, 1, 0.0f), 10.0 + fragment);
+        }
+        double now = 10.0 + fragment;
+        std::size_t total = mix.mix(now).size();
+        int looks = 0;
+        while (now < 12.0) {
+            now = mix.nextDue(2048);
+            const auto out = mix.mix(now);
+            EXPECT_EQ(sum(out), 0.0);
+            EXPECT_NEAR(double(out.size()), 2048, 1);
+            total += out.size();
+            ++looks;
+        }
+        EXPECT_NEAR(looks, (12.0 - 10.0 - behind) / fragment, 2);
+        EXPECT_NEAR(double(total), (now - 10.0 - behind) * rate, 2048);
     }
-    EXPECT_NEAR(double(total), 1.0 * rate, 2);
 }
 
 TEST(PlaybackMix, anEndedStreamIsMixedToItsLastSampleAndThenLeaves)
 {
     PlaybackMix mix(rate, 0, fragment);
-    mix.add(1, 1);
-    mix.push(1, constant(1000, 1, 0.5f), 0.01);
+    mix.add(1, 1, 0);
+    mix.push(1, constant(1000, 1, 0.5f), 0.5);
     mix.end(1);
-    const auto out = mix.mix(0.01);
-    EXPECT_EQ(out.size(), 1000u);
-    EXPECT_DOUBLE_EQ(sum(out), 500.0);
+    const auto out = mix.mix(0.5);
+    EXPECT_EQ(sum(out), 500.0);
+    EXPECT_EQ(out.back(), 0.5f);
     EXPECT_EQ(mix.streams(), 0u);
 }
 
-TEST(PlaybackMix, aStreamThatRejoinsAfterAMoveKeepsWhatItHad)
+TEST(PlaybackMix, aStreamThatRejoinsAfterAMoveKeepsWhatItHadAndNothingTwice)
 {
     PlaybackMix mix(rate, 0, fragment);
-    mix.add(1, 2);
-    mix.push(1, constant(100, 2, 0.5f), 0.01);
+    mix.add(1, 2, 0);
+    mix.push(1, constant(480, 2, 0.5f), 0.5);
     mix.end(1);
-    mix.add(1, 1);
-    mix.push(1, constant(100, 1, 0.25f), 0.02);
-    const auto out = mix.mix(0.02);
-    ASSERT_EQ(out.size(), 200u);
-    EXPECT_FLOAT_EQ(out[99], 0.5f);
-    EXPECT_FLOAT_EQ(out[100], 0.25f);
+    // The recording on the new sink overlaps the old one's last samples.
+    mix.add(1, 1, 0.49);
+    mix.push(1, constant(480, 1, 0.25f), 0.505);
+    mix.end(1);
+    const auto out = mix.mix(0.505);
+    EXPECT_EQ(out.back(), 0.25f);
+    const auto halves = std::ranges::count(out, 0.5f);
+    const auto quarters = std::ranges::count(out, 0.25f);
+    EXPECT_EQ(halves, 480);
+    EXPECT_EQ(halves + quarters + std::ranges::count(out, 0.0f), std::ptrdiff_t(out.size()));
+    EXPECT_EQ(std::ranges::count(out, 0.75f), 0);
 }

@@ -4,6 +4,7 @@
 #include "ServerControl.h"
 #include "SignalAnalysis.h"
 #include "SignalPlayer.h"
+#include "SoundServer.h"
 
 #include "capture/AudioCaptureService.h"
 #include "capture/PulseConnection.h"
@@ -215,6 +216,21 @@ INSTANTIATE_TEST_SUITE_P(
                                  },
                                  false, false }),
     [](const testing::TestParamInfo<FilterCase> &info) { return info.param.name; });
+
+// Programs that play through PipeWire's own interface, as ALSA programs do
+// on PipeWire too, name their process on their client, not on the stream.
+TEST_F(ProgramAudioTest, aProgramPlayingThroughPipeWireItselfIsHeardWhenChosen)
+{
+    if (sound_server::kind() != sound_server::Kind::pipeWire)
+        GTEST_SKIP() << "only PipeWire has programs of its own interface";
+    auto native
+        = SignalPlayer::playThroughPipeWire(speakers, sine(toneA, playedLevel, 6, 48000), 48000);
+    ASSERT_TRUE(waitForPlayback(native->processID()));
+    const auto samples = capture(applicationOnly(native->processID()),
+                                 [](FrameCollector &) { QThread::msleep(2500); });
+    native->end();
+    EXPECT_GT(heardFor(samples, toneA), 1.5);
+}
 
 // A tone played from the moment capture reports started is there but for
 // the moment it takes to pick the new stream up, and to its end.

@@ -60,4 +60,17 @@ QList<unsigned> sourceOutputs()
     return indexes;
 }
 
+int recordingsOf(qint64 process)
+{
+    const QByteArray owner = "application.process.id = \"" + QByteArray::number(process) + '"';
+    QByteArray listing;
+    sound_server::pactl({ QStringLiteral("list"), QStringLiteral("source-outputs") }, &listing);
+    int count = 0;
+    for (const QByteArray &line : listing.split('\n')) {
+        if (line.trimmed() == owner)
+            ++count;
+    }
+    return count;
+}
+
 } // namespace ServerControl

@@ -18,4 +18,7 @@ bool killSourceOutput(unsigned index);
 // The indexes of the record streams currently on the server.
 QList<unsigned> sourceOutputs();
 
+// How many record streams a process holds on the server.
+int recordingsOf(qint64 process);
+
 } // namespace ServerControl

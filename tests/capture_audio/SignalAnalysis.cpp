@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <numbers>
+#include <optional>
 
 namespace SignalAnalysis {
 
@@ -128,6 +129,38 @@ double toneLevel(std::span<const qint16> samples, double frequency, int sampleRa
     const double power = previous * previous + beforePrevious * beforePrevious
         - coefficient * previous * beforePrevious;
     return 2 * std::sqrt(std::max(power, 0.0)) / double(samples.size());
+}
+
+double toneShare(std::span<const qint16> samples, double frequency, int sampleRate,
+                 std::size_t blockSamples, double level)
+{
+    std::size_t blocks = 0;
+    std::size_t heard = 0;
+    for (std::size_t at = 0; at + blockSamples <= samples.size(); at += blockSamples) {
+        ++blocks;
+        if (toneLevel(samples.subspan(at, blockSamples), frequency, sampleRate) > level)
+            ++heard;
+    }
+    return blocks == 0 ? 0 : double(heard) / double(blocks);
+}
+
+double audioPerSecond(const std::vector<AudioFrame> &frames, Track track, double from, double to)
+{
+    // A frame's stamp is taken when it is handed over, after its samples: the
+    // audio of the first frame in the stretch came before it.
+    std::optional<double> first;
+    double last = 0;
+    double audio = 0;
+    for (const AudioFrame &frame : frames) {
+        if (frame.track != track || frame.timestamp < from || frame.timestamp > to)
+            continue;
+        if (first)
+            audio += frame.duration();
+        else
+            first = frame.timestamp;
+        last = frame.timestamp;
+    }
+    return first && last > *first ? audio / (last - *first) : 0;
 }
 
 double frequency(const std::vector<qint16> &samples, int sampleRate)

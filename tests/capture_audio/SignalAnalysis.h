@@ -37,6 +37,15 @@ double rms(const std::vector<qint16> &samples);
 // Goertzel algorithm; other tones barely count.
 double toneLevel(std::span<const qint16> samples, double frequency, int sampleRate);
 
+// The share (0..1) of the whole blocks of `blockSamples` in which the tone is
+// above the level: how much of the time a program is there.
+double toneShare(std::span<const qint16> samples, double frequency, int sampleRate,
+                 std::size_t blockSamples, double level);
+
+// Seconds of audio one track carried per second of its frames' timestamps,
+// between the first and the last of its frames stamped within [from, to].
+double audioPerSecond(const std::vector<AudioFrame> &frames, Track track, double from, double to);
+
 // Frequency from the number of upward zero crossings.
 double frequency(const std::vector<qint16> &samples, int sampleRate);
 

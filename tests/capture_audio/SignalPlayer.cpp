@@ -50,6 +50,30 @@ std::unique_ptr<SignalPlayer> SignalPlayer::playFile(const QString &sink, const 
     return player;
 }
 
+std::unique_ptr<SignalPlayer>
+SignalPlayer::playThroughPipeWire(const QString &sink, const QByteArray &pcm, int sampleRate)
+{
+    auto player = std::make_unique<SignalPlayer>();
+    // A WAV header in front of the samples: the player reads sound files.
+    const auto field = [](quint32 value, int bytes) {
+        QByteArray encoded;
+        for (int i = 0; i < bytes; ++i)
+            encoded.append(char((value >> (8 * i)) & 0xff));
+        return encoded;
+    };
+    const auto size = quint32(pcm.size());
+    const QByteArray wav = "RIFF" + field(36 + size, 4) + "WAVEfmt " + field(16, 4) + field(1, 2)
+        + field(1, 2) + field(quint32(sampleRate), 4) + field(quint32(sampleRate) * 2, 4)
+        + field(2, 2) + field(16, 2) + "data" + field(size, 4) + pcm;
+    if (!player->m_samples.open() || player->m_samples.write(wav) != wav.size()
+        || !player->m_samples.flush())
+        return player;
+    player->m_process.start(QStringLiteral("pw-play"),
+                            { QStringLiteral("--target"), sink, player->m_samples.fileName() });
+    player->m_process.waitForStarted();
+    return player;
+}
+
 bool SignalPlayer::finish(int timeoutMs)
 {
     return m_process.waitForFinished(timeoutMs) && m_process.exitStatus() == QProcess::NormalExit

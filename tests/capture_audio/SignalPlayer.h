@@ -22,6 +22,11 @@ public:
     // A sound file (WAV), played once with `paplay`.
     static std::unique_ptr<SignalPlayer> playFile(const QString &sink, const QString &path);
 
+    // Raw 16-bit mono samples played once by `pw-play`, a program of
+    // PipeWire's own interface, which names its process on its client only.
+    static std::unique_ptr<SignalPlayer> playThroughPipeWire(const QString &sink,
+                                                             const QByteArray &pcm, int sampleRate);
+
     // Waits until everything was played; false when playing failed.
     bool finish(int timeoutMs = 30000);
     // Ends the playing at once.

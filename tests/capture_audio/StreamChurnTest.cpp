@@ -1,5 +1,6 @@
 #include "FrameCollector.h"
 #include "PromptSink.h"
+#include "ServerControl.h"
 #include "SignalPlayer.h"
 
 #include "capture/AudioCaptureService.h"
@@ -262,3 +263,22 @@ INSTANTIATE_TEST_SUITE_P(Patterns, StreamChurnTest,
                          [](const testing::TestParamInfo<ChurnCase> &info) {
                              return std::string(info.param.name);
                          });
+
+// Each short stream gets a recording of its own; once the streams have
+// ended none of those is left on the server, recording something else.
+TEST(ShortStreamsTest, noRecordingOutlivesItsStream)
+{
+    PromptSink speakersPrompt(speakers);
+    SystemClock clock;
+    AudioCaptureService service(clock);
+    ASSERT_TRUE(QCoro::waitFor(service.start({ Track::system }, wholeDisplay())));
+    FrameCollector collector(service.pipeline().events());
+    for (int i = 0; i < 20; ++i) {
+        auto player = SignalPlayer::playSamples(speakers, blip(200 + 20 * i), 48000);
+        player->finish(15000);
+    }
+    const qint64 self = QCoreApplication::applicationPid();
+    EXPECT_TRUE(waitUntil([self] { return ServerControl::recordingsOf(self) == 0; }, 3000))
+        << ServerControl::recordingsOf(self) << " recordings left";
+    QCoro::waitFor(service.stop());
+}
