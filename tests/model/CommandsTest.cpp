@@ -167,6 +167,35 @@ TEST_P(Dispatch, panelActionsWaitForAnOverlay)
     EXPECT_EQ(model->calls, row.calls) << "session actions need no overlay";
 }
 
+// A locker that does not hold the keyboard, or a screen saver, lets the
+// global keys through: none of them may bring the panel over the locked
+// screen or change the session behind it, whether or not the guide shows.
+TEST_P(Dispatch, actsOnNothingWhileTheScreenIsLocked)
+{
+    const DispatchCase &row = GetParam();
+    for (const bool guideShown : { false, true }) {
+        ModelFixture fixture;
+        const auto model = fixture.makeModel();
+        auto overlay = std::make_unique<FakeOverlay>();
+        FakeOverlay &panel = *overlay;
+        model->installOverlay(std::move(overlay));
+        std::vector<ShortcutAction> guide;
+        model->onTutorialShortcut = [&](ShortcutAction action) { guide.push_back(action); };
+        model->setTutorialVisible(guideShown);
+        model->setPhase(row.phase);
+        model->setScreenLocked(true);
+        model->calls.clear();
+
+        model->handle(row.action, row.fast);
+
+        EXPECT_TRUE(model->calls.empty()) << "guide shown " << guideShown;
+        EXPECT_TRUE(panel.shows.empty()) << "guide shown " << guideShown;
+        EXPECT_TRUE(panel.moves.empty()) << "guide shown " << guideShown;
+        EXPECT_FALSE(panel.visible) << "guide shown " << guideShown;
+        EXPECT_TRUE(guide.empty()) << "guide shown " << guideShown;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Shortcuts, Dispatch, testing::ValuesIn(dispatchCases()), CaseName());
 
 TEST(WindowCommands, openWorkspaceSetsThePageHidesTheGuideAndCallsTheHook)
