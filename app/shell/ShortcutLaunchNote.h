@@ -11,7 +11,8 @@ class AppModel;
 // holds, from launch on: the line follows every registration (a reassignment
 // on the Shortcuts page, a new keyboard layout) and the interface language,
 // and goes when nothing is taken. It writes only a line that is empty or its
-// own, so a status the model shows meanwhile stays. `fits` tells whether a
+// own, so a status the model shows meanwhile stays, and comes back when the
+// line is cleared. `fits` tells whether a
 // text fits the line of the narrowest panel; the note takes its fullest form
 // that does.
 class ShortcutLaunchNote : public QObject {
