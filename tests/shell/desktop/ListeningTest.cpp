@@ -108,6 +108,18 @@ protected:
         return item;
     }
 
+    // The status item of an app started after the guide, without a session.
+    QString startIdle()
+    {
+        finishGuideAndAudioSetup();
+        app = startApp();
+        if (!settle([&] { return !host->items().isEmpty(); })) {
+            ADD_FAILURE() << "no status item";
+            return {};
+        }
+        return host->items().first();
+    }
+
     QString tooltip(const QString &item) { return itemProperty(item, QStringLiteral("ToolTip")); }
 
     void pactl(const QStringList &arguments)
@@ -509,18 +521,6 @@ protected:
         }
     }
 
-    // The status item of an app started without a session.
-    QString startIdle()
-    {
-        finishGuideAndAudioSetup();
-        app = startApp();
-        if (!settle([&] { return !host->items().isEmpty(); })) {
-            ADD_FAILURE() << "no status item";
-            return {};
-        }
-        return host->items().first();
-    }
-
     FakeLogind logind;
 };
 
@@ -586,5 +586,45 @@ INSTANTIATE_TEST_SUITE_P(Locks, ScreenLockTest,
                          [](const testing::TestParamInfo<LockRow> &info) {
                              return lockRowName(info.param);
                          });
+
+// A locker run for logind's Lock may end without a word to logind: a click
+// on the status item, which the user can only make at an unlocked desktop,
+// ends the lock, and the panel comes back.
+class UnendedLockTest : public ListeningTest {
+protected:
+    void SetUp() override
+    {
+        ListeningTest::SetUp();
+        ASSERT_TRUE(logind.start()) << "logind's name is taken on the private bus";
+        extraEnvironment[QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS")] = FakeLogind::busAddress();
+    }
+
+    FakeLogind logind;
+};
+
+TEST_F(UnendedLockTest, endsAtAClickOnTheStatusItem)
+{
+    const QString item = startIdle();
+    ASSERT_FALSE(HasFailure());
+    std::optional<QString> panel;
+    ASSERT_TRUE(settle([&] {
+        panel = window(app->processId(), QStringLiteral("Tesrano"));
+        return panel && viewable(*panel);
+    })) << "the panel does not show";
+    ASSERT_TRUE(settle([&] { return logind.asked() > 0; }));
+    settle([] { return false; }, 500);
+
+    logind.lock();
+    ASSERT_TRUE(settle([&] { return !viewable(*panel); }, 5000));
+    run(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("ctrl+alt+space") });
+    settle([] { return false; }, 1000);
+    ASSERT_FALSE(viewable(*panel)) << "the lock did not hold";
+
+    ASSERT_TRUE(settle([&] { return click(item, QStringLiteral("Prepare / history")); }));
+    EXPECT_TRUE(settle([&] { return viewable(*panel); }, 5000)) << "the panel stayed away";
+    run(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("ctrl+alt+space") });
+    EXPECT_TRUE(settle([&] { return keyboardWindow() == *panel; }, 5000))
+        << "the keys still act on nothing";
+}
 
 } // namespace
