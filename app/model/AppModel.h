@@ -190,6 +190,16 @@ public:
     // The panel's controller, installed by the shell after construction.
     OverlayPort *overlay() const { return m_overlay.get(); }
     void installOverlay(std::unique_ptr<OverlayPort> overlay);
+    // Shows the panel, with the keyboard when `focus`; nothing while the
+    // screen is locked.
+    void showOverlay(bool focus);
+
+    // A call's transcript and answers never show over a locked screen: a
+    // lock pauses a session that takes audio and puts the panel away; while
+    // locked nothing shows the panel and the global keys act on nothing; the
+    // unlock brings the panel back as it was.
+    bool screenLocked() const { return m_screenLocked; }
+    void setScreenLocked(bool locked);
 
     // Hooks of the shell and the guide; each call is skipped while absent.
     std::function<void(ShortcutAction)> onTutorialShortcut;
@@ -452,6 +462,9 @@ private:
     std::unique_ptr<AuthPort> m_auth;
     std::unique_ptr<OverlayPort> m_overlay;
     std::unique_ptr<FileDialogPort> m_fileDialogs;
+    bool m_screenLocked = false;
+    // The panel showed when the screen locked.
+    bool m_panelAwayWhileLocked = false;
 
     // The engines, declared last: they go first, before the services they
     // reach.

@@ -2,8 +2,12 @@
 
 #include "Preferences.h"
 
+#include <utility>
+
 void AppModel::handle(ShortcutAction action, bool fast)
 {
+    if (m_screenLocked)
+        return;
     // While the guide shows, its rehearsal receives every action instead.
     if (m_tutorialVisible) {
         if (onTutorialShortcut)
@@ -18,8 +22,7 @@ void AppModel::handle(ShortcutAction action, bool fast)
     switch (action) {
     case ShortcutAction::toggle:
     case ShortcutAction::focus:
-        if (m_overlay)
-            m_overlay->show(true);
+        showOverlay(true);
         break;
     case ShortcutAction::ask:
         ask();
@@ -61,8 +64,7 @@ void AppModel::openSharingDetails()
     const QString sharing = QStringLiteral("sharing");
     setOverlayDetails(m_overlayDetails == sharing ? QString() : sharing);
     insertTutorialInteraction(sharing);
-    if (m_overlay)
-        m_overlay->show(false);
+    showOverlay(false);
 }
 
 void AppModel::toggleCaptureExclusion()
@@ -92,5 +94,28 @@ void AppModel::updateDockPresence()
     // window, so it stays whatever the setting says.
     m_taskbar.setShownInTaskbar(m_showDock || !m_trayAvailable);
     if (panelWasVisible)
+        m_overlay->orderFrontWithoutActivating();
+}
+
+void AppModel::showOverlay(bool focus)
+{
+    if (m_overlay && !m_screenLocked)
+        m_overlay->show(focus);
+}
+
+void AppModel::setScreenLocked(bool locked)
+{
+    if (locked == m_screenLocked)
+        return;
+    if (locked) {
+        m_screenLocked = true;
+        m_panelAwayWhileLocked = m_overlay && m_overlay->panelVisible();
+        if (m_panelAwayWhileLocked)
+            m_overlay->orderOut();
+        sleepOrLock();
+        return;
+    }
+    m_screenLocked = false;
+    if (std::exchange(m_panelAwayWhileLocked, false) && m_overlay)
         m_overlay->orderFrontWithoutActivating();
 }

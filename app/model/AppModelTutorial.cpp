@@ -88,8 +88,7 @@ void AppModel::completeTutorial()
     if (!m_preview)
         Preferences(m_settings).setFlag(Preferences::tutorialComplete, true);
     setOverlayDetails(QString());
-    if (m_overlay)
-        m_overlay->show(false);
+    showOverlay(false);
     if (closeWorkspace)
         closeWorkspace();
 }
@@ -105,8 +104,7 @@ void AppModel::showExample()
     setCurrent(ExampleSession::record(QDateTime::currentDateTimeUtc()));
     setAnswer(t(showExampleEnglish(), showExampleArabic()));
     insertTutorialInteraction(QStringLiteral("example"));
-    if (m_overlay)
-        m_overlay->show(false);
+    showOverlay(false);
 }
 
 void AppModel::exampleNotes()
@@ -135,12 +133,11 @@ void AppModel::beginTutorialStep()
         setBusy(false);
         setAnswer(QString());
         setAnswerCollapsed(false);
-        if (m_overlay)
-            m_overlay->show(true);
+        showOverlay(true);
         return;
     }
-    if (m_tutorialStep >= 2 && m_tutorialStep <= 5 && m_overlay)
-        m_overlay->show(false);
+    if (m_tutorialStep >= 2 && m_tutorialStep <= 5)
+        showOverlay(false);
 }
 
 void AppModel::streamTutorialExample()
@@ -159,8 +156,7 @@ void AppModel::streamTutorialExample()
         = t(streamedExampleEnglish(), streamedExampleArabic()).split(u' ', Qt::KeepEmptyParts);
     demoTask = std::make_shared<CancellationToken>();
     typeTutorialExample(m_lifetime.guard(), &m_clock, pieces, demoTask);
-    if (m_overlay)
-        m_overlay->show(false);
+    showOverlay(false);
 }
 
 QCoro::Task<> AppModel::typeTutorialExample(OwnerGuard<AppModel> owner, Clock *clock,

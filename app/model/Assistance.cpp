@@ -186,8 +186,7 @@ void Assistance::requestAnswer(const QString &action)
     runAnswerRequest(m_lifetime.guard(), std::move(automaticDrop), requestID, std::move(context),
                      std::move(cancellation));
 
-    if (OverlayPort *overlay = m_model.overlay())
-        overlay->show(false);
+    m_model.showOverlay(false);
 }
 
 QCoro::Task<> Assistance::runAnswerRequest(OwnerGuard<Assistance> owner,
@@ -445,8 +444,7 @@ void Assistance::finishAutomaticCheck(const AutomaticCheck &check, const AnswerC
             keepSuggestion(result.answer);
             m_model.persistCurrent();
         }
-        if (OverlayPort *overlay = m_model.overlay())
-            overlay->show(false);
+        m_model.showOverlay(false);
         m_model.setAutomaticStatus(QStringLiteral("Suggested draft — use your own words"));
         m_model.setListeningMessage(QString());
     } else {

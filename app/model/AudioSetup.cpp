@@ -258,8 +258,7 @@ void AudioSetup::finishAudioSetup()
     m_model.setPermissionSetupVisible(false);
     if (m_model.tutorialVisible())
         return;
-    if (OverlayPort *overlay = m_model.overlay())
-        overlay->show(false);
+    m_model.showOverlay(false);
     if (m_model.closeWorkspace)
         m_model.closeWorkspace();
 }

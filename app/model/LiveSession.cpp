@@ -96,8 +96,7 @@ void LiveSession::toggleListening()
     m_model.setOverlayDetails(QString());
     m_model.insertTutorialInteraction(QStringLiteral("sources"));
     if (m_model.tutorialVisible()) {
-        if (m_model.overlay())
-            m_model.overlay()->show(false);
+        m_model.showOverlay(false);
         return;
     }
     if (m_model.preparingListening()) {
@@ -143,8 +142,7 @@ QCoro::Task<> LiveSession::prepareListening(std::shared_ptr<bool> cancelled)
         m_model.setPreparingListening(false);
         m_model.setError(prepared.error().description());
         m_model.setListeningMessage(prepared.error().description());
-        if (m_model.overlay())
-            m_model.overlay()->show(false);
+        m_model.showOverlay(false);
         co_return;
     }
     if (!m_model.preparingListening())

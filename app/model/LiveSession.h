@@ -109,8 +109,9 @@ private:
     static QCoro::Task<> consumeFrames(OwnerGuard<LiveSession> owner, AudioCapturePort *capture);
     std::optional<Outgoing> takeIn(const std::vector<AudioFrame> &frames);
     void receive(const std::vector<AudioFrame> &frames);
-    // The frames of a batch whose levels the meters show now, at most one a
-    // track; notes the refreshes.
+    // The frames of a batch that refresh their track's meter, in the order
+    // they came, the last of a track being the level it shows; notes the
+    // refreshes.
     std::vector<const AudioFrame *> meterRefreshes(const std::vector<AudioFrame> &frames);
     void uploadFailed();
 

@@ -106,29 +106,18 @@ void LiveSession::receive(const std::vector<AudioFrame> &frames)
 
 std::vector<const AudioFrame *> LiveSession::meterRefreshes(const std::vector<AudioFrame> &frames)
 {
-    const auto since = [this](const AudioFrame &frame) {
-        const auto last = m_lastMeterAt.find(frame.track);
-        return frame.timestamp - (last == m_lastMeterAt.end() ? 0 : last->second);
-    };
+    // Each frame is weighed in the order it came, against the frame that last
+    // refreshed its track, even one earlier in the same batch. The batch's
+    // refreshes reach the model in one change, so the panel paints what is
+    // due once, whichever tracks it holds.
     std::vector<const AudioFrame *> refreshes;
-    const auto refreshed = [&refreshes](Track track) {
-        return std::ranges::any_of(
-            refreshes, [track](const AudioFrame *frame) { return frame->track == track; });
-    };
-    for (const AudioFrame &frame : frames)
-        if (since(frame) > meterInterval && !refreshed(frame.track))
-            refreshes.push_back(&frame);
-    // The tracks' frames come in pairs, but the microphone and the computer's
-    // output keep clocks of their own, and their frames' times may lie far
-    // apart: a track halfway to its refresh takes it early in a batch that
-    // refreshes another track, so both bars change in one paint of the panel
-    // instead of one each.
-    if (!refreshes.empty())
-        for (const AudioFrame &frame : frames)
-            if (since(frame) > meterInterval / 2 && !refreshed(frame.track))
-                refreshes.push_back(&frame);
-    for (const AudioFrame *frame : refreshes)
-        m_lastMeterAt[frame->track] = frame->timestamp;
+    for (const AudioFrame &frame : frames) {
+        const auto last = m_lastMeterAt.find(frame.track);
+        if (frame.timestamp - (last == m_lastMeterAt.end() ? 0 : last->second) <= meterInterval)
+            continue;
+        m_lastMeterAt[frame.track] = frame.timestamp;
+        refreshes.push_back(&frame);
+    }
     return refreshes;
 }
 

@@ -63,6 +63,5 @@ QCoro::Task<> LiveSession::takeSnapshot()
         co_return;
     }
     m_model.insertTutorialInteraction(QStringLiteral("screen"));
-    if (m_model.overlay())
-        m_model.overlay()->show(false);
+    m_model.showOverlay(false);
 }

@@ -77,8 +77,7 @@ public:
 
     // The observers' entries; audioChanged may be called on any thread.
     void sleeping();
-    // Puts the panel away while the screen is locked and brings it back as
-    // it was when it unlocks.
+    // Tells the model whether the screen is locked.
     void lockChanged(bool locked);
     void audioChanged();
 
@@ -120,8 +119,6 @@ private:
     // Menu items whose keys work in every window of the app (owned by the menu).
     QList<QAction *> m_appWideActions;
     bool m_launched = false;
-    // The panel showed when the screen locked.
-    bool m_panelAwayWhileLocked = false;
     bool m_quitAnswered = false;
     // Some request to quit came from outside: nothing waits on a click.
     bool m_quitFromOutside = false;

@@ -25,16 +25,8 @@ void Shell::sleeping()
 
 void Shell::lockChanged(bool locked)
 {
-    OverlayPort *overlay = m_model ? m_model->overlay() : nullptr;
-    if (!overlay)
-        return;
-    // A call's transcript and answers never show over a locked screen.
-    if (locked && overlay->panelVisible()) {
-        overlay->orderOut();
-        m_panelAwayWhileLocked = true;
-    } else if (!locked && std::exchange(m_panelAwayWhileLocked, false)) {
-        overlay->orderFrontWithoutActivating();
-    }
+    if (m_model)
+        m_model->setScreenLocked(locked);
 }
 
 void Shell::audioChanged()
@@ -88,10 +80,11 @@ void Shell::route(const QStringList &urls)
 
 void Shell::reopen()
 {
-    if (!m_model)
+    // Nothing of a call comes up over a locked screen, not even the library.
+    if (!m_model || m_model->screenLocked())
         return;
     if (!m_model->tutorialVisible())
-        m_model->overlay()->show(true);
+        m_model->showOverlay(true);
     // A panel that could not come up never leaves the user without a window.
     if (m_model->tutorialVisible() || !m_model->overlay()->panelVisible())
         showLibrary();

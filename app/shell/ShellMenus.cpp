@@ -65,6 +65,10 @@ void Shell::runStatusAction(StatusMenuAction action)
 {
     if (!m_model)
         return;
+    // The status item is clicked on a desktop the user can see: a lock that
+    // never said it ended, as a locker run for logind's Lock that leaves the
+    // locked hint alone, is over.
+    m_model->setScreenLocked(false);
     switch (action) {
     case StatusMenuAction::toggleCaptureExclusion:
         m_model->toggleCaptureExclusion();

@@ -10,6 +10,12 @@ ShortcutLaunchNote::ShortcutLaunchNote(AppModel &model, std::function<bool(const
 {
     connect(&model, &AppModel::shortcutsChanged, this, &ShortcutLaunchNote::refresh);
     connect(&model, &AppModel::localeChanged, this, &ShortcutLaunchNote::refresh);
+    // Stopping clears the line even when nothing runs, as a sign-in does; the
+    // keys are still taken, so the note takes the free line again.
+    connect(&model, &AppModel::listeningMessageChanged, this, [this] {
+        if (m_model.listeningMessage().isEmpty() && !m_written.isEmpty())
+            refresh();
+    });
     refresh();
 }
 

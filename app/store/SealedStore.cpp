@@ -76,6 +76,9 @@ std::expected<void, StoreError> SealedStore::save(const SessionRecord &record)
                                             QStringLiteral("The record could not be written: ")
                                                 + object.error().message() });
     }
+    // Should the mark fail, the record is still worth writing: only details
+    // kept at the very listening time of the save could then pass for newer.
+    (void)m_journal.markFullSave(record);
     const auto sealed = seal(*object, recordFileName(record.id));
     if (!sealed)
         return sealed;

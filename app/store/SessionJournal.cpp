@@ -120,9 +120,11 @@ bool holdsAll(const SessionRecord &record, const QList<JournalSegment> &segments
 
 void JournalContents::replayInto(SessionRecord &record) const
 {
-    // Details kept at a later listening time than the record's were kept
-    // after its last full save, which drops the entries it holds.
-    if (details && details->duration > record.duration) {
+    // A full save first puts its own details in the journal, so the last
+    // details in it are the save's or newer ones, kept after it at the same
+    // listening time or later; details at an earlier time are older than the
+    // record.
+    if (details && details->duration >= record.duration) {
         const QUuid id = record.id;
         Transcript transcript = std::move(record.transcript);
         record = *details;
@@ -210,6 +212,20 @@ std::expected<void, StoreError> SessionJournal::appendDetails(const SessionRecor
     if (changed)
         tail->details = details;
     return {};
+}
+
+std::expected<void, StoreError> SessionJournal::markFullSave(const SessionRecord &record)
+{
+    if (!m_tails.contains(record.id) && !QFileInfo::exists(pathOf(record.id)))
+        return {};
+    const auto found = tailOf(record.id, record);
+    if (!found)
+        return std::unexpected(found.error());
+    // Details the journal ends with already are the save's own: replaying
+    // them changes nothing.
+    if ((*found)->entries > 0 && (*found)->details == detailsKey(record))
+        return {};
+    return appendDetails(record);
 }
 
 std::expected<void, StoreError> SessionJournal::appendEntries(const QUuid &id, Tail &tail,

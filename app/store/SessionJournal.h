@@ -38,8 +38,8 @@ struct JournalContents {
 
     // Merges the segments into the record by the transcript's own rules, so a
     // segment the record already holds changes nothing and replaying twice
-    // gives the same record. Details that came after the record's listening
-    // time replace its own; the transcript stays the record's.
+    // gives the same record. Details kept at the record's listening time or
+    // later replace its own; the transcript stays the record's.
     void replayInto(SessionRecord &record) const;
 };
 
@@ -76,6 +76,12 @@ public:
     // nothing else changed since the journal last held them, otherwise the
     // record without its transcript.
     [[nodiscard]] std::expected<void, StoreError> appendDetails(const SessionRecord &record);
+
+    // Before `record` is written in full: a journal of it that does not end
+    // with the details the save writes takes them, so that details it holds
+    // after them, even at the same listening time, are known to be newer
+    // than the record. A record without a journal needs none.
+    [[nodiscard]] std::expected<void, StoreError> markFullSave(const SessionRecord &record);
 
     [[nodiscard]] std::expected<JournalContents, StoreError> read(const QUuid &id) const;
 

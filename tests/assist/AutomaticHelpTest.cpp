@@ -323,3 +323,39 @@ TEST_F(AutomaticHelpTest, SpeechWithNoAnswerPendingChangesNothingThePanelShows)
     for (const auto &spy : spies)
         EXPECT_EQ(spy->count(), 0) << spy->signal().toStdString();
 }
+
+// A check under way when the screen locks, whether the user asked for it or
+// not, never brings the panel over the locked screen when its answer comes;
+// the unlock brings back the panel as it was.
+class CheckWhileLocked : public AutomaticHelpTest, public testing::WithParamInterface<bool> { };
+
+TEST_P(CheckWhileLocked, leavesThePanelAwayWhenItsAnswerArrives)
+{
+    const bool requested = GetParam();
+    verdict.gap = 0.3;
+    AppModel &model = askedModel();
+    auto overlay = std::make_unique<FakeOverlay>();
+    FakeOverlay &panel = *overlay;
+    model.installOverlay(std::move(overlay));
+    panel.visible = true;
+
+    if (requested)
+        model.answerNow();
+    else
+        model.checkAutomaticHelp();
+    ASSERT_TRUE(settle([&] { return backend.count("POST", automaticPath) == 1; }));
+    model.setScreenLocked(true);
+    ASSERT_TRUE(checkEnded(model));
+    idle(400);
+    EXPECT_TRUE(panel.shows.empty());
+    EXPECT_FALSE(panel.visible);
+
+    model.setScreenLocked(false);
+    EXPECT_TRUE(panel.visible);
+    EXPECT_TRUE(panel.shows.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(AutomaticHelp, CheckWhileLocked, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool> &info) {
+                             return info.param ? std::string("askedFor") : std::string("automatic");
+                         });

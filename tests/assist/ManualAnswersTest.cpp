@@ -233,3 +233,39 @@ TEST_F(AssistTest, AnswerPastItsLimitEndsIncomplete)
     EXPECT_EQ(model.error(), QStringLiteral("Response incomplete."));
     EXPECT_FALSE(model.current()->savedSuggestions.has_value());
 }
+
+// An answer asked for before the screen locked streams on behind the lock,
+// and one asked for while it is locked lands too, yet neither brings the
+// panel over the locked screen; the unlock brings it back as it was.
+TEST_F(AssistTest, AnswersWhileTheScreenIsLockedLeaveThePanelAway)
+{
+    AppModel &model = makeModel();
+    auto overlay = std::make_unique<FakeOverlay>();
+    FakeOverlay &panel = *overlay;
+    model.installOverlay(std::move(overlay));
+    model.setCurrent(
+        recordWith({ segment(Track::system, 0, 1000, QStringLiteral("Tell me about you")) }));
+    backend.setHandler("POST", QStringLiteral("/v1/assist"), [&](const FakeHttpRequest &request) {
+        const QString id = request.json().value(QStringLiteral("requestID")).toString();
+        return deltas(id, { QStringLiteral("an "), QStringLiteral("answer") }, 0.2);
+    });
+
+    model.setPrompt(QStringLiteral("First question"));
+    model.ask();
+    ASSERT_EQ(panel.shows, std::vector<bool> { false });
+    model.setScreenLocked(true);
+    EXPECT_FALSE(panel.visible);
+    ASSERT_TRUE(settle([&] { return !model.busy(); }));
+    EXPECT_EQ(model.answer(), QStringLiteral("an answer"));
+
+    model.setPrompt(QStringLiteral("Second question"));
+    model.ask();
+    ASSERT_TRUE(settle([&] { return !model.busy(); }));
+    EXPECT_EQ(model.answerQuestion(), QStringLiteral("Second question"));
+    EXPECT_EQ(panel.shows, std::vector<bool> { false });
+    EXPECT_FALSE(panel.visible);
+
+    model.setScreenLocked(false);
+    EXPECT_TRUE(panel.visible);
+    EXPECT_EQ(panel.shows, std::vector<bool> { false });
+}

@@ -8,6 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -97,58 +101,123 @@ TEST(AudioIntake, meterRefreshesAtMostEveryIntervalPerTrack)
     EXPECT_DOUBLE_EQ(intake.model->meters().at(Track::microphone), 1.0);
 }
 
-// Both bars change in one paint when the tracks' refreshes fall in one batch
-// of frames; a track takes its refresh early for that, never late.
-TEST(AudioIntake, aTrackHalfwayToItsRefreshJoinsARefreshInItsBatch)
+// A track's meter, and with it the speech test, waits for a frame more than
+// 0.08 s after the one that last refreshed it, whatever the other track does
+// in the same batch.
+struct RefreshCase {
+    std::string name;
+    // Since the track's last refresh; none when it has not refreshed yet.
+    std::optional<double> since;
+    // The other track's first frame comes in the same batch and refreshes.
+    bool beside;
+    bool refreshes;
+};
+
+void PrintTo(const RefreshCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class MeterRefresh : public testing::TestWithParam<RefreshCase> { };
+
+TEST_P(MeterRefresh, waitsForTheIntervalOfItsOwnTrack)
+{
+    const RefreshCase &row = GetParam();
+    Intake intake;
+    constexpr double last = 1000;
+    if (row.since)
+        intake.deliver(Track::microphone, last, quiet);
+    intake.model->calls.clear();
+    intake.fixture.clock.advance(5);
+    const double now = intake.fixture.clock.uptime();
+    const double before = intake.model->meters().count(Track::microphone)
+        ? intake.model->meters().at(Track::microphone)
+        : -1;
+    QSignalSpy metersChanged(intake.model.get(), &AppModel::metersChanged);
+
+    const double at = last + row.since.value_or(0);
+    std::vector<AudioFrame> batch { AudioFrame(Track::microphone, 2, at, speech) };
+    if (row.beside)
+        batch.emplace_back(Track::system, 1, at, quiet);
+    intake.capture.deliver(std::move(batch));
+
+    EXPECT_EQ(intake.model->frames().at(Track::microphone), row.since ? 2 : 1)
+        << "every frame is counted";
+    EXPECT_EQ(intake.model->meters().count(Track::microphone)
+                  ? intake.model->meters().at(Track::microphone)
+                  : -1,
+              row.refreshes ? 1.0 : before);
+    EXPECT_EQ(intake.model->liveSession().lastMeterAt().at(Track::microphone),
+              row.refreshes ? at : last);
+    EXPECT_EQ(intake.model->assistance().lastConversationActivity(),
+              row.refreshes ? now : -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(intake.model->calls,
+              row.refreshes ? std::vector<QString> { QStringLiteral("cancelAutomaticHelp") }
+                            : std::vector<QString> {});
+    EXPECT_EQ(metersChanged.count(), row.refreshes || row.beside ? 1 : 0)
+        << "one change for the batch, whatever it refreshes";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AudioIntake, MeterRefresh,
+    testing::Values(
+        RefreshCase { "theFirstFrameOfATrack", std::nullopt, false, true },
+        RefreshCase { "aFrameFiveHundredthsAfter", 0.05, false, false },
+        RefreshCase { "aFrameFiveHundredthsAfterBesideTheOtherTracksRefresh", 0.05, true, false },
+        RefreshCase { "aFrameSevenHundredthsAfterBesideTheOtherTracksRefresh", 0.07, true, false },
+        RefreshCase { "aFrameATenthAfter", 0.1, false, true },
+        RefreshCase { "aFrameATenthAfterBesideTheOtherTracksRefresh", 0.1, true, true }),
+    [](const testing::TestParamInfo<RefreshCase> &info) { return info.param.name; });
+
+// A batch that spans more than the interval refreshes a track on each frame
+// the rule lets through, and the meter shows the last of them.
+TEST(AudioIntake, aLongBatchRefreshesOnEveryFrameThatIsDue)
 {
     Intake intake;
     QSignalSpy metersChanged(intake.model.get(), &AppModel::metersChanged);
-    const auto batch = [&](std::vector<std::pair<Track, double>> frames) {
-        std::vector<AudioFrame> delivered;
-        for (const auto &[track, at] : frames)
-            delivered.emplace_back(track, 1, at, speech);
-        intake.capture.deliver(std::move(delivered));
-    };
-    batch({ { Track::microphone, 1000.00 } });
-    batch({ { Track::system, 1000.05 } });
-    ASSERT_EQ(metersChanged.count(), 2);
-
-    batch({ { Track::microphone, 1000.10 }, { Track::system, 1000.095 } });
-    EXPECT_EQ(metersChanged.count(), 3) << "0.045 s is past halfway: one change for both";
-    EXPECT_EQ(
-        intake.model->liveSession().lastMeterAt(),
-        (std::map<Track, double> { { Track::microphone, 1000.10 }, { Track::system, 1000.095 } }));
-
-    batch({ { Track::microphone, 1000.19 }, { Track::system, 1000.13 } });
-    EXPECT_EQ(metersChanged.count(), 4);
-    EXPECT_EQ(intake.model->liveSession().lastMeterAt().at(Track::system), 1000.095)
-        << "0.035 s is not halfway";
-    batch({ { Track::microphone, 1000.25 } });
-    EXPECT_EQ(metersChanged.count(), 4) << "halfway, but nothing else refreshes";
-    batch({ { Track::system, 1000.18 } });
-    EXPECT_EQ(metersChanged.count(), 5) << "due on its own";
+    intake.capture.deliver({ AudioFrame(Track::microphone, 1, 1000.00, speech),
+                             AudioFrame(Track::microphone, 2, 1000.05, speech),
+                             AudioFrame(Track::microphone, 3, 1000.09, quiet) });
+    EXPECT_EQ(metersChanged.count(), 1);
+    EXPECT_EQ(intake.model->liveSession().lastMeterAt().at(Track::microphone), 1000.09);
+    EXPECT_DOUBLE_EQ(intake.model->meters().at(Track::microphone), 5 * 66 / 32768.0);
+    EXPECT_EQ(intake.model->calls, std::vector<QString> { QStringLiteral("cancelAutomaticHelp") })
+        << "the first frame was speech";
 }
 
 // The two tracks' clocks may lie far apart, and the frames of one batch with
-// them: whatever the offset, both bars change together, in every other batch
-// of a steady stream, and neither is left behind.
-TEST(AudioIntake, steadyPairsOfFramesRefreshBothTracksInEveryOtherBatch)
+// them: whatever the offset, each track refreshes at its own pace, never
+// sooner than the interval and never a batch later than it is due, and a
+// batch changes the meters at most once.
+TEST(AudioIntake, steadyPairsOfFramesRefreshEachTrackAtItsOwnPace)
 {
     for (const double offset : { -0.07, -0.045, -0.01, 0.0, 0.03, 0.045, 0.07 }) {
         Intake intake;
         QSignalSpy metersChanged(intake.model.get(), &AppModel::metersChanged);
         constexpr double period = 2048 / 44100.0;
         constexpr int batches = 60;
-        for (int i = 0; i < batches; ++i)
+        std::map<Track, std::vector<double>> refreshed;
+        int changing = 0;
+        for (int i = 0; i < batches; ++i) {
+            const auto before = intake.model->liveSession().lastMeterAt();
             intake.capture.deliver(
                 { AudioFrame(Track::microphone, quint64(i), 1000 + i * period, speech),
                   AudioFrame(Track::system, quint64(i), 1000 + offset + i * period, speech) });
-        EXPECT_LE(metersChanged.count(), batches / 2 + 2) << "offset " << offset;
-        const auto last = intake.model->liveSession().lastMeterAt();
-        EXPECT_GE(last.at(Track::microphone), 1000 + (batches - 2) * period - 1e-9)
-            << "offset " << offset;
-        EXPECT_GE(last.at(Track::system), 1000 + offset + (batches - 2) * period - 1e-9)
-            << "offset " << offset;
+            const auto after = intake.model->liveSession().lastMeterAt();
+            if (after != before)
+                ++changing;
+            for (const auto &[track, at] : after)
+                if (!before.contains(track) || before.at(track) != at)
+                    refreshed[track].push_back(at);
+        }
+        EXPECT_EQ(metersChanged.count(), changing) << "offset " << offset;
+        for (const auto &[track, times] : refreshed) {
+            ASSERT_GE(times.size(), size_t(batches / 2)) << "offset " << offset;
+            for (size_t i = 1; i < times.size(); ++i) {
+                EXPECT_GT(times[i] - times[i - 1], 0.08) << "offset " << offset;
+                EXPECT_LE(times[i] - times[i - 1], 0.08 + period + 1e-9) << "offset " << offset;
+            }
+        }
     }
 }
 

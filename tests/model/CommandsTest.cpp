@@ -107,49 +107,54 @@ std::vector<DispatchCase> dispatchCases()
 
 class Dispatch : public testing::TestWithParam<DispatchCase> { };
 
+// A model in the row's phase with a fake panel, and the guide's hook noting
+// the actions it receives.
+struct Dispatcher {
+    Dispatcher(const DispatchCase &row, bool guideShown)
+    {
+        auto overlay = std::make_unique<FakeOverlay>();
+        panel = overlay.get();
+        model->installOverlay(std::move(overlay));
+        model->onTutorialShortcut = [this](ShortcutAction action) { guide.push_back(action); };
+        model->setTutorialVisible(guideShown);
+        model->setPhase(row.phase);
+        model->calls.clear();
+    }
+
+    ModelFixture fixture;
+    std::unique_ptr<SpyAppModel> model = fixture.makeModel();
+    FakeOverlay *panel = nullptr;
+    std::vector<ShortcutAction> guide;
+};
+
 TEST_P(Dispatch, actsWhileTheGuideIsHidden)
 {
     const DispatchCase &row = GetParam();
-    ModelFixture fixture;
-    const auto model = fixture.makeModel();
-    auto overlay = std::make_unique<FakeOverlay>();
-    FakeOverlay &panel = *overlay;
-    model->installOverlay(std::move(overlay));
-    std::vector<ShortcutAction> guide;
-    model->onTutorialShortcut = [&](ShortcutAction action) { guide.push_back(action); };
-    model->setTutorialVisible(false);
-    model->setPhase(row.phase);
-    model->calls.clear();
+    Dispatcher dispatcher(row, false);
+    FakeOverlay &panel = *dispatcher.panel;
 
-    model->handle(row.action, row.fast);
+    dispatcher.model->handle(row.action, row.fast);
 
-    EXPECT_EQ(model->calls, row.calls);
+    EXPECT_EQ(dispatcher.model->calls, row.calls);
     EXPECT_EQ(panel.shows, row.shows);
     EXPECT_EQ(panel.moves, row.moves);
-    EXPECT_TRUE(guide.empty());
+    EXPECT_TRUE(dispatcher.guide.empty());
 }
 
 TEST_P(Dispatch, goesOnlyToTheGuideWhileItShows)
 {
     const DispatchCase &row = GetParam();
-    ModelFixture fixture;
-    const auto model = fixture.makeModel();
-    auto overlay = std::make_unique<FakeOverlay>();
-    FakeOverlay &panel = *overlay;
-    model->installOverlay(std::move(overlay));
-    std::vector<ShortcutAction> guide;
-    model->onTutorialShortcut = [&](ShortcutAction action) { guide.push_back(action); };
-    model->setTutorialVisible(true);
-    model->setPhase(row.phase);
-    model->calls.clear();
+    Dispatcher dispatcher(row, true);
+    SpyAppModel &model = *dispatcher.model;
+    FakeOverlay &panel = *dispatcher.panel;
 
-    model->handle(row.action, row.fast);
-    EXPECT_EQ(guide, std::vector<ShortcutAction> { row.action });
+    model.handle(row.action, row.fast);
+    EXPECT_EQ(dispatcher.guide, std::vector<ShortcutAction> { row.action });
 
-    model->onTutorialShortcut = nullptr;
-    model->handle(row.action, row.fast);
+    model.onTutorialShortcut = nullptr;
+    model.handle(row.action, row.fast);
 
-    EXPECT_TRUE(model->calls.empty());
+    EXPECT_TRUE(model.calls.empty());
     EXPECT_TRUE(panel.shows.empty());
     EXPECT_TRUE(panel.moves.empty());
 }
@@ -165,6 +170,29 @@ TEST_P(Dispatch, panelActionsWaitForAnOverlay)
 
     model->handle(row.action, row.fast);
     EXPECT_EQ(model->calls, row.calls) << "session actions need no overlay";
+}
+
+// A locker that does not hold the keyboard, or a screen saver, lets the
+// global keys through: none of them may bring the panel over the locked
+// screen or change the session behind it, whether or not the guide shows.
+TEST_P(Dispatch, actsOnNothingWhileTheScreenIsLocked)
+{
+    const DispatchCase &row = GetParam();
+    for (const bool guideShown : { false, true }) {
+        Dispatcher dispatcher(row, guideShown);
+        SpyAppModel &model = *dispatcher.model;
+        FakeOverlay &panel = *dispatcher.panel;
+        model.setScreenLocked(true);
+        model.calls.clear();
+
+        model.handle(row.action, row.fast);
+
+        EXPECT_TRUE(model.calls.empty()) << "guide shown " << guideShown;
+        EXPECT_TRUE(panel.shows.empty()) << "guide shown " << guideShown;
+        EXPECT_TRUE(panel.moves.empty()) << "guide shown " << guideShown;
+        EXPECT_FALSE(panel.visible) << "guide shown " << guideShown;
+        EXPECT_TRUE(dispatcher.guide.empty()) << "guide shown " << guideShown;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shortcuts, Dispatch, testing::ValuesIn(dispatchCases()), CaseName());

@@ -405,7 +405,11 @@ public:
     void move(double dx, double dy) override { moves.push_back({ dx, dy }); }
     void setCaptureExclusion(bool excluded) override { exclusions.push_back(excluded); }
     bool panelVisible() const override { return visible; }
-    void orderFrontWithoutActivating() override { ++ordersToFront; }
+    void orderFrontWithoutActivating() override
+    {
+        ++ordersToFront;
+        visible = true;
+    }
     void orderOut() override
     {
         ++ordersOut;

@@ -330,6 +330,26 @@ INSTANTIATE_TEST_SUITE_P(Order, Show,
                                                     432 }),
                          CaseName());
 
+// Whoever asks, the menus, a second start or the main window, nothing puts
+// the panel on a locked screen.
+TEST_F(OverlayControllerTest, NothingShowsThePanelWhileTheScreenIsLocked)
+{
+    make({ left });
+    model->setScreenLocked(true);
+    window->calls.clear();
+
+    controller->show(true);
+    controller->show(false);
+    controller->orderFrontWithoutActivating();
+
+    EXPECT_TRUE(window->calls.isEmpty()) << window->calls.join(u' ').toStdString();
+    EXPECT_FALSE(controller->panelVisible());
+
+    model->setScreenLocked(false);
+    controller->show(false);
+    EXPECT_TRUE(controller->panelVisible());
+}
+
 TEST_F(OverlayControllerTest, WithoutModelShowsCompactAndShared)
 {
     model.reset();

@@ -44,6 +44,67 @@ TEST(SleepOrLock, AbandonsAListenPreparation)
     EXPECT_EQ(model->phase(), SessionPhase::idle);
 }
 
+// A lock, in each phase a session can meet it in and with the panel shown
+// or not: a session that takes audio pauses with the sleep notice, the panel
+// goes and nothing brings it back while the screen stays locked; the unlock
+// brings back the panel as it was and resumes nothing.
+struct LockCase {
+    std::string name;
+    bool listening;
+    bool panelShown;
+};
+
+class ScreenLock : public testing::TestWithParam<LockCase> { };
+
+TEST_P(ScreenLock, pausesKeepsThePanelAwayAndUnlockBringsItBackAsItWas)
+{
+    const LockCase &row = GetParam();
+    SessionFixture fixture;
+    auto model = fixture.makeSession();
+    auto overlay = std::make_unique<FakeOverlay>();
+    FakeOverlay &panel = *overlay;
+    model->installOverlay(std::move(overlay));
+    if (row.listening) {
+        model->start();
+        ASSERT_EQ(model->phase(), SessionPhase::listening);
+    }
+    panel.visible = row.panelShown;
+    panel.shows.clear();
+
+    model->setScreenLocked(true);
+    EXPECT_TRUE(model->screenLocked());
+    EXPECT_EQ(model->phase(), row.listening ? SessionPhase::paused : SessionPhase::idle);
+    EXPECT_EQ(model->notice(), row.listening ? std::optional(sleepNotice) : std::nullopt);
+    EXPECT_FALSE(fixture.services.capture->running);
+    EXPECT_FALSE(panel.visible);
+
+    // What shows the panel otherwise: a screenshot, the sharing details, a
+    // second lock signal.
+    model->snapshot();
+    model->openSharingDetails();
+    model->setScreenLocked(true);
+    EXPECT_TRUE(panel.shows.empty());
+    EXPECT_FALSE(panel.visible);
+
+    model->setScreenLocked(false);
+    EXPECT_FALSE(model->screenLocked());
+    EXPECT_EQ(panel.visible, row.panelShown);
+    EXPECT_TRUE(panel.shows.empty()) << "back as it was, without the keyboard";
+    EXPECT_EQ(model->phase(), row.listening ? SessionPhase::paused : SessionPhase::idle)
+        << "the user resumes";
+    model->openSharingDetails();
+    EXPECT_EQ(panel.shows, std::vector<bool> { false });
+}
+
+INSTANTIATE_TEST_SUITE_P(SleepOrLock, ScreenLock,
+                         testing::Values(LockCase { "listeningWithThePanelShown", true, true },
+                                         LockCase { "listeningWithThePanelAway", true, false },
+                                         LockCase { "idleWithThePanelShown", false, true },
+                                         LockCase { "idleWithThePanelAway", false, false }),
+                         [](const testing::TestParamInfo<LockCase> &info) {
+                             return info.param.name;
+                         });
+
 TEST(ChooseSources, OpensTheSourcesPageOnlyWhenTheSourcesLoaded)
 {
     SessionFixture fixture;

@@ -280,6 +280,25 @@ TEST(ShortcutLaunchNote, tellsAWaylandSessionInEveryInterfaceLanguage)
         << "the note follows a change of language";
 }
 
+// Signing in from the Account page switches the account, which stops what
+// runs even when nothing does and so clears the status line: the keys are
+// still taken and the note is back on that line.
+TEST(ShortcutLaunchNote, staysAfterASignIn)
+{
+    ModelFixture fixture;
+    AppModel model(AppModelEnvironment { fixture.clock, *fixture.settings, fixture.services,
+                                         fixture.taskbar });
+    fixture.services.shortcuts->takenKeys = arrows;
+    new ShortcutLaunchNote(
+        model, [](const QString &) { return true; }, &model);
+    const QString note = TakenShortcutsNote::text(arrows, TakenShortcutsNote::Form::full, english);
+    ASSERT_EQ(model.listeningMessage(), note);
+
+    fixture.services.auth->onAccountChange(QStringLiteral("signed-in@example.com"));
+    EXPECT_EQ(model.phase(), SessionPhase::idle);
+    EXPECT_EQ(model.listeningMessage(), note);
+}
+
 TEST(ShortcutLaunchNote, leavesAnotherStatusAlone)
 {
     Launched launched({});

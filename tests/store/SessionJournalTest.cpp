@@ -457,6 +457,50 @@ INSTANTIATE_TEST_SUITE_P(
                           ASSERT_TRUE(writeBytes(test.journal(), journal));
                       },
                       QStringLiteral("Second title") + interrupted, 20, idsOf({ 0, 1 }), 0 },
+        DetailsCase { "aChangeAtTheListeningTimeOfTheFullSave",
+                      [](JournalDetails &test) {
+                          // A pause saved the record in full; right after the
+                          // resume the listening time has not moved yet.
+                          test.rename(QStringLiteral("First title"), 10);
+                          test.save(*test.store(), test.record());
+                          test.rename(QStringLiteral("Second title"), 10);
+                          test.keepDetails();
+                      },
+                      QStringLiteral("Second title") + interrupted,
+                      10,
+                      {},
+                      0 },
+        DetailsCase { "aChangeAtTheListeningTimeOfAFullSaveThatKeptSegments",
+                      [](JournalDetails &test) {
+                          test.hear(0, 2);
+                          test.rename(QStringLiteral("First title"), 10);
+                          // A save that lacks the journal's segments keeps
+                          // them in a journal that begins with the save.
+                          SessionRecord withoutThem = test.record();
+                          withoutThem.transcript = Transcript();
+                          test.save(*test.store(), withoutThem);
+                          test.rename(QStringLiteral("Second title"), 10);
+                          test.keepDetails();
+                      },
+                      QStringLiteral("Second title") + interrupted, 10, idsOf({ 0, 1 }), 0 },
+        DetailsCase { "detailsLeftBehindAtTheListeningTimeOfAFullSaveThatCameLater",
+                      [](JournalDetails &test) {
+                          test.rename(QStringLiteral("First title"), 1);
+                          test.save(*test.store(), test.record());
+                          test.rename(QStringLiteral("Stale title"), 10);
+                          test.keepDetails();
+                          test.hear(0, 2);
+                          test.rename(QStringLiteral("Second title"), 10);
+                          // The journal as the full save leaves it before it
+                          // writes the record: ending with the save's details.
+                          test.keepDetails();
+                          const QByteArray journal = fileBytes(test.journal());
+                          test.save(*test.store(), test.record());
+                          // As if the process died between writing the
+                          // record and dropping the journal.
+                          ASSERT_TRUE(writeBytes(test.journal(), journal));
+                      },
+                      QStringLiteral("Second title") + interrupted, 10, idsOf({ 0, 1 }), 0 },
         DetailsCase { "aTornDetailsEntryMendedByTheNextAppend",
                       [](JournalDetails &test) {
                           test.rename(QStringLiteral("First title"), 1);

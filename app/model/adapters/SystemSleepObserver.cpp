@@ -60,7 +60,6 @@ void SystemSleepObserver::prepareForSleep(bool starting)
 
 void SystemSleepObserver::sessionLocked()
 {
-    report();
     reportLock(true);
 }
 
@@ -84,8 +83,6 @@ void SystemSleepObserver::sessionPropertiesChanged(const QString &interface,
 
 void SystemSleepObserver::screenSaverActiveChanged(bool active)
 {
-    if (active)
-        report();
     reportLock(active);
 }
 

@@ -6,14 +6,13 @@
 
 #include <functional>
 
-// Tells its owner when the computer is about to sleep, the user's login
-// session locks or stops being the active one, or the screen saver starts:
-// logind's PrepareForSleep, the session's Lock and its Active property on
-// the system bus, and the screen saver's ActiveChanged on the session bus.
-// Waking is not reported. Apart from that, it tells whether the screen is
-// locked, from the session's LockedHint, Lock and Unlock and the screen
-// saver's ActiveChanged, each time one of them says so. A bus that is not
-// there reports nothing.
+// Tells its owner when the computer is about to sleep or the user's login
+// session stops being the active one: logind's PrepareForSleep and the
+// session's Active property on the system bus. Waking is not reported.
+// Apart from that, it tells whether the screen is locked, from the session's
+// Lock, Unlock and LockedHint on the system bus and the screen saver's
+// ActiveChanged on the session bus, each time one of them says so. A bus
+// that is not there reports nothing.
 class SystemSleepObserver final : public QObject {
     Q_OBJECT
 

@@ -35,6 +35,8 @@ OverlayController::~OverlayController()
 
 void OverlayController::show(bool focus)
 {
+    if (screenLocked())
+        return;
     setCaptureExclusion(m_model && m_model->presentation().exclusionRequested());
     resizeToContent();
     clamp();
@@ -72,7 +74,8 @@ bool OverlayController::panelVisible() const
 
 void OverlayController::orderFrontWithoutActivating()
 {
-    m_window->orderFront();
+    if (!screenLocked())
+        m_window->orderFront();
 }
 
 void OverlayController::orderOut()
@@ -191,6 +194,11 @@ QList<ScreenRect> OverlayController::layoutScreens() const
     for (const OverlayScreen &screen : m_window->screens())
         screens.append(PanelGeometry::toLayout(screen.available));
     return screens;
+}
+
+bool OverlayController::screenLocked() const
+{
+    return m_model && m_model->screenLocked();
 }
 
 double OverlayController::contentHeight() const

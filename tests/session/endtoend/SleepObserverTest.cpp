@@ -55,7 +55,7 @@ struct SignalRow {
 // name there on a connection of its own.
 class SleepObserverTest : public testing::TestWithParam<SignalRow> { };
 
-TEST_P(SleepObserverTest, ReportsSleepLockAndScreenSaverOnly)
+TEST_P(SleepObserverTest, ReportsSleepAndTellsEveryLock)
 {
     const SignalRow &row = GetParam();
     QDBusConnection logind
@@ -109,9 +109,9 @@ INSTANTIATE_TEST_SUITE_P(
                                 signal(QStringLiteral("/org/freedesktop/login1"), managerInterface,
                                        QStringLiteral("PrepareForSleep"), { false }),
                                 false },
-                    SignalRow { "session lock is reported",
+                    SignalRow { "session lock tells the screen is locked",
                                 signal(sessionPath, sessionInterface, QStringLiteral("Lock"), {}),
-                                true, true },
+                                false, true },
                     SignalRow { "session unlock tells the screen is unlocked",
                                 signal(sessionPath, sessionInterface, QStringLiteral("Unlock"), {}),
                                 false, false },
@@ -135,17 +135,17 @@ INSTANTIATE_TEST_SUITE_P(
                                 signal(sessionPath, properties, QStringLiteral("PropertiesChanged"),
                                        activeChanged(true)),
                                 false },
-                    SignalRow { "screen saver starting is reported",
+                    SignalRow { "screen saver starting tells the screen is locked",
                                 signal(QStringLiteral("/org/freedesktop/ScreenSaver"),
                                        QStringLiteral("org.freedesktop.ScreenSaver"),
                                        QStringLiteral("ActiveChanged"), { true }),
-                                true, true },
-                    SignalRow { "desktop screen saver starting is reported",
+                                false, true },
+                    SignalRow { "desktop screen saver starting tells the screen is locked",
                                 signal(QStringLiteral("/org/gnome/ScreenSaver"),
                                        QStringLiteral("org.gnome.ScreenSaver"),
                                        QStringLiteral("ActiveChanged"), { true }),
-                                true, true },
-                    SignalRow { "screen saver ending is not",
+                                false, true },
+                    SignalRow { "screen saver ending tells the screen is unlocked",
                                 signal(QStringLiteral("/org/freedesktop/ScreenSaver"),
                                        QStringLiteral("org.freedesktop.ScreenSaver"),
                                        QStringLiteral("ActiveChanged"), { false }),

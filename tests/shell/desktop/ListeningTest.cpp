@@ -3,6 +3,7 @@
 // user would from the panel, then sends SIGTERM as a logout or `kill` does.
 
 #include "DesktopFixture.h"
+#include "FakeLogind.h"
 #include "SmallDisk.h"
 #include "StatusItemClient.h"
 #include "StatusNotifierHost.h"
@@ -105,6 +106,18 @@ protected:
             << "no audio reached the backend; requests: " << requestList().toStdString();
         EXPECT_TRUE(settle([&] { return tooltip(item).contains(QStringLiteral("Listening")); }));
         return item;
+    }
+
+    // The status item of an app started after the guide, without a session.
+    QString startIdle()
+    {
+        finishGuideAndAudioSetup();
+        app = startApp();
+        if (!settle([&] { return !host->items().isEmpty(); })) {
+            ADD_FAILURE() << "no status item";
+            return {};
+        }
+        return host->items().first();
     }
 
     QString tooltip(const QString &item) { return itemProperty(item, QStringLiteral("ToolTip")); }
@@ -454,3 +467,164 @@ TEST_F(ListeningTest, replayGuideDuringASessionOnlyShowsTheMainWindowWithItsNoti
     EXPECT_TRUE(viewable(*main));
     EXPECT_TRUE(tooltip(item).contains(QStringLiteral("Listening")));
 }
+
+namespace {
+
+// Every lock the app hears of, with a session listening or none: a listening
+// session pauses and its audio stops reaching the backend, the panel goes,
+// and nothing brings it back while the screen stays locked, none of the
+// global keys either; the unlock brings it back where it was and resumes
+// nothing.
+enum class LockSignal { sessionLock, lockedHint, screenSaver };
+
+struct LockRow {
+    LockSignal signal;
+    bool listening;
+};
+
+std::string lockRowName(const LockRow &row)
+{
+    static const char *const names[] = { "sessionLock", "lockedHint", "screenSaver" };
+    return std::string(names[int(row.signal)]) + (row.listening ? "WhileListening" : "WhileIdle");
+}
+
+void PrintTo(const LockRow &row, std::ostream *out)
+{
+    *out << lockRowName(row);
+}
+
+class ScreenLockTest : public ListeningTest, public testing::WithParamInterface<LockRow> {
+protected:
+    void SetUp() override
+    {
+        ListeningTest::SetUp();
+        ASSERT_TRUE(logind.start()) << "logind's name is taken on the private bus";
+        extraEnvironment[QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS")] = FakeLogind::busAddress();
+    }
+
+    void setLocked(bool locked)
+    {
+        switch (GetParam().signal) {
+        case LockSignal::sessionLock:
+            locked ? logind.lock() : logind.unlock();
+            return;
+        case LockSignal::lockedHint:
+            logind.setLockedHint(locked);
+            return;
+        case LockSignal::screenSaver:
+            run(QStringLiteral("dbus-send"),
+                { QStringLiteral("--session"), QStringLiteral("--type=signal"),
+                  QStringLiteral("/org/freedesktop/ScreenSaver"),
+                  QStringLiteral("org.freedesktop.ScreenSaver.ActiveChanged"),
+                  locked ? QStringLiteral("boolean:true") : QStringLiteral("boolean:false") });
+            return;
+        }
+    }
+
+    FakeLogind logind;
+};
+
+TEST_P(ScreenLockTest, pausesKeepsThePanelAwayAndTheUnlockBringsItBack)
+{
+    const LockRow &row = GetParam();
+    const QString item = row.listening ? startListening() : startIdle();
+    ASSERT_FALSE(HasFailure());
+    const QString phaseWord
+        = row.listening ? QStringLiteral("Paused") : QStringLiteral("Ready when you are");
+    std::optional<QString> panel;
+    ASSERT_TRUE(settle([&] {
+        panel = window(app->processId(), QStringLiteral("Tesrano"));
+        return panel && viewable(*panel);
+    })) << "the panel does not show";
+    ASSERT_TRUE(settle([&] { return logind.asked() > 0; }))
+        << "the app never asked logind for its session";
+    // Time for the app's watch of the session to reach the bus.
+    settle([] { return false; }, 500);
+    const QPoint place = position(*panel);
+
+    setLocked(true);
+    EXPECT_TRUE(settle([&] { return !viewable(*panel); }, 5000))
+        << "the panel stayed over the locked screen";
+    EXPECT_TRUE(settle([&] { return tooltip(item).contains(phaseWord); }))
+        << tooltip(item).toStdString();
+    if (row.listening) {
+        FakeLiveConnection *live = backend.lastLiveConnection();
+        ASSERT_NE(live, nullptr);
+        const qsizetype sent = live->receivedOfType(QStringLiteral("audio")).size();
+        settle([] { return false; }, 1500);
+        EXPECT_EQ(live->receivedOfType(QStringLiteral("audio")).size(), sent)
+            << "audio still goes out behind the lock";
+    }
+
+    for (const QString &keys :
+         { QStringLiteral("ctrl+alt+space"), QStringLiteral("ctrl+alt+Return"),
+           QStringLiteral("ctrl+alt+a"), QStringLiteral("ctrl+alt+p"), QStringLiteral("ctrl+alt+s"),
+           QStringLiteral("ctrl+alt+Left"), QStringLiteral("ctrl+alt+shift+Down") }) {
+        run(QStringLiteral("xdotool"), { QStringLiteral("key"), keys });
+        settle([] { return false; }, 400);
+        EXPECT_FALSE(viewable(*panel)) << keys.toStdString() << " brought the panel back";
+    }
+    settle([] { return false; }, 1000);
+    EXPECT_FALSE(viewable(*panel));
+    EXPECT_TRUE(tooltip(item).contains(phaseWord))
+        << "a key changed the session behind the lock: " << tooltip(item).toStdString();
+    snapshot(QStringLiteral("shell-screen-locked"));
+
+    setLocked(false);
+    EXPECT_TRUE(settle([&] { return viewable(*panel); }, 5000)) << "the panel did not come back";
+    EXPECT_EQ(position(*panel), place) << "a key moved the panel behind the lock";
+    EXPECT_TRUE(tooltip(item).contains(phaseWord)) << "the unlock changed the session";
+}
+
+INSTANTIATE_TEST_SUITE_P(Locks, ScreenLockTest,
+                         testing::Values(LockRow { LockSignal::sessionLock, false },
+                                         LockRow { LockSignal::sessionLock, true },
+                                         LockRow { LockSignal::lockedHint, false },
+                                         LockRow { LockSignal::lockedHint, true },
+                                         LockRow { LockSignal::screenSaver, false },
+                                         LockRow { LockSignal::screenSaver, true }),
+                         [](const testing::TestParamInfo<LockRow> &info) {
+                             return lockRowName(info.param);
+                         });
+
+// A locker run for logind's Lock may end without a word to logind: a click
+// on the status item, which the user can only make at an unlocked desktop,
+// ends the lock, and the panel comes back.
+class UnendedLockTest : public ListeningTest {
+protected:
+    void SetUp() override
+    {
+        ListeningTest::SetUp();
+        ASSERT_TRUE(logind.start()) << "logind's name is taken on the private bus";
+        extraEnvironment[QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS")] = FakeLogind::busAddress();
+    }
+
+    FakeLogind logind;
+};
+
+TEST_F(UnendedLockTest, endsAtAClickOnTheStatusItem)
+{
+    const QString item = startIdle();
+    ASSERT_FALSE(HasFailure());
+    std::optional<QString> panel;
+    ASSERT_TRUE(settle([&] {
+        panel = window(app->processId(), QStringLiteral("Tesrano"));
+        return panel && viewable(*panel);
+    })) << "the panel does not show";
+    ASSERT_TRUE(settle([&] { return logind.asked() > 0; }));
+    settle([] { return false; }, 500);
+
+    logind.lock();
+    ASSERT_TRUE(settle([&] { return !viewable(*panel); }, 5000));
+    run(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("ctrl+alt+space") });
+    settle([] { return false; }, 1000);
+    ASSERT_FALSE(viewable(*panel)) << "the lock did not hold";
+
+    ASSERT_TRUE(settle([&] { return click(item, QStringLiteral("Prepare / history")); }));
+    EXPECT_TRUE(settle([&] { return viewable(*panel); }, 5000)) << "the panel stayed away";
+    run(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("ctrl+alt+space") });
+    EXPECT_TRUE(settle([&] { return keyboardWindow() == *panel; }, 5000))
+        << "the keys still act on nothing";
+}
+
+} // namespace

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QDBusObjectPath>
+#include <QObject>
+#include <QString>
+
+// logind as the app sees it on the private session bus, which the test hands
+// the app as its system bus too: it names the app's login session when asked
+// and sends that session's lock signals, as logind does when a locker locks
+// or unlocks the screen.
+class FakeLogind final : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Manager")
+
+public:
+    FakeLogind();
+    ~FakeLogind() override;
+
+    // False when the bus or logind's name is not available.
+    bool start();
+    // The address to give the app as its system bus.
+    static QString busAddress();
+    // How often an app asked for its session.
+    int asked() const { return m_asked; }
+
+    void lock();
+    void unlock();
+    void setLockedHint(bool locked);
+
+public Q_SLOTS:
+    QDBusObjectPath GetSessionByPID(uint pid);
+
+private:
+    void send(const QString &interface, const QString &name, const QVariantList &arguments);
+
+    QDBusConnection m_bus;
+    bool m_started = false;
+    int m_asked = 0;
+};
