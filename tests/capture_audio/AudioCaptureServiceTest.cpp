@@ -3,6 +3,7 @@
 #include "ServerControl.h"
 #include "SignalAnalysis.h"
 #include "SignalPlayer.h"
+#include "SoundServer.h"
 
 #include "capture/AudioCaptureService.h"
 #include "capture/PulseConnection.h"
@@ -108,7 +109,8 @@ void expectSineCaptured(AudioCaptureService &service, const QString &sink, Track
     // a sink mixes only from the moment a recording attaches: the fake
     // microphone (a null sink's monitor) misses up to one fragment of new
     // playback, a program's recording up to the moment it is picked up.
-    const double missing = track == Track::microphone ? 2048.0 / 44100 : 0.2;
+    const double missing
+        = track == Track::microphone ? 2048.0 / 44100 : sound_server::recordingAttachSeconds();
     EXPECT_GE(double(sound.size()) / 24000, 1.0 - missing - 0.01);
     EXPECT_LE(double(sound.size()) / 24000, 1.01);
     const std::vector<qint16> middle(sound.begin() + 2400, sound.end() - 2400);

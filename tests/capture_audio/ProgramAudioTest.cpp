@@ -241,9 +241,10 @@ TEST_F(ProgramAudioTest, aStreamStartedDuringCaptureIsPickedUpAtOnce)
         ASSERT_TRUE(late->finish());
         ASSERT_TRUE(waitForSilenceAfterSound(collector));
     });
-    EXPECT_GT(heardFor(samples, toneA), 0.8);
+    const double pickedUp = 1.0 - sound_server::recordingAttachSeconds();
+    EXPECT_GT(heardFor(samples, toneA), pickedUp);
     const double audible = double(audiblePart(samples).size()) / 24000;
-    EXPECT_GE(audible, 0.8);
+    EXPECT_GE(audible, pickedUp);
     EXPECT_LE(audible, 1.01);
 }
 

@@ -68,6 +68,11 @@ QString name()
     return kind() == Kind::pipeWire ? QStringLiteral("pipewire") : QStringLiteral("pulseaudio");
 }
 
+double recordingAttachSeconds()
+{
+    return kind() == Kind::pipeWire ? 0.4 : 0.2;
+}
+
 bool pactl(const QStringList &arguments, QByteArray *output)
 {
     QProcess process;

@@ -20,6 +20,12 @@ Kind kind();
 // Its name for test names and messages: "pulseaudio" or "pipewire".
 QString name();
 
+// How much of what a stream plays at first a recording that the app makes of
+// it once it has seen it start may miss: the PulseAudio daemon attaches a new
+// recording within a fragment or two, pipewire-pulse links it some periods
+// later, and what plays meanwhile reaches the sink alone.
+double recordingAttachSeconds();
+
 // Runs `pactl` with the arguments; true when it succeeded. Its output goes
 // to `output` when given.
 bool pactl(const QStringList &arguments, QByteArray *output = nullptr);
