@@ -14,7 +14,7 @@ struct Row {
 
 // One row per English text, so the two languages can never drift apart in
 // their keys.
-constexpr std::array<Row, 22> rows { {
+constexpr std::array<Row, 24> rows { {
     { u"Language", u"Langue", u"Sprache" },
     { u"Settings", u"Réglages", u"Einstellungen" },
     { u"Open settings", u"Ouvrir les réglages", u"Einstellungen öffnen" },
@@ -38,6 +38,11 @@ constexpr std::array<Row, 22> rows { {
     { u"Continue", u"Continuer", u"Weiter" },
     { u"Back", u"Retour", u"Zurück" },
     { u"Show Assistant", u"Afficher l\u2019assistant", u"Assistent anzeigen" },
+    { u"Reconnecting microphone\u2026", u"Reconnexion du microphone\u2026",
+      u"Mikrofon wird neu verbunden\u2026" },
+    { u"Microphone stopped. Press audio to reconnect.",
+      u"Le microphone s\u2019est arrêté. Appuyez sur audio pour le reconnecter.",
+      u"Mikrofon gestoppt. Drücken Sie Audio, um es neu zu verbinden." },
 } };
 
 QHash<QString, Table> build()

@@ -18,8 +18,16 @@ public:
 
     bool running() const { return m_running; }
 
+    // Ends the server at once, as a crash or a kill would; its devices go
+    // with it, and its clients lose their connections.
+    void kill();
+    // Starts the server again on the same socket, with the same devices.
+    bool start();
+
 private:
     QTemporaryDir m_directory;
+    QString m_configuration;
+    QByteArray m_socket;
     QProcess m_server;
     QByteArray m_previousServer;
     bool m_running = false;

@@ -68,4 +68,20 @@ QList<unsigned> sourceOutputs()
     return indexes;
 }
 
+bool unloadNullSink(const QString &name)
+{
+    QProcess process;
+    process.start(QStringLiteral("pactl"),
+                  { QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("modules") });
+    process.waitForFinished();
+    const QByteArray argument = "sink_name=" + name.toUtf8();
+    for (const QByteArray &line : process.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() > 2 && fields[1] == "module-null-sink"
+            && fields[2].split(' ').contains(argument))
+            return pactl({ QStringLiteral("unload-module"), QString::fromLatin1(fields[0]) });
+    }
+    return false;
+}
+
 } // namespace ServerControl

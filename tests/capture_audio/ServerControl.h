@@ -17,4 +17,8 @@ bool killSourceOutput(unsigned index);
 // The indexes of the record streams currently on the server.
 QList<unsigned> sourceOutputs();
 
+// Takes the null sink of that name away, its monitor with it, as when a
+// device is unplugged.
+bool unloadNullSink(const QString &name);
+
 } // namespace ServerControl
