@@ -92,13 +92,22 @@ struct Failures {
     std::vector<AudioSourceFailure> microphone;
 };
 
-void listen(AudioCaptureService &service, Failures &failures)
-{
-    service.onFailure
-        = [&failures](AudioSourceFailure failure) { failures.computerAudio.push_back(failure); };
-    service.onMicrophoneFailure
-        = [&failures](AudioSourceFailure failure) { failures.microphone.push_back(failure); };
-}
+// A capture service on a sound server of the test's own, the failures of
+// both tracks kept.
+struct OwnServerCapture {
+    OwnServerCapture()
+    {
+        service.onFailure
+            = [this](AudioSourceFailure failure) { failures.computerAudio.push_back(failure); };
+        service.onMicrophoneFailure
+            = [this](AudioSourceFailure failure) { failures.microphone.push_back(failure); };
+    }
+
+    PrivateSoundServer server;
+    SystemClock clock;
+    AudioCaptureService service { clock };
+    Failures failures;
+};
 
 } // namespace
 
@@ -106,12 +115,11 @@ void listen(AudioCaptureService &service, Failures &failures)
 // and once it is back both record again, on one new connection.
 TEST(ServerRestart, bothTracksAreToldAndRecordAgainOnceItIsBack)
 {
-    PrivateSoundServer server;
+    OwnServerCapture capture;
+    PrivateSoundServer &server = capture.server;
     ASSERT_TRUE(server.running());
-    SystemClock clock;
-    AudioCaptureService service(clock);
-    Failures failures;
-    listen(service, failures);
+    AudioCaptureService &service = capture.service;
+    Failures &failures = capture.failures;
     ASSERT_TRUE(QCoro::waitFor(
         service.start({ Track::microphone, Track::system }, std::optional(wholeDisplay()))));
     ASSERT_TRUE(eachTrackHearsItsDevice(service));
@@ -138,12 +146,11 @@ TEST(ServerRestart, bothTracksAreToldAndRecordAgainOnceItIsBack)
 
 TEST(ServerRestart, aMicrophoneRestartWhileTheServerIsAwayFailsAndLeavesTheRunToTheNextOne)
 {
-    PrivateSoundServer server;
+    OwnServerCapture capture;
+    PrivateSoundServer &server = capture.server;
     ASSERT_TRUE(server.running());
-    SystemClock clock;
-    AudioCaptureService service(clock);
-    Failures failures;
-    listen(service, failures);
+    AudioCaptureService &service = capture.service;
+    Failures &failures = capture.failures;
     ASSERT_TRUE(QCoro::waitFor(service.start({ Track::microphone }, std::nullopt)));
     server.kill();
     ASSERT_TRUE(waitUntil([&] { return !failures.microphone.empty(); }));
@@ -178,12 +185,11 @@ class MicrophoneDevice : public testing::TestWithParam<DeviceCase> { };
 // which the server would move it to) is recorded in its place.
 TEST_P(MicrophoneDevice, thatGoesIsToldAndNothingElseIsRecorded)
 {
-    PrivateSoundServer server;
+    OwnServerCapture capture;
+    PrivateSoundServer &server = capture.server;
     ASSERT_TRUE(server.running());
-    SystemClock clock;
-    AudioCaptureService service(clock);
-    Failures failures;
-    listen(service, failures);
+    AudioCaptureService &service = capture.service;
+    Failures &failures = capture.failures;
     ASSERT_TRUE(QCoro::waitFor(service.start({ Track::microphone }, std::nullopt)));
     if (GetParam().serverRestartedFirst) {
         server.kill();

@@ -249,6 +249,16 @@ const QString microphoneStopped = QStringLiteral("Microphone stopped. Press audi
 const QString deviceChanged
     = QStringLiteral("Audio device changed. Check the sources, then resume.");
 
+// A session listening, the start's own notice (where the audio goes) put
+// aside: it is not what these tests look at.
+std::unique_ptr<SessionModel> listening(SessionFixture &fixture)
+{
+    auto model = fixture.makeSession();
+    model->start();
+    model->setNotice(std::nullopt);
+    return model;
+}
+
 ServiceFailure platformFailure(qint64 code)
 {
     ServiceFailure failure = ServiceFailure::withMessage(QStringLiteral("PulseAudio error"));
@@ -273,10 +283,7 @@ TEST_P(MicrophoneFailure, isToldAndRestartedWithinTheBudget)
 {
     const MicrophoneCase &each = GetParam();
     SessionFixture fixture;
-    auto model = fixture.makeSession();
-    model->start();
-    // The start's own notice (where the audio goes) is not what is looked at.
-    model->setNotice(std::nullopt);
+    auto model = listening(fixture);
     fixture.services.capture->microphoneRestartResults
         = { each.restartResults.begin(), each.restartResults.end() };
     model->failMicrophone(each.code);
@@ -360,10 +367,7 @@ TEST_P(ServerGone, restartsBothTracksOrTellsBoth)
 {
     const ServerCase &each = GetParam();
     SessionFixture fixture;
-    auto model = fixture.makeSession();
-    model->start();
-    // The start's own notice (where the audio goes) is not what is looked at.
-    model->setNotice(std::nullopt);
+    auto model = listening(fixture);
     FakeAudioCapture &capture = *fixture.services.capture;
     for (const bool back : each.back) {
         const auto result = back
@@ -411,10 +415,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ServerGone, computerAudioThatComesBackLeavesTheMicrophoneToldAlone)
 {
     SessionFixture fixture;
-    auto model = fixture.makeSession();
-    model->start();
-    // The start's own notice (where the audio goes) is not what is looked at.
-    model->setNotice(std::nullopt);
+    auto model = listening(fixture);
     fixture.services.capture->microphoneRestartResults
         = { std::unexpected(platformFailure(PulseAudioError::connectionRefused)),
             std::unexpected(platformFailure(PulseAudioError::connectionRefused)) };
@@ -500,10 +501,7 @@ TEST_P(TrackStall, isToldAndRestarted)
 {
     const StallCase &each = GetParam();
     SessionFixture fixture;
-    auto model = fixture.makeSession();
-    model->start();
-    // The start's own notice (where the audio goes) is not what is looked at.
-    model->setNotice(std::nullopt);
+    auto model = listening(fixture);
     deliverFor(fixture, 2, true, true);
     // Told within the ticker's second after the bound. The last frames came a
     // step ago.
@@ -536,10 +534,7 @@ INSTANTIATE_TEST_SUITE_P(Recovery, TrackStall,
 TEST(TrackStall, aTrackThatRestartsButStillDeliversNothingIsToldAgain)
 {
     SessionFixture fixture;
-    auto model = fixture.makeSession();
-    model->start();
-    // The start's own notice (where the audio goes) is not what is looked at.
-    model->setNotice(std::nullopt);
+    auto model = listening(fixture);
     deliverFor(fixture, 2, true, true);
     deliverFor(fixture, 30, false, true);
     EXPECT_EQ(fixture.services.capture->microphoneRestarts, 2);
