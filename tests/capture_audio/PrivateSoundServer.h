@@ -4,11 +4,15 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <array>
+
 // A sound server of a test's own, for tests that change the server's
 // devices (plug a headset in, pull it out) and must not disturb other tests
-// that share the server of the test services. While it lives, this process
-// and the programs it starts talk to it instead. It has the same two null
-// sinks, "tesrano_speakers" being the default sink.
+// that share the server of the test services. It is the same kind of server
+// (scripts/sound-server: the PulseAudio daemon, or PipeWire with WirePlumber
+// and pipewire-pulse) with the same two null sinks, "tesrano_speakers" being
+// the default sink. While it lives, this process and the programs it starts
+// talk to it instead, and sound_server's restarts act on it.
 class PrivateSoundServer {
 public:
     PrivateSoundServer();
@@ -18,17 +22,13 @@ public:
 
     bool running() const { return m_running; }
 
-    // Ends the server at once, as a crash or a kill would; its devices go
-    // with it, and its clients lose their connections.
-    void kill();
-    // Starts the server again on the same socket, with the same devices.
-    bool start();
-
 private:
+    // The variables that lead clients and the tests' server control to a
+    // server, and what they were before.
+    static constexpr std::array<const char *, 3> variables { "PULSE_SERVER", "PIPEWIRE_RUNTIME_DIR",
+                                                             "TESRANO_SOUND_CONTROL" };
+    std::array<QByteArray, 3> m_previous;
     QTemporaryDir m_directory;
-    QString m_configuration;
-    QByteArray m_socket;
     QProcess m_server;
-    QByteArray m_previousServer;
     bool m_running = false;
 };

@@ -1,10 +1,8 @@
 #include "ServerControl.h"
 
+#include "SoundServer.h"
 #include "capture/PulseConnection.h"
 #include "capture/PulseLock.h"
-
-#include <QDebug>
-#include <QProcess>
 
 #include <pulse/introspect.h>
 #include <pulse/thread-mainloop.h>
@@ -13,12 +11,7 @@ namespace ServerControl {
 
 bool pactl(const QStringList &arguments)
 {
-    QProcess process;
-    process.start(QStringLiteral("pactl"), arguments);
-    const bool ok = process.waitForFinished() && process.exitCode() == 0;
-    if (!ok)
-        qWarning() << "pactl" << arguments << process.readAllStandardError();
-    return ok;
+    return sound_server::pactl(arguments);
 }
 
 bool killSourceOutput(unsigned index)
@@ -55,13 +48,12 @@ bool killSourceOutput(unsigned index)
 
 QList<unsigned> sourceOutputs()
 {
-    QProcess process;
-    process.start(
-        QStringLiteral("pactl"),
-        { QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs") });
-    process.waitForFinished();
+    QByteArray output;
+    sound_server::pactl(
+        { QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs") },
+        &output);
     QList<unsigned> indexes;
-    for (const QByteArray &line : process.readAllStandardOutput().split('\n')) {
+    for (const QByteArray &line : output.split('\n')) {
         if (!line.isEmpty())
             indexes.append(line.split('\t').first().toUInt());
     }
@@ -70,12 +62,11 @@ QList<unsigned> sourceOutputs()
 
 bool unloadNullSink(const QString &name)
 {
-    QProcess process;
-    process.start(QStringLiteral("pactl"),
-                  { QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("modules") });
-    process.waitForFinished();
+    QByteArray output;
+    sound_server::pactl(
+        { QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("modules") }, &output);
     const QByteArray argument = "sink_name=" + name.toUtf8();
-    for (const QByteArray &line : process.readAllStandardOutput().split('\n')) {
+    for (const QByteArray &line : output.split('\n')) {
         const QList<QByteArray> fields = line.split('\t');
         if (fields.size() > 2 && fields[1] == "module-null-sink"
             && fields[2].split(' ').contains(argument))

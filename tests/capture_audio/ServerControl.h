@@ -4,7 +4,8 @@
 #include <QStringList>
 
 // Changes made to the test sound server from outside the code under test, as
-// a mixer or another program would make them.
+// a mixer or another program would make them. Restarting, keeping away and
+// freezing the server itself are sound_server's (tests/support/SoundServer.h).
 namespace ServerControl {
 
 // Runs `pactl` with the arguments; true when it succeeded.
@@ -18,7 +19,8 @@ bool killSourceOutput(unsigned index);
 QList<unsigned> sourceOutputs();
 
 // Takes the null sink of that name away, its monitor with it, as when a
-// device is unplugged.
+// device is unplugged. Only the PulseAudio daemon's null sinks are modules
+// that can be taken away; false elsewhere.
 bool unloadNullSink(const QString &name);
 
 } // namespace ServerControl

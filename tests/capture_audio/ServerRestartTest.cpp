@@ -3,6 +3,7 @@
 #include "ServerControl.h"
 #include "SignalAnalysis.h"
 #include "SignalPlayer.h"
+#include "SoundServer.h"
 
 #include "CaseName.h"
 
@@ -116,15 +117,15 @@ struct OwnServerCapture {
 TEST(ServerRestart, bothTracksAreToldAndRecordAgainOnceItIsBack)
 {
     OwnServerCapture capture;
-    PrivateSoundServer &server = capture.server;
-    ASSERT_TRUE(server.running());
+    ASSERT_TRUE(capture.server.running());
     AudioCaptureService &service = capture.service;
     Failures &failures = capture.failures;
     ASSERT_TRUE(QCoro::waitFor(
         service.start({ Track::microphone, Track::system }, std::optional(wholeDisplay()))));
     ASSERT_TRUE(eachTrackHearsItsDevice(service));
 
-    server.kill();
+    sound_server::Outage outage;
+    ASSERT_TRUE(outage.began());
     ASSERT_TRUE(
         waitUntil([&] { return !failures.computerAudio.empty() && !failures.microphone.empty(); }));
     const AudioSourceFailure lost { PulseAudioError::domain,
@@ -133,7 +134,7 @@ TEST(ServerRestart, bothTracksAreToldAndRecordAgainOnceItIsBack)
     EXPECT_EQ(failures.microphone, std::vector { lost });
     EXPECT_TRUE(failures.microphone.front().permitsRetry());
 
-    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(outage.end());
     ASSERT_TRUE(QCoro::waitFor(service.restartComputerAudio(wholeDisplay())));
     const auto microphoneBack = QCoro::waitFor(service.restartMicrophone());
     ASSERT_TRUE(microphoneBack) << errorDescription(microphoneBack.error()).toStdString()
@@ -147,18 +148,18 @@ TEST(ServerRestart, bothTracksAreToldAndRecordAgainOnceItIsBack)
 TEST(ServerRestart, aMicrophoneRestartWhileTheServerIsAwayFailsAndLeavesTheRunToTheNextOne)
 {
     OwnServerCapture capture;
-    PrivateSoundServer &server = capture.server;
-    ASSERT_TRUE(server.running());
+    ASSERT_TRUE(capture.server.running());
     AudioCaptureService &service = capture.service;
     Failures &failures = capture.failures;
     ASSERT_TRUE(QCoro::waitFor(service.start({ Track::microphone }, std::nullopt)));
-    server.kill();
+    sound_server::Outage outage;
+    ASSERT_TRUE(outage.began());
     ASSERT_TRUE(waitUntil([&] { return !failures.microphone.empty(); }));
 
     const auto away = QCoro::waitFor(service.restartMicrophone());
     ASSERT_FALSE(away);
     EXPECT_FALSE(isCancellation(away.error()));
-    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(outage.end());
     ASSERT_TRUE(QCoro::waitFor(service.restartMicrophone()));
     FrameCollector collector(service.pipeline().events());
     auto tone = SignalPlayer::playSamples(microphone, sine(660, 0.5, 1, 48000), 48000);
@@ -185,16 +186,16 @@ class MicrophoneDevice : public testing::TestWithParam<DeviceCase> { };
 // which the server would move it to) is recorded in its place.
 TEST_P(MicrophoneDevice, thatGoesIsToldAndNothingElseIsRecorded)
 {
+    if (sound_server::kind() != sound_server::Kind::pulseAudio)
+        GTEST_SKIP() << "only the PulseAudio daemon's devices can be unplugged here";
     OwnServerCapture capture;
-    PrivateSoundServer &server = capture.server;
-    ASSERT_TRUE(server.running());
+    ASSERT_TRUE(capture.server.running());
     AudioCaptureService &service = capture.service;
     Failures &failures = capture.failures;
     ASSERT_TRUE(QCoro::waitFor(service.start({ Track::microphone }, std::nullopt)));
     if (GetParam().serverRestartedFirst) {
-        server.kill();
+        ASSERT_TRUE(sound_server::restart());
         ASSERT_TRUE(waitUntil([&] { return !failures.microphone.empty(); }));
-        ASSERT_TRUE(server.start());
         ASSERT_TRUE(QCoro::waitFor(service.restartMicrophone()));
         failures.microphone.clear();
     }
@@ -227,6 +228,8 @@ class DeviceWatch : public testing::TestWithParam<DeviceCase> { };
 
 TEST_P(DeviceWatch, tellsOfTheMicrophoneGone)
 {
+    if (sound_server::kind() != sound_server::Kind::pulseAudio)
+        GTEST_SKIP() << "only the PulseAudio daemon's devices can be unplugged here";
     PrivateSoundServer server;
     ASSERT_TRUE(server.running());
     std::atomic<int> changes = 0;
@@ -235,8 +238,7 @@ TEST_P(DeviceWatch, tellsOfTheMicrophoneGone)
     // The watch has read the defaults once the server answered it.
     waitUntil([] { return false; }, 300);
     if (GetParam().serverRestartedFirst) {
-        server.kill();
-        ASSERT_TRUE(server.start());
+        ASSERT_TRUE(sound_server::restart());
         // Back under the same names: no change.
         waitUntil([] { return false; }, 1000);
         EXPECT_EQ(changes, 0);

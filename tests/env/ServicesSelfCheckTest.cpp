@@ -2,15 +2,22 @@
 // These checks fail loudly when one of them is missing, so a missing install
 // step or a service that did not start can never pass as green.
 
+#include "SoundServer.h"
+
 #include <QEventLoop>
+#include <QThread>
 #include <QTimer>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <pulse/pulseaudio.h>
 #include <qt6keychain/keychain.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -25,25 +32,44 @@ template<typename Job> void runJob(Job &job)
     loop.exec();
 }
 
-struct PulseDefaults {
-    std::string error;
-    std::string sink;
-    std::string source;
+struct SoundSink {
+    std::string name;
+    std::string description;
+    uint32_t index = 0;
+    bool operator==(const SoundSink &) const = default;
 };
 
-PulseDefaults readPulseDefaults()
+struct SoundServerState {
+    std::string error;
+    std::string serverName;
+    std::string sink;
+    std::string source;
+    std::vector<SoundSink> sinks;
+    std::vector<std::string> sources;
+};
+
+// Waits for an operation of the server, then lets it go.
+void finish(pa_mainloop *loop, pa_operation *operation)
 {
-    PulseDefaults result;
+    while (operation && pa_operation_get_state(operation) == PA_OPERATION_RUNNING)
+        pa_mainloop_iterate(loop, 1, nullptr);
+    if (operation)
+        pa_operation_unref(operation);
+}
+
+// What a client of the PulseAudio protocol finds on the server.
+SoundServerState readSoundServer()
+{
+    SoundServerState result;
     std::unique_ptr<pa_mainloop, decltype(&pa_mainloop_free)> loop(pa_mainloop_new(),
                                                                    pa_mainloop_free);
     pa_context *context = pa_context_new(pa_mainloop_get_api(loop.get()), "tesrano-selfcheck");
-    if (pa_context_connect(context, nullptr, PA_CONTEXT_NOFLAGS, nullptr) < 0) {
+    if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
         result.error = pa_strerror(pa_context_errno(context));
         pa_context_unref(context);
         return result;
     }
-    bool done = false;
-    while (!done) {
+    for (;;) {
         if (pa_mainloop_iterate(loop.get(), 1, nullptr) < 0)
             break;
         const pa_context_state_t state = pa_context_get_state(context);
@@ -53,22 +79,59 @@ PulseDefaults readPulseDefaults()
         }
         if (state != PA_CONTEXT_READY)
             continue;
-        pa_operation *operation = pa_context_get_server_info(
-            context,
-            [](pa_context *, const pa_server_info *info, void *data) {
-                auto *out = static_cast<PulseDefaults *>(data);
-                out->sink = info->default_sink_name ? info->default_sink_name : "";
-                out->source = info->default_source_name ? info->default_source_name : "";
-            },
-            &result);
-        while (pa_operation_get_state(operation) == PA_OPERATION_RUNNING)
-            pa_mainloop_iterate(loop.get(), 1, nullptr);
-        pa_operation_unref(operation);
-        done = true;
+        finish(loop.get(),
+               pa_context_get_server_info(
+                   context,
+                   [](pa_context *, const pa_server_info *info, void *data) {
+                       auto *out = static_cast<SoundServerState *>(data);
+                       out->serverName = info->server_name ? info->server_name : "";
+                       out->sink = info->default_sink_name ? info->default_sink_name : "";
+                       out->source = info->default_source_name ? info->default_source_name : "";
+                   },
+                   &result));
+        finish(loop.get(),
+               pa_context_get_sink_info_list(
+                   context,
+                   [](pa_context *, const pa_sink_info *info, int, void *data) {
+                       if (info)
+                           static_cast<SoundServerState *>(data)->sinks.push_back(
+                               { info->name, info->description ? info->description : "",
+                                 info->index });
+                   },
+                   &result));
+        finish(loop.get(),
+               pa_context_get_source_info_list(
+                   context,
+                   [](pa_context *, const pa_source_info *info, int, void *data) {
+                       if (info)
+                           static_cast<SoundServerState *>(data)->sources.push_back(info->name);
+                   },
+                   &result));
+        break;
     }
     pa_context_disconnect(context);
     pa_context_unref(context);
     return result;
+}
+
+// The fake speakers and microphone and nothing else: a sink or source of a
+// real device would mean the server opened the machine's sound card.
+void expectTheFakeDevices(const SoundServerState &server)
+{
+    EXPECT_EQ(server.sink, "tesrano_speakers");
+    EXPECT_EQ(server.source, "tesrano_microphone.monitor");
+    std::vector<std::pair<std::string, std::string>> sinks;
+    for (const SoundSink &sink : server.sinks)
+        sinks.emplace_back(sink.name, sink.description);
+    std::ranges::sort(sinks);
+    EXPECT_EQ(sinks,
+              (std::vector<std::pair<std::string, std::string>> {
+                  { "tesrano_microphone", "Microphone" }, { "tesrano_speakers", "Speakers" } }));
+    std::vector<std::string> sources = server.sources;
+    std::ranges::sort(sources);
+    EXPECT_EQ(
+        sources,
+        (std::vector<std::string> { "tesrano_microphone.monitor", "tesrano_speakers.monitor" }));
 }
 
 } // namespace
@@ -117,11 +180,39 @@ TEST(Services, secretServiceStoresAndReadsBack)
     EXPECT_EQ(remove.error(), QKeychain::NoError) << qPrintable(remove.errorString());
 }
 
-TEST(Services, pulseAudioHasTheFakeSpeakersAndMicrophone)
+TEST(Services, soundServerHasTheFakeSpeakersAndMicrophone)
 {
-    const PulseDefaults defaults = readPulseDefaults();
-    ASSERT_TRUE(defaults.error.empty())
-        << "no PulseAudio server (is pulseaudio installed and started?): " << defaults.error;
-    EXPECT_EQ(defaults.sink, "tesrano_speakers");
-    EXPECT_EQ(defaults.source, "tesrano_microphone.monitor");
+    const SoundServerState server = readSoundServer();
+    ASSERT_TRUE(server.error.empty())
+        << "no " << qPrintable(sound_server::name())
+        << " sound server (is it installed and started?): " << server.error;
+    if (sound_server::kind() == sound_server::Kind::pipeWire)
+        EXPECT_THAT(server.serverName, testing::HasSubstr("PipeWire"));
+    else
+        EXPECT_EQ(server.serverName, "pulseaudio");
+    expectTheFakeDevices(server);
+}
+
+// The tests of a lost server restart it as a service manager does: it comes
+// back with the same devices, the sinks of PipeWire itself untouched.
+TEST(Services, soundServerComesBackWithItsDevicesAfterARestartAndAnOutage)
+{
+    const SoundServerState before = readSoundServer();
+    ASSERT_TRUE(before.error.empty()) << before.error;
+
+    ASSERT_TRUE(sound_server::restart());
+    const SoundServerState restarted = readSoundServer();
+    expectTheFakeDevices(restarted);
+    if (sound_server::kind() == sound_server::Kind::pipeWire) {
+        EXPECT_EQ(restarted.sinks, before.sinks);
+    }
+
+    {
+        sound_server::Outage outage;
+        ASSERT_TRUE(outage.began());
+        QThread::msleep(500);
+        EXPECT_FALSE(readSoundServer().error.empty()) << "the server is back during its outage";
+        ASSERT_TRUE(outage.end());
+    }
+    expectTheFakeDevices(readSoundServer());
 }

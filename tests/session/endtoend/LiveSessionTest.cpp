@@ -4,6 +4,7 @@
 #include "PrivateSoundServer.h"
 #include "ServerControl.h"
 #include "SignalPlayer.h"
+#include "SoundServer.h"
 
 #include "async/SystemClock.h"
 #include "async/VirtualClock.h"
@@ -243,9 +244,12 @@ TEST_P(ServerAway, bothTracksGoOnOrBothAreTold)
     // The start's own notice (where the audio goes) is not what is looked at.
     model->setNotice(std::nullopt);
 
-    server.kill();
-    settle([] { return false; }, each.awayMs);
-    ASSERT_TRUE(server.start());
+    {
+        sound_server::Outage outage;
+        ASSERT_TRUE(outage.began());
+        settle([] { return false; }, each.awayMs);
+        ASSERT_TRUE(outage.end());
+    }
     const qsizetype back = connection->receivedOfType(QStringLiteral("audio")).size();
     if (each.phase == SessionPhase::listening) {
         EXPECT_TRUE(settle([&] { return bothTracksSend(*connection, back, 20); }, 15000))
@@ -279,13 +283,14 @@ INSTANTIATE_TEST_SUITE_P(
 // user's track never carries the speakers.
 TEST_F(LiveSessionEndToEnd, MicrophoneDeviceGoneAfterAServerRestartPausesWithTheDeviceNotice)
 {
+    if (sound_server::kind() != sound_server::Kind::pulseAudio)
+        GTEST_SKIP() << "only the PulseAudio daemon's devices can be unplugged here";
     PrivateSoundServer server;
     ASSERT_TRUE(server.running());
     FakeLiveConnection *connection = listen();
     ASSERT_NE(connection, nullptr);
     ASSERT_TRUE(settle([&] { return bothTracksSend(*connection, 0, 10); }, 15000));
-    server.kill();
-    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(sound_server::restart());
     const qsizetype back = connection->receivedOfType(QStringLiteral("audio")).size();
     ASSERT_TRUE(settle([&] { return bothTracksSend(*connection, back, 10); }, 15000));
 

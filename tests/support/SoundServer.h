@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+
+// The sound server of the test services (scripts/sound-server), restarted,
+// kept away or stopped as a crash, a service manager or a frozen system would
+// do it, for tests of what the app does when it loses the server. Under
+// PipeWire these act on pipewire-pulse, the process the app talks to; PipeWire
+// itself, its sinks and the programs playing through it stay.
+namespace sound_server {
+
+enum class Kind { pulseAudio, pipeWire };
+
+// The server the test services run (TESRANO_SOUND_SERVER).
+Kind kind();
+// Its name for test names and messages: "pulseaudio" or "pipewire".
+QString name();
+
+// Runs `pactl` with the arguments; true when it succeeded. Its output goes
+// to `output` when given.
+bool pactl(const QStringList &arguments, QByteArray *output = nullptr);
+
+// True once the server answers with both null sinks.
+bool waitUntilServing(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+// Kills the server's process (SIGKILL, as a crash ends it); it is started
+// again 0.1 s later, as a service manager does. True once it serves again.
+// The PulseAudio daemon comes back with the sinks and defaults of its
+// configuration, pipewire-pulse with what PipeWire kept.
+bool restart();
+
+// Sets a sink suspended or running again (`pactl suspend-sink`).
+bool suspendSink(const QString &sink, bool suspended);
+
+// The server gone (killed and not started again) while this lives, and back
+// when it ends, whatever the test's outcome.
+class Outage {
+public:
+    Outage();
+    ~Outage();
+    Outage(const Outage &) = delete;
+    Outage &operator=(const Outage &) = delete;
+
+    // True when the server was running and is now gone.
+    bool began() const { return m_began; }
+    // Lets the server start again; true once it serves.
+    bool end();
+
+private:
+    bool m_began = false;
+    bool m_ended = false;
+};
+
+// The server stopped (SIGSTOP) while this lives, as a process the system
+// froze: its sockets stay open, nothing answers. It continues (SIGCONT) when
+// this ends.
+class Freeze {
+public:
+    Freeze();
+    ~Freeze();
+    Freeze(const Freeze &) = delete;
+    Freeze &operator=(const Freeze &) = delete;
+
+    bool began() const { return m_process > 0; }
+    void end();
+
+private:
+    qint64 m_process = 0;
+};
+
+} // namespace sound_server
