@@ -14,6 +14,8 @@
 #include <QPointer>
 #include <qcoro/qcorofuture.h>
 
+#include <pulse/def.h>
+
 AudioCaptureService::AudioCaptureService(Clock &clock, QObject *parent)
     : QObject(parent), m_clock(clock), m_pipeline(std::make_unique<AudioPipeline>())
 {
@@ -49,18 +51,8 @@ AudioCaptureService::start(QSet<Track> sources, std::optional<ContentFilter> fil
     m_pipeline->start();
 
     if (sources.contains(Track::microphone)) {
-        const auto connected = co_await connection();
-        if (!self)
-            co_return std::unexpected(CaptureCancelled {});
-        if (m_operation != operation)
-            co_return std::unexpected(connected ? AudioCaptureFailure(CaptureCancelled {})
-                                                : connected.error());
-        if (!connected)
-            co_return co_await failStart(operation, connected.error());
-        m_connection = connected->connection;
-        auto microphone = std::make_shared<MicrophoneStream>(*m_pipeline, m_clock, m_connection);
-        m_microphone = microphone;
-        const auto started = co_await microphone->start();
+        m_microphoneSource.clear();
+        const auto started = co_await startMicrophone(operation);
         if (!self)
             co_return std::unexpected(CaptureCancelled {});
         if (!started)
@@ -93,6 +85,7 @@ QCoro::Task<> AudioCaptureService::stop()
 {
     m_operation.reset();
     m_systemGeneration.reset();
+    m_microphoneGeneration.reset();
     // The sources stop first, so that everything they captured can still be
     // converted and delivered before the pipeline closes.
     if (auto microphone = std::exchange(m_microphone, nullptr))
@@ -120,7 +113,7 @@ AudioCaptureService::verifySetup(ContentFilter filter)
     co_await m_clock.sleep(1.0);
     if (!self)
         co_return std::unexpected(CaptureCancelled {});
-    const bool failed = m_sourceFailed;
+    const bool failed = m_sourceFailed || m_microphoneFailed;
     co_await stop();
     if (failed)
         co_return std::unexpected(CaptureError::sourceGone);
@@ -147,6 +140,79 @@ AudioCaptureService::connection()
     if (!connected)
         co_return std::unexpected(toPlatformError(connected.error()));
     co_return Connected { connection };
+}
+
+QCoro::Task<std::expected<void, AudioCaptureFailure>>
+AudioCaptureService::startMicrophone(QUuid operation)
+{
+    QPointer self(this);
+    const QUuid generation = QUuid::createUuid();
+    m_microphoneGeneration = generation;
+    m_microphoneFailed = false;
+    const auto connected = co_await connection();
+    if (!self)
+        co_return std::unexpected(CaptureCancelled {});
+    if (m_operation != operation || m_microphoneGeneration != generation)
+        co_return std::unexpected(connected ? AudioCaptureFailure(CaptureCancelled {})
+                                            : connected.error());
+    if (!connected)
+        co_return std::unexpected(connected.error());
+    m_connection = connected->connection;
+    auto microphone = std::make_shared<MicrophoneStream>(*m_pipeline, m_clock, m_connection,
+                                                         m_microphoneSource);
+    // Stopped before this service goes, so the handler never outlives it.
+    microphone->onFailure = [this, generation](PulseError error) {
+        QMetaObject::invokeMethod(
+            this, [this, generation, error] { microphoneStopped(generation, error); },
+            Qt::QueuedConnection);
+    };
+    m_microphone = microphone;
+    const auto started = co_await microphone->start();
+    if (!self)
+        co_return std::unexpected(CaptureCancelled {});
+    if (m_operation != operation || m_microphoneGeneration != generation) {
+        microphone->stop();
+        co_return std::unexpected(started ? AudioCaptureFailure(CaptureCancelled {})
+                                          : started.error());
+    }
+    if (!started)
+        co_return std::unexpected(started.error());
+    m_microphoneSource = microphone->source();
+    co_return {};
+}
+
+QCoro::Task<> AudioCaptureService::microphoneStopped(QUuid generation, PulseError error)
+{
+    QPointer self(this);
+    // A stream that was stopped or replaced has nothing more to say.
+    if (!m_operation || m_microphoneGeneration != generation)
+        co_return;
+    if (error.code == PA_ERR_KILLED && m_connection) {
+        // The server ends a stream that may not move also when its device
+        // goes away: that is a device gone, not a stream a mixer ended.
+        const auto source = co_await m_connection->sourceInfo(m_microphoneSource);
+        if (!self || !m_operation || m_microphoneGeneration != generation)
+            co_return;
+        if (!source && source.error().code == PA_ERR_NOENTITY)
+            error = PulseError { PA_ERR_NOENTITY };
+    }
+    m_microphoneGeneration.reset();
+    m_microphoneFailed = true;
+    if (auto microphone = std::exchange(m_microphone, nullptr))
+        microphone->stop();
+    if (onMicrophoneFailure)
+        onMicrophoneFailure(toSourceFailure(error));
+}
+
+QCoro::Task<std::expected<void, AudioCaptureFailure>> AudioCaptureService::restartMicrophone()
+{
+    if (!m_operation || m_microphoneSource.isEmpty())
+        co_return std::unexpected(CaptureCancelled {});
+    const QUuid operation = *m_operation;
+    m_microphoneGeneration.reset();
+    if (auto microphone = std::exchange(m_microphone, nullptr))
+        microphone->stop();
+    co_return co_await startMicrophone(operation);
 }
 
 QCoro::Task<std::expected<void, AudioCaptureFailure>>

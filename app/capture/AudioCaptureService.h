@@ -3,6 +3,7 @@
 #include "AudioCaptureFailure.h"
 #include "AudioPipeline.h"
 #include "ContentFilter.h"
+#include "PulseError.h"
 
 #include "AudioSourceFailure.h"
 #include "Track.h"
@@ -30,7 +31,8 @@ class SystemAudioStream;
 //
 // Both tracks record through one connection to the sound server, so one
 // thread and one loop serve them; a track that starts after the connection
-// was lost makes a new one, while the other track stays where it was.
+// was lost makes a new one, and a restart of the other track joins it there.
+// The microphone records the device it started on for the whole run.
 //
 // Each start() begins a new run; work that resumes to find another run, or
 // none, is stale and changes nothing. Callers stop() before they start again.
@@ -72,11 +74,19 @@ public:
     [[nodiscard]] QCoro::Task<std::expected<void, AudioCaptureFailure>>
     restartComputerAudio(ContentFilter filter);
 
+    // Starts the microphone of the current run again, on the device it first
+    // recorded; "no such entity" when that device is gone.
+    [[nodiscard]] QCoro::Task<std::expected<void, AudioCaptureFailure>> restartMicrophone();
+
     // Told, on the main thread, about each failure of the current
     // computer-audio stream.
     std::function<void(AudioSourceFailure)> onFailure;
+    // Told, on the main thread, about each failure of the current microphone
+    // stream: "no such entity" when its device went away.
+    std::function<void(AudioSourceFailure)> onMicrophoneFailure;
 
     bool sourceFailed() const { return m_sourceFailed; }
+    bool microphoneFailed() const { return m_microphoneFailed; }
     // The sound server's indexes of the computer-audio record streams running
     // now: one per recorded playback stream.
     std::vector<unsigned> computerAudioStreamIndexes() const;
@@ -86,6 +96,9 @@ private:
         std::shared_ptr<PulseConnection> connection;
     };
     [[nodiscard]] QCoro::Task<std::expected<Connected, AudioCaptureFailure>> connection();
+    [[nodiscard]] QCoro::Task<std::expected<void, AudioCaptureFailure>>
+    startMicrophone(QUuid operation);
+    QCoro::Task<> microphoneStopped(QUuid generation, PulseError error);
     [[nodiscard]] QCoro::Task<std::expected<void, AudioCaptureFailure>>
     startComputerAudio(ContentFilter filter, QUuid operation);
     [[nodiscard]] QCoro::Task<std::expected<void, AudioCaptureFailure>>
@@ -100,4 +113,8 @@ private:
     std::optional<QUuid> m_operation;
     bool m_sourceFailed = false;
     std::optional<QUuid> m_systemGeneration;
+    // The device the run's microphone records; empty until it started.
+    QString m_microphoneSource;
+    std::optional<QUuid> m_microphoneGeneration;
+    bool m_microphoneFailed = false;
 };

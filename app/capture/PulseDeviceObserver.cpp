@@ -4,26 +4,88 @@
 
 #include <pulse/context.h>
 #include <pulse/introspect.h>
+#include <pulse/mainloop-api.h>
 #include <pulse/subscribe.h>
 #include <pulse/thread-mainloop.h>
+#include <pulse/timeval.h>
 
 #include <cstdint>
+
+namespace {
+
+// How often a server that went away is tried again.
+constexpr pa_usec_t retryInterval = 200 * PA_USEC_PER_MSEC;
+
+} // namespace
 
 // Everything here runs on the server's thread, under its lock.
 struct PulseDeviceObserver::State {
     std::function<void()> changed;
     pa_threaded_mainloop *loop = nullptr;
     pa_context *context = nullptr;
+    pa_time_event *retry = nullptr;
     bool known = false;
     QString defaultSink;
     QString defaultSource;
     uint32_t sinkIndex = UINT32_MAX;
     uint32_t sourceIndex = UINT32_MAX;
 
+    pa_mainloop_api *api() const { return pa_threaded_mainloop_get_api(loop); }
+
+    // A context of its own each time: a lost one cannot connect again.
+    void reconnect()
+    {
+        release();
+        sinkIndex = UINT32_MAX;
+        sourceIndex = UINT32_MAX;
+        context = pa_context_new(api(), "Tesrano device watch");
+        if (!context) {
+            tryAgainLater();
+            return;
+        }
+        pa_context_set_state_callback(context, &State::contextChanged, this);
+        if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+            tryAgainLater();
+    }
+
+    void release()
+    {
+        if (!context)
+            return;
+        pa_context_set_subscribe_callback(context, nullptr, nullptr);
+        pa_context_set_state_callback(context, nullptr, nullptr);
+        pa_context_disconnect(context);
+        pa_context_unref(context);
+        context = nullptr;
+    }
+
+    // The lost context is released from the timer, not from within its own
+    // callback.
+    void tryAgainLater()
+    {
+        if (retry)
+            return;
+        timeval when {};
+        pa_gettimeofday(&when);
+        retry
+            = api()->time_new(api(), pa_timeval_add(&when, retryInterval), &State::retryDue, this);
+    }
+
+    static void retryDue(pa_mainloop_api *api, pa_time_event *event, const timeval *, void *data)
+    {
+        auto *self = static_cast<State *>(data);
+        api->time_free(event);
+        self->retry = nullptr;
+        self->reconnect();
+    }
+
     static void contextChanged(pa_context *context, void *data)
     {
         auto *self = static_cast<State *>(data);
-        if (pa_context_get_state(context) == PA_CONTEXT_READY) {
+        const pa_context_state_t state = pa_context_get_state(context);
+        if (state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED)
+            self->tryAgainLater();
+        if (state == PA_CONTEXT_READY) {
             pa_context_set_subscribe_callback(context, &State::event, self);
             const auto mask = static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SERVER
                                                                   | PA_SUBSCRIPTION_MASK_SINK
@@ -108,12 +170,9 @@ PulseDeviceObserver::~PulseDeviceObserver()
         return;
     {
         PulseLock lock(m_state->loop);
-        if (m_state->context) {
-            pa_context_set_subscribe_callback(m_state->context, nullptr, nullptr);
-            pa_context_set_state_callback(m_state->context, nullptr, nullptr);
-            pa_context_disconnect(m_state->context);
-            pa_context_unref(m_state->context);
-        }
+        if (m_state->retry)
+            m_state->api()->time_free(m_state->retry);
+        m_state->release();
     }
     pa_threaded_mainloop_stop(m_state->loop);
     pa_threaded_mainloop_free(m_state->loop);

@@ -10,7 +10,10 @@
 // sink going away. Volume and mute changes are not reported.
 //
 // The handler is called on the sound server's thread; it must only hand the
-// news on. A server that cannot be reached reports nothing.
+// news on. A server that cannot be reached reports nothing. A server that
+// goes away is watched again once it is back (a service manager restarts it
+// within moments), and defaults that came back under other names count as
+// changed.
 class PulseDeviceObserver {
 public:
     explicit PulseDeviceObserver(std::function<void()> changed);

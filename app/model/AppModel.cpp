@@ -37,6 +37,11 @@ AppModel::AppModel(AppModelEnvironment environment, bool preview, QObject *paren
     m_capture->onFailure = [owner](AudioSourceFailure failure) {
         owner.with([&](AppModel &self) { self.handleCaptureFailure(std::move(failure)); });
     };
+    m_capture->onMicrophoneFailure = [owner](AudioSourceFailure failure) {
+        owner.with([&](AppModel &self) {
+            self.m_liveSession.handleMicrophoneFailure(std::move(failure));
+        });
+    };
     m_liveSession.startIntake();
     m_shortcuts->action = [owner](ShortcutAction action, bool fast) {
         owner.with([&](AppModel &self) { self.handle(action, fast); });

@@ -217,6 +217,9 @@ public:
 
     // Derived values and interface texts, computed on every read.
     QString t(const QString &english, const QString &arabic) const;
+    // The notice of a session paused because an audio device changed or went
+    // away; English only.
+    static QString audioChangedNotice();
     QString restoreShortcut() const;
     double overlayHeight() const;
     bool showLiveTranscript() const;

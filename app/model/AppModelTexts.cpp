@@ -20,6 +20,11 @@ QString AppModel::t(const QString &english, const QString &arabic) const
     return english;
 }
 
+QString AppModel::audioChangedNotice()
+{
+    return QStringLiteral("Audio device changed. Check the sources, then resume.");
+}
+
 QString AppModel::restoreShortcut() const
 {
     const auto labels = m_shortcuts->labels();

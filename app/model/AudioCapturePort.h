@@ -47,6 +47,10 @@ public:
     // when no capture or another one is current.
     [[nodiscard]] virtual QCoro::Task<std::expected<void, ServiceFailure>>
     restartComputerAudio(SourceFilter filter) = 0;
+    // Starts the microphone of the current capture again, on the device it
+    // started on; cancelled when no capture or another one is current. A
+    // failure whose `platform` is "no such entity" means that device is gone.
+    [[nodiscard]] virtual QCoro::Task<std::expected<void, ServiceFailure>> restartMicrophone() = 0;
     // Captures both tracks for one second, keeps nothing, and fails when
     // either failed.
     [[nodiscard]] virtual QCoro::Task<std::expected<void, ServiceFailure>>
@@ -64,4 +68,7 @@ public:
     // Set by the owner; called on the main thread once for each failed start
     // of the computer-audio stream.
     std::function<void(AudioSourceFailure)> onFailure;
+    // Set by the owner; called on the main thread once for each failure of the
+    // microphone's stream, "no such entity" when its device went away.
+    std::function<void(AudioSourceFailure)> onMicrophoneFailure;
 };

@@ -73,11 +73,14 @@ public:
     void chooseSources();
     void snapshot();
 
-    // Computer-audio recovery.
+    // Recovery of the capture's tracks: computer audio as the capture reports
+    // its failures, the microphone likewise, its device gone told as a change
+    // of device.
     void handleCaptureFailure(AudioSourceFailure failure);
-    // Computer audio that stopped arriving while capture delivers is taken
+    void handleMicrophoneFailure(AudioSourceFailure failure);
+    // A chosen track that stopped arriving while capture delivers is taken
     // as a failed stream, and recovered as one.
-    static constexpr double computerAudioStallSeconds = 3;
+    static constexpr double audioStallSeconds = 3;
     bool recovering() const
     {
         return m_captureRecoveryTask != nullptr || m_captureRecoveryID.has_value();
@@ -150,9 +153,16 @@ private:
 
     // Forgets what arrived before: the capture runs anew from now.
     void restartAudioWatch();
-    void watchComputerAudio(double now);
-    QCoro::Task<> recoverComputerAudio(AudioSourceFailure failure, QUuid recovery,
-                                       std::shared_ptr<bool> cancelled, bool answerRequested);
+    void watchAudio(double now);
+    void handleTrackFailure(Track track, AudioSourceFailure failure);
+    void tellDeviceChanged();
+    QString recoveryMessage() const;
+    QString microphoneStoppedMessage() const;
+    QCoro::Task<> recoverAudio(AudioSourceFailure failure, QUuid recovery,
+                               std::shared_ptr<bool> cancelled, bool answerRequested);
+    [[nodiscard]] QCoro::Task<std::expected<void, ServiceFailure>>
+    restartTrack(Track track, QUuid recovery, std::shared_ptr<bool> cancelled);
+    void giveUp();
     bool recoveryRunning(QUuid recovery, const std::shared_ptr<bool> &cancelled) const;
     void endRecovery();
 
@@ -189,6 +199,9 @@ private:
     double m_audioWatchFrom = 0;
 
     std::optional<QUuid> m_captureRecoveryID;
+    // The tracks the running recovery has yet to restart, each with the
+    // failure that stopped it.
+    std::map<Track, AudioSourceFailure> m_failedTracks;
     AudioRecoveryBudget m_recoveryBudget;
     // The cancellation flag of the running computer-audio recovery.
     std::shared_ptr<bool> m_captureRecoveryTask;

@@ -6,30 +6,85 @@
 
 #include "PulseAudioError.h"
 
-// Restarts a failed computer-audio stream within the restart budget while the
-// session, the microphone and the live connection carry on; pauses the
-// session with a message once the budget refuses.
+#include <algorithm>
+#include <array>
+
+// Restarts a failed capture track, computer audio or the microphone, within
+// the restart budget while the session, the other track and the live
+// connection carry on; pauses the session with a message once the budget
+// refuses.
 
 namespace {
 
-constexpr double restartDelay = 0.25;
+// The first restart follows the failure at once, for a stream that ended on
+// its own. The second waits long enough for a sound server that went away
+// and that a service manager brings back within a second or two: restarts
+// spent while the server is still away would leave the session paused once
+// it is back.
+constexpr std::array<double, 2> restartDelays { 0.25, 3.0 };
 
 } // namespace
 
 void LiveSession::handleCaptureFailure(AudioSourceFailure failure)
 {
-    if (!acceptsAudio(m_model.phase()) || m_captureRecoveryTask)
+    handleTrackFailure(Track::system, std::move(failure));
+}
+
+void LiveSession::handleMicrophoneFailure(AudioSourceFailure failure)
+{
+    if (!acceptsAudio(m_model.phase()))
         return;
+    // A microphone whose device went away is told as any change of device:
+    // the user checks the sources, and no other device is recorded instead.
+    if (failure.domain == PulseAudioError::domain && failure.code == PulseAudioError::noEntity) {
+        tellDeviceChanged();
+        return;
+    }
+    handleTrackFailure(Track::microphone, std::move(failure));
+}
+
+void LiveSession::tellDeviceChanged()
+{
+    m_model.pause();
+    m_model.setNotice(AppModel::audioChangedNotice());
+}
+
+QString LiveSession::recoveryMessage() const
+{
+    if (m_failedTracks.contains(Track::system))
+        return m_model.t(QStringLiteral("Reconnecting computer audio…"),
+                         QStringLiteral("جارٍ إعادة توصيل صوت الكمبيوتر…"));
+    return m_model.t(QStringLiteral("Reconnecting microphone…"),
+                     QStringLiteral("جارٍ إعادة توصيل الميكروفون…"));
+}
+
+QString LiveSession::microphoneStoppedMessage() const
+{
+    return m_model.t(QStringLiteral("Microphone stopped. Press audio to reconnect."),
+                     QStringLiteral("توقف الميكروفون. اضغط الصوت لإعادة الاتصال."));
+}
+
+void LiveSession::handleTrackFailure(Track track, AudioSourceFailure failure)
+{
+    if (!acceptsAudio(m_model.phase()))
+        return;
+    if (m_captureRecoveryTask) {
+        // The running recovery restarts this track as well; one it restarts
+        // already goes on with the failure it began with.
+        if (m_failedTracks.emplace(track, failure).second)
+            m_model.setListeningMessage(recoveryMessage());
+        return;
+    }
     const bool answerRequested
         = m_model.assistance().pendingAnswerNow() || m_model.answerCheckInProgress();
     m_model.cancelAutomaticHelp();
     const QUuid recovery = QUuid::createUuid();
     m_captureRecoveryID = recovery;
+    m_failedTracks = { { track, failure } };
     m_model.setRecoveringComputerAudio(true);
-    m_model.setListeningMessage(m_model.t(QStringLiteral("Reconnecting computer audio…"),
-                                          QStringLiteral("جارٍ إعادة توصيل صوت الكمبيوتر…")));
+    m_model.setListeningMessage(recoveryMessage());
     m_captureRecoveryTask = std::make_shared<bool>(false);
-    recoverComputerAudio(std::move(failure), recovery, m_captureRecoveryTask, answerRequested);
+    recoverAudio(std::move(failure), recovery, m_captureRecoveryTask, answerRequested);
 }
 
 void LiveSession::restartAudioWatch()
@@ -38,21 +93,28 @@ void LiveSession::restartAudioWatch()
     m_audioWatchFrom = m_clock.uptime();
 }
 
-// Whatever keeps the computer's audio from coming (a capture thread that
-// hangs, a stream the server forgot), the user hears of it and the stream is
-// restarted as after a failure the server reported. Only capture that
-// delivers something is watched: with nothing at all arriving there is no
-// sign that the computer's audio alone is missing.
-void LiveSession::watchComputerAudio(double now)
+// Whatever keeps a track from coming (a capture thread that hangs, a stream
+// the server forgot, a server that stopped), the user hears of it and the
+// track is restarted as after a failure the server reported. Only capture
+// that delivered something since it began is watched: with nothing at all
+// arriving there is no sign that a track is missing.
+void LiveSession::watchAudio(double now)
 {
-    if (!acceptsAudio(m_model.phase()) || recovering() || m_heardAt.empty()
-        || !m_model.sourceSet().contains(Track::system))
+    if (!acceptsAudio(m_model.phase()) || m_heardAt.empty())
         return;
-    const auto heard = m_heardAt.find(Track::system);
-    const double since = heard == m_heardAt.end() ? m_audioWatchFrom : heard->second;
-    if (now - since <= computerAudioStallSeconds)
-        return;
-    handleCaptureFailure(AudioSourceFailure { PulseAudioError::domain, PulseAudioError::timeout });
+    const TrackSet chosen = m_model.sourceSet();
+    for (const Track track : { Track::microphone, Track::system }) {
+        if (!chosen.contains(track) || m_failedTracks.contains(track))
+            continue;
+        const auto heard = m_heardAt.find(track);
+        const double since = heard == m_heardAt.end() ? m_audioWatchFrom : heard->second;
+        if (now - since <= audioStallSeconds)
+            continue;
+        handleTrackFailure(
+            track, AudioSourceFailure { PulseAudioError::domain, PulseAudioError::timeout });
+        if (!acceptsAudio(m_model.phase()))
+            return;
+    }
 }
 
 bool LiveSession::recoveryRunning(QUuid recovery, const std::shared_ptr<bool> &cancelled) const
@@ -66,75 +128,96 @@ void LiveSession::endRecovery()
         *m_captureRecoveryTask = true;
     m_captureRecoveryTask.reset();
     m_captureRecoveryID.reset();
+    m_failedTracks.clear();
     m_model.setRecoveringComputerAudio(false);
 }
 
-QCoro::Task<> LiveSession::recoverComputerAudio(AudioSourceFailure failure, QUuid recovery,
-                                                std::shared_ptr<bool> cancelled,
-                                                bool answerRequested)
+QCoro::Task<std::expected<void, ServiceFailure>>
+LiveSession::restartTrack(Track track, QUuid recovery, std::shared_ptr<bool> cancelled)
+{
+    const OwnerGuard<LiveSession> guard = m_lifetime.guard();
+    if (track == Track::microphone) {
+        auto restarting = m_model.capture().restartMicrophone();
+        co_return co_await std::move(restarting);
+    }
+    auto preparing = m_model.screen().prepareComputerAudio(true);
+    const auto prepared = co_await std::move(preparing);
+    if (!guard.alive() || !recoveryRunning(recovery, cancelled))
+        co_return std::unexpected(ServiceFailure::cancellation());
+    if (!prepared)
+        co_return std::unexpected(prepared.error());
+    auto filter
+        = m_computerAudio ? m_model.screen().computerAudioFilter() : m_model.screen().filter();
+    if (!filter)
+        co_return std::unexpected(filter.error());
+    auto restarting = m_model.capture().restartComputerAudio(std::move(*filter));
+    co_return co_await std::move(restarting);
+}
+
+QCoro::Task<> LiveSession::recoverAudio(AudioSourceFailure failure, QUuid recovery,
+                                        std::shared_ptr<bool> cancelled, bool answerRequested)
 {
     const OwnerGuard<LiveSession> guard = m_lifetime.guard();
     bool restarted = false;
     // The run this recovery meant to repair has ended or been replaced.
     bool superseded = false;
+    bool deviceGone = false;
+    std::size_t attempt = 0;
     while (recoveryRunning(recovery, cancelled)) {
         const bool permission
             = m_model.screen().captureAuthorized() && m_model.capture().microphoneAuthorized();
         if (!m_recoveryBudget.claim(failure, m_clock.uptime(), acceptsAudio(m_model.phase()),
                                     permission))
             break;
-        auto waiting = m_clock.sleep(restartDelay);
+        auto waiting = m_clock.sleep(restartDelays[std::min(attempt, restartDelays.size() - 1)]);
+        ++attempt;
         co_await std::move(waiting);
         if (!guard.alive())
             co_return;
         if (*cancelled)
             break;
-        auto preparing = m_model.screen().prepareComputerAudio(true);
-        const auto prepared = co_await std::move(preparing);
-        if (!guard.alive())
-            co_return;
-        if (!recoveryRunning(recovery, cancelled))
+        // Computer audio first: after a lost connection it makes the new
+        // one, which the microphone then joins.
+        for (const Track track : { Track::system, Track::microphone }) {
+            if (!m_failedTracks.contains(track) || !recoveryRunning(recovery, cancelled))
+                continue;
+            auto restarting = restartTrack(track, recovery, cancelled);
+            const auto result = co_await std::move(restarting);
+            if (!guard.alive())
+                co_return;
+            if (!result && result.error().cancelled) {
+                superseded = true;
+                break;
+            }
+            if (!result && track == Track::microphone && result.error().platform
+                && result.error().platform->code == PulseAudioError::noEntity) {
+                deviceGone = true;
+                break;
+            }
+            if (!result)
+                continue;
+            m_failedTracks.erase(track);
+            // Watched again from now, so a track that restarts but still
+            // delivers nothing is told once more.
+            if (!m_heardAt.empty())
+                m_heardAt[track] = m_clock.uptime();
+        }
+        if (superseded || deviceGone)
             break;
-        if (!prepared)
-            continue;
-        auto filter
-            = m_computerAudio ? m_model.screen().computerAudioFilter() : m_model.screen().filter();
-        if (!filter)
-            continue;
-        auto restarting = m_model.capture().restartComputerAudio(std::move(*filter));
-        const auto result = co_await std::move(restarting);
-        if (!guard.alive())
-            co_return;
-        if (!result && result.error().cancelled) {
-            superseded = true;
+        if (m_failedTracks.empty()) {
+            restarted = true;
             break;
         }
-        if (!result)
-            continue;
-        restarted = true;
-        break;
     }
 
     if (!superseded && recoveryRunning(recovery, cancelled)) {
-        if (restarted) {
-            restartAudioWatch();
+        if (deviceGone) {
+            tellDeviceChanged();
+        } else if (restarted) {
             m_model.setListeningMessage(QString());
             m_model.setRecoveringComputerAudio(false);
         } else {
-            m_model.setRecoveringComputerAudio(false);
-            const QString code = QString::number(failure.code);
-            const QString message = failure.stoppedByUser()
-                ? m_model.t(
-                    QStringLiteral("Computer audio was stopped in the sound settings. Press audio "
-                                   "to resume."),
-                    QStringLiteral(
-                        "تم إيقاف صوت الكمبيوتر في إعدادات الصوت. اضغط الصوت للاستئناف."))
-                : m_model.t(QStringLiteral("Computer audio stopped (PulseAudio error ") + code
-                                + QStringLiteral("). Press audio to reconnect."),
-                            QStringLiteral("توقف صوت الكمبيوتر (خطأ PulseAudio ") + code
-                                + QStringLiteral("). اضغط الصوت لإعادة الاتصال."));
-            m_model.pause();
-            m_model.setError(message);
+            giveUp();
         }
         if (answerRequested)
             m_model.answerNow();
@@ -142,6 +225,37 @@ QCoro::Task<> LiveSession::recoverComputerAudio(AudioSourceFailure failure, QUui
     if (m_captureRecoveryID == recovery) {
         m_captureRecoveryID.reset();
         m_captureRecoveryTask.reset();
+        m_failedTracks.clear();
         m_model.setRecoveringComputerAudio(false);
     }
+}
+
+// Tells every track that stayed stopped: computer audio by its own failure,
+// the microphone beside it.
+void LiveSession::giveUp()
+{
+    m_model.setRecoveringComputerAudio(false);
+    const auto system = m_failedTracks.find(Track::system);
+    const bool microphone = m_failedTracks.contains(Track::microphone);
+    std::optional<QString> message;
+    if (system != m_failedTracks.end()) {
+        const AudioSourceFailure &failure = system->second;
+        const QString code = QString::number(failure.code);
+        message = failure.stoppedByUser()
+            ? m_model.t(
+                QStringLiteral("Computer audio was stopped in the sound settings. Press audio "
+                               "to resume."),
+                QStringLiteral("تم إيقاف صوت الكمبيوتر في إعدادات الصوت. اضغط الصوت للاستئناف."))
+            : m_model.t(QStringLiteral("Computer audio stopped (PulseAudio error ") + code
+                            + QStringLiteral("). Press audio to reconnect."),
+                        QStringLiteral("توقف صوت الكمبيوتر (خطأ PulseAudio ") + code
+                            + QStringLiteral("). اضغط الصوت لإعادة الاتصال."));
+    }
+    const bool both = message && microphone;
+    if (!message)
+        message = microphoneStoppedMessage();
+    m_model.pause();
+    m_model.setError(*message);
+    if (both)
+        m_model.setNotice(microphoneStoppedMessage());
 }

@@ -59,7 +59,7 @@ void LiveSession::tick()
     m_model.setMeters(std::move(meters));
 
     m_model.assistance().tick(now);
-    watchComputerAudio(now);
+    watchAudio(now);
 
     // A late tick that jumps over a mark still saves for it.
     const qint64 mark = static_cast<qint64>(std::trunc(m_model.elapsed())) / autosaveSeconds;

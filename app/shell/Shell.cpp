@@ -65,11 +65,6 @@ Shell::~Shell()
     m_model.reset();
 }
 
-QString Shell::audioChangedNotice()
-{
-    return QStringLiteral("Audio device changed. Check the sources, then resume.");
-}
-
 void Shell::launch()
 {
     if (m_model)

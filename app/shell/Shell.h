@@ -44,9 +44,6 @@ class Shell final : public QObject {
     Q_OBJECT
 
 public:
-    // The audio device notice is English only.
-    static QString audioChangedNotice();
-
     Shell(LaunchInputs inputs, Clock &clock, QSettings &settings, ProductionServices &services,
           QObject *parent = nullptr);
     ~Shell() override;

@@ -37,7 +37,7 @@ void Shell::audioChanged()
             if (!m_model || !acceptsAudio(m_model->phase()))
                 return;
             m_model->pause();
-            m_model->setNotice(audioChangedNotice());
+            m_model->setNotice(AppModel::audioChangedNotice());
         },
         Qt::QueuedConnection);
 }

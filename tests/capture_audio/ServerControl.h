@@ -21,4 +21,9 @@ QList<unsigned> sourceOutputs();
 // How many record streams a process holds on the server.
 int recordingsOf(qint64 process);
 
+// Takes the null sink of that name away, its monitor with it, as when a
+// device is unplugged. Only the PulseAudio daemon's null sinks are modules
+// that can be taken away; false elsewhere.
+bool unloadNullSink(const QString &name);
+
 } // namespace ServerControl

@@ -184,6 +184,16 @@ FakeAudioCapture::restartComputerAudio(SourceFilter filter)
     co_return result;
 }
 
+QCoro::Task<std::expected<void, ServiceFailure>> FakeAudioCapture::restartMicrophone()
+{
+    ++microphoneRestarts;
+    if (microphoneRestartResults.empty())
+        co_return {};
+    auto result = microphoneRestartResults.front();
+    microphoneRestartResults.pop_front();
+    co_return result;
+}
+
 QCoro::Task<std::expected<void, ServiceFailure>> FakeAudioCapture::verifySetup(SourceFilter filter)
 {
     verified.push_back(filter.name);

@@ -104,6 +104,7 @@ public:
     int stops = 0;
     std::vector<Start> starts;
     std::vector<QString> restarts;
+    int microphoneRestarts = 0;
     std::vector<QString> verified;
     std::vector<Track> soundSettingsOpened;
     bool soundSettingsAvailable = true;
@@ -111,6 +112,7 @@ public:
     std::optional<ServiceFailure> verifyFailure;
     // Results of the next restarts, oldest first; success once empty.
     std::deque<std::expected<void, ServiceFailure>> restartResults;
+    std::deque<std::expected<void, ServiceFailure>> microphoneRestartResults;
     FakeGate startGate;
     FakeGate stopGate;
     quint64 dropped = 0;
@@ -125,6 +127,7 @@ public:
     QCoro::Task<> stop() override;
     QCoro::Task<std::expected<void, ServiceFailure>>
     restartComputerAudio(SourceFilter filter) override;
+    QCoro::Task<std::expected<void, ServiceFailure>> restartMicrophone() override;
     QCoro::Task<std::expected<void, ServiceFailure>> verifySetup(SourceFilter filter) override;
     bool openSoundSettings(Track track) override;
     quint64 droppedBuffers() const override { return dropped; }

@@ -1,3 +1,4 @@
+#include "CaseName.h"
 #include "SessionFixture.h"
 
 namespace {
@@ -86,7 +87,7 @@ TEST(ComputerAudioRecovery, FailedRestartSpendsItsClaimAndTheBudgetEndsTheAttemp
         = { std::unexpected(ServiceFailure::withMessage(QStringLiteral("no device"))),
             std::unexpected(ServiceFailure::withMessage(QStringLiteral("no device"))) };
     model->failComputerAudio(PulseAudioError::noEntity);
-    fixture.clock.advance(1);
+    fixture.clock.advance(4);
     EXPECT_EQ(fixture.services.capture->restarts.size(), 2u);
     EXPECT_EQ(model->phase(), SessionPhase::paused);
     EXPECT_EQ(model->error(),
@@ -194,12 +195,12 @@ TEST(ComputerAudioStall, ComputerAudioThatStopsWhileTheMicrophoneGoesOnIsToldAnd
     // computer audio came a step ago.
     double silent = 0.25;
     while (model->listeningMessage() != restarting
-           && silent <= LiveSession::computerAudioStallSeconds + 1) {
+           && silent <= LiveSession::audioStallSeconds + 1) {
         hearFor(fixture, 0.25, false);
         silent += 0.25;
     }
     ASSERT_EQ(model->listeningMessage(), restarting);
-    EXPECT_GT(silent, LiveSession::computerAudioStallSeconds);
+    EXPECT_GT(silent, LiveSession::audioStallSeconds);
     EXPECT_TRUE(fixture.services.capture->restarts.empty());
     hearFor(fixture, 0.25, false);
     ASSERT_EQ(fixture.services.capture->restarts.size(), 1u);
@@ -237,6 +238,308 @@ TEST(ComputerAudioStall, ComputerAudioThatIsNotCapturedIsNotWaitedFor)
     EXPECT_TRUE(fixture.services.capture->restarts.empty());
     EXPECT_EQ(model->phase(), SessionPhase::listening);
     EXPECT_EQ(model->listeningMessage(), QString());
+}
+
+} // namespace
+
+namespace {
+
+const QString reconnectingMicrophone = QStringLiteral("Reconnecting microphone…");
+const QString microphoneStopped = QStringLiteral("Microphone stopped. Press audio to reconnect.");
+const QString deviceChanged
+    = QStringLiteral("Audio device changed. Check the sources, then resume.");
+
+// A session listening, the start's own notice (where the audio goes) put
+// aside: it is not what these tests look at.
+std::unique_ptr<SessionModel> listening(SessionFixture &fixture)
+{
+    auto model = fixture.makeSession();
+    model->start();
+    model->setNotice(std::nullopt);
+    return model;
+}
+
+ServiceFailure platformFailure(qint64 code)
+{
+    ServiceFailure failure = ServiceFailure::withMessage(QStringLiteral("PulseAudio error"));
+    failure.platform = AudioSourceFailure { PulseAudioError::domain, code };
+    return failure;
+}
+
+// The microphone's own failures, with computer audio running throughout.
+struct MicrophoneCase {
+    const char *name;
+    qint64 code;
+    std::vector<std::expected<void, ServiceFailure>> restartResults;
+    int restarts;
+    SessionPhase phase;
+    std::optional<QString> error;
+    std::optional<QString> notice;
+};
+
+class MicrophoneFailure : public testing::TestWithParam<MicrophoneCase> { };
+
+TEST_P(MicrophoneFailure, isToldAndRestartedWithinTheBudget)
+{
+    const MicrophoneCase &each = GetParam();
+    SessionFixture fixture;
+    auto model = listening(fixture);
+    fixture.services.capture->microphoneRestartResults
+        = { each.restartResults.begin(), each.restartResults.end() };
+    model->failMicrophone(each.code);
+    if (model->phase() == SessionPhase::listening) {
+        EXPECT_EQ(model->listeningMessage(), reconnectingMicrophone);
+        EXPECT_TRUE(model->recoveringComputerAudio());
+    }
+    fixture.clock.advance(5);
+    EXPECT_EQ(fixture.services.capture->microphoneRestarts, each.restarts);
+    EXPECT_TRUE(fixture.services.capture->restarts.empty());
+    EXPECT_EQ(model->phase(), each.phase);
+    EXPECT_EQ(model->error(), each.error);
+    EXPECT_EQ(model->notice(), each.notice);
+    EXPECT_EQ(model->listeningMessage(), QString());
+    EXPECT_FALSE(model->recoveringComputerAudio());
+    EXPECT_FALSE(model->liveSession().recovering());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Recovery, MicrophoneFailure,
+    testing::Values(
+        MicrophoneCase { "lostConnectionIsRestarted",
+                         PulseAudioError::connectionTerminated,
+                         {},
+                         1,
+                         SessionPhase::listening,
+                         std::nullopt,
+                         std::nullopt },
+        MicrophoneCase { "secondRestartCatchesItBack",
+                         PulseAudioError::connectionTerminated,
+                         { std::unexpected(platformFailure(PulseAudioError::connectionRefused)) },
+                         2,
+                         SessionPhase::listening,
+                         std::nullopt,
+                         std::nullopt },
+        MicrophoneCase { "staysAwayAndPausesWithItsMessage",
+                         PulseAudioError::connectionTerminated,
+                         { std::unexpected(platformFailure(PulseAudioError::connectionRefused)),
+                           std::unexpected(platformFailure(PulseAudioError::connectionRefused)) },
+                         2,
+                         SessionPhase::paused,
+                         microphoneStopped,
+                         std::nullopt },
+        MicrophoneCase { "killedByAMixerPausesAtOnce",
+                         PulseAudioError::killed,
+                         {},
+                         0,
+                         SessionPhase::paused,
+                         microphoneStopped,
+                         std::nullopt },
+        MicrophoneCase { "deviceGoneIsADeviceChange",
+                         PulseAudioError::noEntity,
+                         {},
+                         0,
+                         SessionPhase::paused,
+                         std::nullopt,
+                         deviceChanged },
+        MicrophoneCase { "deviceFoundGoneOnRestartIsADeviceChange",
+                         PulseAudioError::connectionTerminated,
+                         { std::unexpected(platformFailure(PulseAudioError::noEntity)) },
+                         1,
+                         SessionPhase::paused,
+                         std::nullopt,
+                         deviceChanged }),
+    CaseName());
+
+// The sound server went away: both tracks fail together and come back
+// together.
+struct ServerCase {
+    const char *name;
+    // Whether each restart, of both tracks, finds the server back.
+    std::vector<bool> back;
+    SessionPhase phase;
+    std::optional<QString> error;
+    std::optional<QString> notice;
+};
+
+class ServerGone : public testing::TestWithParam<ServerCase> { };
+
+TEST_P(ServerGone, restartsBothTracksOrTellsBoth)
+{
+    const ServerCase &each = GetParam();
+    SessionFixture fixture;
+    auto model = listening(fixture);
+    FakeAudioCapture &capture = *fixture.services.capture;
+    for (const bool back : each.back) {
+        const auto result = back
+            ? std::expected<void, ServiceFailure>()
+            : std::unexpected(platformFailure(PulseAudioError::connectionRefused));
+        capture.restartResults.push_back(result);
+        capture.microphoneRestartResults.push_back(result);
+    }
+    model->failComputerAudio(PulseAudioError::connectionTerminated);
+    model->failMicrophone(PulseAudioError::connectionTerminated);
+    EXPECT_EQ(model->listeningMessage(), restarting);
+
+    // The budget's second restart is not spent while a server that a service
+    // manager restarts may still be on its way back.
+    fixture.clock.advance(2);
+    EXPECT_EQ(capture.restarts.size(), 1u);
+    EXPECT_EQ(capture.microphoneRestarts, 1);
+    fixture.clock.advance(3);
+    EXPECT_EQ(capture.restarts.size(), each.back.size());
+    EXPECT_EQ(capture.microphoneRestarts, int(each.back.size()));
+    EXPECT_EQ(model->phase(), each.phase);
+    EXPECT_EQ(model->error(), each.error);
+    EXPECT_EQ(model->notice(), each.notice);
+    EXPECT_EQ(model->listeningMessage(), QString());
+    EXPECT_FALSE(model->liveSession().recovering());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Recovery, ServerGone,
+    testing::Values(
+        ServerCase { "backAtOnce", { true }, SessionPhase::listening, std::nullopt, std::nullopt },
+        ServerCase { "backWithinTwoSeconds",
+                     { false, true },
+                     SessionPhase::listening,
+                     std::nullopt,
+                     std::nullopt },
+        ServerCase { "away",
+                     { false, false },
+                     SessionPhase::paused,
+                     QStringLiteral("Computer audio stopped (PulseAudio error 11). "
+                                    "Press audio to reconnect."),
+                     microphoneStopped }),
+    CaseName());
+
+TEST(ServerGone, computerAudioThatComesBackLeavesTheMicrophoneToldAlone)
+{
+    SessionFixture fixture;
+    auto model = listening(fixture);
+    fixture.services.capture->microphoneRestartResults
+        = { std::unexpected(platformFailure(PulseAudioError::connectionRefused)),
+            std::unexpected(platformFailure(PulseAudioError::connectionRefused)) };
+    model->failComputerAudio(PulseAudioError::connectionTerminated);
+    model->failMicrophone(PulseAudioError::connectionTerminated);
+    fixture.clock.advance(5);
+    // Computer audio came back at the first restart and is not restarted again.
+    EXPECT_EQ(fixture.services.capture->restarts.size(), 1u);
+    EXPECT_EQ(fixture.services.capture->microphoneRestarts, 2);
+    EXPECT_EQ(model->phase(), SessionPhase::paused);
+    EXPECT_EQ(model->error(), microphoneStopped);
+    EXPECT_EQ(model->notice(), std::nullopt);
+}
+
+struct LanguageCase {
+    const char *name;
+    const char *locale;
+    QString reconnecting;
+    QString stopped;
+};
+
+class MicrophoneTexts : public testing::TestWithParam<LanguageCase> { };
+
+TEST_P(MicrophoneTexts, areInTheInterfaceLanguage)
+{
+    const LanguageCase &each = GetParam();
+    SessionFixture fixture;
+    auto model = fixture.makeSession();
+    model->setLocale(QString::fromLatin1(each.locale));
+    model->start();
+    // The start's own notice (where the audio goes) is not what is looked at.
+    model->setNotice(std::nullopt);
+    fixture.services.capture->microphoneRestartResults
+        = { std::unexpected(platformFailure(PulseAudioError::timeout)),
+            std::unexpected(platformFailure(PulseAudioError::timeout)) };
+    model->failMicrophone(PulseAudioError::timeout);
+    EXPECT_EQ(model->listeningMessage(), each.reconnecting);
+    fixture.clock.advance(5);
+    EXPECT_EQ(model->error(), each.stopped);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Recovery, MicrophoneTexts,
+    testing::Values(
+        LanguageCase { "english", "en", reconnectingMicrophone, microphoneStopped },
+        LanguageCase { "arabic", "ar", QStringLiteral("جارٍ إعادة توصيل الميكروفون…"),
+                       QStringLiteral("توقف الميكروفون. اضغط الصوت لإعادة الاتصال.") },
+        LanguageCase {
+            "french", "fr", QStringLiteral("Reconnexion du microphone…"),
+            QStringLiteral("Le microphone s’est arrêté. Appuyez sur audio pour le reconnecter.") },
+        LanguageCase {
+            "german", "de", QStringLiteral("Mikrofon wird neu verbunden…"),
+            QStringLiteral("Mikrofon gestoppt. Drücken Sie Audio, um es neu zu verbinden.") }),
+    CaseName());
+
+// A quarter second of frames of the tracks that still arrive.
+void deliverFor(SessionFixture &fixture, double seconds, bool microphone, bool computerAudio)
+{
+    for (double heard = 0; heard < seconds; heard += 0.25) {
+        const double at = fixture.clock.uptime();
+        if (microphone)
+            fixture.services.capture->deliver(
+                AudioFrame(Track::microphone, 0, at, QByteArray(12000, '\0')));
+        if (computerAudio)
+            fixture.services.capture->deliver(
+                AudioFrame(Track::system, 0, at, QByteArray(12000, '\0')));
+        fixture.clock.advance(0.25);
+    }
+}
+
+struct StallCase {
+    const char *name;
+    bool microphoneGoesOn;
+    bool computerAudioGoesOn;
+    QString message;
+    int microphoneRestarts;
+    std::size_t computerAudioRestarts;
+};
+
+class TrackStall : public testing::TestWithParam<StallCase> { };
+
+TEST_P(TrackStall, isToldAndRestarted)
+{
+    const StallCase &each = GetParam();
+    SessionFixture fixture;
+    auto model = listening(fixture);
+    deliverFor(fixture, 2, true, true);
+    // Told within the ticker's second after the bound. The last frames came a
+    // step ago.
+    double silent = 0.25;
+    while (model->listeningMessage() != each.message
+           && silent <= LiveSession::audioStallSeconds + 1) {
+        deliverFor(fixture, 0.25, each.microphoneGoesOn, each.computerAudioGoesOn);
+        silent += 0.25;
+    }
+    ASSERT_EQ(model->listeningMessage(), each.message);
+    EXPECT_GT(silent, LiveSession::audioStallSeconds);
+    deliverFor(fixture, 0.5, each.microphoneGoesOn, each.computerAudioGoesOn);
+    EXPECT_EQ(fixture.services.capture->microphoneRestarts, each.microphoneRestarts);
+    EXPECT_EQ(fixture.services.capture->restarts.size(), each.computerAudioRestarts);
+
+    // Restarted, both deliver again and nothing more is told.
+    deliverFor(fixture, 10, true, true);
+    EXPECT_EQ(fixture.services.capture->microphoneRestarts, each.microphoneRestarts);
+    EXPECT_EQ(fixture.services.capture->restarts.size(), each.computerAudioRestarts);
+    EXPECT_EQ(model->listeningMessage(), QString());
+    EXPECT_EQ(model->phase(), SessionPhase::listening);
+}
+
+INSTANTIATE_TEST_SUITE_P(Recovery, TrackStall,
+                         testing::Values(StallCase { "microphoneStops", false, true,
+                                                     reconnectingMicrophone, 1, 0 },
+                                         StallCase { "bothStop", false, false, restarting, 1, 1 }),
+                         CaseName());
+
+TEST(TrackStall, aTrackThatRestartsButStillDeliversNothingIsToldAgain)
+{
+    SessionFixture fixture;
+    auto model = listening(fixture);
+    deliverFor(fixture, 2, true, true);
+    deliverFor(fixture, 30, false, true);
+    EXPECT_EQ(fixture.services.capture->microphoneRestarts, 2);
+    EXPECT_EQ(model->phase(), SessionPhase::paused);
+    EXPECT_EQ(model->error(), microphoneStopped);
 }
 
 } // namespace

@@ -32,6 +32,10 @@ public:
     {
         capture().onFailure(AudioSourceFailure { PulseAudioError::domain, code });
     }
+    void failMicrophone(qint64 code)
+    {
+        capture().onMicrophoneFailure(AudioSourceFailure { PulseAudioError::domain, code });
+    }
 };
 
 // A model that is ready to listen: audio set up and allowed, consent given,

@@ -42,6 +42,10 @@ AudioCaptureAdapter::AudioCaptureAdapter(Clock &clock) : m_service(clock)
         if (onFailure)
             onFailure(std::move(failure));
     };
+    m_service.onMicrophoneFailure = [this](AudioSourceFailure failure) {
+        if (onMicrophoneFailure)
+            onMicrophoneFailure(std::move(failure));
+    };
 }
 
 AudioCaptureAdapter::~AudioCaptureAdapter()
@@ -107,6 +111,13 @@ AudioCaptureAdapter::restartComputerAudio(SourceFilter filter)
     if (!content)
         co_return std::unexpected(serviceFailure(CaptureFailure(CaptureError::selectSource)));
     auto restarting = m_service.restartComputerAudio(std::move(*content));
+    const auto restarted = co_await std::move(restarting);
+    co_return converted(restarted);
+}
+
+QCoro::Task<std::expected<void, ServiceFailure>> AudioCaptureAdapter::restartMicrophone()
+{
+    auto restarting = m_service.restartMicrophone();
     const auto restarted = co_await std::move(restarting);
     co_return converted(restarted);
 }

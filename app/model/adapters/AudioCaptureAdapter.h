@@ -28,6 +28,7 @@ public:
     QCoro::Task<> stop() override;
     [[nodiscard]] QCoro::Task<std::expected<void, ServiceFailure>>
     restartComputerAudio(SourceFilter filter) override;
+    [[nodiscard]] QCoro::Task<std::expected<void, ServiceFailure>> restartMicrophone() override;
     [[nodiscard]] QCoro::Task<std::expected<void, ServiceFailure>>
     verifySetup(SourceFilter filter) override;
     quint64 droppedBuffers() const override { return m_service.pipeline().refused(); }
