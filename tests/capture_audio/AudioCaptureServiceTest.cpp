@@ -4,6 +4,7 @@
 #include "SignalAnalysis.h"
 #include "SignalPlayer.h"
 #include "SoundServer.h"
+#include "WholeDisplay.h"
 
 #include "capture/AudioCaptureService.h"
 #include "capture/PulseConnection.h"
@@ -36,15 +37,6 @@ namespace {
 
 const QString speakers = QStringLiteral("tesrano_speakers");
 const QString microphone = QStringLiteral("tesrano_microphone");
-
-// The whole screen without this app, as the session asks for when the user
-// chose no source.
-ContentFilter wholeDisplay()
-{
-    const ShareableApplication self { QCoreApplication::applicationPid(), QStringLiteral("Tesrano"),
-                                      QString(), QString() };
-    return ContentFilter { ContentFilter::DisplayWithout { ShareableDisplay {}, { self } } };
-}
 
 std::expected<void, AudioCaptureFailure> startCapture(AudioCaptureService &service,
                                                       QSet<Track> sources)

@@ -4,6 +4,7 @@
 #include "SignalAnalysis.h"
 #include "SignalPlayer.h"
 #include "SoundServer.h"
+#include "WholeDisplay.h"
 
 #include "CaseName.h"
 
@@ -28,13 +29,6 @@ namespace {
 
 const QString speakers = QStringLiteral("tesrano_speakers");
 const QString microphone = QStringLiteral("tesrano_microphone");
-
-ContentFilter wholeDisplay()
-{
-    const ShareableApplication self { QCoreApplication::applicationPid(), QStringLiteral("Tesrano"),
-                                      QString(), QString() };
-    return ContentFilter { ContentFilter::DisplayWithout { ShareableDisplay {}, { self } } };
-}
 
 // The samples of one track among the frames.
 std::vector<qint16> trackSamples(const std::vector<AudioFrame> &frames, Track track)

@@ -2,6 +2,7 @@
 #include "PromptSink.h"
 #include "ServerControl.h"
 #include "SignalPlayer.h"
+#include "WholeDisplay.h"
 
 #include "capture/AudioCaptureService.h"
 #include "capture/PulseConnection.h"
@@ -72,15 +73,6 @@ private:
     bool m_done = false;
     std::thread m_thread;
 };
-
-// Every program but this app, as the session records when no source was
-// chosen: each playback stream gets a recording of its own.
-ContentFilter wholeDisplay()
-{
-    const ShareableApplication self { QCoreApplication::applicationPid(), QStringLiteral("Tesrano"),
-                                      QString(), QString() };
-    return ContentFilter { ContentFilter::DisplayWithout { ShareableDisplay {}, { self } } };
-}
 
 QByteArray blip(int milliseconds)
 {
