@@ -35,6 +35,13 @@ struct Shown {
         settle();
         paints.count = 0;
     }
+    // The motion waits on this clock: it ends once the bar is hidden and the
+    // clock reaches its next wake, before the clock goes.
+    ~Shown()
+    {
+        bar->hide();
+        clock.advance(1);
+    }
 
     struct Paints : QObject {
         int count = 0;

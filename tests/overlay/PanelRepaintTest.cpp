@@ -172,6 +172,18 @@ QRect inWindow(const QWidget *widget)
     return QRect(widget->mapTo(widget->window(), QPoint()), widget->size());
 }
 
+// The activity bar's motion waits on the test's clock: it ends once the bar
+// is hidden and the clock reaches its next wake, before the clock goes.
+struct MotionEnd {
+    ActivityBar *bar;
+    VirtualClock &clock;
+    ~MotionEnd()
+    {
+        bar->hide();
+        clock.advance(1);
+    }
+};
+
 std::string names(const std::set<QString> &set)
 {
     QStringList list(set.begin(), set.end());
@@ -477,6 +489,7 @@ TEST_F(PanelRepaintTest, WithNoDeltaArrivingTheActivityBarRepaintsItsOwnRectangl
     area->setScrollTiming(fixture.clock, { 0.08, 0 });
     auto *bar = area->findChild<ActivityBar *>(QStringLiteral("overlay.answer.progress"));
     ASSERT_TRUE(bar && bar->isVisible());
+    const MotionEnd motionEnd { bar, fixture.clock };
     settle();
     events.clear();
     for (int tick = 0; tick < 105; ++tick) {
@@ -500,6 +513,7 @@ TEST_F(PanelRepaintTest, ADeltaRepaintsTheRowThatGrewAndTheBarsDueStepInOnePaint
     area->setScrollTiming(fixture.clock, { 0.08, 0 });
     auto *bar = area->findChild<ActivityBar *>(QStringLiteral("overlay.answer.progress"));
     ASSERT_TRUE(bar && bar->isVisible());
+    const MotionEnd motionEnd { bar, fixture.clock };
     model->setAnswer(QStringLiteral("Measure first.\n\n- Reads go to replicas\n\nSplit reads from "
                                     "writes, "));
     settle();
