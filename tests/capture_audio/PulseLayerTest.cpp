@@ -158,11 +158,18 @@ TEST(PulseConnection, tellsWhichProgramPlaysEachPlaybackStream)
         return std::nullopt;
     };
     ASSERT_TRUE(eventually([&] { return appeared().has_value(); }));
-    const auto playing = await(connection->playbackStream(*appeared()));
+    // PipeWire tells of a new stream before it links it to its sink; the
+    // sink comes with a change that follows.
+    const unsigned sink = await(connection->sinkInfo(speakers))->index;
+    std::expected<PulsePlaybackInfo, PulseError> playing;
+    EXPECT_TRUE(eventually([&] {
+        playing = await(connection->playbackStream(*appeared()));
+        return playing && playing->sink == sink;
+    }));
     ASSERT_TRUE(playing);
     EXPECT_EQ(playing->processID, player->processID());
     EXPECT_EQ(playing->binary, QStringLiteral("pacat"));
-    EXPECT_EQ(playing->sink, await(connection->sinkInfo(speakers))->index);
+    EXPECT_EQ(playing->sink, sink);
     const auto all = await(connection->playbackStreams());
     ASSERT_TRUE(all);
     EXPECT_TRUE(std::ranges::any_of(
