@@ -165,6 +165,16 @@ QCoro::Task<> SystemAudioStream::followDefaultSink()
     if (!self || m_stopped || m_failed || turn != m_followTurn || !server
         || server->defaultSink == m_sink)
         co_return;
+    // PipeWire names a new default before it kills a recording whose device
+    // went away; that is still a device gone, not a move to follow.
+    const std::uint64_t stream = m_streamSerial;
+    const auto source = co_await m_connection->sourceInfo(m_source);
+    if (!self || m_stopped || m_failed || turn != m_followTurn || stream != m_streamSerial)
+        co_return;
+    if (!source && source.error().code == PA_ERR_NOENTITY) {
+        report(PulseError { PA_ERR_NOENTITY });
+        co_return;
+    }
     const auto recording = co_await record(server->defaultSink);
     if (!self || m_stopped || m_failed || turn != m_followTurn)
         co_return;
