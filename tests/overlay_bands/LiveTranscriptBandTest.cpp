@@ -304,6 +304,59 @@ TEST_F(LiveTranscriptBandTest, TheBarsTakeTheNewSchemesColoursWhenTheSchemeChang
     }
 }
 
+// A line's text shows in the secondary colour while its segment is partial
+// and in the text colour once final, whichever widget showed which line
+// before; a new scheme recolours every line and its speaker.
+TEST_F(LiveTranscriptBandTest, EachLineTakesTheColourOfItsStateAndOfTheScheme)
+{
+    const auto textOf = [this](int number) -> QLabel * {
+        for (QLabel *label : rowTexts())
+            if (label->text().startsWith(QStringLiteral("Sentence %1 ").arg(number)))
+                return label;
+        return nullptr;
+    };
+    const auto colourOf
+        = [](const QLabel *label) { return label->palette().color(QPalette::WindowText); };
+    const auto speakersOf = [this] {
+        QList<QColor> colours;
+        for (const MarkedTextRow *row : band->findChildren<MarkedTextRow *>())
+            colours.append(row->marker()->palette().color(QPalette::WindowText));
+        return colours;
+    };
+    sync();
+    const Theme dark = Theme::forScheme(ColorScheme::dark);
+    QLabel *leaving = textOf(16);
+    ASSERT_TRUE(leaving);
+    ASSERT_EQ(colourOf(leaving), dark.text);
+
+    TranscriptSegment next = segment(46, false);
+    ASSERT_TRUE(transcript.merge(next));
+    sync();
+    ASSERT_EQ(textOf(46), leaving) << "the widget of the line that left shows the new one";
+    EXPECT_EQ(colourOf(leaving), dark.secondary) << "a partial line";
+
+    next.final = true;
+    next.revision = 2;
+    ASSERT_TRUE(transcript.merge(next));
+    sync();
+    EXPECT_EQ(colourOf(textOf(46)), dark.text) << "the same line once final";
+
+    TranscriptSegment growing = segment(47, false);
+    ASSERT_TRUE(transcript.merge(growing));
+    sync();
+    Theme::apply(&root, ColorScheme::light);
+    sync();
+    const Theme light = Theme::forScheme(ColorScheme::light);
+    EXPECT_EQ(colourOf(textOf(47)), light.secondary) << "a partial line, light scheme";
+    for (const QLabel *text : rowTexts()) {
+        if (text == textOf(47))
+            continue;
+        EXPECT_EQ(colourOf(text), light.text) << text->text().toStdString();
+    }
+    for (const QColor &speaker : speakersOf())
+        EXPECT_EQ(speaker, light.accent);
+}
+
 // A screen reader meets each bar as a progress bar with its source's name,
 // whose value follows every sync.
 TEST_F(LiveTranscriptBandTest, AScreenReaderReadsEachBarsNameAndLevel)

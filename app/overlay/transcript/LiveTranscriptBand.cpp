@@ -44,6 +44,16 @@ void colour(QWidget *widget, const QColor &colour)
     widget->setPalette(palette);
 }
 
+// Reading a widget's palette for each of thirty rows on every sync costs more
+// than the sync's own work: a row remembers the colour it was given.
+void recolour(QWidget *widget, QColor &given, const QColor &wanted)
+{
+    if (given == wanted)
+        return;
+    given = wanted;
+    colour(widget, wanted);
+}
+
 // A row starts at the panel's leading edge whichever way its own text reads:
 // an English line in an Arabic panel sits at the right and still reads left to right.
 Qt::Alignment leadingEdge(Qt::LayoutDirection direction)
@@ -214,7 +224,7 @@ LiveTranscriptBand::Row LiveTranscriptBand::makeRow(const QUuid &id)
     // At the list's width from the start, the height it is first asked for is
     // the one the list's layout asks again.
     row->resize(m_scroll->widget()->width(), row->height());
-    return { id, row, speaker, text };
+    return { id, row, speaker, text, {}, {} };
 }
 
 void LiveTranscriptBand::syncRows(const QList<LiveTranscriptRow> &rows)
@@ -257,8 +267,11 @@ void LiveTranscriptBand::syncRows(const QList<LiveTranscriptRow> &rows)
                 reused.text->setSelection(0, 0);
             return reused;
         }();
-        // The empty text sits first; the rows follow it in order.
-        if (m_list->indexOf(row.widget) != i + 1) {
+        // The empty text sits first; the rows follow it in order. Asked of
+        // the place itself: looking the widget up would walk the list for
+        // every row of every sync.
+        const QLayoutItem *placed = m_list->itemAt(static_cast<int>(i) + 1);
+        if (!placed || placed->widget() != row.widget) {
             m_list->removeWidget(row.widget);
             m_list->insertWidget(static_cast<int>(i) + 1, row.widget);
         }
@@ -268,9 +281,10 @@ void LiveTranscriptBand::syncRows(const QList<LiveTranscriptRow> &rows)
         setTextIfChanged(row.text, wanted.text);
         if (speakerChanged || textChanged)
             row.widget->contentChanged();
-        // Also on a change of scheme, so the colours are set on every sync.
-        colour(row.speaker, theme.accent);
-        colour(row.text, wanted.final ? theme.text : theme.secondary);
+        // Also on a change of scheme, so the colours are weighed on every
+        // sync, against the ones the row was given rather than its palette.
+        recolour(row.speaker, row.speakerColour, theme.accent);
+        recolour(row.text, row.textColour, wanted.final ? theme.text : theme.secondary);
         next.push_back(row);
     }
     for (const Row &row : spare)

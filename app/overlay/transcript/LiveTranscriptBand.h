@@ -4,6 +4,7 @@
 
 #include "kit/ColorScheme.h"
 
+#include <QColor>
 #include <QWidget>
 
 #include <optional>
@@ -38,6 +39,9 @@ private:
         MarkedTextRow *widget;
         QLabel *speaker;
         QLabel *text;
+        // The colours last given to the speaker and the text.
+        QColor speakerColour;
+        QColor textColour;
     };
 
     void showMeters(const std::array<LiveTranscriptMeter, 2> &meters);
