@@ -20,11 +20,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QLabel>
 #include <QPaintEvent>
 #include <QProxyStyle>
 #include <QScopeGuard>
 #include <QTest>
+#include <QTextDocument>
 
 #include <array>
 #include <functional>
@@ -456,6 +459,41 @@ TEST_F(PanelRepaintTest, AnAnswerDeltaRepaintsItsLastRowOnceAndNothingAboveIt)
         EXPECT_FALSE(content->settledRows()->isAncestorOf(painted))
             << "a settled row repainted: " << nameOf(painted).toStdString();
     }
+}
+
+// A delta lays the growing row's text out at the row's own width alone. The
+// scroll area measures its column at the column's hint on every change of
+// height, and an earlier turn above the answer came into the column with a
+// width of its own: at any other width than the row's, its text would be
+// laid out again, and back, on every delta.
+TEST_F(PanelRepaintTest, AFollowUpsDeltaLaysTheGrowingRowOutAtItsOwnWidthAlone)
+{
+    model->setAnswer(QStringLiteral("Thinking it over."));
+    model->setBusy(false);
+    settle();
+    model->setOverlayConversation({ OverlayTurn(model->answerQuestion(), model->answer()) });
+    model->setAnswerQuestion(QStringLiteral("And the reads?"));
+    model->setAnswerTurnID(QUuid::createUuid());
+    model->setBusy(true);
+    model->setAnswer(QStringLiteral("Measure first.\n\nSplit reads from writes, "));
+    settle();
+    const AnswerContent *content = view().answerArea()->currentTurn()->content();
+    ASSERT_EQ(content->rowCount(), 2);
+    auto *label = qobject_cast<QLabel *>(content->rowText(1));
+    ASSERT_TRUE(label);
+    auto *document = label->findChild<QTextDocument *>();
+    ASSERT_TRUE(document);
+    std::vector<double> widths;
+    QObject::connect(document->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged,
+                     label, [&] { widths.push_back(document->textWidth()); });
+    for (const char *delta : { "then shard by account, and keep every shard small enough",
+                               " to move in a maintenance window", " of an hour." }) {
+        model->appendAnswer(QString::fromLatin1(delta));
+        settle();
+    }
+    ASSERT_FALSE(widths.empty()) << "the row grew by lines";
+    for (const double width : widths)
+        EXPECT_EQ(width, label->width()) << "laid out at another width than the row's";
 }
 
 // An answer longer than the view grows below it: a new block there, and the

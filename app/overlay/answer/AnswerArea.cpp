@@ -28,6 +28,22 @@ constexpr int turnSpacing = 30;
 constexpr int latestInset = 8;
 constexpr int copySide = 24;
 
+// The scrolled column of turns. Its hint has the width the column has once
+// it has one: the scroll area measures the column at the hint's width on
+// every change of height, and at any other width the growing row would lay
+// its text out again, and back, on every delta.
+class TurnColumn : public QWidget {
+public:
+    using QWidget::QWidget;
+
+    QSize sizeHint() const override
+    {
+        if (width() <= 0)
+            return QWidget::sizeHint();
+        return { width(), heightForWidth(width()) };
+    }
+};
+
 } // namespace
 
 AnswerArea::AnswerArea(QWidget *parent)
@@ -65,7 +81,7 @@ AnswerArea::AnswerArea(QWidget *parent)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBar(new ThinScrollBar);
-    auto *column = new QWidget;
+    auto *column = new TurnColumn;
     column->setObjectName(QStringLiteral("overlay.answer.column"));
     m_column = new QVBoxLayout(column);
     m_column->setContentsMargins(0, 0, 0, turnSpacing);
