@@ -12,6 +12,20 @@ constexpr std::size_t fragmentFrames = 2048;
 constexpr std::size_t pipeWireFragmentFrames = 480;
 constexpr std::size_t batchFrames = 2048;
 
+// Hands `take` every piece the stream holds now, as samples and their
+// count, or none for a stretch the server had nothing for.
+template<typename Take> void readAll(pa_stream *stream, const Take &take)
+{
+    while (pa_stream_readable_size(stream) > 0) {
+        const void *bytes = nullptr;
+        std::size_t size = 0;
+        if (pa_stream_peek(stream, &bytes, &size) < 0 || size == 0)
+            break;
+        take(static_cast<const float *>(bytes), size / sizeof(float));
+        pa_stream_drop(stream);
+    }
+}
+
 // What a playback stream's own sink is asked for, with the stream's index.
 struct PlaybackSinkRequest {
     PulseTracks *owner = nullptr;
@@ -224,44 +238,32 @@ void PulseTracks::microphoneReadable(pa_stream *stream, std::size_t, void *data)
 {
     auto *self = static_cast<PulseTracks *>(data);
     const auto channels = std::size_t(self->m_microphoneChannels);
-    while (pa_stream_readable_size(stream) > 0) {
-        const void *bytes = nullptr;
-        std::size_t size = 0;
-        if (pa_stream_peek(stream, &bytes, &size) < 0 || size == 0)
-            break;
-        if (bytes) {
-            const auto *samples = static_cast<const float *>(bytes);
-            const std::size_t count = size / sizeof(float);
-            if (self->m_microphone.empty() && count >= self->m_microphoneFragment) {
-                self->m_conversion.submit(0, samples, count / channels, int(channels),
-                                          self->m_microphoneRate, self->now());
-            } else {
-                self->m_microphone.insert(self->m_microphone.end(), samples, samples + count);
-                if (self->m_microphone.size() >= self->m_microphoneFragment) {
-                    self->m_conversion.submit(0, self->m_microphone.data(),
-                                              self->m_microphone.size() / channels, int(channels),
-                                              self->m_microphoneRate, self->now());
-                    self->m_microphone.clear();
-                }
-            }
+    std::vector<float> &gathered = self->m_microphone;
+    readAll(stream, [&](const float *samples, std::size_t count) {
+        if (!samples)
+            return;
+        if (gathered.empty() && count >= self->m_microphoneFragment) {
+            self->m_conversion.submit(0, samples, count / channels, int(channels),
+                                      self->m_microphoneRate, self->now());
+            return;
         }
-        pa_stream_drop(stream);
-    }
+        gathered.insert(gathered.end(), samples, samples + count);
+        if (gathered.size() < self->m_microphoneFragment)
+            return;
+        self->m_conversion.submit(0, gathered.data(), gathered.size() / channels, int(channels),
+                                  self->m_microphoneRate, self->now());
+        gathered.clear();
+    });
 }
 
 void PulseTracks::playbackReadable(pa_stream *stream, std::size_t, void *data)
 {
     auto *recording = static_cast<Recording *>(data);
-    const std::size_t frameBytes = std::size_t(recording->channels) * sizeof(float);
-    while (pa_stream_readable_size(stream) > 0) {
-        const void *bytes = nullptr;
-        std::size_t size = 0;
-        if (pa_stream_peek(stream, &bytes, &size) < 0 || size == 0)
-            break;
-        // A hole is a stretch the server had nothing for: silence.
-        recording->owner->mixIn(*recording, static_cast<const float *>(bytes), size / frameBytes);
-        pa_stream_drop(stream);
-    }
+    const auto channels = std::size_t(recording->channels);
+    // A hole is a stretch the server had nothing for: silence.
+    readAll(stream, [&](const float *samples, std::size_t count) {
+        recording->owner->mixIn(*recording, samples, count / channels);
+    });
     recording->owner->letOut();
 }
 
