@@ -12,8 +12,9 @@
 //     converting worker, every frame sent over a WebSocket to the same
 //     backend, a translucent panel with two level bars at the meters'
 //     cadence). The side that goes first rotates from round to round. Prints
-//     the app's CPU over that of the two `parec` and over the floor's, the
-//     floor's over the two `parec`, the sound server's CPU during the app
+//     the app's CPU over that of the two `parec` and over the floor's, and
+//     the floor's over the two `parec`, over all rounds and by round (their
+//     range and median), the sound server's CPU during the app
 //     and during the floor over during `parec`, the app's context switches a
 //     second, the bytes it writes a minute, and the app's and the floor's
 //     CPU per thread.
@@ -50,6 +51,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <functional>
@@ -443,6 +445,12 @@ bool Bench::listen(qint64 app, const std::vector<qint64> &server)
     Side parecSide;
     Side floorSide;
     double parecCpu = 0;
+    // The CPU each side used in its window of the current round: the app,
+    // two parec, the floor.
+    std::array<double, 3> roundCpu {};
+    // Each round's ratios: the app over two parec, the app over the floor,
+    // the floor over two parec.
+    std::array<std::vector<double>, 3> roundRatios;
     // The app listens from the start; it is paused while parec or the floor
     // records.
     bool appPaused = false;
@@ -454,7 +462,7 @@ bool Bench::listen(qint64 app, const std::vector<qint64> &server)
         return true;
     };
     // Measures a process's threads, and the sound server, for one window.
-    const auto measure = [&](Side &side, qint64 process, const char *name) {
+    const auto measure = [&](Side &side, qint64 process, const char *name, double &used) {
         const ProcessReading from = ProcessReading::of(process);
         const double serverFrom = cpuOfAll(server);
         waitFor(window);
@@ -463,7 +471,8 @@ bool Bench::listen(qint64 app, const std::vector<qint64> &server)
         Usage usage;
         usage.add(from, to);
         side.usage.add(from, to);
-        std::printf("  %s: %.2f ms CPU a second\n", name, usage.cpu() * 1000 / window);
+        used = usage.cpu();
+        std::printf("  %s: %.2f ms CPU a second\n", name, used * 1000 / window);
     };
     const auto measureApp = [&](bool first) {
         if (appPaused && !click(QStringLiteral("Pause / resume")))
@@ -476,7 +485,7 @@ bool Bench::listen(qint64 app, const std::vector<qint64> &server)
         if (first)
             std::printf("recordings while the app listens (sound server's source outputs):\n%s",
                         qPrintable(recordings()));
-        measure(appSide, app, "the app");
+        measure(appSide, app, "the app", roundCpu[0]);
         return true;
     };
     const auto measureParec = [&](bool first) {
@@ -492,6 +501,7 @@ bool Bench::listen(qint64 app, const std::vector<qint64> &server)
         const double serverFrom = cpuOfAll(server);
         waitFor(window);
         const double used = recorders.cpu() - parecFrom;
+        roundCpu[1] = used;
         parecCpu += used;
         parecSide.serverCpu += cpuOfAll(server) - serverFrom;
         std::printf("  two parec: %.2f ms CPU a second\n", used * 1000 / window);
@@ -507,14 +517,11 @@ bool Bench::listen(qint64 app, const std::vector<qint64> &server)
         }
         if (first)
             std::printf("recordings while the floor listens:\n%s", qPrintable(recordings()));
-        measure(floorSide, floor.process.processId(), "the floor");
+        measure(floorSide, floor.process.processId(), "the floor", roundCpu[2]);
         return true;
     };
-    const std::array<std::pair<const char *, std::function<bool(bool)>>, 3> sides {
-        std::pair { "the app", measureApp },
-        std::pair { "two parec", measureParec },
-        std::pair { "the floor", measureFloor },
-    };
+    const auto ratio = [](double over, double under) { return under > 0 ? over / under : 0; };
+    const std::array<std::function<bool(bool)>, 3> sides { measureApp, measureParec, measureFloor };
     for (int round = 0; round < rounds; ++round) {
         Players players;
         players.start(speakers, microphone, app);
@@ -522,20 +529,39 @@ bool Bench::listen(qint64 app, const std::vector<qint64> &server)
         // fresher machine or the later part of the speech.
         std::printf("round %d: load %s\n", round + 1, qPrintable(loadAverage()));
         for (std::size_t turn = 0; turn < sides.size(); ++turn) {
-            const auto &[name, measureSide] = sides[(std::size_t(round) + turn) % sides.size()];
-            if (!measureSide(round == 0))
+            if (!sides[(std::size_t(round) + turn) % sides.size()](round == 0))
                 return false;
         }
+        const std::array<double, 3> ratios { ratio(roundCpu[0], roundCpu[1]),
+                                             ratio(roundCpu[0], roundCpu[2]),
+                                             ratio(roundCpu[2], roundCpu[1]) };
+        std::printf("  ratios: app/parec %.2f, app/floor %.2f, floor/parec %.2f\n", ratios[0],
+                    ratios[1], ratios[2]);
+        for (std::size_t i = 0; i < ratios.size(); ++i)
+            roundRatios[i].push_back(ratios[i]);
     }
     const double appCpu = appSide.cpu();
     const double floorCpu = floorSide.cpu();
-    const auto ratio = [](double over, double under) { return under > 0 ? over / under : 0; };
+    // The spread of the rounds, which another program on the machine widens.
+    const auto spread = [](std::vector<double> values) {
+        std::ranges::sort(values);
+        const std::size_t middle = values.size() / 2;
+        const double median
+            = values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+        return QStringLiteral("%1-%2 (median %3)")
+            .arg(values.front(), 0, 'f', 2)
+            .arg(values.back(), 0, 'f', 2)
+            .arg(median, 0, 'f', 2);
+    };
 
     std::printf("\nlistening CPU ratio vs two parec: %.2f (goal <= 3.3)\n",
                 ratio(appCpu, parecCpu));
     std::printf("listening CPU ratio vs the listening floor: %.2f (goal <= 1.2)\n",
                 ratio(appCpu, floorCpu));
     std::printf("the listening floor's CPU ratio vs two parec: %.2f\n", ratio(floorCpu, parecCpu));
+    std::printf("by round: app/parec %s, app/floor %s, floor/parec %s\n",
+                qPrintable(spread(roundRatios[0])), qPrintable(spread(roundRatios[1])),
+                qPrintable(spread(roundRatios[2])));
     std::printf("sound server CPU ratio during the app vs during two parec: %.2f (goal <= 1.2); "
                 "during the floor vs during two parec: %.2f\n",
                 ratio(appSide.serverCpu, parecSide.serverCpu),
