@@ -1,23 +1,32 @@
 // What the whole app costs while it listens, and while it waits, measured on
 // the real `tesrano` under the X server and sound server of
-// scripts/with-services, with Openbox, signed in against a local fake
+// scripts/with-services (PulseAudio, or PipeWire with
+// TESRANO_SOUND_SERVER=pipewire), with Openbox, signed in against a local fake
 // backend that writes a transcript for what it hears:
 //   - listening: the panel shows its live transcript while speech plays into
-//     both tracks. Windows of the app listening alternate, over several
-//     rounds, with windows of the app paused and two `parec` recording the
-//     same two sources at the app's own fragment size (2048 frames); the
-//     side that goes first alternates from round to round. Prints
-//     the app's CPU over that of the two `parec`, the sound server's CPU
-//     during the app over during `parec`, the app's context switches a second,
-//     the bytes it writes a minute and its CPU per thread.
+//     both tracks. Over several rounds, windows of the app listening
+//     alternate with windows of the app paused and two `parec` recording the
+//     same two sources at the app's own fragment size (2048 frames), and
+//     with windows of the app paused and tesrano_listening_floor listening:
+//     the leanest client of the app's composition (two recordings, a
+//     converting worker, every frame sent over a WebSocket to the same
+//     backend, a translucent panel with two level bars at the meters'
+//     cadence). The side that goes first rotates from round to round. Prints
+//     the app's CPU over that of the two `parec` and over the floor's, and
+//     the floor's over the two `parec`, over all rounds and by round (their
+//     range and median), the sound server's CPU during the app
+//     and during the floor over during `parec`, the app's context switches a
+//     second, the bytes it writes a minute, and the app's and the floor's
+//     CPU per thread.
 //   - idle: main window and panel shown, no session: context switches a
 //     second (each wake is one or more) and CPU, per thread.
 //   - a long session (when asked for): CPU and resident memory of its last
 //     minute over its first.
-// Goals: CPU ratio ≤ 3.3, main thread ≤ 10 ms a second, sound server ≤ 1.2,
-// idle wakes ≤ 1 a second per timer, last minute ≤ 1.2 × the first.
+// Goals: CPU ratio ≤ 3.3 over two `parec` and ≤ 1.2 over the floor, main
+// thread ≤ 10 ms a second, sound server ≤ 1.2, idle wakes ≤ 1 a second per
+// timer, last minute ≤ 1.2 × the first.
 //
-// TESRANO_LISTENING_SECONDS: seconds of listening measured in all (60),
+// TESRANO_LISTENING_SECONDS: seconds each side is measured in all (60),
 // split over TESRANO_LISTENING_ROUNDS rounds (3).
 // TESRANO_IDLE_SECONDS: the idle window (30).
 // TESRANO_SESSION_MINUTES: the long session's length (0: not run).
@@ -36,11 +45,16 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QJsonObject>
+#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
+#include <functional>
 #include <map>
 
 namespace {
@@ -137,21 +151,33 @@ struct Usage {
     }
 };
 
-// The sound server of this run's services: the `pulseaudio` that shares this
-// process's runtime folder.
-qint64 soundServer()
+// The sound server of this run's services, by the runtime folder it shares
+// with this process: the process that serves the PulseAudio protocol (the
+// PulseAudio daemon, or pipewire-pulse) and, under PipeWire, the `pipewire`
+// that runs the graph and moves the samples.
+std::vector<qint64> soundServer()
 {
     const QByteArray runtime = "XDG_RUNTIME_DIR=" + qgetenv("XDG_RUNTIME_DIR");
+    std::vector<qint64> processes;
     for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         bool number = false;
         const qint64 process = entry.toLongLong(&number);
-        if (!number
-            || readProc(QStringLiteral("/proc/%1/comm").arg(process)).trimmed() != "pulseaudio")
-            continue;
-        if (readProc(QStringLiteral("/proc/%1/environ").arg(process)).split('\0').contains(runtime))
-            return process;
+        const QByteArray name = readProc(QStringLiteral("/proc/%1/comm").arg(process)).trimmed();
+        if (number && (name == "pulseaudio" || name == "pipewire-pulse" || name == "pipewire")
+            && readProc(QStringLiteral("/proc/%1/environ").arg(process))
+                   .split('\0')
+                   .contains(runtime))
+            processes.push_back(process);
     }
-    return 0;
+    return processes;
+}
+
+double cpuOfAll(const std::vector<qint64> &processes)
+{
+    double total = 0;
+    for (const qint64 process : processes)
+        total += cpuOf(process);
+    return total;
 }
 
 // The sound server's recordings now, one a line: index, source, client,
@@ -228,6 +254,25 @@ struct Players {
     }
 };
 
+// The sample rate of a source, as the sound server lists it ("float32le 2ch
+// 48000Hz"); 44.1 kHz, PulseAudio's default, when it is not listed.
+int sourceRate(const QString &source)
+{
+    QProcess pactl;
+    pactl.start(QStringLiteral("pactl"),
+                { QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sources") });
+    pactl.waitForFinished();
+    for (const QByteArray &line : pactl.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.value(1) != source.toUtf8())
+            continue;
+        for (const QByteArray &word : fields.value(3).split(' '))
+            if (word.endsWith("Hz"))
+                return word.chopped(2).toInt();
+    }
+    return 44100;
+}
+
 // Two `parec` recording both tracks as the app does: 32-bit float at the
 // server's rate and channels, in 2048-frame fragments (46 ms at 44.1 kHz).
 struct Recorders {
@@ -241,7 +286,8 @@ struct Recorders {
             recorder->setStandardOutputFile(QProcess::nullDevice());
             recorder->start(QStringLiteral("parec"),
                             { QStringLiteral("--device=") + source,
-                              QStringLiteral("--format=float32le"), QStringLiteral("--rate=44100"),
+                              QStringLiteral("--format=float32le"),
+                              QStringLiteral("--rate=%1").arg(sourceRate(source)),
                               QStringLiteral("--channels=2"),
                               QStringLiteral("--latency=%1").arg(2048 * 2 * 4) });
             recorder->waitForStarted();
@@ -262,6 +308,31 @@ struct Recorders {
     }
 };
 
+// The listening floor, signed in to the backend at `origin`; it leaves out
+// the microphone's player, which claims to be the app.
+struct Floor {
+    QProcess process;
+
+    Floor(const QString &origin, const QString &accessToken, qint64 app)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TESRANO_LISTENING_FLOOR_TOKEN"), accessToken);
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        endWithTest(process);
+        process.start(QStringLiteral(TESRANO_LISTENING_FLOOR), { origin, QString::number(app) });
+    }
+    ~Floor() { stop(process); }
+};
+
+// What one side used over the windows it was measured in.
+struct Side {
+    Usage usage;
+    double serverCpu = 0;
+
+    double cpu() const { return usage.cpu(); }
+};
+
 class Bench {
 public:
     int run();
@@ -274,25 +345,62 @@ private:
         return met;
     }
     bool click(const QString &label) const { return m_app.click(label); }
-    bool audioFlows();
+    FakeLiveConnection *connection(bool app) const;
+    bool audioFlows(bool app);
     void idle(qint64 app);
-    bool listen(qint64 app, qint64 server);
+    bool listen(qint64 app, const std::vector<qint64> &server);
     void longSession(qint64 app);
 
     // The speech files the fake speakers and microphone play live beside it.
     QTemporaryDir m_files;
     SignedInApp m_app;
+    // The live session of the app's connections; the floor's are of others.
+    QString m_appSession;
 };
 
-// Whether both tracks reach the backend now.
-bool Bench::audioFlows()
+QString sessionOf(const FakeLiveConnection &live)
 {
-    FakeLiveConnection *live = m_app.backend().lastLiveConnection();
+    const QList<QJsonObject> starts = live.receivedOfType(QStringLiteral("start"));
+    return starts.isEmpty() ? QString()
+                            : starts.first().value(QStringLiteral("sessionID")).toString();
+}
+
+// The newest live connection of the app, or of the floor. The app's first
+// connection names the app's session.
+FakeLiveConnection *Bench::connection(bool app) const
+{
+    const QList<FakeLiveConnection *> all = m_app.backend().liveConnections();
+    for (auto live = all.rbegin(); live != all.rend(); ++live) {
+        const QString session = sessionOf(**live);
+        if (!session.isEmpty() && (session == m_appSession) == app)
+            return *live;
+    }
+    return nullptr;
+}
+
+// Whether both tracks of the app, or of the floor, reach the backend now.
+bool Bench::audioFlows(bool app)
+{
+    if (app && m_appSession.isEmpty()) {
+        const QList<FakeLiveConnection *> all = m_app.backend().liveConnections();
+        if (!all.isEmpty())
+            m_appSession = sessionOf(*all.first());
+    }
+    FakeLiveConnection *live = connection(app);
     if (!live)
         return false;
-    const qsizetype before = live->receivedOfType(QStringLiteral("audio")).size();
+    const QPointer<FakeLiveConnection> watched(live);
+    const auto count = [&](const QString &track) {
+        qsizetype frames = 0;
+        for (const QJsonObject &audio : watched->receivedOfType(QStringLiteral("audio")))
+            frames += audio.value(QStringLiteral("track")).toString() == track;
+        return frames;
+    };
+    const qsizetype microphone = count(QStringLiteral("microphone"));
+    const qsizetype system = count(QStringLiteral("system"));
     waitFor(1);
-    return live->receivedOfType(QStringLiteral("audio")).size() > before + 20;
+    return watched && count(QStringLiteral("microphone")) > microphone + 10
+        && count(QStringLiteral("system")) > system + 10;
 }
 
 void Bench::idle(qint64 app)
@@ -311,7 +419,7 @@ void Bench::idle(qint64 app)
     usage.printThreads(seconds);
 }
 
-bool Bench::listen(qint64 app, qint64 server)
+bool Bench::listen(qint64 app, const std::vector<qint64> &server)
 {
     const double seconds = setting("TESRANO_LISTENING_SECONDS", 60);
     const int rounds = std::max(1, int(setting("TESRANO_LISTENING_ROUNDS", 3)));
@@ -320,91 +428,160 @@ bool Bench::listen(qint64 app, qint64 server)
         m_files, QStringLiteral("speakers"),
         QStringLiteral("Could you tell me about a project you led from start to finish? What was "
                        "the hardest problem in it, and how did you solve it?"),
-        2 * window + 20);
+        3 * window + 40);
     const QString microphone
         = speech(m_files, QStringLiteral("microphone"),
                  QStringLiteral("Sure. I led the move of our billing service to a new platform. We "
                                 "measured first, then changed one part at a time."),
-                 2 * window + 20);
+                 3 * window + 40);
     if (speakers.isEmpty() || microphone.isEmpty()) {
         std::printf("no speech: espeak-ng and sox are needed\n");
         return false;
     }
+    const QString floorToken
+        = m_app.backend().issueCredentials().value(QStringLiteral("accessToken")).toString();
 
-    Usage appUsage;
-    double appCpu = 0;
+    Side appSide;
+    Side parecSide;
+    Side floorSide;
     double parecCpu = 0;
-    double serverDuringApp = 0;
-    double serverDuringParec = 0;
-    // The app listens from the start; it is paused while parec records.
+    // The CPU each side used in its window of the current round: the app,
+    // two parec, the floor.
+    std::array<double, 3> roundCpu {};
+    // Each round's ratios: the app over two parec, the app over the floor,
+    // the floor over two parec.
+    std::array<std::vector<double>, 3> roundRatios;
+    // The app listens from the start; it is paused while parec or the floor
+    // records.
     bool appPaused = false;
+    const auto pauseApp = [&] {
+        if (!appPaused && !click(QStringLiteral("Pause / resume")))
+            return false;
+        appPaused = true;
+        waitFor(2);
+        return true;
+    };
+    // Measures a process's threads, and the sound server, for one window.
+    const auto measure = [&](Side &side, qint64 process, const char *name, double &used) {
+        const ProcessReading from = ProcessReading::of(process);
+        const double serverFrom = cpuOfAll(server);
+        waitFor(window);
+        const ProcessReading to = ProcessReading::of(process);
+        side.serverCpu += cpuOfAll(server) - serverFrom;
+        Usage usage;
+        usage.add(from, to);
+        side.usage.add(from, to);
+        used = usage.cpu();
+        std::printf("  %s: %.2f ms CPU a second\n", name, used * 1000 / window);
+    };
     const auto measureApp = [&](bool first) {
         if (appPaused && !click(QStringLiteral("Pause / resume")))
             return false;
         appPaused = false;
-        if (!waitForTrue(30, [&] { return audioFlows(); })) {
+        if (!waitForTrue(30, [&] { return audioFlows(true); })) {
             std::printf("the app does not listen\n");
             return false;
         }
         if (first)
             std::printf("recordings while the app listens (sound server's source outputs):\n%s",
                         qPrintable(recordings()));
-        const ProcessReading appFrom = ProcessReading::of(app);
-        const double serverFrom = cpuOf(server);
-        waitFor(window);
-        const ProcessReading appTo = ProcessReading::of(app);
-        serverDuringApp += cpuOf(server) - serverFrom;
-        appUsage.add(appFrom, appTo);
+        measure(appSide, app, "the app", roundCpu[0]);
         return true;
     };
     const auto measureParec = [&](bool first) {
-        if (!appPaused && !click(QStringLiteral("Pause / resume")))
+        if (!pauseApp())
             return false;
-        appPaused = true;
-        waitFor(2);
         Recorders recorders;
         waitFor(1);
         if (first)
-            std::printf("recordings while two parec record (float32le 2ch 44100 Hz, %d-byte "
+            std::printf("recordings while two parec record (float32le 2ch, %d-byte "
                         "fragments):\n%s",
                         2048 * 2 * 4, qPrintable(recordings()));
         const double parecFrom = recorders.cpu();
-        const double serverFromParec = cpuOf(server);
+        const double serverFrom = cpuOfAll(server);
         waitFor(window);
-        parecCpu += recorders.cpu() - parecFrom;
-        serverDuringParec += cpuOf(server) - serverFromParec;
+        const double used = recorders.cpu() - parecFrom;
+        roundCpu[1] = used;
+        parecCpu += used;
+        parecSide.serverCpu += cpuOfAll(server) - serverFrom;
+        std::printf("  two parec: %.2f ms CPU a second\n", used * 1000 / window);
         return true;
     };
+    const auto measureFloor = [&](bool first) {
+        if (!pauseApp())
+            return false;
+        Floor floor(m_app.backend().origin(), floorToken, app);
+        if (!waitForTrue(30, [&] { return audioFlows(false); })) {
+            std::printf("the listening floor does not listen\n");
+            return false;
+        }
+        if (first)
+            std::printf("recordings while the floor listens:\n%s", qPrintable(recordings()));
+        measure(floorSide, floor.process.processId(), "the floor", roundCpu[2]);
+        return true;
+    };
+    const auto ratio = [](double over, double under) { return under > 0 ? over / under : 0; };
+    const std::array<std::function<bool(bool)>, 3> sides { measureApp, measureParec, measureFloor };
     for (int round = 0; round < rounds; ++round) {
         Players players;
         players.start(speakers, microphone, app);
-        // Which side goes first alternates, so that neither always has the
+        // Which side goes first rotates, so that none always has the
         // fresher machine or the later part of the speech.
-        const bool appFirst = round % 2 == 0;
-        std::printf("round %d: %s first; load %s\n", round + 1, appFirst ? "the app" : "parec",
-                    qPrintable(loadAverage()));
-        const bool measured = appFirst ? measureApp(round == 0) && measureParec(round == 0)
-                                       : measureParec(false) && measureApp(false);
-        if (!measured)
-            return false;
+        std::printf("round %d: load %s\n", round + 1, qPrintable(loadAverage()));
+        for (std::size_t turn = 0; turn < sides.size(); ++turn) {
+            if (!sides[(std::size_t(round) + turn) % sides.size()](round == 0))
+                return false;
+        }
+        const std::array<double, 3> ratios { ratio(roundCpu[0], roundCpu[1]),
+                                             ratio(roundCpu[0], roundCpu[2]),
+                                             ratio(roundCpu[2], roundCpu[1]) };
+        std::printf("  ratios: app/parec %.2f, app/floor %.2f, floor/parec %.2f\n", ratios[0],
+                    ratios[1], ratios[2]);
+        for (std::size_t i = 0; i < ratios.size(); ++i)
+            roundRatios[i].push_back(ratios[i]);
     }
-    appCpu = appUsage.cpu();
+    const double appCpu = appSide.cpu();
+    const double floorCpu = floorSide.cpu();
+    // The spread of the rounds, which another program on the machine widens.
+    const auto spread = [](std::vector<double> values) {
+        std::ranges::sort(values);
+        const std::size_t middle = values.size() / 2;
+        const double median
+            = values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+        return QStringLiteral("%1-%2 (median %3)")
+            .arg(values.front(), 0, 'f', 2)
+            .arg(values.back(), 0, 'f', 2)
+            .arg(median, 0, 'f', 2);
+    };
 
-    std::printf("\nlistening CPU ratio vs two parec: %.2f\n", parecCpu > 0 ? appCpu / parecCpu : 0);
-    std::printf("sound server CPU ratio during the app vs during two parec: %.2f\n",
-                serverDuringParec > 0 ? serverDuringApp / serverDuringParec : 0);
+    std::printf("\nlistening CPU ratio vs two parec: %.2f (goal <= 3.3)\n",
+                ratio(appCpu, parecCpu));
+    std::printf("listening CPU ratio vs the listening floor: %.2f (goal <= 1.2)\n",
+                ratio(appCpu, floorCpu));
+    std::printf("the listening floor's CPU ratio vs two parec: %.2f\n", ratio(floorCpu, parecCpu));
+    std::printf("by round: app/parec %s, app/floor %s, floor/parec %s\n",
+                qPrintable(spread(roundRatios[0])), qPrintable(spread(roundRatios[1])),
+                qPrintable(spread(roundRatios[2])));
+    std::printf("sound server CPU ratio during the app vs during two parec: %.2f (goal <= 1.2); "
+                "during the floor vs during two parec: %.2f\n",
+                ratio(appSide.serverCpu, parecSide.serverCpu),
+                ratio(floorSide.serverCpu, parecSide.serverCpu));
     std::printf("context switches of the app: %.1f a second\n",
-                double(appUsage.switches()) / seconds);
+                double(appSide.usage.switches()) / seconds);
     std::printf("bytes written by the app: %.0f a minute\n",
-                double(appUsage.writtenBytes) * 60 / seconds);
-    std::printf(
-        "over %.0f s in %d rounds: app %.3f s, two parec %.3f s, sound server %.3f s during "
-        "the app and %.3f s during parec (goals: ratio <= 3.3, sound server <= 1.2)\n",
-        seconds, rounds, appCpu, parecCpu, serverDuringApp, serverDuringParec);
-    const auto mainThread = appUsage.byName.find(QStringLiteral("tesrano"));
+                double(appSide.usage.writtenBytes) * 60 / seconds);
+    std::printf("over %.0f s each in %d rounds: app %.3f s, floor %.3f s, two parec %.3f s, sound "
+                "server %.3f s during the app, %.3f s during the floor and %.3f s during parec\n",
+                seconds, rounds, appCpu, floorCpu, parecCpu, appSide.serverCpu, floorSide.serverCpu,
+                parecSide.serverCpu);
+    const auto mainThread = appSide.usage.byName.find(QStringLiteral("tesrano"));
     std::printf("main thread: %.2f ms CPU a second (goal <= 10)\n",
-                mainThread == appUsage.byName.end() ? 0 : mainThread->second.cpu * 1000 / seconds);
-    appUsage.printThreads(seconds);
+                mainThread == appSide.usage.byName.end() ? 0
+                                                         : mainThread->second.cpu * 1000 / seconds);
+    std::printf("the app's threads:\n");
+    appSide.usage.printThreads(seconds);
+    std::printf("the listening floor's threads:\n");
+    floorSide.usage.printThreads(seconds);
     // Listening again, for a long session after this.
     return !appPaused || click(QStringLiteral("Pause / resume"));
 }
@@ -451,11 +628,17 @@ void Bench::longSession(qint64 app)
 
 int Bench::run()
 {
-    const qint64 server = soundServer();
-    if (!server) {
+    const std::vector<qint64> server = soundServer();
+    if (server.empty()) {
         std::printf("no sound server: run under scripts/with-services\n");
         return 1;
     }
+    std::printf("sound server:");
+    for (const qint64 process : server)
+        std::printf(" %s (%lld)",
+                    readProc(QStringLiteral("/proc/%1/comm").arg(process)).trimmed().constData(),
+                    process);
+    std::printf("\n");
     m_app.backend().liveBehaviour().demoTranscript = true;
     if (!m_app.prepare())
         return 1;
