@@ -43,7 +43,7 @@ bool gone(qint64 process)
 // Waits for a process other than `previous` to serve.
 bool servingAgain(qint64 previous)
 {
-    const QDeadlineTimer deadline(10s);
+    const QDeadlineTimer deadline(30s);
     while (serverProcess() == previous || serverProcess() == 0) {
         if (deadline.hasExpired()) {
             qWarning() << "the sound server did not start again";

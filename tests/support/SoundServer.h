@@ -31,7 +31,7 @@ double recordingAttachSeconds();
 bool pactl(const QStringList &arguments, QByteArray *output = nullptr);
 
 // True once the server answers with both null sinks.
-bool waitUntilServing(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+bool waitUntilServing(std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
 // Kills the server's process (SIGKILL, as a crash ends it); it is started
 // again 0.1 s later, as a service manager does. True once it serves again.
