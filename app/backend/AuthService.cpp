@@ -37,6 +37,24 @@ QString initialBaseURL()
         QStringLiteral("The gateway's reply could not be read because it is not valid JSON."));
 }
 
+[[nodiscard]] RequestError cutShortError()
+{
+    return RequestError::of(
+        RequestErrorKind::transport,
+        QStringLiteral("The connection closed before the gateway's whole reply arrived."));
+}
+
+// The network library may end a reply whose connection closed partway through
+// a body of known length as if the close had ended the body, without an error:
+// which way it goes depends on when it sees the close. Only the length tells.
+// (A body the library decompresses carries no length here and is not checked.)
+bool cutShort(const QNetworkReply &reply, qsizetype received)
+{
+    bool known = false;
+    const qint64 promised = reply.header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+    return known && received < promised;
+}
+
 QByteArray methodFor(const std::optional<QByteArray> &method, bool hasBody)
 {
     if (method)
@@ -213,6 +231,8 @@ AuthService::send(BackendRequest built, QPointer<QNetworkReply> *handle)
         co_return std::unexpected(
             RequestError::of(RequestErrorKind::transport, reply->errorString()));
     const QByteArray bytes = reply->readAll();
+    if (cutShort(*reply, bytes.size()))
+        co_return std::unexpected(cutShortError());
     const int code = status.toInt();
     if (code < 200 || code > 299)
         co_return std::unexpected(RequestError::gateway(failure(bytes)));

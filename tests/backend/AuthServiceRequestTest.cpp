@@ -165,6 +165,34 @@ TEST_F(AuthTest, failedRepliesMapToTheirErrors)
     }
 }
 
+// A connection that breaks partway through a body of known length: the
+// network library ends such a reply with an error or, depending on when it
+// sees the close, as if the close had ended it. The part that arrives is valid
+// JSON by itself, so a cut-off reply taken as whole would pass for an answer.
+TEST_F(AuthTest, replyCutShortOfItsLengthIsATransportErrorHoweverTheCloseIsSeen)
+{
+    // Written as a stream: the head and the first part at once, the break a
+    // moment later, most often after the client has read them.
+    FakeReply cut;
+    cut.streamed = true;
+    cut.headers.append({ "Content-Length", QByteArray("64") });
+    cut.chunks = { R"({"ok":true})" };
+    cut.chunkGap = 0.05;
+    cut.dropAfterChunks = 1;
+    auto auth = signedIn();
+    // Which way the library sees the close varies from one reply to the next.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        SCOPED_TRACE(attempt);
+        backend.queueReply("POST", QStringLiteral("/v1/sessions"), cut);
+        const auto reply
+            = QCoro::waitFor(auth->request(QStringLiteral("/v1/sessions"), QJsonObject()));
+        ASSERT_FALSE(reply) << "a reply cut short passed for a whole one";
+        EXPECT_EQ(reply.error().kind, RequestErrorKind::transport)
+            << toString(reply.error().kind).toStdString();
+        EXPECT_FALSE(reply.error().description().isEmpty());
+    }
+}
+
 TEST_F(AuthTest, nullReplyOfADeleteDecodes)
 {
     auto auth = signedIn();
