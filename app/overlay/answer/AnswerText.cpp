@@ -149,8 +149,10 @@ bool AnswerText::extendsShown(const QList<InlineRun> &runs) const
 void AnswerText::append(const QList<InlineRun> &runs)
 {
     QTextCursor end(m_document);
-    end.movePosition(QTextCursor::End);
+    // Moved inside the edit: a cursor moved outside one measures where it
+    // stands on its line, shaping the whole line for nothing.
     end.beginEditBlock();
+    end.movePosition(QTextCursor::End);
     const qsizetype last = m_runs.size() - 1;
     end.insertText(runs.at(last).text.sliced(m_runs.at(last).text.size()),
                    format(runs.at(last).style));
