@@ -9,7 +9,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTextBlock>
 #include <QTextDocumentFragment>
 
 #include <algorithm>
