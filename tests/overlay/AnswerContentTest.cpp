@@ -11,10 +11,12 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QDir>
 #include <QGlyphRun>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QTest>
 #include <QTextBlock>
@@ -217,6 +219,41 @@ TEST_F(AnswerContentTest, ASelectionSurvivesTheRowGrowingAndTheKeysStretchAndCop
 
     QTest::mouseDClick(row, Qt::LeftButton, {}, pointAt(row, from + 1));
     EXPECT_EQ(row->selectedText(), QStringLiteral("these"));
+}
+
+// The context menu copies what is selected, and selects the whole row.
+TEST_F(AnswerContentTest, TheContextMenuCopiesTheSelectionAndSelectsAll)
+{
+    show(QStringLiteral("Select these words"));
+    AnswerText *row = text(0);
+    const auto menuAt = [row](qsizetype position) {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, pointAt(row, position),
+                                row->mapToGlobal(pointAt(row, position)));
+        QCoreApplication::sendEvent(row, &event);
+        return qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    };
+    const auto action = [](QMenu *menu, const QString &name) -> QAction * {
+        for (QAction *each : menu->actions())
+            if (each->text() == name)
+                return each;
+        return nullptr;
+    };
+
+    QMenu *menu = menuAt(2);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(action(menu, QStringLiteral("Copy")), nullptr);
+    EXPECT_FALSE(action(menu, QStringLiteral("Copy"))->isEnabled());
+    action(menu, QStringLiteral("Select All"))->trigger();
+    menu->close();
+    EXPECT_EQ(row->selectedText(), QStringLiteral("Select these words"));
+
+    menu = menuAt(2);
+    ASSERT_NE(menu, nullptr);
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    ASSERT_TRUE(action(menu, QStringLiteral("Copy"))->isEnabled());
+    action(menu, QStringLiteral("Copy"))->trigger();
+    menu->close();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Select these words"));
 }
 
 // Screen readers read a row as the static text it shows.

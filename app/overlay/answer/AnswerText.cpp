@@ -4,9 +4,11 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTextDocumentFragment>
@@ -375,15 +377,11 @@ bool AnswerText::event(QEvent *event)
 void AnswerText::keyPressEvent(QKeyEvent *event)
 {
     if (event->matches(QKeySequence::Copy)) {
-        if (m_cursor.hasSelection())
-            QGuiApplication::clipboard()->setText(selectedText());
+        copy();
         return;
     }
     if (event->matches(QKeySequence::SelectAll)) {
-        QTextCursor cursor(m_document);
-        cursor.select(QTextCursor::Document);
-        select(cursor);
-        offerSelection();
+        selectAll();
         return;
     }
     if (const Move *move = moveFor(event)) {
@@ -396,6 +394,31 @@ void AnswerText::keyPressEvent(QKeyEvent *event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void AnswerText::copy() const
+{
+    if (m_cursor.hasSelection())
+        QGuiApplication::clipboard()->setText(selectedText());
+}
+
+void AnswerText::selectAll()
+{
+    QTextCursor cursor(m_document);
+    cursor.select(QTextCursor::Document);
+    select(cursor);
+    offerSelection();
+}
+
+// Popped up rather than run, so the panel's stream and keys go on meanwhile.
+void AnswerText::contextMenuEvent(QContextMenuEvent *event)
+{
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction *copyAction = menu->addAction(QStringLiteral("Copy"), this, &AnswerText::copy);
+    copyAction->setEnabled(m_cursor.hasSelection());
+    menu->addAction(QStringLiteral("Select All"), this, &AnswerText::selectAll);
+    menu->popup(event->globalPos());
 }
 
 void AnswerText::focusInEvent(QFocusEvent *event)

@@ -13,8 +13,8 @@
 // text in place, without building the rest again; it is laid out again only
 // for a new content or width, and answers every height query from that
 // layout. The text is selectable with the mouse and the keyboard and copied
-// with the copy key; a link opens only when clicked, and only for http and
-// https.
+// with the copy key or from the context menu; a link opens only when clicked,
+// and only for http and https.
 class AnswerText : public QWidget {
     Q_OBJECT
 
@@ -31,6 +31,11 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+public Q_SLOTS:
+    // Also reached from the Edit menu, which calls these on the focused widget.
+    void copy() const;
+    void selectAll();
+
 Q_SIGNALS:
     void linkActivated(const QString &link);
 
@@ -42,6 +47,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void changeEvent(QEvent *event) override;
