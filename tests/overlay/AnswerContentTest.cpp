@@ -1,17 +1,29 @@
 #include "overlay/answer/AnswerContent.h"
 #include "BuildPaths.h"
+#include "overlay/answer/AnswerText.h"
 #include "overlay/answer/CodePanel.h"
 
 #include "kit/Theme.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractTextDocumentLayout>
+#include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QDir>
+#include <QGlyphRun>
 #include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QUrl>
+
+#include <map>
 
 namespace {
 
@@ -56,7 +68,7 @@ protected:
         QApplication::processEvents();
     }
 
-    QLabel *label(int row) const { return qobject_cast<QLabel *>(content->rowText(row)); }
+    AnswerText *text(int row) const { return qobject_cast<AnswerText *>(content->rowText(row)); }
 
     void save(const QString &name)
     {
@@ -70,6 +82,31 @@ protected:
     UrlCatcher catcher;
 };
 
+// The targets of the links a row's text holds.
+QStringList links(const AnswerText *text)
+{
+    QStringList found;
+    for (auto fragment = text->document()->firstBlock().begin(); !fragment.atEnd(); ++fragment) {
+        if (fragment.fragment().charFormat().isAnchor())
+            found.append(fragment.fragment().charFormat().anchorHref());
+    }
+    return found;
+}
+
+// Where the caret before `position` of a one-line text stands, half a line down.
+QPoint pointAt(const AnswerText *text, qsizetype position)
+{
+    const QTextLine line = text->document()->firstBlock().layout()->lineAt(0);
+    return QPoint(qRound(line.cursorToX(int(position))), qRound(line.y() + line.height() / 2));
+}
+
+void dragTo(AnswerText *text, QPoint point)
+{
+    QMouseEvent move(QEvent::MouseMove, point, text->mapToGlobal(point), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(text, &move);
+}
+
 // Markup from the backend is shown as the text it is; the only anchor is the
 // https link, and only a click on it reaches the desktop.
 TEST_F(AnswerContentTest, OutsideMarkupIsTextAndOnlyHttpLinksOpenOnAClick)
@@ -78,21 +115,157 @@ TEST_F(AnswerContentTest, OutsideMarkupIsTextAndOnlyHttpLinksOpenOnAClick)
                         "[x](file:///x)\n\n"
                         "[site](https://example.com/page)"));
     ASSERT_EQ(content->rowCount(), 3);
-    EXPECT_FALSE(label(0)->text().contains(QStringLiteral("<img")));
-    EXPECT_FALSE(label(0)->text().contains(QStringLiteral("<b>")));
-    EXPECT_TRUE(label(0)->text().contains(QStringLiteral("&lt;img src=file:///etc/passwd&gt;")));
-    EXPECT_FALSE(label(1)->text().contains(QStringLiteral("<a ")));
-    EXPECT_FALSE(label(1)->openExternalLinks());
+    EXPECT_EQ(text(0)->text(), QStringLiteral("<img src=file:///etc/passwd> <b>not bold</b>"));
+    EXPECT_TRUE(links(text(0)).isEmpty());
+    EXPECT_EQ(text(1)->text(), QStringLiteral("[x](file:///x)"));
+    EXPECT_TRUE(links(text(1)).isEmpty());
+    EXPECT_EQ(links(text(2)), QStringList { QStringLiteral("https://example.com/page") });
 
-    // Clicks on the first character of each text.
-    const QPoint start(4, label(1)->fontMetrics().height() / 2);
-    QTest::mouseClick(label(0), Qt::LeftButton, {}, start);
-    QTest::mouseClick(label(1), Qt::LeftButton, {}, start);
+    // Clicks on the first character of each text; a press on the link that
+    // is not released on it, and a click of the other button, open nothing.
+    const QPoint start(4, text(1)->fontMetrics().height() / 2);
+    QTest::mouseClick(text(0), Qt::LeftButton, {}, start);
+    QTest::mouseClick(text(1), Qt::LeftButton, {}, start);
+    QTest::mouseClick(text(2), Qt::RightButton, {}, start);
+    QTest::mousePress(text(2), Qt::LeftButton, {}, start);
+    const QPoint off(text(2)->width() - 4, start.y());
+    dragTo(text(2), off);
+    QTest::mouseRelease(text(2), Qt::LeftButton, {}, off);
     EXPECT_TRUE(catcher.opened.isEmpty());
 
-    QTest::mouseClick(label(2), Qt::LeftButton, {}, start);
+    QTest::mouseClick(text(2), Qt::LeftButton, {}, start);
     EXPECT_EQ(catcher.opened, QList<QUrl> { QUrl(QStringLiteral("https://example.com/page")) });
     save(QStringLiteral("outside-markup"));
+}
+
+// Counts the paint events of the widgets it watches.
+class PaintCount : public QObject {
+public:
+    std::map<const QObject *, int> paints;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints[watched];
+        return false;
+    }
+};
+
+// A delta that grows the last block appends its text to that row's
+// document, laid out once, and drawn in that row alone: the rows above keep
+// their layout and their pixels.
+TEST_F(AnswerContentTest, ADeltaAppendsToTheGrowingRowAndLaysOutAndPaintsNothingElse)
+{
+    show(QStringLiteral("Measure first.\n\n- Reads go to replicas\n\nSplit **reads** from"));
+    ASSERT_EQ(content->rowCount(), 3);
+    std::vector<int> layouts(3, 0);
+    PaintCount paints;
+    for (int row = 0; row < 3; ++row) {
+        QObject::connect(text(row)->document()->documentLayout(),
+                         &QAbstractTextDocumentLayout::update, &root,
+                         [&layouts, row] { ++layouts[static_cast<std::size_t>(row)]; });
+        text(row)->installEventFilter(&paints);
+    }
+    struct Change {
+        int from;
+        int removed;
+        int added;
+        bool operator==(const Change &) const = default;
+    };
+    std::vector<Change> changes;
+    QObject::connect(text(2)->document(), &QTextDocument::contentsChange, &root,
+                     [&](int from, int removed, int added) {
+                         changes.push_back({ from, removed, added });
+                     });
+
+    std::vector<Change> appended;
+    for (const QString &delta : { QStringLiteral(" writes"), QStringLiteral(", then"),
+                                  QStringLiteral(" shard by account.") }) {
+        appended.push_back({ int(text(2)->text().size()), 0, int(delta.size()) });
+        show(content->text() + delta);
+    }
+    EXPECT_EQ(text(2)->text(), QStringLiteral("Split reads from writes, then shard by account."));
+    EXPECT_EQ(changes, appended);
+    EXPECT_EQ(layouts, (std::vector<int> { 0, 0, 3 }));
+    EXPECT_EQ(paints.paints[text(0)], 0);
+    EXPECT_EQ(paints.paints[text(1)], 0);
+    EXPECT_EQ(paints.paints[text(2)], 3);
+}
+
+// A selection made with the mouse stays while the row grows, is stretched
+// with the keys and copied with the copy key.
+TEST_F(AnswerContentTest, ASelectionSurvivesTheRowGrowingAndTheKeysStretchAndCopyIt)
+{
+    show(QStringLiteral("Select these words please"));
+    AnswerText *row = text(0);
+    const qsizetype from = row->text().indexOf(QStringLiteral("these"));
+    const qsizetype to = row->text().indexOf(QStringLiteral(" please"));
+    QTest::mousePress(row, Qt::LeftButton, {}, pointAt(row, from));
+    dragTo(row, pointAt(row, to));
+    QTest::mouseRelease(row, Qt::LeftButton, {}, pointAt(row, to));
+    EXPECT_EQ(row->selectedText(), QStringLiteral("these words"));
+
+    show(content->text() + QStringLiteral(" now"));
+    ASSERT_EQ(text(0), row);
+    EXPECT_EQ(row->selectedText(), QStringLiteral("these words"));
+    save(QStringLiteral("selection"));
+
+    QTest::keyClick(row, Qt::Key_End, Qt::ShiftModifier);
+    EXPECT_EQ(row->selectedText(), QStringLiteral("these words please now"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    QTest::keyClick(row, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("these words please now"));
+
+    QTest::mouseDClick(row, Qt::LeftButton, {}, pointAt(row, from + 1));
+    EXPECT_EQ(row->selectedText(), QStringLiteral("these"));
+}
+
+// The context menu copies what is selected, and selects the whole row.
+TEST_F(AnswerContentTest, TheContextMenuCopiesTheSelectionAndSelectsAll)
+{
+    show(QStringLiteral("Select these words"));
+    AnswerText *row = text(0);
+    const auto menuAt = [row](qsizetype position) {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, pointAt(row, position),
+                                row->mapToGlobal(pointAt(row, position)));
+        QCoreApplication::sendEvent(row, &event);
+        return qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    };
+    const auto action = [](QMenu *menu, const QString &name) -> QAction * {
+        for (QAction *each : menu->actions())
+            if (each->text() == name)
+                return each;
+        return nullptr;
+    };
+
+    QMenu *menu = menuAt(2);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(action(menu, QStringLiteral("Copy")), nullptr);
+    EXPECT_FALSE(action(menu, QStringLiteral("Copy"))->isEnabled());
+    action(menu, QStringLiteral("Select All"))->trigger();
+    menu->close();
+    EXPECT_EQ(row->selectedText(), QStringLiteral("Select these words"));
+
+    menu = menuAt(2);
+    ASSERT_NE(menu, nullptr);
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    ASSERT_TRUE(action(menu, QStringLiteral("Copy"))->isEnabled());
+    action(menu, QStringLiteral("Copy"))->trigger();
+    menu->close();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Select these words"));
+}
+
+// Screen readers read a row as the static text it shows.
+TEST_F(AnswerContentTest, ARowReadsAsStaticTextNamedByItsText)
+{
+    show(QStringLiteral("Plain **bold** and [a link](https://example.com)"));
+    QAccessibleInterface *row = QAccessible::queryAccessibleInterface(text(0));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->role(), QAccessible::StaticText);
+    EXPECT_EQ(row->text(QAccessible::Name), QStringLiteral("Plain bold and a link"));
+    EXPECT_TRUE(row->state().readOnly);
+    EXPECT_TRUE(row->state().focusable);
 }
 
 TEST_F(AnswerContentTest, ActivatedLinksOfOtherSchemesReachNothing)
@@ -101,7 +274,7 @@ TEST_F(AnswerContentTest, ActivatedLinksOfOtherSchemesReachNothing)
     for (const QString &link :
          { QStringLiteral("file:///etc/passwd"), QStringLiteral("com.tesrano.desktop://signin"),
            QStringLiteral("javascript:alert(1)") })
-        emit label(0)->linkActivated(link);
+        emit text(0)->linkActivated(link);
     EXPECT_TRUE(catcher.opened.isEmpty());
 }
 
@@ -118,9 +291,9 @@ TEST_F(AnswerContentTest, AHeadingAfterAnotherBlockHasSixMoreAbove)
     show(QStringLiteral("Intro\n## Plan"));
     ASSERT_EQ(content->rowCount(), 2);
     EXPECT_EQ(content->row(1)->y() - content->row(0)->geometry().bottom() - 1, 14);
-    EXPECT_EQ(label(1)->y(), 6);
-    EXPECT_EQ(label(1)->font().pixelSize(), 16);
-    EXPECT_EQ(label(0)->font().pixelSize(), 15);
+    EXPECT_EQ(text(1)->y(), 6);
+    EXPECT_EQ(text(1)->font().pixelSize(), 16);
+    EXPECT_EQ(text(0)->font().pixelSize(), 15);
 }
 
 TEST_F(AnswerContentTest, AnEmptyFenceIsAnEmptyPanelWithItsPadding)
@@ -143,9 +316,9 @@ TEST_F(AnswerContentTest, NumberMarkersAreAtLeastEighteenWide)
     };
     EXPECT_EQ(marker(0)->text(), QStringLiteral("1."));
     EXPECT_GE(marker(0)->width(), 18);
-    EXPECT_EQ(label(0)->x(), label(1)->x());
+    EXPECT_EQ(text(0)->x(), text(1)->x());
     EXPECT_EQ(marker(3)->text(), QStringLiteral("999."));
-    EXPECT_GT(label(3)->x(), label(0)->x());
+    EXPECT_GT(text(3)->x(), text(0)->x());
 }
 
 TEST_F(AnswerContentTest, RightToLeftPutsMarkersAtTheRight)
@@ -156,9 +329,30 @@ TEST_F(AnswerContentTest, RightToLeftPutsMarkersAtTheRight)
     for (int row : { 1, 2, 3 }) {
         const QWidget *marker
             = content->row(row)->findChild<QLabel *>(QStringLiteral("overlay.answer.marker"));
-        EXPECT_GT(marker->x(), label(row)->x()) << row;
+        EXPECT_GT(marker->x(), text(row)->x()) << row;
     }
     save(QStringLiteral("right-to-left"));
+}
+
+// An Arabic paragraph starts at the right edge and reads from the right,
+// and the code and the number in it stay left-to-right islands.
+TEST_F(AnswerContentTest, ArabicReadsFromTheRightWithCodeAndNumbersLeftToRight)
+{
+    root.setLayoutDirection(Qt::RightToLeft);
+    show(QStringLiteral("شغّل `make test` قبل 2024 ثم انشر"));
+    const AnswerText *row = text(0);
+    const QTextLine line = row->document()->firstBlock().layout()->lineAt(0);
+    // Where the ink of the character `offset` into `piece` lies on the line.
+    const auto ink = [&](const QString &piece, int offset = 0) {
+        const QList<QGlyphRun> runs = line.glyphRuns(int(row->text().indexOf(piece)) + offset, 1);
+        return runs.isEmpty() ? QRectF() : runs.first().boundingRect();
+    };
+    EXPECT_NEAR(ink(QStringLiteral("شغّل")).right(), row->width(), 2.0);
+    EXPECT_GT(ink(QStringLiteral("شغّل")).left(), ink(QStringLiteral("test")).right());
+    EXPECT_LT(ink(QStringLiteral("make")).right(), ink(QStringLiteral("test")).left());
+    EXPECT_LT(ink(QStringLiteral("2024")).right(), ink(QStringLiteral("2024"), 3).left());
+    EXPECT_GT(ink(QStringLiteral("2024")).left(), ink(QStringLiteral("انشر")).right());
+    save(QStringLiteral("arabic-islands"));
 }
 
 // The columns where each line of ink starts, top to bottom, as the eye reads the panel.

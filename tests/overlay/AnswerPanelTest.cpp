@@ -14,6 +14,7 @@
 #include "model/adapters/AuthAdapter.h"
 #include "overlay/answer/AnswerArea.h"
 #include "overlay/answer/AnswerContent.h"
+#include "overlay/answer/AnswerText.h"
 #include "overlay/answer/AnswerTurn.h"
 #include "overlay/answer/CodePanel.h"
 #include "overlay/answer/ComposerRow.h"
@@ -35,6 +36,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
 
 #include <optional>
 
@@ -282,9 +285,12 @@ TEST_F(AnswerPanelTest, StreamingBlocksRenderBeforeTheFenceClosesAndKeepTheirRow
     ASSERT_EQ(content().rowCount(), 6);
     for (int row = 0; row < 4; ++row)
         EXPECT_EQ(content().row(row), before[static_cast<std::size_t>(row)]) << row;
-    EXPECT_TRUE(qobject_cast<QLabel *>(content().rowText(4))
-                    ->text()
-                    .contains(QStringLiteral("After <b>bold</b>")));
+    auto *after = qobject_cast<AnswerText *>(content().rowText(4));
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->text(), QStringLiteral("After bold"));
+    QTextCursor bold(after->document()->firstBlock());
+    bold.setPosition(after->text().indexOf(u'b') + 1);
+    EXPECT_EQ(bold.charFormat().fontWeight(), QFont::Bold);
     EXPECT_EQ(
         content().row(5)->findChild<QLabel *>(QStringLiteral("overlay.answer.marker"))->text(),
         QStringLiteral("1."));
@@ -315,7 +321,7 @@ TEST_F(AnswerPanelTest, ADeltaLaysOutOnlyTheGrowingRow)
     }
     EventCount lastPaints { QEvent::Paint };
     lastPaints.watch(content().rowText(rows - 1));
-    auto *last = qobject_cast<QLabel *>(content().rowText(rows - 1));
+    auto *last = qobject_cast<AnswerText *>(content().rowText(rows - 1));
     ASSERT_NE(last, nullptr);
 
     const int height = last->height();

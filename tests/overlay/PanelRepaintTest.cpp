@@ -9,6 +9,7 @@
 #include "overlay/answer/ActivityBar.h"
 #include "overlay/answer/AnswerArea.h"
 #include "overlay/answer/AnswerContent.h"
+#include "overlay/answer/AnswerText.h"
 #include "overlay/answer/AnswerTurn.h"
 #include "overlay/answer/QuestionBubble.h"
 #include "overlay/panel/AssistantOverlay.h"
@@ -479,7 +480,7 @@ TEST_F(PanelRepaintTest, AFollowUpsDeltaLaysTheGrowingRowOutAtItsOwnWidthAlone)
     settle();
     const AnswerContent *content = view().answerArea()->currentTurn()->content();
     ASSERT_EQ(content->rowCount(), 2);
-    auto *label = qobject_cast<QLabel *>(content->rowText(1));
+    auto *label = qobject_cast<AnswerText *>(content->rowText(1));
     ASSERT_TRUE(label);
     auto *document = label->findChild<QTextDocument *>();
     ASSERT_TRUE(document);

@@ -1,5 +1,6 @@
 #include "overlay/answer/AnswerContent.h"
 
+#include "overlay/answer/AnswerText.h"
 #include "overlay/answer/CodePanel.h"
 #include "overlay/answer/InlineMarkup.h"
 #include "overlay/common/MarkedTextRow.h"
@@ -10,7 +11,6 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QEvent>
-#include <QLabel>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -23,7 +23,6 @@ constexpr int headingSize = 16;
 constexpr int bulletBoxWidth = 12;
 constexpr int numberSize = 12;
 constexpr int numberBoxWidth = 18;
-constexpr int lineGap = 5;
 
 QFont systemFont(int pixelSize, QFont::Weight weight = QFont::Normal)
 {
@@ -35,19 +34,11 @@ QFont systemFont(int pixelSize, QFont::Weight weight = QFont::Normal)
 
 void openLink(const QString &link)
 {
-    // The label only ever holds http and https anchors; the check stays here
+    // The text only ever holds http and https anchors; the check stays here
     // too, so nothing else can reach the desktop.
     const QUrl url(link, QUrl::StrictMode);
     if (InlineMarkup::isOpenable(url))
         QDesktopServices::openUrl(url);
-}
-
-// An English paragraph in a right-to-left panel still starts at the
-// panel's leading (right) edge, whatever direction its own text reads.
-Qt::Alignment leadingEdge(Qt::LayoutDirection direction)
-{
-    return (direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute
-        | Qt::AlignTop;
 }
 
 QString markerText(const AnswerBlock &block)
@@ -282,15 +273,9 @@ AnswerContent::Row AnswerContent::makeRow(const AnswerBlock &block)
                 0, QFontMetrics(text).ascent() - QFontMetrics(number).ascent(), 0, 0);
         }
     }
-    row.text = new QLabel;
+    row.text = new AnswerText;
     row.text->setObjectName(QStringLiteral("overlay.answer.text"));
-    row.text->setTextFormat(Qt::RichText);
-    row.text->setWordWrap(true);
-    row.text->setAlignment(leadingEdge(layoutDirection()));
-    row.text->setOpenExternalLinks(false);
-    row.text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard
-                                      | Qt::LinksAccessibleByMouse);
-    connect(row.text, &QLabel::linkActivated, row.text, &openLink);
+    connect(row.text, &AnswerText::linkActivated, row.text, &openLink);
     row.widget = new MarkedTextRow(row.marker, row.text);
     return row;
 }
@@ -307,27 +292,7 @@ void AnswerContent::fill(Row &row, const AnswerBlock &block, int index)
         row.marker->showText(markerText(block));
     const bool heading = block.kind == AnswerBlock::Kind::heading;
     row.widget->setTopGap(heading && index > 0 ? headingGap : 0);
-    const QFont font = heading ? systemFont(headingSize, QFont::DemiBold) : systemFont(bodySize);
-    if (row.text->font() != font)
-        row.text->setFont(font);
-    // The line gap sits on the block that holds the text: the one way a
-    // label spaces its lines.
-    const QString html
-        = QStringLiteral("<div style=\"-qt-line-height-type:line-distance; line-height:%1px\">")
-              .arg(lineGap)
-        + InlineMarkup::html(InlineMarkup::parse(block.text)) + QStringLiteral("</div>");
-    if (row.text->text() != html)
-        row.text->setText(html);
+    row.text->showRuns(InlineMarkup::parse(block.text),
+                       heading ? systemFont(headingSize, QFont::DemiBold) : systemFont(bodySize));
     row.widget->contentChanged();
-}
-
-void AnswerContent::changeEvent(QEvent *event)
-{
-    if (event->type() == QEvent::LayoutDirectionChange) {
-        for (const Row &row : m_rows) {
-            if (row.text)
-                row.text->setAlignment(leadingEdge(layoutDirection()));
-        }
-    }
-    QWidget::changeEvent(event);
 }

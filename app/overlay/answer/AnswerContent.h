@@ -7,9 +7,9 @@
 
 #include <vector>
 
+class AnswerText;
 class MarkedTextRow;
 class CodePanel;
-class QLabel;
 class QVBoxLayout;
 class ThemedLabel;
 
@@ -32,7 +32,7 @@ public:
 
     int rowCount() const { return static_cast<int>(m_rows.size()); }
     QWidget *row(int index) const;
-    // The text part of a row: a QLabel of rich text, or the CodePanel.
+    // The text part of a row: its AnswerText, or the CodePanel.
     QWidget *rowText(int index) const;
     // Holds every row but the last.
     QWidget *settledRows() const { return m_settled; }
@@ -45,14 +45,13 @@ public:
 protected:
     bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void changeEvent(QEvent *event) override;
 
 private:
     struct Row {
         AnswerBlock block;
         MarkedTextRow *widget = nullptr;
         ThemedLabel *marker = nullptr;
-        QLabel *text = nullptr;
+        AnswerText *text = nullptr;
         CodePanel *code = nullptr;
     };
 

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "overlay/answer/InlineMarkup.h"
+
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QWidget>
+
+#include <map>
+
+// The text of one answer block, kept laid out: its document changes only
+// when the block's runs do, and a block that grew at its end takes the new
+// text in place, without building the rest again; it is laid out again only
+// for a new content or width, and answers every height query from that
+// layout. The text is selectable with the mouse and the keyboard and copied
+// with the copy key or from the context menu; a link opens only when clicked,
+// and only for http and https.
+class AnswerText : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit AnswerText(QWidget *parent = nullptr);
+
+    void showRuns(const QList<InlineRun> &runs, const QFont &font);
+    QString text() const;
+    QString selectedText() const;
+    const QTextDocument *document() const { return m_document; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+public Q_SLOTS:
+    // Also reached from the Edit menu, which calls these on the focused widget.
+    void copy() const;
+    void selectAll();
+
+Q_SIGNALS:
+    void linkActivated(const QString &link);
+
+protected:
+    bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    // Whether `runs` are the runs shown with more text at their end.
+    bool extendsShown(const QList<InlineRun> &runs) const;
+    void append(const QList<InlineRun> &runs);
+    void rebuild(const QList<InlineRun> &runs);
+    QTextCharFormat format(const InlineStyle &style) const;
+    void applyAlignment();
+    // Lays the text out at `width` unless it is laid out there already.
+    void layOutAt(int width) const;
+    void contentChanged();
+    int positionAt(const QPointF &point) const;
+    void select(const QTextCursor &cursor);
+    void offerSelection() const;
+
+    QTextDocument *m_document;
+    QList<InlineRun> m_runs;
+    QTextCursor m_cursor;
+    QString m_pressedLink;
+    // Height by width: a layout may ask at its hint's width and the real one.
+    mutable std::map<int, int> m_heights;
+};
