@@ -76,33 +76,16 @@ void PlaybackMix::push(unsigned stream, std::span<const float> interleaved, doub
     // as its frames can have been recorded, and never before the recording
     // began (a sink that renders ahead hands samples over before their time).
     const double estimate = std::max(placeOf(now) - double(each.recorded + count), each.opened);
-    // A late delivery says nothing new; one more prompt than all before
-    // moves the origin back. The allowance follows a sound card whose clock
-    // runs a little slower than this one.
-    const double prompt
-        = std::min(each.origin + double(count) * clockDrift, estimate - each.lateness);
-    if (!each.placed) {
-        // The first delivery: its samples belong where they arrive.
+    if (!each.placed || estimate > each.origin + double(m_wait))
+        // The first delivery, or the first after the recording paused or the
+        // server held it up: its samples belong where they arrive, until a
+        // burst of what was held shows otherwise.
         each.origin = estimate;
-        each.lateness = 0;
-    } else if (estimate > each.lastEstimate + double(m_wait)) {
-        // Nothing came for longer than the mix waits: the program paused, or
-        // the server held the recording up. Its samples go where they
-        // arrive, as late as its deliveries came before; should a burst of
-        // what was held follow, it takes the silence in between back.
-        each.lateness = std::max(each.lastEstimate - each.origin, 0.0);
-        each.origin = estimate - each.lateness;
-    } else if (prompt + double(each.recorded + count) <= double(m_mixed)
-               && estimate >= each.lastEstimate) {
-        // All of it belongs where the mix went on without it, and it is not
-        // catching up on what was held: the server delivers it this much
-        // later from now on.
-        each.origin = estimate;
-        each.lateness = 0;
-    } else {
-        each.origin = prompt;
-    }
-    each.lastEstimate = estimate;
+    else
+        // A late delivery says nothing new; one more prompt than all before
+        // moves the origin back. The allowance follows a sound card whose
+        // clock runs a little slower than this one.
+        each.origin = std::min(each.origin + double(count) * clockDrift, estimate);
     std::int64_t at = std::llround(each.origin) + each.recorded;
     each.recorded += count;
     // A delivery that belongs before where the recording went on was only

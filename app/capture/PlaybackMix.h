@@ -67,10 +67,6 @@ private:
         // Where the recording began, and where its first frame belongs.
         double opened = 0;
         double origin = 0;
-        // The latest delivery's estimate of the origin, and how much later
-        // than the origin the deliveries came when the recording resumed.
-        double lastEstimate = 0;
-        double lateness = 0;
         bool placed = false;
         bool ended = false;
         // The silence put in where the recording seemed to pause, up to the

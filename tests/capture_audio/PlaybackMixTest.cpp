@@ -312,9 +312,6 @@ namespace {
 struct Hold {
     const char *name;
     double seconds;
-    // How long after its recording the server delivers a fragment, but for
-    // the first few.
-    double lateness;
     bool anotherStarts;
     // How much of the held stretch may be silence: what the mix let out
     // before the burst came.
@@ -354,7 +351,7 @@ TEST_P(PlaybackMixHold, aRecordingHeldUpIsCutOnlyWhereTheMixWentOnWithoutIt)
         track.take(mix, at);
     };
     for (int i = 1; i <= 20; ++i) {
-        lookUntil(i * period + (i > 3 ? hold.lateness : 0));
+        lookUntil(i * period);
         deliver(now);
     }
     if (hold.anotherStarts)
@@ -396,11 +393,7 @@ TEST_P(PlaybackMixHold, aRecordingHeldUpIsCutOnlyWhereTheMixWentOnWithoutIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Holds, PlaybackMixHold,
-                         testing::Values(Hold { "whileAnotherStreamStarts", 0.15, 0, true, 0 },
-                                         Hold { "longerThanTheMixWaits", 0.15, 0, false,
-                                                0.15 - PlaybackMix::waitSeconds - 480.0 / rate },
-                                         // Late and held up, together longer than the mix waits.
-                                         Hold { "ofADeliveryThatComesLate", 0.07, 0.06, false,
-                                                0.07 + 0.06 - PlaybackMix::waitSeconds
-                                                    - 480.0 / rate }),
+                         testing::Values(Hold { "whileAnotherStreamStarts", 0.15, true, 0 },
+                                         Hold { "longerThanTheMixWaits", 0.15, false,
+                                                0.15 - PlaybackMix::waitSeconds - 480.0 / rate }),
                          [](const testing::TestParamInfo<Hold> &info) { return info.param.name; });
