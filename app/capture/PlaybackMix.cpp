@@ -58,6 +58,7 @@ void PlaybackMix::add(unsigned stream, int channels, double now)
     joined.placed = false;
     joined.recorded = 0;
     joined.opened = placeOf(now);
+    joined.silence = 0;
 }
 
 void PlaybackMix::push(unsigned stream, std::span<const float> interleaved, double now)
@@ -76,8 +77,9 @@ void PlaybackMix::push(unsigned stream, std::span<const float> interleaved, doub
     // began (a sink that renders ahead hands samples over before their time).
     const double estimate = std::max(placeOf(now) - double(each.recorded + count), each.opened);
     if (!each.placed || estimate > each.origin + double(m_wait))
-        // The first delivery, or the first after the recording paused: its
-        // samples belong where they arrive.
+        // The first delivery, or the first after the recording paused or the
+        // server held it up: its samples belong where they arrive, until a
+        // burst of what was held shows otherwise.
         each.origin = estimate;
     else
         // A late delivery says nothing new; one more prompt than all before
@@ -86,14 +88,22 @@ void PlaybackMix::push(unsigned stream, std::span<const float> interleaved, doub
         each.origin = std::min(each.origin + double(count) * clockDrift, estimate);
     std::int64_t at = std::llround(each.origin) + each.recorded;
     each.recorded += count;
+    // A delivery that belongs before where the recording went on was only
+    // held up by the server, with the rest of its burst: the silence put in
+    // for a pause that was none goes again, so far as it was not mixed.
+    if (at < each.end)
+        takeBackSilence(each, each.end - at);
 
     std::size_t skipped = 0;
     if (!each.placed && each.waiting() == 0) {
         each.end = at;
     } else if (at > each.end + std::llround(gapTolerance * m_rate)) {
-        // A stretch the recording did not cover: silence in between.
-        if (each.waiting() > 0)
-            each.samples.resize(each.samples.size() + std::size_t(at - each.end), 0.0f);
+        // A stretch the recording did not cover: silence in between, held
+        // from where nothing was mixed yet.
+        const std::int64_t from = std::max(each.end, m_mixed);
+        each.silence = std::max<std::int64_t>(at - from, 0);
+        each.silenceEnd = at;
+        each.samples.resize(each.samples.size() + std::size_t(each.silence), 0.0f);
         each.end = at;
     } else if (at < each.end - m_wait) {
         // Placed later than the mix waits, its samples would hold the track
@@ -133,7 +143,7 @@ std::span<const float> PlaybackMix::mix(double now)
         held = std::max(held, each.end);
         if (each.live()) {
             anyLive = true;
-            covered = std::min(covered, each.end);
+            covered = std::min(covered, each.covered());
         } else if (each.starting()) {
             anyLive = true;
             covered = std::min(covered, std::int64_t(std::ceil(each.opened)));
@@ -169,6 +179,20 @@ std::span<const float> PlaybackMix::mix(double now)
 double PlaybackMix::nextDue(std::ptrdiff_t frames) const
 {
     return m_start + double(m_mixed + std::int64_t(frames) + lag()) / m_rate;
+}
+
+void PlaybackMix::takeBackSilence(Stream &stream, std::int64_t count)
+{
+    const std::int64_t taken = std::min(count, stream.heldSilence());
+    if (taken == 0)
+        return;
+    const auto to
+        = std::ptrdiff_t(stream.first) + std::ptrdiff_t(stream.silenceEnd - stream.front());
+    stream.samples.erase(stream.samples.begin() + to - std::ptrdiff_t(taken),
+                         stream.samples.begin() + to);
+    stream.end -= taken;
+    stream.silenceEnd -= taken;
+    stream.silence -= taken;
 }
 
 void PlaybackMix::take(Stream &stream, std::size_t count)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -23,6 +24,9 @@
 // (longer for one that has begun but not yet delivered);
 // whatever arrives for a stretch already let out is dropped, so nothing is
 // mixed twice and the track carries exactly as much audio as time passes.
+// A recording that delivers nothing for longer is placed anew where it
+// goes on, as after a pause; the silence put in between waits like a late
+// stream, and a burst of what the server only held back takes it back.
 // With nothing delivered it carries silence at the clock's pace. Not
 // thread-safe: one thread (the sound server's) drives it.
 class PlaybackMix {
@@ -65,9 +69,25 @@ private:
         double origin = 0;
         bool placed = false;
         bool ended = false;
+        // The silence put in where the recording seemed to pause, up to the
+        // place just after it, while it is still held.
+        std::int64_t silenceEnd = 0;
+        std::int64_t silence = 0;
 
         std::size_t waiting() const { return samples.size() - first; }
         std::int64_t front() const { return end - std::int64_t(waiting()); }
+        // The silence not yet mixed, which a delivery may still take back.
+        std::int64_t heldSilence() const
+        {
+            return std::max<std::int64_t>(std::min(silence, silenceEnd - front()), 0);
+        }
+        // How far the recording has surely covered: a silence stands for
+        // sound only once the mix's wait for it is over.
+        std::int64_t covered() const
+        {
+            const std::int64_t held = heldSilence();
+            return held > 0 ? silenceEnd - held : end;
+        }
         bool live() const { return placed && !ended; }
         bool starting() const { return !placed && !ended; }
     };
@@ -77,6 +97,7 @@ private:
     std::int64_t lag() const;
     std::int64_t clockDue(double now) const;
     void take(Stream &stream, std::size_t count);
+    void takeBackSilence(Stream &stream, std::int64_t count);
 
     int m_rate;
     double m_start;

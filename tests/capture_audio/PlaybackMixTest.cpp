@@ -303,3 +303,97 @@ TEST(PlaybackMix, aStreamThatRejoinsAfterAMoveKeepsWhatItHadAndNothingTwice)
     EXPECT_EQ(halves + quarters + std::ranges::count(out, 0.0f), std::ptrdiff_t(out.size()));
     EXPECT_EQ(std::ranges::count(out, 0.75f), 0);
 }
+
+namespace {
+
+// The server holds a recording's deliveries back for a while, then hands
+// over all it held one fragment after another, as PipeWire does on a loaded
+// machine; meanwhile another stream may be starting, which holds the mix.
+struct Hold {
+    const char *name;
+    double seconds;
+    bool anotherStarts;
+    // How much of the held stretch may be silence: what the mix let out
+    // before the burst came.
+    double mostSilentSeconds;
+};
+
+class PlaybackMixHold : public testing::TestWithParam<Hold> { };
+
+} // namespace
+
+TEST_P(PlaybackMixHold, aRecordingHeldUpIsCutOnlyWhereTheMixWentOnWithoutIt)
+{
+    const Hold hold = GetParam();
+    constexpr int piece = 480;
+    constexpr double period = double(piece) / rate;
+    PlaybackMix mix(rate, 0, period);
+    mix.add(1, 1, 0);
+    Track track;
+    // Each frame counts itself, so a lost or doubled one shows.
+    float frame = 0;
+    double now = 0;
+    bool anotherPlays = false;
+    const auto lookUntil = [&](double until) {
+        while (mix.nextDue(2048) < until) {
+            now = mix.nextDue(2048);
+            track.take(mix, now);
+        }
+        now = until;
+    };
+    const auto deliver = [&](double at) {
+        std::vector<float> samples(piece);
+        for (float &sample : samples)
+            sample = ++frame;
+        mix.push(1, samples, at);
+        if (anotherPlays)
+            mix.push(2, constant(piece, 1, 0.0f), at);
+        track.take(mix, at);
+    };
+    for (int i = 1; i <= 20; ++i) {
+        lookUntil(i * period);
+        deliver(now);
+    }
+    if (hold.anotherStarts)
+        mix.add(2, 1, now);
+    const double heldFrom = now;
+    lookUntil(heldFrom + hold.seconds);
+    for (int i = 1; i <= std::lround(hold.seconds / period); ++i)
+        deliver(now + i * 1e-6);
+    anotherPlays = hold.anotherStarts;
+    for (int i = 1; i <= 30; ++i) {
+        lookUntil(heldFrom + hold.seconds + i * period);
+        deliver(now);
+    }
+
+    const auto first = std::ranges::find_if(track.samples, [](float s) { return s != 0; });
+    ASSERT_NE(first, track.samples.end());
+    std::vector<float> frames;
+    std::size_t silent = 0;
+    for (auto at = first; at != track.samples.end(); ++at) {
+        if (*at == 0)
+            ++silent;
+        else
+            frames.push_back(*at);
+    }
+    // Frames in order and none twice, up to what the mix still waits for.
+    EXPECT_EQ(frames.front(), 1.0f);
+    double lost = 0;
+    for (std::size_t i = 1; i < frames.size(); ++i) {
+        ASSERT_GT(frames[i], frames[i - 1]);
+        lost += frames[i] - frames[i - 1] - 1;
+    }
+    EXPECT_GT(frames.back(), frame - float(behind * rate) - piece);
+    // Silence only where the mix went on before the burst came: the frames
+    // held there are lost, or carried on after it, which the track then
+    // runs ahead by.
+    EXPECT_LE(double(silent), hold.mostSilentSeconds * rate + 1);
+    EXPECT_LE(lost, hold.mostSilentSeconds * rate + 1);
+    EXPECT_LE(double(track.samples.size()), (now + hold.mostSilentSeconds) * rate + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Holds, PlaybackMixHold,
+                         testing::Values(Hold { "whileAnotherStreamStarts", 0.15, true, 0 },
+                                         Hold { "longerThanTheMixWaits", 0.15, false,
+                                                0.15 - PlaybackMix::waitSeconds - 480.0 / rate }),
+                         [](const testing::TestParamInfo<Hold> &info) { return info.param.name; });
