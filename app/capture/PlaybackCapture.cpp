@@ -165,7 +165,13 @@ private:
     void checked(unsigned playback, std::uint64_t turn,
                  std::expected<PulsePlaybackInfo, PulseError> info)
     {
-        if (!info || !m_selection.includes(*info, ProcessTree::parentOf)) {
+        // PipeWire announces a stream before it places it on a sink, and
+        // places it with a notice of its own. Until then it plays nowhere and
+        // is not recorded: the server fails the connection on a recording of
+        // it, or makes it on the default sink, where it is replaced once the
+        // stream is placed and the recording a mixer lists as the app's ends.
+        if (!info || info->sink == PA_INVALID_INDEX
+            || !m_selection.includes(*info, ProcessTree::parentOf)) {
             close(playback);
             return;
         }

@@ -60,6 +60,27 @@ QList<unsigned> sourceOutputs()
     return indexes;
 }
 
+std::optional<unsigned> playbackOf(qint64 process)
+{
+    auto connection = PulseConnection::create(QStringLiteral("Mixer"));
+    if (!connection)
+        return std::nullopt;
+    auto connecting = (*connection)->connect();
+    connecting.waitForFinished();
+    if (!connecting.result())
+        return std::nullopt;
+    auto listing = (*connection)->playbackStreams();
+    listing.waitForFinished();
+    const auto streams = listing.result();
+    if (!streams)
+        return std::nullopt;
+    for (const PulsePlaybackInfo &each : *streams) {
+        if (each.processID == process)
+            return each.index;
+    }
+    return std::nullopt;
+}
+
 int recordingsOf(qint64 process)
 {
     const QByteArray owner = "application.process.id = \"" + QByteArray::number(process) + '"';

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // Changes made to the test sound server from outside the code under test, as
 // a mixer or another program would make them. Restarting, keeping away and
 // freezing the server itself are sound_server's (tests/support/SoundServer.h).
@@ -17,6 +19,9 @@ bool killSourceOutput(unsigned index);
 
 // The indexes of the record streams currently on the server.
 QList<unsigned> sourceOutputs();
+
+// The server's index of the playback stream a process plays.
+std::optional<unsigned> playbackOf(qint64 process);
 
 // How many record streams a process holds on the server.
 int recordingsOf(qint64 process);
