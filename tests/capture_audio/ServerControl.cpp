@@ -4,6 +4,9 @@
 #include "capture/PulseConnection.h"
 #include "capture/PulseLock.h"
 
+#include <QDeadlineTimer>
+#include <QThread>
+
 #include <pulse/introspect.h>
 #include <pulse/thread-mainloop.h>
 
@@ -13,6 +16,39 @@ bool pactl(const QStringList &arguments)
 {
     return sound_server::pactl(arguments);
 }
+
+namespace {
+
+// Whether the server lists the record stream, asked through the connection.
+bool listed(PulseConnection &connection, unsigned index)
+{
+    struct Query {
+        pa_threaded_mainloop *loop;
+        bool listed = false;
+        bool done = false;
+    } query { connection.mainloop() };
+    PulseLock lock(query.loop);
+    pa_operation *operation = pa_context_get_source_output_info(
+        connection.context(), index,
+        [](pa_context *, const pa_source_output_info *info, int last, void *data) {
+            auto *query = static_cast<Query *>(data);
+            if (info)
+                query->listed = true;
+            if (last != 0) {
+                query->done = true;
+                pa_threaded_mainloop_signal(query->loop, 0);
+            }
+        },
+        &query);
+    if (!operation)
+        return false;
+    while (!query.done)
+        pa_threaded_mainloop_wait(query.loop);
+    pa_operation_unref(operation);
+    return query.listed;
+}
+
+} // namespace
 
 bool killSourceOutput(unsigned index)
 {
@@ -43,7 +79,18 @@ bool killSourceOutput(unsigned index)
             pa_threaded_mainloop_wait(result.loop);
         pa_operation_unref(operation);
     }
-    return result.success == 1;
+    if (result.success != 1)
+        return false;
+    // PipeWire's server acknowledges a kill before it has ended the stream,
+    // and drops what it has not done yet when the client that asked goes
+    // away: the mixer stays until the stream is gone.
+    const QDeadlineTimer deadline(5000);
+    while (listed(**connection, index)) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(5);
+    }
+    return true;
 }
 
 QList<unsigned> sourceOutputs()

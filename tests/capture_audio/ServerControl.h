@@ -14,7 +14,7 @@ namespace ServerControl {
 bool pactl(const QStringList &arguments);
 
 // Ends a record stream (source output) from a client of its own, the way a
-// mixer kills a stream.
+// mixer kills a stream; true once the server no longer lists it.
 bool killSourceOutput(unsigned index);
 
 // The indexes of the record streams currently on the server.
