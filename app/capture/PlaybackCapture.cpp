@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <utility>
 
 namespace {
@@ -113,6 +114,7 @@ public:
             return;
         case PulseEvent::Kind::playbackRemoved:
             m_checks.erase(event.index);
+            m_refused.erase(event.index);
             close(event.index);
             return;
         }
@@ -232,15 +234,14 @@ private:
                     return;
                 if (started) {
                     self->m_recordings[playback].started = true;
+                    self->m_refused.erase(playback);
                     self->heard();
                     return;
                 }
                 if (started.error().code == PA_ERR_NOTSUPPORTED)
                     self->fail(started.error());
                 else
-                    // The stream ended or moved while its recording started;
-                    // the server's notice of that brings a new check.
-                    self->close(playback);
+                    self->startFailed(playback, serial, started.error());
             });
     }
 
@@ -269,6 +270,33 @@ private:
                     self->fail(error);
                     return;
                 }
+                self->close(playback);
+                self->check(playback);
+            });
+    }
+
+    // A stream that ends or moves fails the start of its recording; one that
+    // still plays where it played had its recording ended from outside
+    // before it ran (a mixer may end it as soon as the server lists it, and
+    // the server then only says it is gone). That recording is made once
+    // more, as the stream may have been on its way out; failing again, it is
+    // told, or nothing would record the stream and nobody would know.
+    void startFailed(unsigned playback, std::uint64_t serial, PulseError error)
+    {
+        const unsigned sink = m_recordings[playback].sink;
+        m_connection->playbackStream(playback).then(
+            [weak = weak_from_this(), playback, serial, sink,
+             error](std::expected<PulsePlaybackInfo, PulseError> info) {
+                auto self = weak.lock();
+                if (!self || self->m_stopped || !self->isRecording(playback, serial))
+                    return;
+                const bool playsOn = info && info->sink == sink;
+                if (playsOn && self->m_refused.contains(playback)) {
+                    self->fail(error);
+                    return;
+                }
+                if (playsOn)
+                    self->m_refused.insert(playback);
                 self->close(playback);
                 self->check(playback);
             });
@@ -397,6 +425,8 @@ private:
     double m_heardAt = 0;
     bool m_stopped = false;
     std::map<unsigned, Recording> m_recordings;
+    // Streams whose recording failed to start while they played on.
+    std::set<unsigned> m_refused;
     // The latest check of each followed stream; an older one gives way.
     std::map<unsigned, std::uint64_t> m_checks;
     std::uint64_t m_checkSerial = 0;

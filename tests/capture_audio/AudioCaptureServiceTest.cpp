@@ -274,6 +274,24 @@ TEST_F(CaptureServiceTest, aStreamKilledFromOutsideIsReportedOnceAndRestarts)
     }
 }
 
+// A mixer may end every recording the moment the server lists it, before the
+// app has heard that it runs: that is told, once, rather than the program
+// going unrecorded unnoticed.
+TEST_F(CaptureServiceTest, recordingsKilledAsTheyAppearAreReported)
+{
+    int reported = 0;
+    service.onFailure = [&reported](AudioSourceFailure) { ++reported; };
+    auto playing = playForAWhile();
+    ServerControl::RecordingKiller killer;
+    ASSERT_TRUE(killer.watching());
+    ASSERT_TRUE(startCapture(service, { Track::system }));
+    ASSERT_TRUE(waitUntil([&] { return service.sourceFailed(); }));
+    waitUntil([] { return false; }, 100);
+    playing->end();
+    EXPECT_EQ(reported, 1);
+    EXPECT_TRUE(ServerControl::sourceOutputs().isEmpty());
+}
+
 // PipeWire announces a stream before it places it on a sink. Its recording
 // is made where it is placed, and is the one that stays: the recording a
 // mixer lists is the app's, and ending it there is reported.

@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include <pulse/introspect.h>
+#include <pulse/subscribe.h>
 #include <pulse/thread-mainloop.h>
 
 namespace ServerControl {
@@ -91,6 +92,56 @@ bool killSourceOutput(unsigned index)
         QThread::msleep(5);
     }
     return true;
+}
+
+RecordingKiller::RecordingKiller()
+{
+    auto connection = PulseConnection::create(QStringLiteral("Mixer"));
+    if (!connection)
+        return;
+    auto connecting = (*connection)->connect();
+    connecting.waitForFinished();
+    if (!connecting.result())
+        return;
+    m_connection = *connection;
+    struct Subscribed {
+        pa_threaded_mainloop *loop;
+        int success = -1;
+    } subscribed { m_connection->mainloop() };
+    PulseLock lock(subscribed.loop);
+    pa_context_set_subscribe_callback(
+        m_connection->context(),
+        [](pa_context *context, pa_subscription_event_type_t event, uint32_t index, void *) {
+            if ((event & PA_SUBSCRIPTION_EVENT_FACILITY_MASK) == PA_SUBSCRIPTION_EVENT_SOURCE_OUTPUT
+                && (event & PA_SUBSCRIPTION_EVENT_TYPE_MASK) == PA_SUBSCRIPTION_EVENT_NEW) {
+                if (pa_operation *kill
+                    = pa_context_kill_source_output(context, index, nullptr, nullptr))
+                    pa_operation_unref(kill);
+            }
+        },
+        nullptr);
+    pa_operation *operation = pa_context_subscribe(
+        m_connection->context(), PA_SUBSCRIPTION_MASK_SOURCE_OUTPUT,
+        [](pa_context *, int success, void *data) {
+            auto *subscribed = static_cast<Subscribed *>(data);
+            subscribed->success = success;
+            pa_threaded_mainloop_signal(subscribed->loop, 0);
+        },
+        &subscribed);
+    if (!operation)
+        return;
+    while (subscribed.success < 0)
+        pa_threaded_mainloop_wait(subscribed.loop);
+    pa_operation_unref(operation);
+    m_watching = subscribed.success == 1;
+}
+
+RecordingKiller::~RecordingKiller()
+{
+    if (!m_connection)
+        return;
+    PulseLock lock(m_connection->mainloop());
+    pa_context_set_subscribe_callback(m_connection->context(), nullptr, nullptr);
 }
 
 QList<unsigned> sourceOutputs()

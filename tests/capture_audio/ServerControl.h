@@ -3,7 +3,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
+
+class PulseConnection;
 
 // Changes made to the test sound server from outside the code under test, as
 // a mixer or another program would make them. Restarting, keeping away and
@@ -16,6 +19,23 @@ bool pactl(const QStringList &arguments);
 // Ends a record stream (source output) from a client of its own, the way a
 // mixer kills a stream; true once the server no longer lists it.
 bool killSourceOutput(unsigned index);
+
+// While it lives, ends every record stream the moment the server announces
+// it, as a mixer that acts on new recordings would.
+class RecordingKiller {
+public:
+    RecordingKiller();
+    ~RecordingKiller();
+    RecordingKiller(const RecordingKiller &) = delete;
+    RecordingKiller &operator=(const RecordingKiller &) = delete;
+
+    // True once the server tells it of new record streams.
+    bool watching() const { return m_watching; }
+
+private:
+    std::shared_ptr<PulseConnection> m_connection;
+    bool m_watching = false;
+};
 
 // The indexes of the record streams currently on the server.
 QList<unsigned> sourceOutputs();
