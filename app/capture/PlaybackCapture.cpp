@@ -226,7 +226,7 @@ private:
                 },
                 [weak, playback, serial](PulseError error) {
                     if (auto self = weak.lock())
-                        self->recordingEnded(playback, serial, error);
+                        self->recordingEnded(playback, serial, error, true);
                 })
             .then([weak, playback, serial](std::expected<void, PulseError> started) {
                 auto self = weak.lock();
@@ -241,7 +241,7 @@ private:
                 if (started.error().code == PA_ERR_NOTSUPPORTED)
                     self->fail(started.error());
                 else
-                    self->startFailed(playback, serial, started.error());
+                    self->recordingEnded(playback, serial, started.error(), false);
             });
     }
 
@@ -251,22 +251,22 @@ private:
         return found != m_recordings.end() && found->second.serial == serial;
     }
 
-    // The server also ends a recording when its stream moves or ends; only a
-    // recording whose stream still plays where it played was ended from
-    // outside. The recording is left alone until the server answers, as it is
-    // still within its own notice now.
-    void recordingEnded(unsigned playback, std::uint64_t serial, PulseError error)
+    // The server also ends a recording when its stream moves or ends, or
+    // fails its start; only a recording whose stream still plays where it
+    // played was ended from outside. The recording is left alone until the
+    // server answers, as it is still within its own notice now.
+    void recordingEnded(unsigned playback, std::uint64_t serial, PulseError error, bool ran)
     {
         if (m_stopped || !isRecording(playback, serial))
             return;
         const unsigned sink = m_recordings[playback].sink;
         m_connection->playbackStream(playback).then(
-            [weak = weak_from_this(), playback, serial, sink,
-             error](std::expected<PulsePlaybackInfo, PulseError> info) {
+            [weak = weak_from_this(), playback, serial, sink, error,
+             ran](std::expected<PulsePlaybackInfo, PulseError> info) {
                 auto self = weak.lock();
                 if (!self || self->m_stopped || !self->isRecording(playback, serial))
                     return;
-                if (error.code == PA_ERR_KILLED && info && info->sink == sink) {
+                if (info && info->sink == sink && self->endedFromOutside(playback, error, ran)) {
                     self->fail(error);
                     return;
                 }
@@ -275,31 +275,17 @@ private:
             });
     }
 
-    // A stream that ends or moves fails the start of its recording; one that
-    // still plays where it played had its recording ended from outside
-    // before it ran (a mixer may end it as soon as the server lists it, and
-    // the server then only says it is gone). That recording is made once
-    // more, as the stream may have been on its way out; failing again, it is
-    // told, or nothing would record the stream and nobody would know.
-    void startFailed(unsigned playback, std::uint64_t serial, PulseError error)
+    // A running recording of a stream that plays on was ended from outside
+    // when it was killed. One that failed to start may have been too: a mixer
+    // may end a recording as soon as the server lists it, and the server then
+    // only says it is gone. As the stream may also have been on its way out,
+    // it is made once more, and failing again it is told, or nothing would
+    // record the stream and nobody would know.
+    bool endedFromOutside(unsigned playback, PulseError error, bool ran)
     {
-        const unsigned sink = m_recordings[playback].sink;
-        m_connection->playbackStream(playback).then(
-            [weak = weak_from_this(), playback, serial, sink,
-             error](std::expected<PulsePlaybackInfo, PulseError> info) {
-                auto self = weak.lock();
-                if (!self || self->m_stopped || !self->isRecording(playback, serial))
-                    return;
-                const bool playsOn = info && info->sink == sink;
-                if (playsOn && self->m_refused.contains(playback)) {
-                    self->fail(error);
-                    return;
-                }
-                if (playsOn)
-                    self->m_refused.insert(playback);
-                self->close(playback);
-                self->check(playback);
-            });
+        if (ran)
+            return error.code == PA_ERR_KILLED;
+        return !m_refused.insert(playback).second;
     }
 
     // The recording leaves the map before it is stopped, and is destroyed

@@ -13,6 +13,18 @@
 
 namespace ServerControl {
 
+std::shared_ptr<PulseConnection> connectAsMixer()
+{
+    auto connection = PulseConnection::create(QStringLiteral("Mixer"));
+    if (!connection)
+        return nullptr;
+    auto connecting = (*connection)->connect();
+    connecting.waitForFinished();
+    if (!connecting.result())
+        return nullptr;
+    return *connection;
+}
+
 bool pactl(const QStringList &arguments)
 {
     return sound_server::pactl(arguments);
@@ -53,27 +65,23 @@ bool listed(PulseConnection &connection, unsigned index)
 
 bool killSourceOutput(unsigned index)
 {
-    auto connection = PulseConnection::create(QStringLiteral("Mixer"));
+    const auto connection = connectAsMixer();
     if (!connection)
-        return false;
-    auto connecting = (*connection)->connect();
-    connecting.waitForFinished();
-    if (!connecting.result())
         return false;
     struct Result {
         pa_threaded_mainloop *loop;
         int success = -1;
-    } result { (*connection)->mainloop() };
+    } result { connection->mainloop() };
     {
         PulseLock lock(result.loop);
-        pa_operation *operation
-            = pa_context_kill_source_output((*connection)->context(), index,
-                                            [](pa_context *, int success, void *data) {
-                                                auto *result = static_cast<Result *>(data);
-                                                result->success = success;
-                                                pa_threaded_mainloop_signal(result->loop, 0);
-                                            },
-                                            &result);
+        pa_operation *operation = pa_context_kill_source_output(
+            connection->context(), index,
+            [](pa_context *, int success, void *data) {
+                auto *result = static_cast<Result *>(data);
+                result->success = success;
+                pa_threaded_mainloop_signal(result->loop, 0);
+            },
+            &result);
         if (!operation)
             return false;
         while (result.success < 0)
@@ -86,7 +94,7 @@ bool killSourceOutput(unsigned index)
     // and drops what it has not done yet when the client that asked goes
     // away: the mixer stays until the stream is gone.
     const QDeadlineTimer deadline(5000);
-    while (listed(**connection, index)) {
+    while (listed(*connection, index)) {
         if (deadline.hasExpired())
             return false;
         QThread::msleep(5);
@@ -96,14 +104,9 @@ bool killSourceOutput(unsigned index)
 
 RecordingKiller::RecordingKiller()
 {
-    auto connection = PulseConnection::create(QStringLiteral("Mixer"));
-    if (!connection)
+    m_connection = connectAsMixer();
+    if (!m_connection)
         return;
-    auto connecting = (*connection)->connect();
-    connecting.waitForFinished();
-    if (!connecting.result())
-        return;
-    m_connection = *connection;
     struct Subscribed {
         pa_threaded_mainloop *loop;
         int success = -1;
@@ -160,14 +163,10 @@ QList<unsigned> sourceOutputs()
 
 std::optional<unsigned> playbackOf(qint64 process)
 {
-    auto connection = PulseConnection::create(QStringLiteral("Mixer"));
+    const auto connection = connectAsMixer();
     if (!connection)
         return std::nullopt;
-    auto connecting = (*connection)->connect();
-    connecting.waitForFinished();
-    if (!connecting.result())
-        return std::nullopt;
-    auto listing = (*connection)->playbackStreams();
+    auto listing = connection->playbackStreams();
     listing.waitForFinished();
     const auto streams = listing.result();
     if (!streams)

@@ -13,6 +13,10 @@ class PulseConnection;
 // freezing the server itself are sound_server's (tests/support/SoundServer.h).
 namespace ServerControl {
 
+// A connection of its own to the server, as a mixer's; null when the server
+// cannot be reached.
+std::shared_ptr<PulseConnection> connectAsMixer();
+
 // Runs `pactl` with the arguments; true when it succeeded.
 bool pactl(const QStringList &arguments);
 
