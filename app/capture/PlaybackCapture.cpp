@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <utility>
 
 namespace {
@@ -113,6 +114,7 @@ public:
             return;
         case PulseEvent::Kind::playbackRemoved:
             m_checks.erase(event.index);
+            m_refused.erase(event.index);
             close(event.index);
             return;
         }
@@ -165,7 +167,13 @@ private:
     void checked(unsigned playback, std::uint64_t turn,
                  std::expected<PulsePlaybackInfo, PulseError> info)
     {
-        if (!info || !m_selection.includes(*info, ProcessTree::parentOf)) {
+        // PipeWire announces a stream before it places it on a sink, and
+        // places it with a notice of its own. Until then it plays nowhere and
+        // is not recorded: the server fails the connection on a recording of
+        // it, or makes it on the default sink, where it is replaced once the
+        // stream is placed and the recording a mixer lists as the app's ends.
+        if (!info || info->sink == PA_INVALID_INDEX
+            || !m_selection.includes(*info, ProcessTree::parentOf)) {
             close(playback);
             return;
         }
@@ -218,7 +226,7 @@ private:
                 },
                 [weak, playback, serial](PulseError error) {
                     if (auto self = weak.lock())
-                        self->recordingEnded(playback, serial, error);
+                        self->recordingEnded(playback, serial, error, true);
                 })
             .then([weak, playback, serial](std::expected<void, PulseError> started) {
                 auto self = weak.lock();
@@ -226,15 +234,14 @@ private:
                     return;
                 if (started) {
                     self->m_recordings[playback].started = true;
+                    self->m_refused.erase(playback);
                     self->heard();
                     return;
                 }
                 if (started.error().code == PA_ERR_NOTSUPPORTED)
                     self->fail(started.error());
                 else
-                    // The stream ended or moved while its recording started;
-                    // the server's notice of that brings a new check.
-                    self->close(playback);
+                    self->recordingEnded(playback, serial, started.error(), false);
             });
     }
 
@@ -244,28 +251,41 @@ private:
         return found != m_recordings.end() && found->second.serial == serial;
     }
 
-    // The server also ends a recording when its stream moves or ends; only a
-    // recording whose stream still plays where it played was ended from
-    // outside. The recording is left alone until the server answers, as it is
-    // still within its own notice now.
-    void recordingEnded(unsigned playback, std::uint64_t serial, PulseError error)
+    // The server also ends a recording when its stream moves or ends, or
+    // fails its start; only a recording whose stream still plays where it
+    // played was ended from outside. The recording is left alone until the
+    // server answers, as it is still within its own notice now.
+    void recordingEnded(unsigned playback, std::uint64_t serial, PulseError error, bool ran)
     {
         if (m_stopped || !isRecording(playback, serial))
             return;
         const unsigned sink = m_recordings[playback].sink;
         m_connection->playbackStream(playback).then(
-            [weak = weak_from_this(), playback, serial, sink,
-             error](std::expected<PulsePlaybackInfo, PulseError> info) {
+            [weak = weak_from_this(), playback, serial, sink, error,
+             ran](std::expected<PulsePlaybackInfo, PulseError> info) {
                 auto self = weak.lock();
                 if (!self || self->m_stopped || !self->isRecording(playback, serial))
                     return;
-                if (error.code == PA_ERR_KILLED && info && info->sink == sink) {
+                if (info && info->sink == sink && self->endedFromOutside(playback, error, ran)) {
                     self->fail(error);
                     return;
                 }
                 self->close(playback);
                 self->check(playback);
             });
+    }
+
+    // A running recording of a stream that plays on was ended from outside
+    // when it was killed. One that failed to start may have been too: a mixer
+    // may end a recording as soon as the server lists it, and the server then
+    // only says it is gone. As the stream may also have been on its way out,
+    // it is made once more, and failing again it is told, or nothing would
+    // record the stream and nobody would know.
+    bool endedFromOutside(unsigned playback, PulseError error, bool ran)
+    {
+        if (ran)
+            return error.code == PA_ERR_KILLED;
+        return !m_refused.insert(playback).second;
     }
 
     // The recording leaves the map before it is stopped, and is destroyed
@@ -391,6 +411,8 @@ private:
     double m_heardAt = 0;
     bool m_stopped = false;
     std::map<unsigned, Recording> m_recordings;
+    // Streams whose recording failed to start while they played on.
+    std::set<unsigned> m_refused;
     // The latest check of each followed stream; an older one gives way.
     std::map<unsigned, std::uint64_t> m_checks;
     std::uint64_t m_checkSerial = 0;

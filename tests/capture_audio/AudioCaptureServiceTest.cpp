@@ -274,6 +274,54 @@ TEST_F(CaptureServiceTest, aStreamKilledFromOutsideIsReportedOnceAndRestarts)
     }
 }
 
+// A mixer may end every recording the moment the server lists it, before the
+// app has heard that it runs: that is told, once, rather than the program
+// going unrecorded unnoticed.
+TEST_F(CaptureServiceTest, recordingsKilledAsTheyAppearAreReported)
+{
+    int reported = 0;
+    service.onFailure = [&reported](AudioSourceFailure) { ++reported; };
+    auto playing = playForAWhile();
+    ServerControl::RecordingKiller killer;
+    ASSERT_TRUE(killer.watching());
+    ASSERT_TRUE(startCapture(service, { Track::system }));
+    ASSERT_TRUE(waitUntil([&] { return service.sourceFailed(); }));
+    waitUntil([] { return false; }, 100);
+    playing->end();
+    EXPECT_EQ(reported, 1);
+    EXPECT_TRUE(ServerControl::sourceOutputs().isEmpty());
+}
+
+// PipeWire announces a stream before it places it on a sink. Its recording
+// is made where it is placed, and is the one that stays: the recording a
+// mixer lists is the app's, and ending it there is reported.
+TEST_F(CaptureServiceTest, aStreamPlacedLateIsRecordedOnceWhereItPlays)
+{
+    if (sound_server::kind() != sound_server::Kind::pipeWire)
+        GTEST_SKIP() << "only PipeWire leaves a stream on no sink";
+    auto unplaced = SignalPlayer::playUnplaced(sine(440, 0.5, 30, 48000), 48000);
+    ASSERT_TRUE(
+        waitUntil([&] { return ServerControl::playbackOf(unplaced->processID()).has_value(); }));
+    ASSERT_TRUE(startCapture(service, { Track::system }));
+    // The app learns of the stream within the start; it plays nowhere yet.
+    EXPECT_FALSE(waitUntil([&] { return !service.computerAudioStreamIndexes().empty(); }, 1000));
+
+    FrameCollector collector(service.pipeline().events());
+    ASSERT_TRUE(unplaced->placeOn(speakers));
+    ASSERT_TRUE(waitUntil([&] { return !service.computerAudioStreamIndexes().empty(); }));
+    const std::vector<unsigned> recording = service.computerAudioStreamIndexes();
+    // A tenth of a second of the tone: the recording runs.
+    ASSERT_TRUE(waitForTrack(collector, [](const std::vector<qint16> &track) {
+        return track.size() >= 2400
+            && rms(std::vector<qint16>(track.end() - 2400, track.end())) > 0.3;
+    }));
+    EXPECT_EQ(service.computerAudioStreamIndexes(), recording);
+
+    ASSERT_TRUE(ServerControl::killSourceOutput(recording.front()));
+    EXPECT_TRUE(waitUntil([&] { return service.sourceFailed(); }));
+    unplaced->end();
+}
+
 // Where the server cannot record single programs, the whole output is the
 // default sink's monitor.
 TEST(WholeOutputCapture, followsTheDefaultSinkToANewDeviceAndReportsItsLoss)

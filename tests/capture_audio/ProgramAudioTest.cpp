@@ -7,7 +7,6 @@
 #include "SoundServer.h"
 
 #include "capture/AudioCaptureService.h"
-#include "capture/PulseConnection.h"
 
 #include "async/SystemClock.h"
 
@@ -69,31 +68,9 @@ std::unique_ptr<SignalPlayer> play(double frequency, double seconds, const QStri
     return SignalPlayer::playSamples(sink, sine(frequency, playedLevel, seconds, 48000), 48000);
 }
 
-// The server's index of the playback stream a process plays.
-std::optional<unsigned> playbackOf(qint64 process)
-{
-    auto connection = PulseConnection::create(QStringLiteral("Mixer"));
-    if (!connection)
-        return std::nullopt;
-    auto connecting = (*connection)->connect();
-    connecting.waitForFinished();
-    if (!connecting.result())
-        return std::nullopt;
-    auto listing = (*connection)->playbackStreams();
-    listing.waitForFinished();
-    const auto streams = listing.result();
-    if (!streams)
-        return std::nullopt;
-    for (const PulsePlaybackInfo &each : *streams) {
-        if (each.processID == process)
-            return each.index;
-    }
-    return std::nullopt;
-}
-
 bool waitForPlayback(qint64 process)
 {
-    return waitUntil([process] { return playbackOf(process).has_value(); });
+    return waitUntil([process] { return ServerControl::playbackOf(process).has_value(); });
 }
 
 // How much of each 20 ms stretch holds the tone.
@@ -263,9 +240,10 @@ TEST_F(ProgramAudioTest, aStreamMovedToAnotherSinkIsStillCaptured)
     ASSERT_TRUE(waitForPlayback(a->processID()));
     const auto samples = capture(applicationOnly(a->processID()), [&](FrameCollector &) {
         QThread::msleep(1500);
-        ASSERT_TRUE(ServerControl::pactl({ QStringLiteral("move-sink-input"),
-                                           QString::number(*playbackOf(a->processID())),
-                                           QStringLiteral("tesrano_headphones") }));
+        ASSERT_TRUE(
+            ServerControl::pactl({ QStringLiteral("move-sink-input"),
+                                   QString::number(*ServerControl::playbackOf(a->processID())),
+                                   QStringLiteral("tesrano_headphones") }));
         QThread::msleep(1200);
     });
     a->end();

@@ -4,46 +4,147 @@
 #include "capture/PulseConnection.h"
 #include "capture/PulseLock.h"
 
+#include <QDeadlineTimer>
+#include <QThread>
+
 #include <pulse/introspect.h>
+#include <pulse/subscribe.h>
 #include <pulse/thread-mainloop.h>
 
 namespace ServerControl {
+
+std::shared_ptr<PulseConnection> connectAsMixer()
+{
+    auto connection = PulseConnection::create(QStringLiteral("Mixer"));
+    if (!connection)
+        return nullptr;
+    auto connecting = (*connection)->connect();
+    connecting.waitForFinished();
+    if (!connecting.result())
+        return nullptr;
+    return *connection;
+}
 
 bool pactl(const QStringList &arguments)
 {
     return sound_server::pactl(arguments);
 }
 
+namespace {
+
+// Whether the server lists the record stream, asked through the connection.
+bool listed(PulseConnection &connection, unsigned index)
+{
+    struct Query {
+        pa_threaded_mainloop *loop;
+        bool listed = false;
+        bool done = false;
+    } query { connection.mainloop() };
+    PulseLock lock(query.loop);
+    pa_operation *operation = pa_context_get_source_output_info(
+        connection.context(), index,
+        [](pa_context *, const pa_source_output_info *info, int last, void *data) {
+            auto *query = static_cast<Query *>(data);
+            if (info)
+                query->listed = true;
+            if (last != 0) {
+                query->done = true;
+                pa_threaded_mainloop_signal(query->loop, 0);
+            }
+        },
+        &query);
+    if (!operation)
+        return false;
+    while (!query.done)
+        pa_threaded_mainloop_wait(query.loop);
+    pa_operation_unref(operation);
+    return query.listed;
+}
+
+} // namespace
+
 bool killSourceOutput(unsigned index)
 {
-    auto connection = PulseConnection::create(QStringLiteral("Mixer"));
+    const auto connection = connectAsMixer();
     if (!connection)
-        return false;
-    auto connecting = (*connection)->connect();
-    connecting.waitForFinished();
-    if (!connecting.result())
         return false;
     struct Result {
         pa_threaded_mainloop *loop;
         int success = -1;
-    } result { (*connection)->mainloop() };
+    } result { connection->mainloop() };
     {
         PulseLock lock(result.loop);
-        pa_operation *operation
-            = pa_context_kill_source_output((*connection)->context(), index,
-                                            [](pa_context *, int success, void *data) {
-                                                auto *result = static_cast<Result *>(data);
-                                                result->success = success;
-                                                pa_threaded_mainloop_signal(result->loop, 0);
-                                            },
-                                            &result);
+        pa_operation *operation = pa_context_kill_source_output(
+            connection->context(), index,
+            [](pa_context *, int success, void *data) {
+                auto *result = static_cast<Result *>(data);
+                result->success = success;
+                pa_threaded_mainloop_signal(result->loop, 0);
+            },
+            &result);
         if (!operation)
             return false;
         while (result.success < 0)
             pa_threaded_mainloop_wait(result.loop);
         pa_operation_unref(operation);
     }
-    return result.success == 1;
+    if (result.success != 1)
+        return false;
+    // PipeWire's server acknowledges a kill before it has ended the stream,
+    // and drops what it has not done yet when the client that asked goes
+    // away: the mixer stays until the stream is gone.
+    const QDeadlineTimer deadline(5000);
+    while (listed(*connection, index)) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+RecordingKiller::RecordingKiller()
+{
+    m_connection = connectAsMixer();
+    if (!m_connection)
+        return;
+    struct Subscribed {
+        pa_threaded_mainloop *loop;
+        int success = -1;
+    } subscribed { m_connection->mainloop() };
+    PulseLock lock(subscribed.loop);
+    pa_context_set_subscribe_callback(
+        m_connection->context(),
+        [](pa_context *context, pa_subscription_event_type_t event, uint32_t index, void *) {
+            if ((event & PA_SUBSCRIPTION_EVENT_FACILITY_MASK) == PA_SUBSCRIPTION_EVENT_SOURCE_OUTPUT
+                && (event & PA_SUBSCRIPTION_EVENT_TYPE_MASK) == PA_SUBSCRIPTION_EVENT_NEW) {
+                if (pa_operation *kill
+                    = pa_context_kill_source_output(context, index, nullptr, nullptr))
+                    pa_operation_unref(kill);
+            }
+        },
+        nullptr);
+    pa_operation *operation = pa_context_subscribe(
+        m_connection->context(), PA_SUBSCRIPTION_MASK_SOURCE_OUTPUT,
+        [](pa_context *, int success, void *data) {
+            auto *subscribed = static_cast<Subscribed *>(data);
+            subscribed->success = success;
+            pa_threaded_mainloop_signal(subscribed->loop, 0);
+        },
+        &subscribed);
+    if (!operation)
+        return;
+    while (subscribed.success < 0)
+        pa_threaded_mainloop_wait(subscribed.loop);
+    pa_operation_unref(operation);
+    m_watching = subscribed.success == 1;
+}
+
+RecordingKiller::~RecordingKiller()
+{
+    if (!m_connection)
+        return;
+    PulseLock lock(m_connection->mainloop());
+    pa_context_set_subscribe_callback(m_connection->context(), nullptr, nullptr);
 }
 
 QList<unsigned> sourceOutputs()
@@ -58,6 +159,23 @@ QList<unsigned> sourceOutputs()
             indexes.append(line.split('\t').first().toUInt());
     }
     return indexes;
+}
+
+std::optional<unsigned> playbackOf(qint64 process)
+{
+    const auto connection = connectAsMixer();
+    if (!connection)
+        return std::nullopt;
+    auto listing = connection->playbackStreams();
+    listing.waitForFinished();
+    const auto streams = listing.result();
+    if (!streams)
+        return std::nullopt;
+    for (const PulsePlaybackInfo &each : *streams) {
+        if (each.processID == process)
+            return each.index;
+    }
+    return std::nullopt;
 }
 
 int recordingsOf(qint64 process)

@@ -1,11 +1,43 @@
 #include "SignalPlayer.h"
 
+#include <QCoreApplication>
+
 #include <cmath>
 #include <numbers>
 #include <vector>
 
 std::unique_ptr<SignalPlayer> SignalPlayer::playSamples(const QString &sink, const QByteArray &pcm,
                                                         int sampleRate)
+{
+    return playRaw(pcm, sampleRate, { QStringLiteral("--device=") + sink });
+}
+
+std::unique_ptr<SignalPlayer> SignalPlayer::playUnplaced(const QByteArray &pcm, int sampleRate)
+{
+    static int players = 0;
+    const QString node = QStringLiteral("tesrano_unplaced_%1_%2")
+                             .arg(QCoreApplication::applicationPid())
+                             .arg(++players);
+    auto player = playRaw(pcm, sampleRate,
+                          { QStringLiteral("--property=node.autoconnect=false"),
+                            QStringLiteral("--property=node.name=") + node });
+    player->m_node = node;
+    return player;
+}
+
+bool SignalPlayer::placeOn(const QString &sink)
+{
+    const QString output = m_node + QStringLiteral(":output_MONO");
+    for (const QString &channel :
+         { QStringLiteral(":playback_FL"), QStringLiteral(":playback_FR") }) {
+        if (QProcess::execute(QStringLiteral("pw-link"), { output, sink + channel }) != 0)
+            return false;
+    }
+    return true;
+}
+
+std::unique_ptr<SignalPlayer> SignalPlayer::playRaw(const QByteArray &pcm, int sampleRate,
+                                                    const QStringList &placement)
 {
     auto player = std::make_unique<SignalPlayer>();
     // Read from a file: written into the player's pipe from here, only a
@@ -15,11 +47,12 @@ std::unique_ptr<SignalPlayer> SignalPlayer::playSamples(const QString &sink, con
         || !player->m_samples.flush())
         return player;
     player->m_process.setStandardInputFile(player->m_samples.fileName());
-    player->m_process.start(QStringLiteral("pacat"),
-                            { QStringLiteral("--playback"), QStringLiteral("--device=") + sink,
-                              QStringLiteral("--format=s16le"), QStringLiteral("--channels=1"),
-                              QStringLiteral("--rate=%1").arg(sampleRate),
-                              QStringLiteral("--latency-msec=250"), QStringLiteral("--raw") });
+    player->m_process.start(
+        QStringLiteral("pacat"),
+        QStringList { QStringLiteral("--playback") } + placement
+            + QStringList { QStringLiteral("--format=s16le"), QStringLiteral("--channels=1"),
+                            QStringLiteral("--rate=%1").arg(sampleRate),
+                            QStringLiteral("--latency-msec=250"), QStringLiteral("--raw") });
     player->m_process.waitForStarted();
     return player;
 }

@@ -14,6 +14,11 @@ public:
     // Raw 16-bit mono samples at the given rate, played once.
     static std::unique_ptr<SignalPlayer> playSamples(const QString &sink, const QByteArray &pcm,
                                                      int sampleRate);
+    // Raw 16-bit mono samples played once by a stream that PipeWire places
+    // on no sink: it plays nowhere until placeOn() links it to one, as a
+    // patchbay would.
+    static std::unique_ptr<SignalPlayer> playUnplaced(const QByteArray &pcm, int sampleRate);
+    bool placeOn(const QString &sink);
     // A player whose stream is open but waits for its samples (raw 16-bit
     // mono at the rate), given later with play().
     static std::unique_ptr<SignalPlayer> waiting(const QString &sink, int sampleRate);
@@ -35,8 +40,13 @@ public:
     qint64 processID() const { return m_process.processId(); }
 
 private:
+    static std::unique_ptr<SignalPlayer> playRaw(const QByteArray &pcm, int sampleRate,
+                                                 const QStringList &placement);
+
     QTemporaryFile m_samples;
     QProcess m_process;
+    // PipeWire's name of an unplaced player's stream.
+    QString m_node;
 };
 
 // A sine of the given frequency and peak level (0..1), as 16-bit mono samples.

@@ -113,14 +113,9 @@ class KillOnAnnouncement {
 public:
     KillOnAnnouncement()
     {
-        auto connection = PulseConnection::create(QStringLiteral("Mixer"));
-        if (!connection)
+        m_connection = ServerControl::connectAsMixer();
+        if (!m_connection)
             return;
-        auto connecting = (*connection)->connect();
-        connecting.waitForFinished();
-        if (!connecting.result())
-            return;
-        m_connection = *connection;
         m_connection->watchEvents([this](PulseEvent event) {
             const qint64 victim = m_victim.exchange(0);
             if (event.kind != PulseEvent::Kind::playbackNew || victim <= 0) {
