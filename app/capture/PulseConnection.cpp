@@ -283,6 +283,11 @@ void PulseConnection::contextStateChanged(pa_context *context, void *data)
 {
     auto *self = static_cast<PulseConnection *>(data);
     const pa_context_state_t state = pa_context_get_state(context);
+    // The streams are failed right after this, and whatever the loss
+    // handlers call on the dead context meanwhile would leave "bad state" as
+    // the reason they read.
+    if (!PA_CONTEXT_IS_GOOD(state) && !self->m_endedWith)
+        self->m_endedWith = self->lastError();
     if (!self->m_connecting && !PA_CONTEXT_IS_GOOD(state) && self->m_lost) {
         // Told once: the handler is gone after the report.
         auto lost = std::exchange(self->m_lost, nullptr);
@@ -306,6 +311,8 @@ void PulseConnection::contextStateChanged(pa_context *context, void *data)
 
 PulseError PulseConnection::lastError() const
 {
+    if (m_endedWith)
+        return *m_endedWith;
     const int code = pa_context_errno(m_context);
     return PulseError { code != PA_OK ? code : PA_ERR_CONNECTIONTERMINATED };
 }

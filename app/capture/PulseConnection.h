@@ -59,6 +59,8 @@ public:
 
     pa_threaded_mainloop *mainloop() const { return m_loop; }
     pa_context *context() const { return m_context; }
+    // Once the connection has ended, the error it ended with, whatever a
+    // call on the dead context set since.
     [[nodiscard]] PulseError lastError() const;
 
 private:
@@ -71,4 +73,5 @@ private:
     std::optional<QPromise<std::expected<void, PulseError>>> m_connecting;
     std::function<void(PulseEvent)> m_events;
     std::function<void(PulseError)> m_lost;
+    std::optional<PulseError> m_endedWith;
 };
