@@ -3,6 +3,7 @@
 
 #include "kit/Theme.h"
 #include "overlay/transcript/LevelBar.h"
+#include "overlay/transcript/TranscriptList.h"
 
 #include "EventCount.h"
 #include "EventLoopWaits.h"
@@ -73,6 +74,32 @@ protected:
             return a->mapTo(band, QPoint()).y() < b->mapTo(band, QPoint()).y();
         });
         return texts;
+    }
+
+    // The rows as they show, top to bottom.
+    QList<MarkedTextRow *> rows() const
+    {
+        QList<MarkedTextRow *> rows = band->findChildren<MarkedTextRow *>();
+        std::sort(rows.begin(), rows.end(),
+                  [](MarkedTextRow *a, MarkedTextRow *b) { return a->y() < b->y(); });
+        return rows;
+    }
+
+    QScrollArea *scrollArea() const { return band->findChild<QScrollArea *>(); }
+
+    // Each row fills the list's width at the height it asks for at that
+    // width, one gap below the row before it, and the list holds them all.
+    void expectStacked() const
+    {
+        const QWidget *list = scrollArea()->widget();
+        int top = 0;
+        for (const MarkedTextRow *row : rows()) {
+            EXPECT_EQ(row->geometry(),
+                      QRect(0, top, list->width(), row->heightForWidth(list->width())))
+                << row->text()->property("text").toString().toStdString();
+            top = row->geometry().bottom() + 1 + TranscriptList::spacing;
+        }
+        EXPECT_GE(list->height(), top - TranscriptList::spacing);
     }
 
     QScrollBar *scrollBar() const
@@ -240,6 +267,105 @@ TEST_F(LiveTranscriptBandTest, ANewLineIsInViewAtOnceEvenWhenAPartialFollowsBefo
     const QRect shown(line->mapTo(viewport, QPoint(0, 0)), line->size());
     EXPECT_GE(shown.top(), 0);
     EXPECT_LE(shown.bottom(), viewport->height()) << "the new final line shows whole";
+}
+
+// A line comes every second or so: at the row limit the new final line takes
+// the row of the line that left, and only that row is measured anew. The
+// others move up whole, and a list that keeps its height leaves the scroll
+// area's layout alone.
+TEST_F(LiveTranscriptBandTest, ANewFinalLineMeasuresOnlyItsRowAndMovesTheOthers)
+{
+    sync();
+    ASSERT_EQ(rows().size(), 30);
+    QWidget *list = scrollArea()->widget();
+    const int listHeight = list->height();
+    EventCount resized { QEvent::Resize };
+    EventCount laidOut { QEvent::LayoutRequest };
+    for (MarkedTextRow *row : rows()) {
+        resized.watch(row);
+        resized.watch(row->text());
+    }
+    laidOut.watch(scrollArea());
+    laidOut.watch(scrollArea()->viewport());
+
+    for (int number = 46; number <= 48; ++number) {
+        ASSERT_TRUE(transcript.merge(segment(number)));
+        sync();
+    }
+    EXPECT_EQ(resized.count, 0) << "rows of an unchanged height were resized";
+    EXPECT_EQ(laidOut.count, 0) << "the scroll area laid the list out again";
+    EXPECT_EQ(list->height(), listHeight);
+    expectStacked();
+    EXPECT_TRUE(rows().back()->text()->property("text").toString().startsWith(
+        QStringLiteral("Sentence 48 ")));
+    EXPECT_EQ(scrollBar()->value(), scrollBar()->maximum());
+}
+
+// A partial line grows word by word, many times a second: while it keeps its
+// height only its own text is drawn again; once it wraps onto another line
+// the rows below it move down by what it grew, and the rows above stay.
+TEST_F(LiveTranscriptBandTest, AGrowingPartialLineTouchesOnlyItsRowUntilItNeedsMoreRoom)
+{
+    sync();
+    // Spoken while the last final line was, so it sits above it.
+    TranscriptSegment partial = segment(46, false);
+    partial.startMS = 44'500;
+    partial.endMS = 44'600;
+    partial.text = QStringLiteral("Tell me");
+    ASSERT_TRUE(transcript.merge(partial));
+    sync();
+    const QList<MarkedTextRow *> before = rows();
+    ASSERT_EQ(before.size(), 30);
+    MarkedTextRow *growing = before.at(28);
+    ASSERT_EQ(growing->text()->property("text").toString(), QStringLiteral("Tell me …"));
+    QList<QRect> places;
+    for (const MarkedTextRow *row : before)
+        places.append(row->geometry());
+    const int listHeight = scrollArea()->widget()->height();
+
+    EventCount moved { QEvent::Move, QEvent::Resize };
+    EventCount painted { QEvent::Paint };
+    EventCount laidOut { QEvent::LayoutRequest };
+    for (MarkedTextRow *row : before) {
+        moved.watch(row);
+        moved.watch(row->text());
+        if (row != growing)
+            painted.watch(row->text());
+    }
+    laidOut.watch(scrollArea());
+    laidOut.watch(scrollArea()->viewport());
+    for (const QString &more : { QStringLiteral(" about"), QStringLiteral(" a project") }) {
+        partial.text += more;
+        ++partial.revision;
+        ASSERT_TRUE(transcript.merge(partial));
+        sync();
+    }
+    EXPECT_EQ(growing->text()->property("text").toString(),
+              QStringLiteral("Tell me about a project …"));
+    EXPECT_EQ(moved.count, 0) << "a row moved or changed size";
+    EXPECT_EQ(painted.count, 0) << "another row was drawn again";
+    EXPECT_EQ(laidOut.count, 0) << "the scroll area laid the list out again";
+    EXPECT_EQ(rows(), before);
+
+    partial.text += QStringLiteral(" you led, and then what you would do differently if you "
+                                   "started that project over today");
+    ++partial.revision;
+    ASSERT_TRUE(transcript.merge(partial));
+    sync();
+    const int grown = growing->height() - places.at(28).height();
+    ASSERT_GT(grown, 0) << "the partial line wraps";
+    EXPECT_EQ(rows(), before);
+    for (qsizetype i = 0; i < before.size(); ++i)
+        EXPECT_EQ(before.at(i)->geometry().top(), places.at(i).top() + (i > 28 ? grown : 0))
+            << "row " << i;
+    EXPECT_EQ(scrollArea()->widget()->height(), listHeight + grown);
+    expectStacked();
+
+    // A narrower panel wraps every row anew.
+    root.resize(300, LiveTranscriptBand::height);
+    band->resize(root.size());
+    sync();
+    expectStacked();
 }
 
 TEST_F(LiveTranscriptBandTest, EachSyncShowsTheLevelsItBringsAndALevelAloneRedrawsOnlyItsBar)

@@ -4,6 +4,7 @@
 #include "overlay/transcript/LevelBar.h"
 #include "overlay/transcript/LevelSymbol.h"
 #include "overlay/transcript/TranscriptLineText.h"
+#include "overlay/transcript/TranscriptList.h"
 
 #include "kit/Theme.h"
 #include "kit/ThinScrollBar.h"
@@ -87,7 +88,7 @@ private:
 
 LiveTranscriptBand::LiveTranscriptBand(QWidget *parent)
     : QWidget(parent), m_title(new QLabel(this)), m_stateWord(new QLabel(this)),
-      m_scroll(new QScrollArea(this)), m_empty(new QLabel)
+      m_scroll(new QScrollArea(this)), m_list(new TranscriptList), m_empty(new QLabel)
 {
     setObjectName(QStringLiteral("overlay.liveTranscript"));
     setFixedHeight(height);
@@ -128,18 +129,13 @@ LiveTranscriptBand::LiveTranscriptBand(QWidget *parent)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBar(new ThinScrollBar);
-    auto *content = new QWidget;
-    m_list = new QVBoxLayout(content);
-    m_list->setContentsMargins(0, 0, 0, 0);
-    m_list->setSpacing(8);
     m_empty->setFont(systemFont(13));
     m_empty->setTextFormat(Qt::PlainText);
     m_empty->setWordWrap(true);
-    m_list->addWidget(m_empty);
-    m_list->addStretch(1);
-    m_scroll->setWidget(content);
+    m_list->setLines({ m_empty });
+    m_scroll->setWidget(m_list);
     // The band's glass shows through: setWidget() turns the fill on.
-    content->setAutoFillBackground(false);
+    m_list->setAutoFillBackground(false);
     m_scroll->viewport()->setAutoFillBackground(false);
     layout->addWidget(new ListHolder(m_scroll, this), 1);
 
@@ -221,9 +217,9 @@ LiveTranscriptBand::Row LiveTranscriptBand::makeRow(const QUuid &id)
     text->setFont(systemFont(13));
     text->setAlignment(leadingEdge(layoutDirection()));
     auto *row = new MarkedTextRow(speaker, text, 8);
-    // At the list's width from the start, the height it is first asked for is
-    // the one the list's layout asks again.
-    row->resize(m_scroll->widget()->width(), row->height());
+    // At the list's width from the start, the row is first measured at the
+    // width the list places it at.
+    row->resize(m_list->width(), row->height());
     return { id, row, speaker, text, {}, {} };
 }
 
@@ -238,14 +234,10 @@ void LiveTranscriptBand::syncRows(const QList<LiveTranscriptRow> &rows)
         const bool stays
             = std::any_of(rows.begin(), rows.end(),
                           [&](const LiveTranscriptRow &wanted) { return wanted.id == row.id; });
-        if (stays) {
+        if (stays)
             kept.insert(row.id, row);
-        } else {
-            // Out of the list first, so the rows that stay keep their order
-            // in it and only the lines that come are placed anew.
-            m_list->removeWidget(row.widget);
+        else
             spare.push_back(row);
-        }
     }
     const Theme theme = Theme::of(this);
     std::vector<Row> next;
@@ -267,14 +259,6 @@ void LiveTranscriptBand::syncRows(const QList<LiveTranscriptRow> &rows)
                 reused.text->setSelection(0, 0);
             return reused;
         }();
-        // The empty text sits first; the rows follow it in order. Asked of
-        // the place itself: looking the widget up would walk the list for
-        // every row of every sync.
-        const QLayoutItem *placed = m_list->itemAt(static_cast<int>(i) + 1);
-        if (!placed || placed->widget() != row.widget) {
-            m_list->removeWidget(row.widget);
-            m_list->insertWidget(static_cast<int>(i) + 1, row.widget);
-        }
         const bool speakerChanged = row.speaker->text() != wanted.speaker;
         const bool textChanged = row.text->text() != wanted.text;
         setTextIfChanged(row.speaker, wanted.speaker);
@@ -290,6 +274,11 @@ void LiveTranscriptBand::syncRows(const QList<LiveTranscriptRow> &rows)
     for (const Row &row : spare)
         delete row.widget;
     m_rows = std::move(next);
+    // The empty text sits first; the rows follow it in order.
+    std::vector<QWidget *> lines { m_empty };
+    for (const Row &row : m_rows)
+        lines.push_back(row.widget);
+    m_list->setLines(std::move(lines));
 }
 
 void LiveTranscriptBand::changeEvent(QEvent *event)
@@ -305,9 +294,8 @@ void LiveTranscriptBand::changeEvent(QEvent *event)
 void LiveTranscriptBand::followNewest()
 {
     m_following = true;
-    // The new rows get their heights when the list's layout runs: it runs
-    // now, so the list is at its bottom at once, before any later change.
-    m_list->activate();
+    // The list has placed its new rows; the scroll area sizes it to them now,
+    // so the list is at its bottom at once, before any later change.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     m_scroll->verticalScrollBar()->setValue(m_scroll->verticalScrollBar()->maximum());
 }

@@ -15,7 +15,7 @@ class LevelSymbol;
 class MarkedTextRow;
 class QLabel;
 class QScrollArea;
-class QVBoxLayout;
+class TranscriptList;
 
 // The panel's live transcript band: a header with both levels and the state
 // word, and the last transcript rows, keyed by segment id and updated in
@@ -54,7 +54,7 @@ private:
     std::vector<LevelSymbol *> m_symbols;
     QLabel *m_stateWord;
     QScrollArea *m_scroll;
-    QVBoxLayout *m_list;
+    TranscriptList *m_list;
     QLabel *m_empty;
     std::vector<Row> m_rows;
     // What the last sync showed, in which scheme; unset before the first.
