@@ -32,6 +32,29 @@ bool pactl(const QStringList &arguments)
 
 namespace {
 
+// Runs an operation that answers with its success, and waits for the answer.
+template<typename Start> bool succeeds(PulseConnection &connection, const Start &start)
+{
+    struct Answer {
+        pa_threaded_mainloop *loop;
+        int success = -1;
+    } answer { connection.mainloop() };
+    PulseLock lock(answer.loop);
+    pa_operation *operation = start(
+        [](pa_context *, int success, void *data) {
+            auto *answer = static_cast<Answer *>(data);
+            answer->success = success;
+            pa_threaded_mainloop_signal(answer->loop, 0);
+        },
+        &answer);
+    if (!operation)
+        return false;
+    while (answer.success < 0)
+        pa_threaded_mainloop_wait(answer.loop);
+    pa_operation_unref(operation);
+    return answer.success == 1;
+}
+
 // Whether the server lists the record stream, asked through the connection.
 bool listed(PulseConnection &connection, unsigned index)
 {
@@ -68,27 +91,10 @@ bool killSourceOutput(unsigned index)
     const auto connection = connectAsMixer();
     if (!connection)
         return false;
-    struct Result {
-        pa_threaded_mainloop *loop;
-        int success = -1;
-    } result { connection->mainloop() };
-    {
-        PulseLock lock(result.loop);
-        pa_operation *operation = pa_context_kill_source_output(
-            connection->context(), index,
-            [](pa_context *, int success, void *data) {
-                auto *result = static_cast<Result *>(data);
-                result->success = success;
-                pa_threaded_mainloop_signal(result->loop, 0);
-            },
-            &result);
-        if (!operation)
-            return false;
-        while (result.success < 0)
-            pa_threaded_mainloop_wait(result.loop);
-        pa_operation_unref(operation);
-    }
-    if (result.success != 1)
+    const bool killed = succeeds(*connection, [&](pa_context_success_cb_t done, void *data) {
+        return pa_context_kill_source_output(connection->context(), index, done, data);
+    });
+    if (!killed)
         return false;
     // PipeWire's server acknowledges a kill before it has ended the stream,
     // and drops what it has not done yet when the client that asked goes
@@ -107,36 +113,25 @@ RecordingKiller::RecordingKiller()
     m_connection = connectAsMixer();
     if (!m_connection)
         return;
-    struct Subscribed {
-        pa_threaded_mainloop *loop;
-        int success = -1;
-    } subscribed { m_connection->mainloop() };
-    PulseLock lock(subscribed.loop);
-    pa_context_set_subscribe_callback(
-        m_connection->context(),
-        [](pa_context *context, pa_subscription_event_type_t event, uint32_t index, void *) {
-            if ((event & PA_SUBSCRIPTION_EVENT_FACILITY_MASK) == PA_SUBSCRIPTION_EVENT_SOURCE_OUTPUT
-                && (event & PA_SUBSCRIPTION_EVENT_TYPE_MASK) == PA_SUBSCRIPTION_EVENT_NEW) {
-                if (pa_operation *kill
-                    = pa_context_kill_source_output(context, index, nullptr, nullptr))
-                    pa_operation_unref(kill);
-            }
-        },
-        nullptr);
-    pa_operation *operation = pa_context_subscribe(
-        m_connection->context(), PA_SUBSCRIPTION_MASK_SOURCE_OUTPUT,
-        [](pa_context *, int success, void *data) {
-            auto *subscribed = static_cast<Subscribed *>(data);
-            subscribed->success = success;
-            pa_threaded_mainloop_signal(subscribed->loop, 0);
-        },
-        &subscribed);
-    if (!operation)
-        return;
-    while (subscribed.success < 0)
-        pa_threaded_mainloop_wait(subscribed.loop);
-    pa_operation_unref(operation);
-    m_watching = subscribed.success == 1;
+    {
+        PulseLock lock(m_connection->mainloop());
+        pa_context_set_subscribe_callback(
+            m_connection->context(),
+            [](pa_context *context, pa_subscription_event_type_t event, uint32_t index, void *) {
+                if ((event & PA_SUBSCRIPTION_EVENT_FACILITY_MASK)
+                        == PA_SUBSCRIPTION_EVENT_SOURCE_OUTPUT
+                    && (event & PA_SUBSCRIPTION_EVENT_TYPE_MASK) == PA_SUBSCRIPTION_EVENT_NEW) {
+                    if (pa_operation *kill
+                        = pa_context_kill_source_output(context, index, nullptr, nullptr))
+                        pa_operation_unref(kill);
+                }
+            },
+            nullptr);
+    }
+    m_watching = succeeds(*m_connection, [this](pa_context_success_cb_t done, void *data) {
+        return pa_context_subscribe(m_connection->context(), PA_SUBSCRIPTION_MASK_SOURCE_OUTPUT,
+                                    done, data);
+    });
 }
 
 RecordingKiller::~RecordingKiller()
