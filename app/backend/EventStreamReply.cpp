@@ -5,6 +5,8 @@
 
 #include <QNetworkReply>
 
+#include <algorithm>
+
 namespace {
 
 // The most of an error body that is kept; the rest is not read.
@@ -124,8 +126,10 @@ QCoro::Task<std::expected<std::optional<StreamLine>, RequestError>> EventStreamR
             co_return StreamLine { **line };
         if (m_bodyEnded)
             co_return std::nullopt;
-        if (m_reply->bytesAvailable() > 0) {
-            m_lines.append(m_reply->read(readBufferBytes));
+        if (const qint64 available = m_reply->bytesAvailable(); available > 0) {
+            // Asked for what arrived, the reply hands its buffered chunk over
+            // as it is, rather than into a new buffer of the largest size.
+            m_lines.append(m_reply->read(std::min(available, readBufferBytes)));
             continue;
         }
         if (m_reply->isFinished()) {

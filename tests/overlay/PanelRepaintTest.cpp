@@ -27,6 +27,8 @@
 #include <QPaintEvent>
 #include <QProxyStyle>
 #include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextDocument>
 
@@ -591,3 +593,56 @@ TEST_F(PanelRepaintTest, AChangeOfSchemeGivesEveryBandTheNewPalette)
 }
 
 } // namespace
+
+// A delta that ends on a line the answer already had leaves its height as it
+// was: nothing above the answer's content is laid out again, and a row
+// growing below the view asks the window for no paint. A delta that wraps
+// onto a new line lengthens the scroll range, and a narrower panel measures
+// the answer again at its new width.
+TEST_F(PanelRepaintTest, ADeltaOnALineTheAnswerHadLaysOutNothingAboveItsContent)
+{
+    QString answer;
+    for (int i = 0; i < 30; ++i)
+        answer += QStringLiteral("Paragraph %1 of a long answer that wraps onto a second line in "
+                                 "the panel.\n\n")
+                      .arg(i);
+    model->setAnswer(answer + QStringLiteral("The last"));
+    settle();
+    AnswerArea *area = view().answerArea();
+    AnswerContent *content = area->currentTurn()->content();
+    ASSERT_FALSE(area->atBottom()) << "the end of the answer is in view";
+    QWidget *last = content->rowText(content->rowCount() - 1);
+    const int lastHeight = last->height();
+    const int contentHeight = content->height();
+    events.clear();
+    for (const char *delta : { " word", " of", " it" }) {
+        model->appendAnswer(QString::fromLatin1(delta));
+        settle();
+    }
+    ASSERT_EQ(last->height(), lastHeight) << "the deltas stay on the last row's line";
+    std::set<QString> laidOut;
+    for (QWidget *widget : events.laidOut)
+        if (widget != content && !content->isAncestorOf(widget))
+            laidOut.insert(nameOf(widget));
+    EXPECT_TRUE(laidOut.empty()) << "laid out again: " << names(laidOut);
+    EXPECT_EQ(events.windowPaints, 0) << "painted: " << names(allPainted());
+    EXPECT_EQ(content->height(), contentHeight);
+
+    QScrollBar *bar = area->scrollArea()->verticalScrollBar();
+    const int range = bar->maximum();
+    for (int word = 0; word < 20 && last->height() == lastHeight; ++word) {
+        model->appendAnswer(QStringLiteral(" and more"));
+        settle();
+    }
+    ASSERT_GT(last->height(), lastHeight) << "the row wrapped onto a new line";
+    EXPECT_EQ(content->height(), contentHeight + last->height() - lastHeight);
+    EXPECT_EQ(bar->maximum(), range + last->height() - lastHeight);
+
+    const int width = content->width();
+    overlay->panel.resize(overlay->panel.width() - 160, overlay->panel.height());
+    settle();
+    ASSERT_LT(content->width(), width) << "the panel narrowed";
+    EXPECT_EQ(content->height(), content->heightForWidth(content->width()));
+    EXPECT_EQ(last->width(), content->width());
+    EXPECT_LE(last->mapTo(content, QPoint(0, last->height())).y(), content->height());
+}

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QEvent>
+#include <QResizeEvent>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -141,7 +142,7 @@ void AnswerContent::setText(const QString &text)
     m_settled->setVisible(m_rows.size() > 1);
     for (QWidget *row : newRows)
         row->show();
-    updateGeometry();
+    heightChanged();
     // A new block takes its place in the turn and the answer column at once,
     // as a widget shown in a layout does, not one posted layout at a time.
     if (newRow) {
@@ -217,7 +218,7 @@ bool AnswerContent::event(QEvent *event)
     // A row's content or the settled column changed its height.
     if (event->type() == QEvent::LayoutRequest) {
         place();
-        updateGeometry();
+        heightChanged();
     }
     return QWidget::event(event);
 }
@@ -226,6 +227,22 @@ void AnswerContent::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     place();
+    // The layout above may have taken a height it measured at this width
+    // for an earlier text: it measures again.
+    if (event->size().width() != event->oldSize().width())
+        updateGeometry();
+}
+
+void AnswerContent::heightChanged()
+{
+    // A delta that ends on a line the answer already had leaves its height
+    // as it was: the turn, the column and the scroll area above are not
+    // laid out again for it.
+    const QSize size(width(), width() > 0 ? heightForWidth(width()) : -1);
+    if (size.height() >= 0 && size == m_told)
+        return;
+    m_told = size;
+    updateGeometry();
 }
 
 QWidget *AnswerContent::row(int index) const

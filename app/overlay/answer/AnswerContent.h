@@ -64,10 +64,14 @@ private:
     void unsettle(QWidget *row);
     // Puts the settled column and the last row one under the other.
     void place();
+    // Tells the layout above of a new height at the current width, if any.
+    void heightChanged();
 
     QString m_text;
     AnswerDocument::Growing m_parse;
     QWidget *m_settled;
     QVBoxLayout *m_settledColumn;
     std::vector<Row> m_rows;
+    // The width and the height at it the layout above was last told of.
+    QSize m_told;
 };

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <iterator>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -252,9 +253,18 @@ QSize AnswerText::minimumSizeHint() const
 
 void AnswerText::contentChanged()
 {
+    // Most deltas end on a line the row already had: the row above is told
+    // of a new height only when there is one.
+    const int width = this->width();
+    const auto before = m_heights.find(width);
+    const std::optional<int> height
+        = before == m_heights.end() ? std::nullopt : std::optional(before->second);
     m_heights.clear();
-    updateGeometry();
-    update();
+    if (width <= 0 || !height || heightForWidth(width) != *height)
+        updateGeometry();
+    // A row grown below the view is drawn when it scrolls in.
+    if (!visibleRegion().isEmpty())
+        update();
     if (QAccessible::isActive() && accessibleName().isEmpty()) {
         QAccessibleEvent event(this, QAccessible::NameChanged);
         QAccessible::updateAccessibility(&event);

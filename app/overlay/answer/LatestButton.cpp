@@ -46,9 +46,20 @@ void LatestButton::setTexts(const QString &title, const QString &tooltip)
 
 QSize LatestButton::sizeHint() const
 {
-    const QFontMetrics metrics(font());
-    return { sidePadding * 2 + iconSide + iconGap + metrics.horizontalAdvance(text()),
-             verticalPadding * 2 + std::max(iconSide, metrics.height()) };
+    if (!m_hint || m_hint->title != text()) {
+        const QFontMetrics metrics(font());
+        m_hint = Hint { text(),
+                        { sidePadding * 2 + iconSide + iconGap + metrics.horizontalAdvance(text()),
+                          verticalPadding * 2 + std::max(iconSide, metrics.height()) } };
+    }
+    return m_hint->size;
+}
+
+void LatestButton::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange)
+        m_hint.reset();
+    QAbstractButton::changeEvent(event);
 }
 
 void LatestButton::paintEvent(QPaintEvent *)
