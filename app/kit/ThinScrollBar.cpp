@@ -15,12 +15,17 @@ QSize ThinScrollBar::sizeHint() const
     return { thickness, QScrollBar::sizeHint().height() };
 }
 
-void ThinScrollBar::paintEvent(QPaintEvent *)
+QRect ThinScrollBar::thumbRect() const
 {
     QStyleOptionSlider option;
     initStyleOption(&option);
-    const QRect thumb
-        = style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
+    return style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
+}
+
+void ThinScrollBar::paintEvent(QPaintEvent *)
+{
+    const QRect thumb = thumbRect();
+    m_drawnThumb = thumb;
     if (thumb.isEmpty())
         return;
     QColor ink = Theme::of(this).text;
@@ -45,4 +50,15 @@ void ThinScrollBar::leaveEvent(QEvent *event)
     m_hovered = false;
     update();
     QScrollBar::leaveEvent(event);
+}
+
+void ThinScrollBar::sliderChange(SliderChange change)
+{
+    if (change != SliderRangeChange && change != SliderValueChange) {
+        QScrollBar::sliderChange(change);
+        return;
+    }
+    const QRect thumb = thumbRect();
+    if (thumb != m_drawnThumb)
+        update(QRegion(thumb).united(m_drawnThumb));
 }
