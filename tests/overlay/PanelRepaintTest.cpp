@@ -172,6 +172,17 @@ QByteArray samples(qint16 value)
     return pcm;
 }
 
+// An answer longer than the panel's view: thirty paragraphs of two lines.
+QString longAnswer()
+{
+    QString answer;
+    for (int i = 0; i < 30; ++i)
+        answer += QStringLiteral("Paragraph %1 of a long answer that wraps onto a second line in "
+                                 "the panel.\n\n")
+                      .arg(i);
+    return answer;
+}
+
 // Where `widget` stands in its window.
 QRect inWindow(const QWidget *widget)
 {
@@ -503,12 +514,7 @@ TEST_F(PanelRepaintTest, AFollowUpsDeltaLaysTheGrowingRowOutAtItsOwnWidthAlone)
 // rows that move aside for it, draw nothing in the view.
 TEST_F(PanelRepaintTest, AnAnswerGrowingBelowTheViewRepaintsNothingOfTheAnswerInView)
 {
-    QString answer;
-    for (int i = 0; i < 30; ++i)
-        answer += QStringLiteral("Paragraph %1 of a long answer that wraps onto a second line in "
-                                 "the panel.\n\n")
-                      .arg(i);
-    model->setAnswer(answer);
+    model->setAnswer(longAnswer());
     settle();
     const AnswerContent *content = view().answerArea()->currentTurn()->content();
     ASSERT_FALSE(view().answerArea()->atBottom()) << "the end of the answer is in view";
@@ -601,12 +607,7 @@ TEST_F(PanelRepaintTest, AChangeOfSchemeGivesEveryBandTheNewPalette)
 // the answer again at its new width.
 TEST_F(PanelRepaintTest, ADeltaOnALineTheAnswerHadLaysOutNothingAboveItsContent)
 {
-    QString answer;
-    for (int i = 0; i < 30; ++i)
-        answer += QStringLiteral("Paragraph %1 of a long answer that wraps onto a second line in "
-                                 "the panel.\n\n")
-                      .arg(i);
-    model->setAnswer(answer + QStringLiteral("The last"));
+    model->setAnswer(longAnswer() + QStringLiteral("The last"));
     settle();
     AnswerArea *area = view().answerArea();
     AnswerContent *content = area->currentTurn()->content();
