@@ -205,7 +205,9 @@ void LiveSession::receiveGateway(const SpeechEvent &event)
         if (!m_saving.merge(segment))
             return;
         if (!segment.displayText().trimmed().isEmpty()) {
-            if (!m_model.recoveringComputerAudio())
+            // Speech comes many times a second and the panel redoes what it
+            // shows on every assignment: only a message that shows is cleared.
+            if (!m_model.recoveringComputerAudio() && !m_model.listeningMessage().isEmpty())
                 m_model.setListeningMessage(QString());
             m_model.assistance().conversationActive(m_clock.uptime());
             if (!m_model.answerCheckInProgress())

@@ -56,7 +56,10 @@ void LiveSession::tick()
         if (now - lastAt > meterHold)
             meters[track] = 0;
     }
-    m_model.setMeters(std::move(meters));
+    // Levels the audio keeps fresh stay as they are: the panel redoes what it
+    // shows on every assignment.
+    if (meters != m_model.meters())
+        m_model.setMeters(std::move(meters));
 
     m_model.assistance().tick(now);
     watchAudio(now);

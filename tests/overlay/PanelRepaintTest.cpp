@@ -12,6 +12,7 @@
 #include "overlay/answer/AnswerText.h"
 #include "overlay/answer/AnswerTurn.h"
 #include "overlay/answer/QuestionBubble.h"
+#include "overlay/common/MarkedTextRow.h"
 #include "overlay/panel/AssistantOverlay.h"
 #include "overlay/panel/AssistantPanel.h"
 #include "overlay/panel/OverlayController.h"
@@ -32,6 +33,7 @@
 #include <QTest>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <map>
@@ -438,6 +440,107 @@ TEST_F(PanelRepaintTest, AFrameBatchOfBothTracksPaintsBothBarsInOnePaint)
     EXPECT_EQ(events.painted.count(system), 1u);
     EXPECT_EQ(microphone->level(), 457);
     EXPECT_EQ(system->level(), 762);
+}
+
+// Transcript messages come several times a second while a session listens:
+// a partial line growing within its height, and the same line turning final,
+// draw that line's text alone (not its speaker, nor any other row, band or
+// control of the panel) and lay nothing out beyond the row.
+TEST_F(PanelRepaintTest, ATranscriptMessageRedrawsItsLineAloneAndLaysNothingElseOut)
+{
+    // The answer done: its progress bar, which moves by itself, goes.
+    model->setBusy(false);
+    TranscriptSegment partial = segment(4, Track::microphone);
+    partial.text = QStringLiteral("Tell me");
+    partial.final = false;
+    ASSERT_TRUE(record.transcript.merge(partial));
+    model->setCurrent(record);
+    settle();
+    QLabel *text = nullptr;
+    for (QLabel *label : view().findChildren<QLabel *>())
+        if (label->text() == QStringLiteral("Tell me …"))
+            text = label;
+    ASSERT_TRUE(text);
+    auto *row = qobject_cast<MarkedTextRow *>(text->parentWidget());
+    ASSERT_TRUE(row);
+    // The partial line in view, at the bottom of the list.
+    QScrollBar *scrollBar
+        = view()
+              .findChild<QScrollArea *>(QStringLiteral("overlay.liveTranscript.list"))
+              ->verticalScrollBar();
+    scrollBar->setValue(scrollBar->maximum());
+    settle();
+    ASSERT_TRUE(text->visibleRegion().boundingRect().contains(text->rect()));
+
+    const struct {
+        const char *name;
+        QString text;
+        bool final;
+        QString shown;
+    } cases[] = {
+        { "a partial line growing", QStringLiteral("Tell me about"), false,
+          QStringLiteral("Tell me about …") },
+        { "the line turning final", QStringLiteral("Tell me about"), true,
+          QStringLiteral("Tell me about") },
+    };
+    for (const auto &message : cases) {
+        partial.text = message.text;
+        partial.final = message.final;
+        ++partial.revision;
+        ASSERT_TRUE(record.transcript.merge(partial)) << message.name;
+        events.clear();
+        model->setCurrent(record);
+        settle();
+        EXPECT_EQ(text->text(), message.shown) << message.name;
+        EXPECT_EQ(events.painted.count(text), 1u) << message.name;
+        EXPECT_EQ(events.painted.count(row->marker()), 0u) << message.name << ": the speaker";
+        EXPECT_TRUE((events.region - inWindow(text)).isEmpty())
+            << message.name << ": painted " << names(allPainted());
+        for (QWidget *laidOut : events.laidOut)
+            EXPECT_TRUE(laidOut == row || row->isAncestorOf(laidOut) || laidOut->isAncestorOf(row))
+                << message.name << ": laid out " << nameOf(laidOut).toStdString();
+    }
+}
+
+// The panel beyond its live transcript follows which record runs: another
+// record becoming current, or none, syncs all of it, while a message of the
+// same record changes the transcript alone.
+TEST_F(PanelRepaintTest, AnotherRecordBecomingCurrentUpdatesThePanelAndItsMessagesTheTranscript)
+{
+    auto *exampleTag = view().findChild<QWidget *>(QStringLiteral("overlay.answer.example"));
+    ASSERT_TRUE(exampleTag);
+    ASSERT_FALSE(exampleTag->isVisible());
+    const auto shows = [this](const QString &text) {
+        return std::ranges::any_of(view().findChildren<QLabel *>(),
+                                   [&](const QLabel *label) { return label->text() == text; });
+    };
+
+    SessionRecord example(QStringLiteral("Example"), QStringLiteral("live"),
+                          QDateTime::currentDateTimeUtc(), true);
+    // Each line the example's transcript takes, as the running record changes.
+    const auto hear = [&](int number, Track track, const QString &text) {
+        TranscriptSegment line = segment(number, track);
+        line.text = text;
+        ASSERT_TRUE(example.transcript.merge(line));
+        model->setCurrent(example);
+        settle();
+        EXPECT_TRUE(exampleTag->isVisible()) << "the example record is current";
+        EXPECT_TRUE(shows(text));
+    };
+    hear(1, Track::system, QStringLiteral("Walk me through your last launch"));
+    hear(2, Track::microphone, QStringLiteral("It started with a failed rollout"));
+
+    model->setCurrent(record);
+    settle();
+    EXPECT_FALSE(exampleTag->isVisible()) << "the session's own record came back";
+    EXPECT_FALSE(shows(QStringLiteral("It started with a failed rollout")));
+    EXPECT_TRUE(shows(QStringLiteral("Remark 3 of the interview")));
+
+    model->setCurrent(example);
+    settle();
+    model->setCurrent(std::nullopt);
+    settle();
+    EXPECT_FALSE(exampleTag->isVisible()) << "no record";
 }
 
 TEST_F(PanelRepaintTest, AnAnswerDeltaRepaintsTheAnswerAloneWithoutANewPalette)

@@ -2,6 +2,8 @@
 
 #include "CaseName.h"
 
+#include <QSignalSpy>
+
 namespace {
 
 const QString reconnecting = QStringLiteral("Reconnecting speech…");
@@ -214,6 +216,15 @@ TEST(SpeechConnection, SuccessOnTheSecondAttemptKeepsTheMessageUntilSpeechArrive
     fixture.live(1).event(transcriptEvent(QStringLiteral("Hello"), false));
     EXPECT_EQ(model->listeningMessage(), QString());
     EXPECT_DOUBLE_EQ(model->assistance().lastConversationActivity(), fixture.clock.uptime());
+
+    // Speech goes on many times a second: with no message left to clear,
+    // nothing that shows one is told of a change.
+    QSignalSpy messages(model.get(), &AppModel::listeningMessageChanged);
+    const qsizetype heard = model->current()->transcript.segments().size();
+    fixture.live(1).event(transcriptEvent(QStringLiteral("Hello there"), false));
+    fixture.live(1).event(transcriptEvent(QStringLiteral("Hello there, how are you"), true));
+    EXPECT_EQ(model->current()->transcript.segments().size(), heard + 2);
+    EXPECT_EQ(messages.count(), 0);
 }
 
 TEST(SpeechConnection, EventsOfAnOlderAttemptChangeNothing)

@@ -2,6 +2,8 @@
 
 #include "CaseName.h"
 
+#include <QSignalSpy>
+
 namespace {
 
 struct AutosaveRow {
@@ -104,6 +106,13 @@ TEST(Ticker, SilentMeterFallsToZeroAfterHalfASecond)
     EXPECT_DOUBLE_EQ(model->meters().at(Track::system), 0);
     fixture.clock.advance(1);
     EXPECT_DOUBLE_EQ(model->meters().at(Track::microphone), 0);
+
+    // Silent meters stay at zero without being assigned again each second.
+    QSignalSpy metersChanged(model.get(), &AppModel::metersChanged);
+    fixture.clock.advance(1);
+    EXPECT_EQ(metersChanged.count(), 0);
+    EXPECT_EQ(model->meters(),
+              (std::map<Track, double> { { Track::microphone, 0 }, { Track::system, 0 } }));
 }
 
 TEST(Ticker, AnswerNowWaitRunsRequestedChecksUntilItsDeadline)

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -92,9 +93,12 @@ OverlayView::OverlayView(AppModel &model, QWidget *parent) : QWidget(parent), m_
          { &AppModel::busyChanged, &AppModel::answerCollapsedChanged,
            &AppModel::overlayDetailsChanged, &AppModel::phaseChanged,
            &AppModel::preparingListeningChanged, &AppModel::listeningMessageChanged,
-           &AppModel::modeChanged, &AppModel::currentChanged, &AppModel::localeChanged,
-           &AppModel::appearanceChanged })
+           &AppModel::modeChanged, &AppModel::localeChanged, &AppModel::appearanceChanged })
         connect(&model, change, this, &OverlayView::sync);
+    // Every transcript message changes the running record, many times a
+    // second: it touches the live transcript alone unless another record
+    // became current.
+    connect(&model, &AppModel::currentChanged, this, &OverlayView::syncCurrent);
     sync();
 }
 
@@ -144,6 +148,37 @@ void OverlayView::syncAnswer()
     m_answerArea->sync(answerAreaState());
 }
 
+void OverlayView::syncCurrent()
+{
+    if (!m_model)
+        return;
+    const std::optional<SessionRecord> current = m_model->current();
+    std::optional<ShownRecord> shown;
+    if (current)
+        shown = ShownRecord { current->id, current->isExample };
+    if (std::exchange(m_shownRecord, shown) != shown) {
+        sync();
+        return;
+    }
+    syncTranscript(current);
+}
+
+void OverlayView::syncTranscript(const std::optional<SessionRecord> &current)
+{
+    if (!m_state.rows.contains(OverlayRow::liveTranscript))
+        return;
+    const AppModel &model = *m_model;
+    const Translate t = [&model](const QString &english, const QString &arabic) {
+        return model.t(english, arabic);
+    };
+    m_liveTranscript->sync(
+        liveTranscriptState({ .transcript = current ? &current->transcript : nullptr,
+                              .meters = model.meters(),
+                              .phase = model.phase(),
+                              .automaticHelp = model.automaticHelp() },
+                            t));
+}
+
 void OverlayView::syncBands()
 {
     if (!m_model)
@@ -153,15 +188,7 @@ void OverlayView::syncBands()
         return model.t(english, arabic);
     };
     m_toolbar->sync();
-    if (m_state.rows.contains(OverlayRow::liveTranscript)) {
-        const std::optional<SessionRecord> current = model.current();
-        m_liveTranscript->sync(
-            liveTranscriptState({ .transcript = current ? &current->transcript : nullptr,
-                                  .meters = model.meters(),
-                                  .phase = model.phase(),
-                                  .automaticHelp = model.automaticHelp() },
-                                t));
-    }
+    syncTranscript(model.current());
     if (m_state.rows.contains(OverlayRow::details))
         m_details->sync(sharingDetailsState(model.overlayDetails(),
                                             model.presentation().exclusionRequested(), t));

@@ -5,6 +5,8 @@
 
 #include "kit/ColorScheme.h"
 
+#include "SessionRecord.h"
+
 #include <QPoint>
 #include <QPointer>
 #include <QWidget>
@@ -65,6 +67,10 @@ private:
     OverlayViewInputs inputs() const;
     void placeRows();
     void syncBands();
+    // After a change of the running record: the whole panel for another
+    // record, the live transcript alone for the same one.
+    void syncCurrent();
+    void syncTranscript(const std::optional<SessionRecord> &current);
     // A level change touches the level bars alone: it comes with every frame.
     void syncMeters();
     // The composer, answer and status rows' contents.
@@ -89,6 +95,15 @@ private:
     QList<OverlayRowPlacement> m_placements;
     // Whether the rows were laid out for `m_state` yet.
     bool m_laidOut = false;
+    // What of the running record the panel beyond its live transcript shows,
+    // as the last change of the record found it: which record, and whether
+    // it is the example.
+    struct ShownRecord {
+        QUuid id;
+        bool isExample = false;
+        bool operator==(const ShownRecord &) const = default;
+    };
+    std::optional<ShownRecord> m_shownRecord;
     // The scheme last applied to the panel.
     std::optional<ColorScheme> m_scheme;
     // The wanted height of the last sync.
