@@ -10,11 +10,13 @@
 #include <QAbstractTextDocumentLayout>
 #include <QAccessible>
 #include <QApplication>
+#include <QBackingStore>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QDir>
 #include <QGlyphRun>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -142,12 +144,15 @@ TEST_F(AnswerContentTest, OutsideMarkupIsTextAndOnlyHttpLinksOpenOnAClick)
 class PaintCount : public QObject {
 public:
     std::map<const QObject *, int> paints;
+    std::map<const QObject *, QRegion> regions;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint)
+        if (event->type() == QEvent::Paint) {
             ++paints[watched];
+            regions[watched] += static_cast<QPaintEvent *>(event)->region();
+        }
         return false;
     }
 };
@@ -191,6 +196,50 @@ TEST_F(AnswerContentTest, ADeltaAppendsToTheGrowingRowAndLaysOutAndPaintsNothing
     EXPECT_EQ(paints.paints[text(0)], 0);
     EXPECT_EQ(paints.paints[text(1)], 0);
     EXPECT_EQ(paints.paints[text(2)], 3);
+}
+
+// A paragraph that grows at its end repaints from its last line down: the
+// lines above keep their pixels. A word that no longer fits moves to a new
+// line, and the line it left is repainted with it. What the window shows
+// is what a fresh drawing of the whole answer shows.
+TEST_F(AnswerContentTest, AGrowingParagraphRepaintsFromItsLastLineDown)
+{
+    show(QStringLiteral("Measure first, then split reads from writes so that the replicas take "
+                        "the load of every report while the primary keeps the"));
+    AnswerText *row = text(0);
+    const QTextLayout *layout = row->document()->firstBlock().layout();
+    ASSERT_GE(layout->lineCount(), 3);
+    const auto lastLineTop = [&] { return int(layout->lineAt(layout->lineCount() - 1).y()); };
+    const auto shownAsDrawn = [&] {
+        auto *shown = static_cast<QImage *>(root.backingStore()->paintDevice());
+        const QImage drawn = root.grab().toImage();
+        const QRect area(row->mapTo(&root, QPoint()), row->size());
+        return shown->copy(area).convertToFormat(QImage::Format_ARGB32)
+            == drawn.copy(area).convertToFormat(QImage::Format_ARGB32);
+    };
+    ASSERT_TRUE(shownAsDrawn());
+    PaintCount paints;
+    row->installEventFilter(&paints);
+
+    const int lines = layout->lineCount();
+    const int top = lastLineTop();
+    show(content->text() + QStringLiteral(" writes"));
+    ASSERT_EQ(layout->lineCount(), lines) << "the word fits on the last line";
+    EXPECT_EQ(paints.paints[row], 1);
+    EXPECT_EQ(paints.regions[row].boundingRect().top(), top);
+    EXPECT_TRUE(shownAsDrawn());
+
+    int added = 0;
+    for (; added < 40 && layout->lineCount() == lines; ++added) {
+        paints.regions.clear();
+        const int before = lastLineTop();
+        show(content->text() + QStringLiteral("x"));
+        EXPECT_LE(paints.regions[row].boundingRect().top(), before) << added;
+        EXPECT_TRUE(shownAsDrawn()) << added;
+    }
+    ASSERT_GT(layout->lineCount(), lines) << "the last word moved to a new line";
+    QApplication::processEvents();
+    EXPECT_TRUE(shownAsDrawn());
 }
 
 // A selection made with the mouse stays while the row grows, is stretched

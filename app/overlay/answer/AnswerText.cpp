@@ -11,7 +11,9 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTextBlock>
 #include <QTextDocumentFragment>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -127,12 +129,30 @@ void AnswerText::showRuns(const QList<InlineRun> &runs, const QFont &font)
         setFont(font);
     if (runs == m_runs)
         return;
-    if (extendsShown(runs))
+    int changedFrom = 0;
+    if (extendsShown(runs)) {
+        changedFrom = lastLineTop();
         append(runs);
-    else
+    } else {
         rebuild(runs);
+    }
     m_runs = runs;
-    contentChanged();
+    contentChanged(changedFrom);
+}
+
+int AnswerText::lastLineTop() const
+{
+    // Text added at the end leaves the lines above the last as they were:
+    // each broke before the last line began, at text the addition does not
+    // reach. The last line may lose its last word to the next.
+    if (width() <= 0 || m_document->textWidth() != width())
+        return 0;
+    const QTextBlock block = m_document->lastBlock();
+    const QTextLayout *layout = block.layout();
+    if (!layout || layout->lineCount() == 0)
+        return 0;
+    const QTextLine line = layout->lineAt(layout->lineCount() - 1);
+    return static_cast<int>(std::floor(layout->position().y() + line.y()));
 }
 
 bool AnswerText::extendsShown(const QList<InlineRun> &runs) const
@@ -251,7 +271,7 @@ QSize AnswerText::minimumSizeHint() const
     return { 0, 0 };
 }
 
-void AnswerText::contentChanged()
+void AnswerText::contentChanged(int changedFrom)
 {
     // Most deltas end on a line the row already had: the row above is told
     // of a new height only when there is one.
@@ -262,9 +282,11 @@ void AnswerText::contentChanged()
     m_heights.clear();
     if (width <= 0 || !height || heightForWidth(width) != *height)
         updateGeometry();
-    // A row grown below the view is drawn when it scrolls in.
+    // A row grown below the view is drawn when it scrolls in. In the
+    // translucent panel each pixel repainted repaints the glass under it:
+    // a row that grew at its end repaints from its last line down.
     if (!visibleRegion().isEmpty())
-        update();
+        update(0, changedFrom, this->width(), this->height() - changedFrom);
     if (QAccessible::isActive() && accessibleName().isEmpty()) {
         QAccessibleEvent event(this, QAccessible::NameChanged);
         QAccessible::updateAccessibility(&event);
@@ -448,7 +470,7 @@ void AnswerText::changeEvent(QEvent *event)
     switch (event->type()) {
     case QEvent::FontChange:
         m_document->setDefaultFont(font());
-        contentChanged();
+        contentChanged(0);
         break;
     case QEvent::LayoutDirectionChange:
         applyAlignment();

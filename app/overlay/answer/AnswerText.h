@@ -61,7 +61,11 @@ private:
     void applyAlignment();
     // Lays the text out at `width` unless it is laid out there already.
     void layOutAt(int width) const;
-    void contentChanged();
+    // The row's text changed below `changedFrom`, in pixels from its top.
+    void contentChanged(int changedFrom);
+    // The top of the last line as laid out at the row's width; 0 when it is
+    // not laid out there.
+    int lastLineTop() const;
     int positionAt(const QPointF &point) const;
     void select(const QTextCursor &cursor);
     void offerSelection() const;
