@@ -361,12 +361,21 @@ TEST_F(ListeningTest, changeOfTheDefaultSourcePausesButAVolumeChangeDoesNot)
     settle([] { return false; }, 1500);
     EXPECT_TRUE(tooltip(item).contains(QStringLiteral("Listening"))) << tooltip(item).toStdString();
 
-    pactl({ QStringLiteral("set-default-source"), QStringLiteral("tesrano_speakers.monitor") });
-    const bool paused = settle([&] { return tooltip(item).contains(QStringLiteral("Paused")); });
+    const QString moved = QStringLiteral("tesrano_speakers.monitor");
+    pactl({ QStringLiteral("set-default-source"), moved });
+    // The server's own default, read alongside: a pause that never comes
+    // then tells whether the server or the app missed the change.
+    QString serverDefault;
+    const bool paused = settle([&] {
+        if (serverDefault != moved)
+            serverDefault = run(QStringLiteral("pactl"), { QStringLiteral("get-default-source") });
+        return tooltip(item).contains(QStringLiteral("Paused"));
+    });
     pactl({ QStringLiteral("set-default-source"), QStringLiteral("tesrano_microphone.monitor") });
     pactl({ QStringLiteral("set-sink-volume"), QStringLiteral("tesrano_speakers"),
             QStringLiteral("100%") });
-    EXPECT_TRUE(paused) << tooltip(item).toStdString();
+    EXPECT_TRUE(paused) << tooltip(item).toStdString()
+                        << "; the server's default source: " << serverDefault.toStdString();
     EXPECT_EQ(backend.lastLiveConnection()->receivedOfType(QStringLiteral("pause")).size(), 1);
 }
 
