@@ -242,7 +242,10 @@ TEST_F(X11PanelTest, ShowingWithFocusActivatesThePanelAndEscapeGivesItBack)
     xdotool({ QStringLiteral("key"), QStringLiteral("Escape") });
 
     EXPECT_TRUE(eventually([this] { return keyboardWindow() == otherWindow; }));
-    EXPECT_EQ(activeWindow(), otherWindow);
+    // The window manager names the active window once it has handled the
+    // panel's request, which may come after the keyboard moved.
+    EXPECT_TRUE(eventually([this] { return activeWindow() == otherWindow; }))
+        << activeWindow().toStdString();
 }
 
 // The real grab on the root window: the key shows the panel with the

@@ -87,6 +87,12 @@ std::expected<void, QString> startTestWindowManager(QProcess &process, TestWindo
         program = QStringLiteral("xfwm4");
         arguments = { QStringLiteral("--compositor=off"), QStringLiteral("--sm-client-disable") };
     }
+    // The X server outlives each test, and a window manager starts on the
+    // desktop the root names, as when it restarts within a session: a test
+    // starts on the first desktop, as after a login.
+    QProcess::execute(QStringLiteral("xprop"),
+                      { QStringLiteral("-root"), QStringLiteral("-remove"),
+                        QStringLiteral("_NET_CURRENT_DESKTOP") });
     endWithTest(process);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, arguments);
