@@ -26,6 +26,14 @@
 
 namespace {
 
+// The model's texts in the language it shows.
+Translate translateIn(const AppModel &model)
+{
+    return [&model](const QString &english, const QString &arabic) {
+        return model.t(english, arabic);
+    };
+}
+
 // How close to an edge a press resizes the panel instead of moving it.
 constexpr int resizeMargin = 5;
 
@@ -168,9 +176,7 @@ void OverlayView::syncTranscript(const std::optional<SessionRecord> &current)
     if (!m_state.rows.contains(OverlayRow::liveTranscript))
         return;
     const AppModel &model = *m_model;
-    const Translate t = [&model](const QString &english, const QString &arabic) {
-        return model.t(english, arabic);
-    };
+    const Translate t = translateIn(model);
     m_liveTranscript->sync(
         liveTranscriptState({ .transcript = current ? &current->transcript : nullptr,
                               .meters = model.meters(),
@@ -184,9 +190,7 @@ void OverlayView::syncBands()
     if (!m_model)
         return;
     const AppModel &model = *m_model;
-    const Translate t = [&model](const QString &english, const QString &arabic) {
-        return model.t(english, arabic);
-    };
+    const Translate t = translateIn(model);
     m_toolbar->sync();
     syncTranscript(model.current());
     if (m_state.rows.contains(OverlayRow::details))
@@ -211,9 +215,7 @@ void OverlayView::syncContent()
     if (!m_model)
         return;
     const AppModel &model = *m_model;
-    const Translate t = [&model](const QString &english, const QString &arabic) {
-        return model.t(english, arabic);
-    };
+    const Translate t = translateIn(model);
     m_composer->sync(
         ComposerState::from({ model.prompt(), model.busy(), model.error(), m_state.expanded }, t));
     m_answerArea->sync(answerAreaState());
@@ -225,9 +227,7 @@ void OverlayView::syncContent()
 AnswerAreaState OverlayView::answerAreaState() const
 {
     const AppModel &model = *m_model;
-    const Translate t = [&model](const QString &english, const QString &arabic) {
-        return model.t(english, arabic);
-    };
+    const Translate t = translateIn(model);
     const std::optional<SessionRecord> current = model.current();
     return AnswerAreaState::from(
         {
