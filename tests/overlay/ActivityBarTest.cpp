@@ -117,10 +117,13 @@ TEST(ActivityBarTest, DrawsWhatTheFusionStyleDrawsForAnIndeterminateBar)
             auto *own = new ActivityBar(true, &root);
             own->setGeometry(0, 10, 28, 4);
             root.resize(40, 20);
+            // Only the style's first paint is sure to be at its motion's
+            // start: that paint starts the motion, and once the event loop
+            // has run a frame's time later, as showing the window may on a
+            // busy machine, the stripes are a step on.
+            const QImage expected = styled->grab().toImage();
             root.show();
             settle();
-            // The style's first paint starts its motion at its start.
-            const QImage expected = styled->grab().toImage();
             EXPECT_EQ(own->grab().toImage(), expected)
                 << toString(scheme).toStdString() << (direction == Qt::RightToLeft ? " rtl" : "");
         }
