@@ -25,6 +25,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QLabel>
+#include <QMoveEvent>
 #include <QPaintEvent>
 #include <QProxyStyle>
 #include <QScopeGuard>
@@ -39,6 +40,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -628,6 +630,130 @@ TEST_F(PanelRepaintTest, AnAnswerGrowingBelowTheViewRepaintsNothingOfTheAnswerIn
     for (QWidget *painted : events.painted)
         EXPECT_FALSE(painted == content || content->isAncestorOf(painted))
             << "repainted in the answer: " << nameOf(painted).toStdString();
+}
+
+// Where a widget stood each time it moved to another place while it watches.
+class MoveRecorder : public QObject {
+public:
+    explicit MoveRecorder(QWidget *widget) : m_widget(widget) { widget->installEventFilter(this); }
+
+    std::vector<QPoint> moves;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // A resize comes with a move event to the same place.
+        if (watched == m_widget && event->type() == QEvent::Move) {
+            const auto *move = static_cast<QMoveEvent *>(event);
+            if (move->pos() != move->oldPos())
+                moves.push_back(move->pos());
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_widget;
+};
+
+// A follow-up streams under a long earlier answer. A delta that gives the
+// current turn a new line or a new block lays the answer column out before
+// the scroll area gives the column its new height: the turn stays where it
+// is, never drawn at another place for a moment, and the view repaints only
+// the lines that changed in it: nothing while the end is below the view, the
+// new line or block once the user scrolled to the end.
+TEST_F(PanelRepaintTest, AFollowUpsNewLineOrBlockRepaintsOnlyWhatChangedAndNeverMovesTheTurn)
+{
+    AnswerArea *area = view().answerArea();
+    area->setScrollTiming(fixture.clock, { 0.08, 0 });
+    auto *progress = area->findChild<ActivityBar *>(QStringLiteral("overlay.answer.progress"));
+    ASSERT_TRUE(progress);
+    const MotionEnd motionEnd { progress, fixture.clock };
+    model->setAnswer(longAnswer());
+    model->setBusy(false);
+    settle();
+    model->setOverlayConversation({ OverlayTurn(model->answerQuestion(), model->answer()) });
+    model->setAnswerQuestion(QStringLiteral("And the reads?"));
+    model->setAnswerTurnID(QUuid::createUuid());
+    model->setBusy(true);
+    QString answer;
+    for (int i = 0; i < 8; ++i)
+        answer += QStringLiteral("Point %1 of the follow-up, long enough to wrap onto a second "
+                                 "line in the panel.\n\n")
+                      .arg(i);
+    model->setAnswer(answer + QStringLiteral("The last"));
+    settle();
+    fixture.clock.advance(0.1);
+    settle();
+    AnswerTurn *current = area->currentTurn();
+    const AnswerContent *content = current->content();
+    QScrollBar *bar = area->scrollArea()->verticalScrollBar();
+    QWidget *viewport = area->scrollArea()->viewport();
+    auto *end = area->findChild<QWidget *>(QStringLiteral("answer-bottom"));
+    ASSERT_TRUE(end);
+    ASSERT_EQ(bar->value(), current->y()) << "the turn scrolled to the top";
+    ASSERT_GT(current->height(), viewport->height()) << "the follow-up is longer than the view";
+    ASSERT_GT(area->earlierTurns().constFirst()->height(), current->height())
+        << "the earlier turn is the tallest";
+
+    const struct {
+        const char *name;
+        bool atEnd;
+        QString delta;
+        bool newBlock;
+    } cases[] = {
+        { "a new line below the view", false, QStringLiteral(" and more"), false },
+        { "a new block below the view", false, QStringLiteral("\n\n- A point below"), true },
+        { "a new line at the end in view", true, QStringLiteral(" and more"), false },
+        { "a new block at the end in view", true, QStringLiteral("\n\n- A point in view"), true },
+    };
+    for (const auto &step : cases) {
+        if (step.atEnd) {
+            bar->setValue(bar->maximum());
+            settle();
+        }
+        const int value = bar->value();
+        const int rows = content->rowCount();
+        QWidget *growing = content->row(rows - 1);
+        const int growingHeight = growing->height();
+        const QRect endBefore = inWindow(end);
+        const int settledBottom = inWindow(content->settledRows()).bottom() + 1;
+        const QPoint at = current->pos();
+        const MoveRecorder turnMoves(current);
+        events.clear();
+        // Word by word, as the stream brings them, until the answer has its
+        // new line or block.
+        for (int word = 0; word < 20; ++word) {
+            model->appendAnswer(step.delta);
+            settle();
+            if (content->rowCount() > rows || growing->height() > growingHeight)
+                break;
+        }
+        ASSERT_EQ(content->rowCount() > rows, step.newBlock) << step.name;
+        ASSERT_TRUE(step.newBlock || growing->height() > growingHeight) << step.name;
+        EXPECT_EQ(bar->value(), value) << step.name << ": a growing answer is not followed";
+        EXPECT_EQ(current->pos(), at) << step.name;
+        EXPECT_TRUE(turnMoves.moves.empty())
+            << step.name << ": the turn moved " << turnMoves.moves.size() << " times, first to "
+            << turnMoves.moves.front().y() << " from " << at.y();
+        const QRegion inView = events.region & inWindow(viewport);
+        // What changed: the row that grew, or the rows under those that had
+        // settled before (the one that settled, the new one and the space
+        // between them), and the end marker's line, before and after.
+        QRegion changed = QRegion(endBefore) + inWindow(end);
+        if (step.newBlock)
+            changed += QRect(inWindow(viewport).left(), settledBottom, viewport->width(),
+                             inWindow(content->row(content->rowCount() - 1)).bottom() + 1
+                                 - settledBottom);
+        else
+            changed += inWindow(growing);
+        if (step.atEnd)
+            EXPECT_FALSE(inView.isEmpty()) << step.name << ": the change shows";
+        else
+            EXPECT_TRUE(inView.isEmpty()) << step.name << ": repainted in view";
+        EXPECT_TRUE((inView - changed).isEmpty())
+            << step.name << ": repainted " << (inView - changed).boundingRect().height()
+            << " rows of pixels outside the rows that changed: " << names(allPainted());
+    }
 }
 
 // While an answer streams and no delta arrives, the activity bar moves at

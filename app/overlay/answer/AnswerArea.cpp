@@ -44,6 +44,25 @@ public:
     }
 };
 
+// The column's layout places the turns at their own heights for the width,
+// whatever height the column has for the moment. A turn that grows lays the
+// column out before the scroll area gives the column its new height: fitted
+// into the old height, the layout would squeeze the tallest turn and move
+// every turn below it up, and back once the column grew; in the translucent
+// panel each such move repaints the whole view. The column is never shorter
+// than the view, so what stands below its old height is out of view.
+class TurnColumnLayout : public QVBoxLayout {
+public:
+    using QVBoxLayout::QVBoxLayout;
+
+    void setGeometry(const QRect &rect) override
+    {
+        QVBoxLayout::setGeometry(
+            { rect.topLeft(),
+              QSize(rect.width(), std::max(rect.height(), heightForWidth(rect.width()))) });
+    }
+};
+
 } // namespace
 
 AnswerArea::AnswerArea(QWidget *parent)
@@ -83,7 +102,7 @@ AnswerArea::AnswerArea(QWidget *parent)
     m_scroll->setVerticalScrollBar(new ThinScrollBar);
     auto *column = new TurnColumn;
     column->setObjectName(QStringLiteral("overlay.answer.column"));
-    m_column = new QVBoxLayout(column);
+    m_column = new TurnColumnLayout(column);
     m_column->setContentsMargins(0, 0, 0, turnSpacing);
     m_column->setSpacing(turnSpacing);
     m_current->setObjectName(QStringLiteral("overlay.answer.current"));
