@@ -135,6 +135,19 @@ protected:
     }
 
     OverlayView &view() const { return overlay->panel.view(); }
+    // The answer done and kept as the earlier turn, a follow-up asked, and
+    // its answer begun.
+    void askFollowUp(const QString &earlierAnswer, const QString &answer)
+    {
+        model->setAnswer(earlierAnswer);
+        model->setBusy(false);
+        settle();
+        model->setOverlayConversation({ OverlayTurn(model->answerQuestion(), model->answer()) });
+        model->setAnswerQuestion(QStringLiteral("And the reads?"));
+        model->setAnswerTurnID(QUuid::createUuid());
+        model->setBusy(true);
+        model->setAnswer(answer);
+    }
     LevelBar *bar(const char *name) const
     {
         return view().findChild<LevelBar *>(QString::fromLatin1(name));
@@ -587,14 +600,8 @@ TEST_F(PanelRepaintTest, AnAnswerDeltaRepaintsItsLastRowOnceAndNothingAboveIt)
 // laid out again, and back, on every delta.
 TEST_F(PanelRepaintTest, AFollowUpsDeltaLaysTheGrowingRowOutAtItsOwnWidthAlone)
 {
-    model->setAnswer(QStringLiteral("Thinking it over."));
-    model->setBusy(false);
-    settle();
-    model->setOverlayConversation({ OverlayTurn(model->answerQuestion(), model->answer()) });
-    model->setAnswerQuestion(QStringLiteral("And the reads?"));
-    model->setAnswerTurnID(QUuid::createUuid());
-    model->setBusy(true);
-    model->setAnswer(QStringLiteral("Measure first.\n\nSplit reads from writes, "));
+    askFollowUp(QStringLiteral("Thinking it over."),
+                QStringLiteral("Measure first.\n\nSplit reads from writes, "));
     settle();
     const AnswerContent *content = view().answerArea()->currentTurn()->content();
     ASSERT_EQ(content->rowCount(), 2);
@@ -668,19 +675,12 @@ TEST_F(PanelRepaintTest, AFollowUpsNewLineOrBlockRepaintsOnlyWhatChangedAndNever
     auto *progress = area->findChild<ActivityBar *>(QStringLiteral("overlay.answer.progress"));
     ASSERT_TRUE(progress);
     const MotionEnd motionEnd { progress, fixture.clock };
-    model->setAnswer(longAnswer());
-    model->setBusy(false);
-    settle();
-    model->setOverlayConversation({ OverlayTurn(model->answerQuestion(), model->answer()) });
-    model->setAnswerQuestion(QStringLiteral("And the reads?"));
-    model->setAnswerTurnID(QUuid::createUuid());
-    model->setBusy(true);
     QString answer;
     for (int i = 0; i < 8; ++i)
         answer += QStringLiteral("Point %1 of the follow-up, long enough to wrap onto a second "
                                  "line in the panel.\n\n")
                       .arg(i);
-    model->setAnswer(answer + QStringLiteral("The last"));
+    askFollowUp(longAnswer(), answer + QStringLiteral("The last"));
     settle();
     fixture.clock.advance(0.1);
     settle();
