@@ -136,14 +136,15 @@ protected:
         ASSERT_TRUE(settle([&] { return viewable(*main); }));
     }
 
-    // A control that only this page of the main window shows.
+    // A control that only this page of the main window shows, among the
+    // first a walk of the page reaches.
     static QString ownControl(const QString &page)
     {
         static const std::map<QString, QString> controls {
-            { QStringLiteral("Prepare"), QStringLiteral("Save preparation") },
+            { QStringLiteral("Prepare"), QStringLiteral("Target role, e.g. Product designer") },
             { QStringLiteral("Library"), QStringLiteral("Search sessions, transcript, and notes") },
-            { QStringLiteral("Sources"), QStringLiteral("Choose / refresh sources") },
-            { QStringLiteral("Shortcuts"), QStringLiteral("Reset shortcuts") },
+            { QStringLiteral("Sources"), QStringLiteral("Selected system audio & screen") },
+            { QStringLiteral("Shortcuts"), QStringLiteral("Show assistant · Key") },
             { QStringLiteral("Account"), QStringLiteral("Replay tutorial") },
         };
         return controls.at(page);
