@@ -11,10 +11,14 @@
 #include "backend/DeviceCredentials.h"
 #include "store/Keychain.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSettings>
 #include <qcoro/qcorotask.h>
+
+#include <map>
+#include <memory>
 
 namespace {
 
@@ -24,53 +28,95 @@ struct Control {
     QString description;
     QString path;
     bool checked = false;
+    bool pressed = false;
 };
 
 class AccessibleNamesTest : public DesktopFixture {
 protected:
+    void TearDown() override
+    {
+        // The walker ends at the end of its input.
+        if (m_walker) {
+            m_walker->closeWriteChannel();
+            if (!m_walker->waitForFinished(5000))
+                m_walker->kill();
+            m_walker.reset();
+        }
+        DesktopFixture::TearDown();
+    }
+
     QString walker() const
     {
         return build_paths::source(QStringLiteral("tests/shell/desktop/accessible_tree.py"));
     }
 
+    static Control control(const QJsonObject &object)
+    {
+        return { object.value(QStringLiteral("role")).toString(),
+                 object.value(QStringLiteral("name")).toString(),
+                 object.value(QStringLiteral("description")).toString(),
+                 object.value(QStringLiteral("path")).toString(),
+                 object.value(QStringLiteral("checked")).toBool(),
+                 object.value(QStringLiteral("pressed")).toBool() };
+    }
+
+    // Asks the one walker the test keeps for its app, started at the first
+    // query: a walker started anew for each query spends most of its time
+    // starting. A query is bounded as a program run is.
+    QJsonValue ask(const QJsonArray &query)
+    {
+        if (!m_walker) {
+            m_walker = std::make_unique<QProcess>();
+            m_walker->setProcessEnvironment(environment());
+            m_walker->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            endWithTest(*m_walker);
+            m_walker->start(QStringLiteral("/usr/bin/python3"),
+                            { walker(), QStringLiteral("serve"), QString::number(m_pid) });
+        }
+        const QByteArray line = QJsonDocument(query).toJson(QJsonDocument::Compact);
+        m_walker->write(line + '\n');
+        settle([&] { return m_walker->canReadLine() || m_walker->state() == QProcess::NotRunning; },
+               20000);
+        if (!m_walker->canReadLine()) {
+            ADD_FAILURE() << "the walker did not answer " << line.toStdString();
+            m_walker.reset();
+            return {};
+        }
+        return QJsonDocument::fromJson(m_walker->readLine())
+            .object()
+            .value(QStringLiteral("answer"));
+    }
+
     QList<Control> controls()
     {
         QList<Control> found;
-        const QString lines = run(QStringLiteral("/usr/bin/python3"),
-                                  { walker(), QStringLiteral("walk"), QString::number(m_pid) });
-        for (const QString &line : lines.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-            const QJsonObject object = QJsonDocument::fromJson(line.toUtf8()).object();
-            found.append({ object.value(QStringLiteral("role")).toString(),
-                           object.value(QStringLiteral("name")).toString(),
-                           object.value(QStringLiteral("description")).toString(),
-                           object.value(QStringLiteral("path")).toString(),
-                           object.value(QStringLiteral("checked")).toBool() });
-        }
+        for (const QJsonValue &object : ask({ QStringLiteral("walk") }).toArray())
+            found.append(control(object.toObject()));
         return found;
+    }
+
+    // The first showing control with this name; a walk stops at it.
+    std::optional<Control> first(const QString &name)
+    {
+        const QJsonValue found = ask({ QStringLiteral("first"), name });
+        if (!found.isObject())
+            return std::nullopt;
+        return control(found.toObject());
     }
 
     // Presses the first showing control with this name through its action,
     // as a screen reader user does.
-    bool press(const QString &name) { return act(QStringLiteral("press"), name); }
+    bool press(const QString &name) { return ask({ QStringLiteral("press"), name }).toBool(); }
     // Toggles it through its Toggle action.
-    bool toggle(const QString &name) { return act(QStringLiteral("toggle"), name); }
-
-    bool act(const QString &how, const QString &name)
-    {
-        int exitCode = -1;
-        run(QStringLiteral("/usr/bin/python3"), { walker(), how, QString::number(m_pid), name },
-            &exitCode);
-        return exitCode == 0;
-    }
+    bool toggle(const QString &name) { return ask({ QStringLiteral("toggle"), name }).toBool(); }
 
     // Whether the first showing control with this name reads as checked.
     std::optional<bool> checked(const QString &name)
     {
-        for (const Control &control : controls()) {
-            if (control.name == name)
-                return control.checked;
-        }
-        return std::nullopt;
+        const std::optional<Control> found = first(name);
+        if (!found)
+            return std::nullopt;
+        return found->checked;
     }
 
     // Starts the app after the guide with its main window in front.
@@ -90,13 +136,36 @@ protected:
         ASSERT_TRUE(settle([&] { return viewable(*main); }));
     }
 
-    // Shows a page of the main window and lets it lay itself out: the page
-    // is made anew from the model on each switch.
+    // A control that only this page of the main window shows, among the
+    // first a walk of the page reaches.
+    static QString ownControl(const QString &page)
+    {
+        static const std::map<QString, QString> controls {
+            { QStringLiteral("Prepare"), QStringLiteral("Target role, e.g. Product designer") },
+            { QStringLiteral("Library"), QStringLiteral("Search sessions, transcript, and notes") },
+            { QStringLiteral("Sources"), QStringLiteral("Selected system audio & screen") },
+            { QStringLiteral("Shortcuts"), QStringLiteral("Show assistant · Key") },
+            { QStringLiteral("Account"), QStringLiteral("Replay tutorial") },
+        };
+        return controls.at(page);
+    }
+
+    // Shows a page of the main window, made anew from the model on each
+    // switch. The press holds the page's button down for a moment; its
+    // release switches the page whole, in one step, taking the page before
+    // away. Until then only the button is read: a read of the page's controls
+    // while they go away can end the app. The new page shows its own control.
     void showPage(const QString &page)
     {
         ASSERT_TRUE(settle([&] { return press(page); }))
             << page.toStdString() << " cannot be pressed";
-        settle([] { return false; }, 800);
+        ASSERT_TRUE(settle([&] {
+            const std::optional<Control> button = first(page);
+            return button && !button->pressed;
+        })) << page.toStdString()
+            << " stays pressed";
+        ASSERT_TRUE(settle([&] { return first(ownControl(page)).has_value(); }))
+            << page.toStdString() << " does not show";
     }
 
     // The controls once a control of this name has appeared among them.
@@ -132,6 +201,7 @@ protected:
     }
 
     qint64 m_pid = 0;
+    std::unique_ptr<QProcess> m_walker;
 };
 
 } // namespace

@@ -37,7 +37,10 @@ void DesktopFixture::TearDown()
         if (app->state() == QProcess::NotRunning)
             continue;
         app->terminate();
-        if (!app->waitForFinished(20000)) {
+        // The fake backend answers in this process: keep its loop turning,
+        // or an app that ends a session at its quit waits out its bound for
+        // an answer that cannot come.
+        if (!settle([&] { return app->state() == QProcess::NotRunning; }, 20000)) {
             ADD_FAILURE() << "the app did not quit on SIGTERM";
             app->kill();
             app->waitForFinished();

@@ -6,6 +6,13 @@
     accessible_tree.py toggle PID NAME toggles the first showing control named NAME
                                        through its Toggle action, as a screen reader does
     accessible_tree.py texts PID       every text on show (labels included), one a line
+    accessible_tree.py serve PID       answers queries about the same program, one JSON array
+                                       a line on standard input, each with {"answer": A}:
+                                       ["walk"] -> A lists the controls walk prints,
+                                       ["first", NAME] -> A is the first showing control
+                                       named NAME as walk prints it, or null,
+                                       ["press", NAME], ["toggle", NAME] -> A is whether done;
+                                       A is null while the program is not on the bus
 
 A control is reachable when it is showing, enabled, and either takes the
 keyboard focus or is a kind of control a person clicks or types into.
@@ -63,7 +70,8 @@ def reachable(node, states):
     )
 
 
-def walk(node, path, found, depth=0):
+def controls(node, path, depth=0):
+    """Yields every control a person can reach under `node`, in a screen reader's order."""
     if node is None or depth > 60:
         return
     try:
@@ -75,17 +83,16 @@ def walk(node, path, found, depth=0):
         name = node.get_name() or ""
         here = path + [name or node.get_role_name()]
         if reachable(node, states):
-            found.append(
-                {
-                    "role": node.get_role_name(),
-                    "name": name,
-                    "description": node.get_description() or "",
-                    "path": " / ".join(here),
-                    "checked": states.contains(Atspi.StateType.CHECKED),
-                }
-            )
+            yield {
+                "role": node.get_role_name(),
+                "name": name,
+                "description": node.get_description() or "",
+                "path": " / ".join(here),
+                "checked": states.contains(Atspi.StateType.CHECKED),
+                "pressed": states.contains(Atspi.StateType.PRESSED),
+            }
         for index in range(node.get_child_count()):
-            walk(node.get_child_at_index(index), here, found, depth + 1)
+            yield from controls(node.get_child_at_index(index), here, depth + 1)
     except gi.repository.GLib.Error:
         # A control that went away while it was read.
         return
@@ -141,18 +148,43 @@ def toggling(names):
     return names.index("toggle") if "toggle" in names else None
 
 
+def first(app, name):
+    return next((control for control in controls(app, []) if control["name"] == name), None)
+
+
+def serve(pid):
+    """Answers one query a line until standard input ends."""
+    for line in sys.stdin:
+        query = json.loads(line)
+        app = application(pid)
+        if app is None:
+            answer = None
+        else:
+            # This process follows none of the program's events, so it trusts
+            # nothing kept from an earlier query: every read asks the program.
+            app.set_cache_mask(Atspi.Cache.NONE)
+            if query[0] == "walk":
+                answer = list(controls(app, []))
+            elif query[0] == "first":
+                answer = first(app, query[1])
+            else:
+                answer = act(app, query[1], toggling if query[0] == "toggle" else pressing)
+        print(json.dumps({"answer": answer}, ensure_ascii=False), flush=True)
+    return 0
+
+
 def main(argv):
-    if len(argv) < 3 or argv[1] not in ("walk", "press", "toggle", "texts"):
+    if len(argv) < 3 or argv[1] not in ("walk", "press", "toggle", "texts", "serve"):
         print(__doc__, file=sys.stderr)
         return 2
+    if argv[1] == "serve":
+        return serve(int(argv[2]))
     app = application(int(argv[2]))
     if app is None:
         print("no application with process id %s on the accessibility bus" % argv[2], file=sys.stderr)
         return 3
     if argv[1] == "walk":
-        found = []
-        walk(app, [], found)
-        for control in found:
+        for control in controls(app, []):
             print(json.dumps(control, ensure_ascii=False))
         return 0
     if argv[1] == "texts":
