@@ -13,6 +13,7 @@
 
 #include "async/SystemClock.h"
 #include "kit/InterfaceFonts.h"
+#include "kit/ScrollAreaAccessibility.h"
 #include "store/Keychain.h"
 
 #include <QApplication>
@@ -67,6 +68,7 @@ int main(int argc, char **argv)
     // The views paint with the app's own palette, which only Fusion follows everywhere.
     QApplication::setStyle(QStringLiteral("Fusion"));
     useInterfaceFonts();
+    installScrollAreaAccessibility();
 
     QTextStream err(stderr);
     const LaunchInputs inputs

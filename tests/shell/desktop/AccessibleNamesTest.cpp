@@ -124,8 +124,8 @@ protected:
     {
         finishGuideAndAudioSetup();
         extraEnvironment[QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON")] = QStringLiteral("1");
-        QProcess *app = startApp();
-        m_pid = app->processId();
+        m_app = startApp();
+        m_pid = m_app->processId();
         std::optional<QString> main;
         ASSERT_TRUE(settle([&] {
             main = mainWindow(m_pid);
@@ -200,6 +200,7 @@ protected:
         });
     }
 
+    QProcess *m_app = nullptr;
     qint64 m_pid = 0;
     std::unique_ptr<QProcess> m_walker;
 };
@@ -322,4 +323,21 @@ TEST_F(AccessibleNamesTest, theToggleActionOfEveryCheckBoxChangesWhatItStandsFor
         30000))
         << "Start opened no live session";
     snapshot(QStringLiteral("accessible-toggles-started"));
+}
+
+// A screen reader reads on while the user switches pages: it asks about the
+// page going away and the one coming in while the switch is under way. The
+// app answers, or says a control is gone, and never ends.
+TEST_F(AccessibleNamesTest, readingWhileThePagesSwitchLeavesTheAppRunning)
+{
+    ASSERT_NO_FATAL_FAILURE(startWithMainWindow());
+    for (int round = 0; round < 3; ++round) {
+        for (const char *page : { "Prepare", "Library", "Sources", "Shortcuts", "Account" }) {
+            ASSERT_TRUE(press(QString::fromLatin1(page))) << page;
+            controls();
+            controls();
+            ASSERT_EQ(m_app->state(), QProcess::Running)
+                << "the app ended while " << page << " came in, round " << round;
+        }
+    }
 }
