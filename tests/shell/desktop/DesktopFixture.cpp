@@ -15,6 +15,7 @@
 #include <QUuid>
 #include <qcoro/qcorotask.h>
 
+#include <algorithm>
 #include <csignal>
 
 void DesktopFixture::SetUp()
@@ -34,8 +35,13 @@ void DesktopFixture::SetUp()
 void DesktopFixture::TearDown()
 {
     for (const auto &app : m_apps) {
-        if (app->state() == QProcess::NotRunning)
+        if (app->state() == QProcess::NotRunning) {
+            // An app that crashed while no check looked would pass unseen.
+            if (app->exitStatus() == QProcess::CrashExit
+                && std::find(m_killed.begin(), m_killed.end(), app.get()) == m_killed.end())
+                ADD_FAILURE() << "the app crashed (signal " << app->exitCode() << ")";
             continue;
+        }
         app->terminate();
         // The fake backend answers in this process: keep its loop turning,
         // or an app that ends a session at its quit waits out its bound for
@@ -114,6 +120,13 @@ QProcess *DesktopFixture::startApp(const QStringList &arguments)
     EXPECT_TRUE(app->waitForStarted());
     m_apps.push_back(std::move(app));
     return m_apps.back().get();
+}
+
+void DesktopFixture::killApp(QProcess *app)
+{
+    m_killed.push_back(app);
+    ASSERT_EQ(::kill(static_cast<pid_t>(app->processId()), SIGKILL), 0);
+    ASSERT_TRUE(settle([&] { return app->state() == QProcess::NotRunning; }));
 }
 
 QString DesktopFixture::startWithPanel()

@@ -39,6 +39,9 @@ protected:
     void useWindowManager(TestWindowManager kind);
 
     QProcess *startApp(const QStringList &arguments = {});
+    // Ends an app started here as a crash ends it: the one way an app of the
+    // test may end on a signal without failing it.
+    void killApp(QProcess *app);
     // Starts the app after the guide; gives its panel once it shows, or an
     // empty text (with a failure) when it does not.
     QString startWithPanel();
@@ -85,4 +88,5 @@ private:
     QString m_keychainService;
     std::unique_ptr<QProcess> m_windowManager;
     std::vector<std::unique_ptr<QProcess>> m_apps;
+    std::vector<const QProcess *> m_killed;
 };

@@ -135,8 +135,7 @@ TEST_F(SingleInstanceTest, aLinkWithALineBreakIsDroppedWithItsOwnReason)
 TEST_F(SingleInstanceTest, aStartAfterACrashBecomesTheApp)
 {
     QProcess *crashed = startAndWait();
-    ASSERT_EQ(::kill(static_cast<pid_t>(crashed->processId()), SIGKILL), 0);
-    ASSERT_TRUE(settle([&] { return crashed->state() == QProcess::NotRunning; }));
+    ASSERT_NO_FATAL_FAILURE(killApp(crashed));
     ASSERT_TRUE(QFile::exists(path(QStringLiteral("runtime/com.tesrano.desktop.instance"))))
         << "the crashed app's socket is not left behind";
 
