@@ -89,10 +89,14 @@ std::expected<void, QString> startTestWindowManager(QProcess &process, TestWindo
     }
     // The X server outlives each test, and a window manager starts on the
     // desktop the root names, as when it restarts within a session: a test
-    // starts on the first desktop, as after a login.
-    QProcess::execute(QStringLiteral("xprop"),
-                      { QStringLiteral("-root"), QStringLiteral("-remove"),
-                        QStringLiteral("_NET_CURRENT_DESKTOP") });
+    // starts on the first desktop, as after a login. A root that names none
+    // yet is no news: xprop's word about it is dropped.
+    QProcess clearDesktop;
+    clearDesktop.setStandardErrorFile(QProcess::nullDevice());
+    clearDesktop.start(QStringLiteral("xprop"),
+                       { QStringLiteral("-root"), QStringLiteral("-remove"),
+                         QStringLiteral("_NET_CURRENT_DESKTOP") });
+    clearDesktop.waitForFinished();
     endWithTest(process);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, arguments);
