@@ -153,8 +153,7 @@ protected:
     // Shows a page of the main window, made anew from the model on each
     // switch. The press holds the page's button down for a moment; its
     // release switches the page whole, in one step, taking the page before
-    // away. Until then only the button is read: a read of the page's controls
-    // while they go away can end the app. The new page shows its own control.
+    // away. The page is read once its button is up and its own control shows.
     void showPage(const QString &page)
     {
         ASSERT_TRUE(settle([&] { return press(page); }))
