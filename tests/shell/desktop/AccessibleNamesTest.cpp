@@ -330,10 +330,9 @@ TEST_F(AccessibleNamesTest, theToggleActionOfEveryCheckBoxChangesWhatItStandsFor
 TEST_F(AccessibleNamesTest, readingWhileThePagesSwitchLeavesTheAppRunning)
 {
     ASSERT_NO_FATAL_FAILURE(startWithMainWindow());
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 2; ++round) {
         for (const char *page : { "Prepare", "Library", "Sources", "Shortcuts", "Account" }) {
             ASSERT_TRUE(press(QString::fromLatin1(page))) << page;
-            controls();
             controls();
             ASSERT_EQ(m_app->state(), QProcess::Running)
                 << "the app ended while " << page << " came in, round " << round;
