@@ -9,12 +9,16 @@
 #include <pulse/thread-mainloop.h>
 #include <pulse/timeval.h>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
 
-// How often a server that went away is tried again.
-constexpr pa_usec_t retryInterval = 200 * PA_USEC_PER_MSEC;
+// How soon a server that is away is tried again: soon after it went, as a
+// service manager restarts it within moments, and less often the longer it
+// stays away, since the app may run for hours where none ever comes.
+constexpr pa_usec_t firstRetry = 200 * PA_USEC_PER_MSEC;
+constexpr pa_usec_t longestRetry = 3200 * PA_USEC_PER_MSEC;
 
 } // namespace
 
@@ -24,6 +28,7 @@ struct PulseDeviceObserver::State {
     pa_threaded_mainloop *loop = nullptr;
     pa_context *context = nullptr;
     pa_time_event *retry = nullptr;
+    pa_usec_t retryInterval = firstRetry;
     bool known = false;
     QString defaultSink;
     QString defaultSource;
@@ -69,6 +74,7 @@ struct PulseDeviceObserver::State {
         pa_gettimeofday(&when);
         retry
             = api()->time_new(api(), pa_timeval_add(&when, retryInterval), &State::retryDue, this);
+        retryInterval = std::min(2 * retryInterval, longestRetry);
     }
 
     static void retryDue(pa_mainloop_api *api, pa_time_event *event, const timeval *, void *data)
@@ -86,6 +92,7 @@ struct PulseDeviceObserver::State {
         if (state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED)
             self->tryAgainLater();
         if (state == PA_CONTEXT_READY) {
+            self->retryInterval = firstRetry;
             pa_context_set_subscribe_callback(context, &State::event, self);
             const auto mask = static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SERVER
                                                                   | PA_SUBSCRIPTION_MASK_SINK
@@ -183,14 +190,11 @@ bool PulseDeviceObserver::start()
     if (m_state->loop)
         return false;
     m_state->loop = pa_threaded_mainloop_new();
-    if (!m_state->loop)
+    if (!m_state->loop || pa_threaded_mainloop_start(m_state->loop) < 0)
         return false;
-    m_state->context
-        = pa_context_new(pa_threaded_mainloop_get_api(m_state->loop), "Tesrano device watch");
-    if (!m_state->context)
-        return false;
-    pa_context_set_state_callback(m_state->context, &State::contextChanged, m_state.get());
-    if (pa_context_connect(m_state->context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
-        return false;
-    return pa_threaded_mainloop_start(m_state->loop) >= 0;
+    // A server that is not there yet (a login's first moments, a restart)
+    // is tried again until it is, as one that goes away later is.
+    PulseLock lock(m_state->loop);
+    m_state->reconnect();
+    return true;
 }

@@ -10,10 +10,9 @@
 // sink going away. Volume and mute changes are not reported.
 //
 // The handler is called on the sound server's thread; it must only hand the
-// news on. A server that cannot be reached reports nothing. A server that
-// goes away is watched again once it is back (a service manager restarts it
-// within moments), and defaults that came back under other names count as
-// changed.
+// news on. A server that is not there yet, or goes away, is watched once it
+// is there (a service manager starts it within moments), and defaults that
+// came back under other names count as changed.
 class PulseDeviceObserver {
 public:
     explicit PulseDeviceObserver(std::function<void()> changed);
@@ -21,7 +20,8 @@ public:
     PulseDeviceObserver(const PulseDeviceObserver &) = delete;
     PulseDeviceObserver &operator=(const PulseDeviceObserver &) = delete;
 
-    // Connects and starts watching; false when the server cannot be reached.
+    // Starts watching, at once or once the server is there; false only when
+    // the watch's own thread cannot start.
     bool start();
 
 private:

@@ -245,3 +245,39 @@ INSTANTIATE_TEST_SUITE_P(ServerRestart, DeviceWatch,
                          testing::Values(DeviceCase { "onTheFirstServer", false },
                                          DeviceCase { "afterTheServerRestarted", true }),
                          CaseName());
+
+namespace {
+
+// True once the server lists the device watch among its clients.
+bool watchConnected()
+{
+    QByteArray clients;
+    return sound_server::pactl({ QStringLiteral("list"), QStringLiteral("clients") }, &clients)
+        && clients.contains("\"Tesrano device watch\"");
+}
+
+} // namespace
+
+// A watch started while the server is away, as in a login's first moments,
+// finds it once it comes and tells of a change of the default from then on.
+TEST(DeviceWatchStart, findsAServerThatCameAfterIt)
+{
+    PrivateSoundServer server;
+    ASSERT_TRUE(server.running());
+    std::atomic<int> changes = 0;
+    PulseDeviceObserver observer([&changes] { ++changes; });
+    sound_server::Outage outage;
+    ASSERT_TRUE(outage.began());
+    ASSERT_TRUE(observer.start());
+    // Away long enough for the watch to try more than once.
+    waitUntil([] { return false; }, 1000);
+    ASSERT_TRUE(outage.end());
+    ASSERT_TRUE(waitUntil(watchConnected, 10000));
+    // Its first reading of the defaults follows the connection.
+    waitUntil([] { return false; }, 300);
+    EXPECT_EQ(changes, 0);
+
+    ASSERT_TRUE(ServerControl::pactl(
+        { QStringLiteral("set-default-source"), speakers + QStringLiteral(".monitor") }));
+    EXPECT_TRUE(waitUntil([&] { return changes > 0; }));
+}
