@@ -20,6 +20,13 @@ namespace {
 constexpr pa_usec_t firstRetry = 200 * PA_USEC_PER_MSEC;
 constexpr pa_usec_t longestRetry = 3200 * PA_USEC_PER_MSEC;
 
+// pipewire-pulse at times stops passing changes of the default devices on
+// to a connection that is already open: it sends that connection no change
+// event, and answers its reads with the old defaults, while a connection
+// made afterwards reads the new ones. So while a session takes audio, under
+// PipeWire, the watch's connection is made anew this often.
+constexpr pa_usec_t renewalInterval = 2000 * PA_USEC_PER_MSEC;
+
 } // namespace
 
 // Everything here runs on the server's thread, under its lock.
@@ -29,6 +36,9 @@ struct PulseDeviceObserver::State {
     pa_context *context = nullptr;
     pa_time_event *retry = nullptr;
     pa_usec_t retryInterval = firstRetry;
+    pa_time_event *renewal = nullptr;
+    bool closely = false;
+    bool pipeWire = false;
     bool known = false;
     QString defaultSink;
     QString defaultSource;
@@ -77,6 +87,34 @@ struct PulseDeviceObserver::State {
         retryInterval = std::min(2 * retryInterval, longestRetry);
     }
 
+    void renewLater()
+    {
+        if (renewal || !closely || !pipeWire)
+            return;
+        timeval when {};
+        pa_gettimeofday(&when);
+        renewal = api()->time_new(api(), pa_timeval_add(&when, renewalInterval), &State::renewalDue,
+                                  this);
+    }
+
+    void stopRenewing()
+    {
+        if (renewal)
+            api()->time_free(renewal);
+        renewal = nullptr;
+    }
+
+    static void renewalDue(pa_mainloop_api *api, pa_time_event *event, const timeval *, void *data)
+    {
+        auto *self = static_cast<State *>(data);
+        api->time_free(event);
+        self->renewal = nullptr;
+        // A server that is away is already being tried again.
+        if (!self->retry)
+            self->reconnect();
+        self->renewLater();
+    }
+
     static void retryDue(pa_mainloop_api *api, pa_time_event *event, const timeval *, void *data)
     {
         auto *self = static_cast<State *>(data);
@@ -123,6 +161,8 @@ struct PulseDeviceObserver::State {
         self->known = true;
         self->defaultSink = sink;
         self->defaultSource = source;
+        self->pipeWire = QString::fromUtf8(info->server_name).contains(QStringLiteral("PipeWire"));
+        self->renewLater();
         unref(pa_context_get_sink_info_by_name(context, info->default_sink_name, &State::sinkInfo,
                                                self));
         unref(pa_context_get_source_info_by_name(context, info->default_source_name,
@@ -179,6 +219,7 @@ PulseDeviceObserver::~PulseDeviceObserver()
         PulseLock lock(m_state->loop);
         if (m_state->retry)
             m_state->api()->time_free(m_state->retry);
+        m_state->stopRenewing();
         m_state->release();
     }
     pa_threaded_mainloop_stop(m_state->loop);
@@ -197,4 +238,16 @@ bool PulseDeviceObserver::start()
     PulseLock lock(m_state->loop);
     m_state->reconnect();
     return true;
+}
+
+void PulseDeviceObserver::watchClosely(bool closely)
+{
+    if (!m_state->loop)
+        return;
+    PulseLock lock(m_state->loop);
+    m_state->closely = closely;
+    if (closely)
+        m_state->renewLater();
+    else
+        m_state->stopRenewing();
 }

@@ -24,6 +24,11 @@ public:
     // the watch's own thread cannot start.
     bool start();
 
+    // While set, as while a session takes audio, a change is also found
+    // where the server fails to tell of it (pipewire-pulse at times does),
+    // within a few seconds.
+    void watchClosely(bool closely);
+
 private:
     struct State;
     std::unique_ptr<State> m_state;

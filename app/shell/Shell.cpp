@@ -230,6 +230,12 @@ void Shell::watchSystem()
     m_devices = std::make_unique<PulseDeviceObserver>([this] { audioChanged(); });
     if (!m_devices->start())
         m_devices.reset();
+    else
+        connect(m_model.get(), &AppModel::phaseChanged, this, [this] {
+            // The watch goes before the model, which may still end a session.
+            if (m_devices)
+                m_devices->watchClosely(acceptsAudio(m_model->phase()));
+        });
 
     m_gate = std::make_unique<TerminateGate>(
         m_clock,
