@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 
 using namespace SignalAnalysis;
 
@@ -248,12 +249,26 @@ INSTANTIATE_TEST_SUITE_P(ServerRestart, DeviceWatch,
 
 namespace {
 
-// True once the server lists the device watch among its clients.
-bool watchConnected()
+// The server's index of the device watch's connection, if it has one.
+std::optional<QByteArray> watchClient()
 {
     QByteArray clients;
-    return sound_server::pactl({ QStringLiteral("list"), QStringLiteral("clients") }, &clients)
-        && clients.contains("\"Tesrano device watch\"");
+    if (!sound_server::pactl({ QStringLiteral("list"), QStringLiteral("clients") }, &clients))
+        return std::nullopt;
+    // Each client's entry starts "Client #<index>" and lists its properties.
+    QByteArray index;
+    for (const QByteArray &line : clients.split('\n')) {
+        if (line.startsWith("Client #"))
+            index = line.mid(8);
+        else if (line.trimmed() == "application.name = \"Tesrano device watch\"")
+            return index;
+    }
+    return std::nullopt;
+}
+
+bool watchConnected()
+{
+    return watchClient().has_value();
 }
 
 } // namespace
@@ -276,6 +291,34 @@ TEST(DeviceWatchStart, findsAServerThatCameAfterIt)
     // Its first reading of the defaults follows the connection.
     waitUntil([] { return false; }, 300);
     EXPECT_EQ(changes, 0);
+
+    ASSERT_TRUE(ServerControl::pactl(
+        { QStringLiteral("set-default-source"), speakers + QStringLiteral(".monitor") }));
+    EXPECT_TRUE(waitUntil([&] { return changes > 0; }));
+}
+
+// Watching closely, as while a session takes audio, the watch makes its
+// connection anew under PipeWire, and only then: that alone tells of no
+// change, and a change of the default is still told.
+TEST(DeviceWatchClosely, renewsItsConnectionUnderPipeWireOnlyAndTellsOfAChange)
+{
+    PrivateSoundServer server;
+    ASSERT_TRUE(server.running());
+    std::atomic<int> changes = 0;
+    PulseDeviceObserver observer([&changes] { ++changes; });
+    ASSERT_TRUE(observer.start());
+    ASSERT_TRUE(waitUntil(watchConnected, 10000));
+    const auto first = watchClient();
+    // Longer than the renewal's interval, each time.
+    waitUntil([] { return false; }, 2500);
+    EXPECT_EQ(watchClient(), first) << "renewed while not watching closely";
+    observer.watchClosely(true);
+    waitUntil([] { return false; }, 4500);
+    EXPECT_EQ(changes, 0);
+    if (sound_server::kind() == sound_server::Kind::pipeWire)
+        EXPECT_NE(watchClient(), first);
+    else
+        EXPECT_EQ(watchClient(), first) << "renewed under the PulseAudio daemon";
 
     ASSERT_TRUE(ServerControl::pactl(
         { QStringLiteral("set-default-source"), speakers + QStringLiteral(".monitor") }));
