@@ -5,6 +5,7 @@
 #include "DesktopFixture.h"
 #include "FakeLogind.h"
 #include "SmallDisk.h"
+#include "SoundServer.h"
 #include "StatusItemClient.h"
 #include "StatusNotifierHost.h"
 
@@ -127,6 +128,31 @@ protected:
         int exitCode = -1;
         run(QStringLiteral("pactl"), arguments, &exitCode);
         EXPECT_EQ(exitCode, 0) << arguments.join(QLatin1Char(' ')).toStdString();
+    }
+
+    // The server's index of the app's device watch connection, if it has one.
+    std::optional<QString> deviceWatch()
+    {
+        const QString clients
+            = run(QStringLiteral("pactl"), { QStringLiteral("list"), QStringLiteral("clients") });
+        const QString process = QString::number(app->processId());
+        // Each client's entry starts "Client #<index>" and lists its properties.
+        QString index;
+        bool named = false;
+        for (const QString &line : clients.split(QLatin1Char('\n'))) {
+            const QString property = line.trimmed();
+            if (line.startsWith(QLatin1String("Client #"))) {
+                index = line.mid(8);
+                named = false;
+            } else if (property == QLatin1String("application.name = \"Tesrano device watch\"")) {
+                named = true;
+            } else if (named
+                       && property
+                           == QStringLiteral("application.process.id = \"%1\"").arg(process)) {
+                return index;
+            }
+        }
+        return std::nullopt;
     }
 
     // Other programs' short playback, as on a desktop during a call: spoken
@@ -377,6 +403,30 @@ TEST_F(ListeningTest, changeOfTheDefaultSourcePausesButAVolumeChangeDoesNot)
     EXPECT_TRUE(paused) << tooltip(item).toStdString()
                         << "; the server's default source: " << serverDefault.toStdString();
     EXPECT_EQ(backend.lastLiveConnection()->receivedOfType(QStringLiteral("pause")).size(), 1);
+}
+
+// Under PipeWire the device watch makes its connection anew while a session
+// listens, and keeps it while none does; under the PulseAudio daemon it
+// always keeps it.
+TEST_F(ListeningTest, theDeviceWatchIsMadeAnewWhileListeningUnderPipeWireOnly)
+{
+    const QString item = startListening();
+    ASSERT_FALSE(HasFailure());
+    const bool pipeWire = sound_server::kind() == sound_server::Kind::pipeWire;
+    std::optional<QString> listening;
+    ASSERT_TRUE(settle([&] { return (listening = deviceWatch()).has_value(); }));
+    // Longer than the renewal's interval, each time.
+    settle([] { return false; }, 2500);
+    EXPECT_EQ(deviceWatch() != listening, pipeWire) << "while listening";
+
+    ASSERT_TRUE(settle([&] { return click(item, QStringLiteral("Stop _& save")); }))
+        << layout.toStdString();
+    ASSERT_TRUE(settle([&] { return tooltip(item).contains(QStringLiteral("Session saved")); },
+                       int(TerminateGate::stopBoundSeconds * 1000)));
+    std::optional<QString> saved;
+    ASSERT_TRUE(settle([&] { return (saved = deviceWatch()).has_value(); }));
+    settle([] { return false; }, 2500);
+    EXPECT_EQ(deviceWatch(), saved) << "made anew with no session listening";
 }
 
 TEST_F(ListeningTest, exportOfTheCurrentViewDoesNothingWhileListening)
