@@ -212,6 +212,18 @@ QString DesktopFixture::keyboardWindow()
     return run(QStringLiteral("xdotool"), { QStringLiteral("getwindowfocus") });
 }
 
+bool DesktopFixture::giveKeyboardTo(const QString &window)
+{
+    // A busy window manager may name the window active before the keyboard
+    // follows, or miss the activation of a window that is still mapping: a
+    // key pressed then goes elsewhere and the test waits for nothing.
+    return settle([&] {
+        run(QStringLiteral("xdotool"),
+            { QStringLiteral("windowactivate"), QStringLiteral("--sync"), window }, nullptr, 3000);
+        return settle([&] { return keyboardWindow() == window; }, 2000);
+    });
+}
+
 QSize DesktopFixture::size(const QString &window)
 {
     const QString info = run(QStringLiteral("xwininfo"), { QStringLiteral("-id"), window });

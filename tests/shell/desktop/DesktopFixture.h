@@ -61,6 +61,9 @@ protected:
     // The top-level window the keyboard goes to, whatever the window manager
     // still names as active.
     QString keyboardWindow();
+    // Activates `window` until the keyboard goes to it, as a click on it
+    // would; false when it never does.
+    bool giveKeyboardTo(const QString &window);
     QSize size(const QString &window);
     QPoint position(const QString &window);
 

@@ -25,8 +25,7 @@ TEST_F(ExportViewTest, theShortcutSavesTheMainWindowsContentAndItsDiagnostics)
         main = mainWindow(app->processId());
         return main && viewable(*main);
     }));
-    run(QStringLiteral("xdotool"),
-        { QStringLiteral("windowactivate"), QStringLiteral("--sync"), *main });
+    ASSERT_TRUE(giveKeyboardTo(*main));
     run(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("ctrl+shift+e") });
 
     std::optional<QString> dialog;

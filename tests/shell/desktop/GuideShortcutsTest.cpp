@@ -27,9 +27,7 @@ protected:
         }));
         if (!m_main)
             return pid;
-        run(QStringLiteral("xdotool"),
-            { QStringLiteral("windowactivate"), QStringLiteral("--sync"), *m_main });
-        EXPECT_TRUE(settle([&] { return keyboardWindow() == *m_main; }));
+        EXPECT_TRUE(giveKeyboardTo(*m_main));
         EXPECT_TRUE(settle([&] { return reachable(pid).contains(QStringLiteral("Skip guide")); }));
         return pid;
     }

@@ -90,8 +90,7 @@ TEST_F(LaunchTest, firstStartShowsTheMainWindowWithTheGuideAndNoPanel)
 
     // Closing hides nothing away for good and quits nothing: with no tray
     // on this desktop the window is minimised.
-    run(QStringLiteral("xdotool"),
-        { QStringLiteral("windowactivate"), QStringLiteral("--sync"), *main });
+    ASSERT_TRUE(giveKeyboardTo(*main));
     run(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("alt+F4") });
     ASSERT_TRUE(settle([&] { return iconic(*main); }));
     EXPECT_EQ(app->state(), QProcess::Running);
@@ -200,8 +199,7 @@ TEST_F(LaunchTest, ctrlQQuitsThroughTheMenu)
     std::optional<QString> main;
     ASSERT_TRUE(settle([&] { return (main = mainWindow(app->processId())).has_value(); }));
     ASSERT_TRUE(settle([&] { return viewable(*main); }));
-    run(QStringLiteral("xdotool"),
-        { QStringLiteral("windowactivate"), QStringLiteral("--sync"), *main });
+    ASSERT_TRUE(giveKeyboardTo(*main));
     run(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("ctrl+q") });
     ASSERT_TRUE(settle([&] { return app->state() == QProcess::NotRunning; }, 5000));
     EXPECT_EQ(app->exitCode(), 0);

@@ -440,9 +440,7 @@ TEST_F(ListeningTest, exportOfTheCurrentViewDoesNothingWhileListening)
         main = mainWindow(app->processId());
         return main && viewable(*main);
     }));
-    run(QStringLiteral("xdotool"),
-        { QStringLiteral("windowactivate"), QStringLiteral("--sync"), *main });
-    ASSERT_TRUE(settle([&] { return activeWindow() == *main; }));
+    ASSERT_TRUE(giveKeyboardTo(*main));
 
     run(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("ctrl+shift+e") });
     settle([] { return false; }, 2000);
@@ -505,9 +503,7 @@ TEST_F(ListeningTest, replayGuideDuringASessionOnlyShowsTheMainWindowWithItsNoti
         main = mainWindow(app->processId());
         return main && viewable(*main);
     }));
-    run(QStringLiteral("xdotool"),
-        { QStringLiteral("windowactivate"), QStringLiteral("--sync"), *main });
-    ASSERT_TRUE(settle([&] { return keyboardWindow() == *main; }));
+    ASSERT_TRUE(giveKeyboardTo(*main));
 
     // The application menu at the menu bar's leading end, then its third
     // entry.

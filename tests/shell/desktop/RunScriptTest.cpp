@@ -87,8 +87,7 @@ protected:
     // Quits the app as a user does, and waits for the script to end.
     void quit(QProcess &script)
     {
-        run(QStringLiteral("xdotool"),
-            { QStringLiteral("windowactivate"), QStringLiteral("--sync"), *m_main });
+        EXPECT_TRUE(giveKeyboardTo(*m_main));
         run(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("ctrl+q") });
         EXPECT_TRUE(settle([&] { return script.state() == QProcess::NotRunning; }, 20000))
             << script.readAll().toStdString();
@@ -104,9 +103,7 @@ protected:
     // shows either `title` or its empty state.
     QString libraryTexts(const QString &title)
     {
-        run(QStringLiteral("xdotool"),
-            { QStringLiteral("windowactivate"), QStringLiteral("--sync"), *m_main });
-        settle([&] { return keyboardWindow() == *m_main; });
+        EXPECT_TRUE(giveKeyboardTo(*m_main));
         // The keyboard starts on the first page button; the Library's is next.
         run(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("Tab") });
         run(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("space") });
@@ -226,8 +223,7 @@ TEST_F(RunScriptTest, freshCloneStartsTheAppAgainstTheLocalBackendAndQuitsCleanl
         clone + QStringLiteral("/.run/data/applications/com.tesrano.desktop.desktop")));
 
     // The user quits the app; the script ends and takes the stand-in along.
-    run(QStringLiteral("xdotool"),
-        { QStringLiteral("windowactivate"), QStringLiteral("--sync"), *main });
+    ASSERT_TRUE(giveKeyboardTo(*main));
     run(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("ctrl+q") });
     const bool ended = settle([&] { return script.state() == QProcess::NotRunning; }, 20000);
     ASSERT_TRUE(ended) << script.readAll().toStdString();

@@ -39,8 +39,7 @@ protected:
 
     void closeWindow(const QString &window)
     {
-        run(QStringLiteral("xdotool"),
-            { QStringLiteral("windowactivate"), QStringLiteral("--sync"), window });
+        EXPECT_TRUE(giveKeyboardTo(window));
         run(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("alt+F4") });
     }
 
