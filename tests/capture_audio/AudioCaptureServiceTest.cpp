@@ -96,7 +96,8 @@ void expectSineCaptured(AudioCaptureService &service, const QString &sink, Track
     // given twice: a player or a sound server held up for longer than its
     // buffer leaves the sink silent meanwhile, on any recording of it. What
     // is measured is the sound itself, pauses of 10 ms or more left out.
-    const auto sound = withoutPauses(audiblePart(samplesOf(frames)), 240);
+    const auto audible = audiblePart(samplesOf(frames));
+    const auto sound = withoutPauses(audible, 240);
     // Nothing lost at the end. At the start the sound server hands over what
     // a sink mixes only from the moment a recording attaches: the fake
     // microphone (a null sink's monitor) misses up to one fragment of new
@@ -106,7 +107,11 @@ void expectSineCaptured(AudioCaptureService &service, const QString &sink, Track
     EXPECT_GE(double(sound.size()) / 24000, 1.0 - missing - 0.01);
     EXPECT_LE(double(sound.size()) / 24000, 1.01);
     const std::vector<qint16> middle(sound.begin() + 2400, sound.end() - 2400);
-    EXPECT_NEAR(frequency(middle, 24000), 440.0, 2.0);
+    // What tells a tone played faster (shorter, no pauses) from one with
+    // pieces missing (pauses left out).
+    EXPECT_NEAR(frequency(middle, 24000), 440.0, 2.0)
+        << double(sound.size()) / 24000 << " s of sound after "
+        << double(audible.size() - sound.size()) / 24000 << " s of pauses were left out";
     EXPECT_NEAR(rms(middle), 0.5 / std::sqrt(2.0), 0.02);
 }
 
