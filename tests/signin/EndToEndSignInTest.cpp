@@ -12,10 +12,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QUuid>
 #include <gtest/gtest.h>
@@ -68,6 +70,21 @@ protected:
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 
+    // The browser tells how the handler ended only once the handler has, and
+    // the first start, woken by the handler, may have quit before that.
+    bool browserLogSays(const QString &text) const
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (!readBrowserLog().contains(text)) {
+            if (waited.elapsed() > 10'000)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(20);
+        }
+        return true;
+    }
+
     FakeBackend backend;
     Keychain keychain { QStringLiteral("com.tesrano.tests.")
                         + QUuid::createUuid().toString(QUuid::WithoutBraces) };
@@ -101,8 +118,9 @@ TEST_F(EndToEndSignIn, callbackHandedOverByASecondStartSignsTheFirstIn)
     EXPECT_EQ(app.exitCode(), 0) << trace.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("Signed in. Select sources before starting.")))
         << trace.toStdString();
-    EXPECT_TRUE(readBrowserLog().contains(QStringLiteral("the scheme handler exited with 0")))
-        << trace.toStdString();
+    EXPECT_TRUE(browserLogSays(QStringLiteral("the scheme handler exited with 0")))
+        << "app: " << output.toStdString() << "\n"
+        << readBrowserLog().toStdString();
 
     EXPECT_EQ(backend.count("GET", QStringLiteral("/signin")), 1);
     EXPECT_EQ(backend.count("POST", QStringLiteral("/v1/auth/desktop/exchange")), 1);
