@@ -2,6 +2,7 @@
 #include "BuildPaths.h"
 
 #include "DesktopProcess.h"
+#include "SoundServer.h"
 #include "store/Keychain.h"
 
 #include <QCoreApplication>
@@ -256,9 +257,15 @@ bool DesktopFixture::settle(const std::function<bool()> &done, int timeoutMs)
 
 void DesktopFixture::snapshot(const QString &name)
 {
-    QDir().mkpath(build_paths::build(QStringLiteral("artifacts")));
+    // The tests that listen run under both sound servers at once: those
+    // under PipeWire keep their pictures apart instead of writing over the
+    // others' pictures of the same name.
+    const QString folder = build_paths::artifact(
+        sound_server::kind() == sound_server::Kind::pipeWire ? QStringLiteral("pipewire")
+                                                             : QString());
+    QDir().mkpath(folder);
     const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
-    EXPECT_TRUE(screen.save(build_paths::artifact(name + QStringLiteral(".png"))));
+    EXPECT_TRUE(screen.save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
 }
 
 void DesktopFixture::useWindowManager(TestWindowManager kind)
