@@ -6,18 +6,17 @@
 // the credentials in the real Secret Service.
 
 #include "BuildPaths.h"
+#include "EventLoopWaits.h"
 #include "FakeBackend.h"
 #include "backend/StoredCredential.h"
 #include "store/Keychain.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 #include <QUuid>
 #include <gtest/gtest.h>
@@ -74,15 +73,7 @@ protected:
     // the first start, woken by the handler, may have quit before that.
     bool browserLogSays(const QString &text) const
     {
-        QElapsedTimer waited;
-        waited.start();
-        while (!readBrowserLog().contains(text)) {
-            if (waited.elapsed() > 10'000)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            QThread::msleep(20);
-        }
-        return true;
+        return settle([&] { return readBrowserLog().contains(text); }, 10'000);
     }
 
     FakeBackend backend;
