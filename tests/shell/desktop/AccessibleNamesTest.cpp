@@ -131,8 +131,7 @@ protected:
             main = mainWindow(m_pid);
             return main.has_value();
         }));
-        run(QStringLiteral("xdotool"),
-            { QStringLiteral("windowactivate"), QStringLiteral("--sync"), *main });
+        ASSERT_TRUE(giveKeyboardTo(*main));
         ASSERT_TRUE(settle([&] { return viewable(*main); }));
     }
 
