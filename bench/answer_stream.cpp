@@ -8,6 +8,8 @@
 //     streams it. Each delta is timed on CLOCK_THREAD_CPUTIME_ID from the
 //     model's append until the panel has laid out, painted and flushed, and
 //     the X server has answered a round trip after it.
+//     The same for an answer that is one long paragraph: the end of the
+//     paragraph costs what its start does.
 //   - the app: the real `tesrano` under Openbox, signed in against a local
 //     stand-in backend. First the panel shown and nothing asked, then a
 //     short answer whose words come seconds apart:
@@ -78,6 +80,14 @@ int main(int argc, char **argv)
                 panel.startMs, panel.endMs, panel.endMs / panel.startMs, panel.startMeanMs,
                 panel.endMeanMs, panel.allMs, panel.repainted, panel.measured);
 
+    const QStringList paragraph = deltasOf(paragraphText());
+    const DeltaCost paragraphCost = streamIntoPanel(
+        paragraph, qEnvironmentVariableIsSet("TESRANO_ANSWER_STREAM_ROUNDS") ? rounds : 4);
+    std::printf("panel, one paragraph of %lld characters: %.3f ms a delta near its start, %.3f "
+                "ms near its end; end/start %.2f\n",
+                static_cast<long long>(paragraphText().size()), paragraphCost.startMs,
+                paragraphCost.endMs, paragraphCost.endMs / paragraphCost.startMs);
+
     bool appMet = true;
     const QString app
         = qEnvironmentVariable("TESRANO_ANSWER_STREAM_APP", QStringLiteral(TESRANO_APP));
@@ -102,5 +112,5 @@ int main(int argc, char **argv)
     std::printf("load average after: %s (goals: <= 0.5 ms a delta near the end, end <= 3 x "
                 "start, <= 5 ms a second with no delta)\n",
                 qPrintable(loadAverage()));
-    return met(panel) && appMet ? 0 : 1;
+    return met(panel) && met(paragraphCost) && appMet ? 0 : 1;
 }

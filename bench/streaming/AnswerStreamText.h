@@ -46,12 +46,31 @@ inline QString answerText()
     return text;
 }
 
-// The answer as the backend streams it: a word at a time, each after the
-// first with the space before it.
-inline QStringList answerDeltas()
+// An answer that is one long paragraph, about 3,000 characters: what a
+// delta costs must not grow with the paragraph it grows.
+inline QString paragraphText()
+{
+    const QString sentence = QStringLiteral(
+        "The team had two weeks to ship the release, so I measured where the time went, "
+        "split the work into pieces that each had an owner and a test, and kept the old "
+        "billing service running beside the new one until the numbers agreed. ");
+    QString text;
+    while (text.size() < 3000)
+        text += sentence;
+    return text.trimmed();
+}
+
+// `text` as the backend streams it: a word at a time, each after the first
+// with the space before it.
+inline QStringList deltasOf(const QString &text)
 {
     QStringList deltas;
-    for (const QString &word : answerText().split(QLatin1Char(' ')))
+    for (const QString &word : text.split(QLatin1Char(' ')))
         deltas.append(deltas.isEmpty() ? word : QLatin1Char(' ') + word);
     return deltas;
+}
+
+inline QStringList answerDeltas()
+{
+    return deltasOf(answerText());
 }

@@ -26,6 +26,8 @@
 #include <QUrl>
 
 #include <map>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -158,9 +160,9 @@ protected:
 };
 
 // A delta that grows the last block appends its text to that row's
-// document, laid out once, and drawn in that row alone: the rows above keep
-// their layout and their pixels.
-TEST_F(AnswerContentTest, ADeltaAppendsToTheGrowingRowAndLaysOutAndPaintsNothingElse)
+// document, which lays nothing out: the row draws its lines, and alone. The
+// rows above keep their layout and their pixels.
+TEST_F(AnswerContentTest, ADeltaAppendsToTheGrowingRowAndLaysOutNoDocumentAndPaintsNothingElse)
 {
     show(QStringLiteral("Measure first.\n\n- Reads go to replicas\n\nSplit **reads** from"));
     ASSERT_EQ(content->rowCount(), 3);
@@ -192,7 +194,7 @@ TEST_F(AnswerContentTest, ADeltaAppendsToTheGrowingRowAndLaysOutAndPaintsNothing
     }
     EXPECT_EQ(text(2)->text(), QStringLiteral("Split reads from writes, then shard by account."));
     EXPECT_EQ(changes, appended);
-    EXPECT_EQ(layouts, (std::vector<int> { 0, 0, 3 }));
+    EXPECT_EQ(layouts, (std::vector<int> { 0, 0, 0 }));
     EXPECT_EQ(paints.paints[text(0)], 0);
     EXPECT_EQ(paints.paints[text(1)], 0);
     EXPECT_EQ(paints.paints[text(2)], 3);
@@ -207,9 +209,17 @@ TEST_F(AnswerContentTest, AGrowingParagraphRepaintsFromItsLastLineDown)
     show(QStringLiteral("Measure first, then split reads from writes so that the replicas take "
                         "the load of every report while the primary keeps the"));
     AnswerText *row = text(0);
-    const QTextLayout *layout = row->document()->firstBlock().layout();
-    ASSERT_GE(layout->lineCount(), 3);
-    const auto lastLineTop = [&] { return int(layout->lineAt(layout->lineCount() - 1).y()); };
+    // The row's lines as its document lays them out at the row's width.
+    const auto laidOut = [row] {
+        const std::unique_ptr<QTextDocument> copy(row->document()->clone());
+        copy->setTextWidth(row->width());
+        copy->size();
+        const QTextLayout *layout = copy->firstBlock().layout();
+        return std::pair(layout->lineCount(), int(layout->lineAt(layout->lineCount() - 1).y()));
+    };
+    const auto lineCount = [&] { return laidOut().first; };
+    const auto lastLineTop = [&] { return laidOut().second; };
+    ASSERT_GE(lineCount(), 3);
     const auto shownAsDrawn = [&] {
         auto *shown = static_cast<QImage *>(root.backingStore()->paintDevice());
         const QImage drawn = root.grab().toImage();
@@ -221,23 +231,23 @@ TEST_F(AnswerContentTest, AGrowingParagraphRepaintsFromItsLastLineDown)
     PaintCount paints;
     row->installEventFilter(&paints);
 
-    const int lines = layout->lineCount();
+    const int lines = lineCount();
     const int top = lastLineTop();
     show(content->text() + QStringLiteral(" writes"));
-    ASSERT_EQ(layout->lineCount(), lines) << "the word fits on the last line";
+    ASSERT_EQ(lineCount(), lines) << "the word fits on the last line";
     EXPECT_EQ(paints.paints[row], 1);
     EXPECT_EQ(paints.regions[row].boundingRect().top(), top);
     EXPECT_TRUE(shownAsDrawn());
 
     int added = 0;
-    for (; added < 40 && layout->lineCount() == lines; ++added) {
+    for (; added < 40 && lineCount() == lines; ++added) {
         paints.regions.clear();
         const int before = lastLineTop();
         show(content->text() + QStringLiteral("x"));
         EXPECT_LE(paints.regions[row].boundingRect().top(), before) << added;
         EXPECT_TRUE(shownAsDrawn()) << added;
     }
-    ASSERT_GT(layout->lineCount(), lines) << "the last word moved to a new line";
+    ASSERT_GT(lineCount(), lines) << "the last word moved to a new line";
     QApplication::processEvents();
     EXPECT_TRUE(shownAsDrawn());
 }

@@ -596,7 +596,7 @@ TEST_F(PanelRepaintTest, AnAnswerDeltaRepaintsItsLastRowOnceAndNothingAboveIt)
 // A delta lays the growing row's text out at the row's own width alone. The
 // scroll area measures its column at the column's hint on every change of
 // height, and an earlier turn above the answer came into the column with a
-// width of its own: at any other width than the row's, its text would be
+// width of its own: at any other width than the row's, its document would be
 // laid out again, and back, on every delta.
 TEST_F(PanelRepaintTest, AFollowUpsDeltaLaysTheGrowingRowOutAtItsOwnWidthAlone)
 {
@@ -611,13 +611,17 @@ TEST_F(PanelRepaintTest, AFollowUpsDeltaLaysTheGrowingRowOutAtItsOwnWidthAlone)
     ASSERT_TRUE(document);
     std::vector<double> widths;
     QObject::connect(document->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged,
-                     label, [&] { widths.push_back(document->textWidth()); });
+                     label, [&] {
+                         if (!document->pageSize().isNull())
+                             widths.push_back(document->textWidth());
+                     });
+    const int height = label->height();
     for (const char *delta : { "then shard by account, and keep every shard small enough",
                                " to move in a maintenance window", " of an hour." }) {
         model->appendAnswer(QString::fromLatin1(delta));
         settle();
     }
-    ASSERT_FALSE(widths.empty()) << "the row grew by lines";
+    ASSERT_GT(label->height(), height) << "the row grew by lines";
     for (const double width : widths)
         EXPECT_EQ(width, label->width()) << "laid out at another width than the row's";
 }

@@ -145,6 +145,8 @@ int AnswerText::lastLineTop() const
     // Text added at the end leaves the lines above the last as they were:
     // each broke before the last line began, at text the addition does not
     // reach. The last line may lose its last word to the next.
+    if (drawsLines())
+        return m_lines.lastLineTop();
     if (width() <= 0 || m_document->textWidth() != width())
         return 0;
     const QTextBlock block = m_document->lastBlock();
@@ -170,21 +172,97 @@ bool AnswerText::extendsShown(const QList<InlineRun> &runs) const
 
 void AnswerText::append(const QList<InlineRun> &runs)
 {
+    const qsizetype last = m_runs.size() - 1;
+    QList<InlineRun> added { { runs.at(last).text.sliced(m_runs.at(last).text.size()),
+                               runs.at(last).style } };
+    added.append(runs.sliced(last + 1));
+    QString addedText;
+    for (const InlineRun &run : added)
+        addedText += run.text;
+    const bool continues = drawsLines();
+    // The document's raw text holds a separator between blocks, which the
+    // lines do not take.
+    const bool byLine
+        = mayLayOutByLine(addedText) && (continues || GrowingLines::takes(m_document->toRawText()));
+    if (byLine)
+        leaveDocumentUnlaid();
     QTextCursor end(m_document);
     // Moved inside the edit: a cursor moved outside one measures where it
     // stands on its line, shaping the whole line for nothing.
     end.beginEditBlock();
     end.movePosition(QTextCursor::End);
-    const qsizetype last = m_runs.size() - 1;
-    end.insertText(runs.at(last).text.sliced(m_runs.at(last).text.size()),
-                   format(runs.at(last).style));
-    for (qsizetype i = last + 1; i < runs.size(); ++i)
-        end.insertText(runs.at(i).text, format(runs.at(i).style));
+    for (const InlineRun &run : added) {
+        end.insertText(run.text, format(run.style));
+        if (byLine && continues)
+            m_lines.append(run.text, format(run.style));
+    }
     end.endEditBlock();
+    if (!byLine)
+        m_lines.clear();
+    else if (!continues)
+        layOutLines(runs);
+    else
+        keepLinesIfTheyFit();
+}
+
+bool AnswerText::mayLayOutByLine(QStringView text) const
+{
+    // Anything that reads positions from the text (a caret, a selection, a
+    // pointer over a link) takes them from the document's layout.
+    return width() > 0 && !hasFocus() && !m_cursor.hasSelection() && !underMouse() && !m_overflows
+        && GrowingLines::takes(text);
+}
+
+void AnswerText::leaveDocumentUnlaid()
+{
+    // A document with no page lays nothing out.
+    if (!m_document->pageSize().isNull())
+        m_document->setPageSize(QSizeF(0, 0));
+}
+
+void AnswerText::layOutLines(const QList<InlineRun> &runs)
+{
+    QString text;
+    QList<QTextLayout::FormatRange> formats;
+    for (const InlineRun &run : runs) {
+        if (run.text.isEmpty())
+            continue;
+        formats.append({ static_cast<int>(text.size()), static_cast<int>(run.text.size()),
+                         format(run.style) });
+        text += run.text;
+    }
+    m_lines.start(text, formats, m_document->defaultFont(), m_document->defaultTextOption(),
+                  width(), lineGap);
+    keepLinesIfTheyFit();
+}
+
+void AnswerText::keepLinesIfTheyFit()
+{
+    // A word wider than the row breaks where the document breaks it; the
+    // document lays the row out from here on, until its text is shown anew.
+    if (m_lines.fits())
+        return;
+    m_lines.clear();
+    m_overflows = true;
+}
+
+bool AnswerText::drawsLines() const
+{
+    return m_lines.isActive() && m_lines.width() == width();
 }
 
 void AnswerText::rebuild(const QList<InlineRun> &runs)
 {
+    m_lines.clear();
+    m_overflows = false;
+    QString text;
+    for (const InlineRun &run : runs)
+        text += run.text;
+    // A block rebuilt as it streams (markup closed at its end) keeps
+    // growing: its lines are laid out once, and not the document too.
+    const bool byLine = mayLayOutByLine(text);
+    if (byLine)
+        leaveDocumentUnlaid();
     m_document->clear();
     m_cursor = QTextCursor(m_document);
     QTextCursor cursor(m_document);
@@ -195,6 +273,8 @@ void AnswerText::rebuild(const QList<InlineRun> &runs)
     for (const InlineRun &run : runs)
         cursor.insertText(run.text, format(run.style));
     cursor.endEditBlock();
+    if (byLine)
+        layOutLines(runs);
 }
 
 QTextCharFormat AnswerText::format(const InlineStyle &style) const
@@ -242,7 +322,7 @@ void AnswerText::applyAlignment()
 
 void AnswerText::layOutAt(int width) const
 {
-    if (m_document->textWidth() != width)
+    if (m_document->textWidth() != width || m_document->pageSize().isNull())
         m_document->setTextWidth(width);
 }
 
@@ -250,8 +330,13 @@ int AnswerText::heightForWidth(int width) const
 {
     if (const auto known = m_heights.find(width); known != m_heights.end())
         return known->second;
-    layOutAt(width);
-    const int height = static_cast<int>(std::ceil(m_document->size().height()));
+    int height = 0;
+    if (m_lines.isActive() && m_lines.width() == width) {
+        height = m_lines.height();
+    } else {
+        layOutAt(width);
+        height = static_cast<int>(std::ceil(m_document->size().height()));
+    }
     if (m_heights.size() >= rememberedHeights)
         m_heights.clear();
     m_heights.emplace(width, height);
@@ -261,8 +346,13 @@ int AnswerText::heightForWidth(int width) const
 QSize AnswerText::sizeHint() const
 {
     // Its own width once it has one: asking lays nothing out again.
-    const int width
-        = this->width() > 0 ? this->width() : static_cast<int>(std::ceil(m_document->idealWidth()));
+    if (this->width() > 0)
+        return { this->width(), heightForWidth(this->width()) };
+    // Without one, the width its text takes on one line: a document left
+    // unlaid while its lines were drawn knows none.
+    if (m_document->pageSize().isNull())
+        m_document->setTextWidth(-1);
+    const int width = static_cast<int>(std::ceil(m_document->idealWidth()));
     return { width, heightForWidth(width) };
 }
 
@@ -295,8 +385,14 @@ void AnswerText::contentChanged(int changedFrom)
 
 void AnswerText::paintEvent(QPaintEvent *event)
 {
-    layOutAt(width());
     QPainter painter(this);
+    if (drawsLines() && !hasFocus() && !m_cursor.hasSelection()) {
+        painter.setClipRect(event->rect());
+        painter.setPen(palette().color(foregroundRole()));
+        m_lines.draw(painter, event->rect());
+        return;
+    }
+    layOutAt(width());
     QAbstractTextDocumentLayout::PaintContext context;
     context.palette = palette();
     context.palette.setColor(QPalette::Text, palette().color(foregroundRole()));
@@ -470,10 +566,12 @@ void AnswerText::changeEvent(QEvent *event)
     switch (event->type()) {
     case QEvent::FontChange:
         m_document->setDefaultFont(font());
+        m_lines.clear();
         contentChanged(0);
         break;
     case QEvent::LayoutDirectionChange:
         applyAlignment();
+        m_lines.clear();
         update();
         break;
     case QEvent::PaletteChange:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "overlay/answer/GrowingLines.h"
 #include "overlay/answer/InlineMarkup.h"
 
 #include <QTextCursor>
@@ -12,7 +13,10 @@
 // when the block's runs do, and a block that grew at its end takes the new
 // text in place, without building the rest again; it is laid out again only
 // for a new content or width, and answers every height query from that
-// layout. The text is selectable with the mouse and the keyboard and copied
+// layout. While it grows with nothing selected, and no pointer or keyboard
+// on it, its lines are drawn from GrowingLines, which lays out only the last
+// line and what was added; the document is laid out only once something
+// asks of it. The text is selectable with the mouse and the keyboard and copied
 // with the copy key or from the context menu; a link opens only when clicked,
 // and only for http and https.
 class AnswerText : public QWidget {
@@ -57,6 +61,16 @@ private:
     bool extendsShown(const QList<InlineRun> &runs) const;
     void append(const QList<InlineRun> &runs);
     void rebuild(const QList<InlineRun> &runs);
+    // Whether the row, as it stands, may be drawn from its lines with
+    // `text` in them.
+    bool mayLayOutByLine(QStringView text) const;
+    // Lets the document take edits without laying them out: its lines are
+    // what is drawn and measured meanwhile.
+    void leaveDocumentUnlaid();
+    void layOutLines(const QList<InlineRun> &runs);
+    void keepLinesIfTheyFit();
+    // Whether the lines are what a paint draws and a height query measures.
+    bool drawsLines() const;
     QTextCharFormat format(const InlineStyle &style) const;
     void applyAlignment();
     // Lays the text out at `width` unless it is laid out there already.
@@ -73,6 +87,10 @@ private:
     QTextDocument *m_document;
     QList<InlineRun> m_runs;
     QTextCursor m_cursor;
+    GrowingLines m_lines;
+    // Whether a word of the text is wider than the row: its lines are then
+    // the document's alone.
+    bool m_overflows = false;
     QString m_pressedLink;
     // Height by width: a layout may ask at its hint's width and the real one.
     mutable std::map<int, int> m_heights;
