@@ -86,7 +86,10 @@ void GrowingLines::layOutEnd()
     QList<QTextLayout::FormatRange> formats;
     for (const QTextLayout::FormatRange &range : m_formats) {
         const auto end = range.start + range.length;
-        if (end <= m_endStart)
+        // Plain text takes the layout's own font, whose glyphs it keeps
+        // from one layout to the next; a format, even an empty one, is
+        // resolved to a font of its own each time.
+        if (end <= m_endStart || range.format.isEmpty())
             continue;
         const auto start = std::max<qsizetype>(range.start, m_endStart);
         formats.append(
