@@ -1,4 +1,5 @@
 #include "overlay/answer/AnswerText.h"
+#include "overlay/answer/GrowingLines.h"
 #include "overlay/answer/InlineMarkup.h"
 
 #include "kit/Theme.h"
@@ -131,11 +132,37 @@ INSTANTIATE_TEST_SUITE_P(
                                     "pneumonoultramicroscopicsilicovolcanoconiosis is long, "
                                     "and the line after it wraps as the document wraps it"),
                      false, Qt::LeftToRight, false },
+        StreamCase { "a_right_to_left_letter_beyond_the_first_plane",
+                     plain.first(90) + QStringLiteral(" \U0001E900\U0001E901 ") + plain.sliced(90),
+                     false, Qt::LeftToRight, false },
         StreamCase { "arabic_with_english_islands",
                      QStringLiteral("شغّل make test قبل 2024 ثم انشر النسخة الجديدة على "
                                     "الخوادم بعد أن تتأكد من أن كل الاختبارات نجحت وأن "
                                     "السجلات نظيفة تمامًا"),
                      false, Qt::RightToLeft, false }),
     [](const testing::TestParamInfo<StreamCase> &info) { return std::string(info.param.name); });
+
+// The lines take text read left to right throughout, in one paragraph:
+// anything else is laid out by the document.
+TEST(GrowingLinesText, TakesLeftToRightTextOfOneParagraphAlone)
+{
+    const struct {
+        QString text;
+        bool taken;
+    } cases[] = {
+        { QStringLiteral("Plain text, numbers 2024 and (punctuation)."), true },
+        { QStringLiteral("code\tafter a tab, an emoji \U0001F680 and an accent e\u0301"), true },
+        { QStringLiteral("an Arabic word \u0639\u0631\u0628\u064A inside"), false },
+        { QStringLiteral("a Hebrew letter \u05D0"), false },
+        { QStringLiteral("an Adlam letter \U0001E900 beyond the first plane"), false },
+        { QStringLiteral("half of a pair at the end \xD83D"), false },
+        { QString(QChar(0xDE80)) + QStringLiteral(" the other half at the start"), false },
+        { QStringLiteral("a line\u2028separator"), false },
+        { QStringLiteral("two\nparagraphs"), false },
+        { QStringLiteral("an embedding \u202Bof its own"), false },
+    };
+    for (const auto &each : cases)
+        EXPECT_EQ(GrowingLines::takes(each.text), each.taken) << qPrintable(each.text);
+}
 
 } // namespace

@@ -7,10 +7,21 @@
 
 bool GrowingLines::takes(QStringView text)
 {
-    // Characters of no direction of their own take the paragraph's, which
-    // is left to right as long as nothing here reads the other way.
-    return std::all_of(text.begin(), text.end(), [](QChar c) {
-        switch (c.direction()) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t point = text[i].unicode();
+        if (QChar::isSurrogate(point)) {
+            // A character beyond the first plane: its two halves read as
+            // left to right alone, whatever the character reads as; a half
+            // without the other, cut between two deltas, is not read at all.
+            if (!QChar::isHighSurrogate(point) || i + 1 == text.size()
+                || !text[i + 1].isLowSurrogate())
+                return false;
+            point = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        // Characters of no direction of their own take the paragraph's,
+        // which is left to right as long as nothing here reads the other way.
+        switch (QChar::direction(point)) {
         case QChar::DirL:
         case QChar::DirEN:
         case QChar::DirES:
@@ -21,11 +32,14 @@ bool GrowingLines::takes(QStringView text)
         case QChar::DirWS:
         case QChar::DirON:
         case QChar::DirS:
-            return c != QChar::LineSeparator;
+            if (point == QChar::LineSeparator)
+                return false;
+            break;
         default:
             return false;
         }
-    });
+    }
+    return true;
 }
 
 void GrowingLines::start(const QString &text, const QList<QTextLayout::FormatRange> &formats,
