@@ -102,6 +102,14 @@ bool handles(QKeyEvent *event)
         || moveFor(event);
 }
 
+QString plainText(const QList<InlineRun> &runs)
+{
+    QString text;
+    for (const InlineRun &run : runs)
+        text += run.text;
+    return text;
+}
+
 } // namespace
 
 AnswerText::AnswerText(QWidget *parent)
@@ -176,14 +184,11 @@ void AnswerText::append(const QList<InlineRun> &runs)
     QList<InlineRun> added { { runs.at(last).text.sliced(m_runs.at(last).text.size()),
                                runs.at(last).style } };
     added.append(runs.sliced(last + 1));
-    QString addedText;
-    for (const InlineRun &run : added)
-        addedText += run.text;
     const bool continues = drawsLines();
     // The document's raw text holds a separator between blocks, which the
     // lines do not take.
-    const bool byLine
-        = mayLayOutByLine(addedText) && (continues || GrowingLines::takes(m_document->toRawText()));
+    const bool byLine = mayLayOutByLine(plainText(added))
+        && (continues || GrowingLines::takes(m_document->toRawText()));
     if (byLine)
         leaveDocumentUnlaid();
     QTextCursor end(m_document);
@@ -192,9 +197,10 @@ void AnswerText::append(const QList<InlineRun> &runs)
     end.beginEditBlock();
     end.movePosition(QTextCursor::End);
     for (const InlineRun &run : added) {
-        end.insertText(run.text, format(run.style));
+        const QTextCharFormat runFormat = format(run.style);
+        end.insertText(run.text, runFormat);
         if (byLine && continues)
-            m_lines.append(run.text, format(run.style));
+            m_lines.append(run.text, runFormat);
     }
     end.endEditBlock();
     if (!byLine)
@@ -255,12 +261,9 @@ void AnswerText::rebuild(const QList<InlineRun> &runs)
 {
     m_lines.clear();
     m_overflows = false;
-    QString text;
-    for (const InlineRun &run : runs)
-        text += run.text;
     // A block rebuilt as it streams (markup closed at its end) keeps
     // growing: its lines are laid out once, and not the document too.
-    const bool byLine = mayLayOutByLine(text);
+    const bool byLine = mayLayOutByLine(plainText(runs));
     if (byLine)
         leaveDocumentUnlaid();
     m_document->clear();
