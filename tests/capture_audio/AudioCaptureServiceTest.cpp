@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <set>
 
 using namespace SignalAnalysis;
@@ -222,15 +223,39 @@ TEST(WholeOutputCapture, speechIsCapturedWholeAtItsLevel)
                                                                [](qint64) { return QString(); }),
                              true);
     ASSERT_TRUE(QCoro::waitFor(stream.start()));
+    // What the speakers sounded, recorded beside the app by the server's own
+    // client: a player or a server held up under load leaves a pause in the
+    // sink itself, which any recording of it holds, and so must the app's.
+    QProcess witness;
+    const QString witnessed = directory.filePath(QStringLiteral("witnessed.raw"));
+    witness.setStandardOutputFile(witnessed);
+    witness.start(QStringLiteral("parec"),
+                  { QStringLiteral("--device=") + speakers + QStringLiteral(".monitor"),
+                    QStringLiteral("--format=s16le"), QStringLiteral("--channels=1"),
+                    QStringLiteral("--rate=24000"), QStringLiteral("--latency-msec=50"),
+                    QStringLiteral("--raw") });
+    ASSERT_TRUE(witness.waitForStarted());
+    ASSERT_TRUE(waitUntil([] { return recordingClients().size() == 2; }));
     FrameCollector collector(pipeline.events());
     ASSERT_TRUE(SignalPlayer::playFile(speakers, path)->finish());
     ASSERT_TRUE(waitForSilenceAfterSound(collector));
     stream.stop();
     pipeline.flush();
+    waitUntil([] { return false; }, 200);
+    witness.terminate();
+    ASSERT_TRUE(witness.waitForFinished());
     const auto frames = collector.frames();
     expectGaplessFrames(frames, Track::system);
     const auto captured = audiblePart(samplesOf(frames), 0.02);
-    EXPECT_NEAR(double(captured.size()) / 24000, double(expected.size()) / 24000, 0.03);
+    QFile witnessFile(witnessed);
+    ASSERT_TRUE(witnessFile.open(QIODevice::ReadOnly));
+    const QByteArray witnessBytes = witnessFile.readAll();
+    std::vector<qint16> witnessSamples(std::size_t(witnessBytes.size()) / sizeof(qint16));
+    std::memcpy(witnessSamples.data(), witnessBytes.constData(),
+                witnessSamples.size() * sizeof(qint16));
+    const auto sounded = audiblePart(witnessSamples, 0.02);
+    ASSERT_FALSE(sounded.empty());
+    EXPECT_NEAR(double(captured.size()) / 24000, double(sounded.size()) / 24000, 0.03);
     EXPECT_NEAR(rms(captured), rms(expected), 0.1 * rms(expected));
 }
 
