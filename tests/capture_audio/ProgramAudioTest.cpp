@@ -220,9 +220,12 @@ TEST_F(ProgramAudioTest, aStreamStartedDuringCaptureIsPickedUpAtOnce)
     });
     const double pickedUp = 1.0 - sound_server::recordingAttachSeconds();
     EXPECT_GT(heardFor(samples, toneA), pickedUp);
-    const double audible = double(audiblePart(samples).size()) / 24000;
-    EXPECT_GE(audible, pickedUp);
-    EXPECT_LE(audible, 1.01);
+    // A sound server held up under load plays a pause into the tone, which
+    // any recording of it holds: the tone itself is measured, pauses of 10 ms
+    // or more left out.
+    const double sound = double(withoutPauses(audiblePart(samples), 240).size()) / 24000;
+    EXPECT_GE(sound, pickedUp);
+    EXPECT_LE(sound, 1.01);
 }
 
 TEST_F(ProgramAudioTest, aStreamMovedToAnotherSinkIsStillCaptured)
