@@ -29,7 +29,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <set>
 
 using namespace SignalAnalysis;
@@ -249,11 +248,8 @@ TEST(WholeOutputCapture, speechIsCapturedWholeAtItsLevel)
     const auto captured = audiblePart(samplesOf(frames), 0.02);
     QFile witnessFile(witnessed);
     ASSERT_TRUE(witnessFile.open(QIODevice::ReadOnly));
-    const QByteArray witnessBytes = witnessFile.readAll();
-    std::vector<qint16> witnessSamples(std::size_t(witnessBytes.size()) / sizeof(qint16));
-    std::memcpy(witnessSamples.data(), witnessBytes.constData(),
-                witnessSamples.size() * sizeof(qint16));
-    const auto sounded = audiblePart(witnessSamples, 0.02);
+    const auto sounded = audiblePart(
+        samplesOf({ AudioFrame(Track::system, 0, 0, 24000, witnessFile.readAll()) }), 0.02);
     ASSERT_FALSE(sounded.empty());
     EXPECT_NEAR(double(captured.size()) / 24000, double(sounded.size()) / 24000, 0.03);
     EXPECT_NEAR(rms(captured), rms(expected), 0.1 * rms(expected));
