@@ -281,8 +281,11 @@ TEST_F(PanelRepaintTest, BothTracksMetersChangingTogetherRepaintTheBarsOnceAndNo
     EXPECT_EQ(system->level(), 600);
     EXPECT_EQ(events.painted.count(microphone), 1u);
     EXPECT_EQ(events.painted.count(system), 1u);
+    EXPECT_EQ(events.windowPaints, 1);
+    // The bars paint the glass under them themselves: nothing over the
+    // translucent panel is painted down to them.
     for (QWidget *painted : events.painted)
-        EXPECT_TRUE(painted == microphone || painted == system || painted->isAncestorOf(microphone))
+        EXPECT_TRUE(painted == microphone || painted == system)
             << "a meter change repainted " << nameOf(painted).toStdString();
     EXPECT_TRUE(events.laidOut.empty());
 }
@@ -408,11 +411,11 @@ TEST_F(PanelRepaintTest, NewLevelsArePaintedAtOnceAndLeaveTheEventLoopNothingToP
     model->setMeters({ { Track::microphone, 0.9 }, { Track::system, 0.6 } });
     EXPECT_EQ(events.painted.count(microphone), 1u);
     EXPECT_EQ(events.painted.count(system), 1u);
-    EXPECT_EQ(events.painted.count(&view()), 1u) << "one repaint for both levels";
+    EXPECT_EQ(events.windowPaints, 1) << "one repaint for both levels";
     settle();
     EXPECT_EQ(events.painted.count(microphone), 1u);
     EXPECT_EQ(events.painted.count(system), 1u);
-    EXPECT_EQ(events.painted.count(&view()), 1u);
+    EXPECT_EQ(events.windowPaints, 1);
 }
 
 // The capture converts both tracks' buffers together, and the frames of one
@@ -436,13 +439,13 @@ TEST_F(PanelRepaintTest, AFrameBatchOfBothTracksPaintsBothBarsInOnePaint)
     events.clear();
 
     batch(1000.0, 1, 6000, 2000);
-    EXPECT_EQ(events.painted.count(&view()), 1u) << names(allPainted());
+    EXPECT_EQ(events.windowPaints, 1) << names(allPainted());
     EXPECT_EQ(events.painted.count(microphone), 1u);
     EXPECT_EQ(events.painted.count(system), 1u);
     EXPECT_EQ(microphone->level(), 915);
     EXPECT_EQ(system->level(), 305);
     settle();
-    EXPECT_EQ(events.painted.count(&view()), 1u) << "nothing left for the event loop";
+    EXPECT_EQ(events.windowPaints, 1) << "nothing left for the event loop";
 
     events.clear();
     batch(1000.046, 2, 1000, 1000);
@@ -450,7 +453,7 @@ TEST_F(PanelRepaintTest, AFrameBatchOfBothTracksPaintsBothBarsInOnePaint)
     EXPECT_TRUE(events.painted.empty()) << names(allPainted());
 
     batch(1000.093, 3, 3000, 5000);
-    EXPECT_EQ(events.painted.count(&view()), 1u) << names(allPainted());
+    EXPECT_EQ(events.windowPaints, 1) << names(allPainted());
     EXPECT_EQ(events.painted.count(microphone), 1u);
     EXPECT_EQ(events.painted.count(system), 1u);
     EXPECT_EQ(microphone->level(), 457);

@@ -18,12 +18,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QSettings>
 
+#include <array>
 #include <optional>
 
 namespace {
@@ -172,6 +174,75 @@ TEST_P(PanelSchemeTest, EveryTextCodeBlockAndLevelTrackStandsOutFromItsBand)
                 << qPrintable(track.name());
         }
     }
+}
+
+// The level bars paint the glass under them themselves, so that a new level
+// repaints nothing over the translucent panel but them. In each scheme and
+// direction, over each kind of glass, they show what the panel paints where
+// they are when they are see-through; and on the screen they are painted
+// anew when the glass changes under them, as when their level does.
+TEST_P(PanelSchemeTest, LevelBarsShowTheGlassThePanelPaintsUnderThem)
+{
+    const SchemeCase scheme = GetParam();
+    model->setLocale(scheme.rightToLeft ? QStringLiteral("ar") : QStringLiteral("en"));
+    useScheme(scheme.switched ? other(scheme.scheme) : scheme.scheme);
+    showPanel();
+    if (scheme.switched)
+        useScheme(scheme.scheme);
+    const QList<LevelBar *> bars = view().findChildren<LevelBar *>();
+    ASSERT_EQ(bars.size(), 2);
+    QPaintDevice *screen = panel().backingStore()->paintDevice();
+    ASSERT_EQ(screen->devType(), QInternal::Image);
+    const auto within = [&](const QImage &picture) {
+        QList<QImage> pictures;
+        for (LevelBar *bar : bars)
+            pictures.append(picture.copy(QRect(bar->mapTo(&panel(), QPoint()), bar->size())));
+        return pictures;
+    };
+    const auto onScreen = [&] { return within(*static_cast<QImage *>(screen)); };
+    const auto paintedAnew = [&] {
+        for (LevelBar *bar : bars)
+            bar->repaint();
+        return onScreen();
+    };
+    struct Glass {
+        const char *name;
+        bool composited;
+        bool reduceTransparency;
+    };
+    const std::array glasses { Glass { "opaque", false, false },
+                               Glass { "see-through", true, false },
+                               Glass { "reduced", true, true },
+                               Glass { "opaque and reduced", false, true } };
+    const auto showEach = [&] {
+        QList<QList<QImage>> pictures;
+        double level = 0;
+        for (const Glass &glass : glasses) {
+            view().setComposited(glass.composited);
+            view().setReduceTransparency(glass.reduceTransparency);
+            QApplication::processEvents();
+            EXPECT_EQ(onScreen(), paintedAnew()) << glass.name << ": the glass changed";
+            level += 0.2;
+            model->setMeters({ { Track::microphone, level }, { Track::system, 1 - level } });
+            QApplication::processEvents();
+            EXPECT_EQ(onScreen(), paintedAnew()) << glass.name << ": the levels changed";
+            pictures.append(within(panel().grab().toImage()));
+        }
+        return pictures;
+    };
+
+    const QList<QList<QImage>> own = showEach();
+    ASSERT_NE(bars[0]->level(), 0);
+    for (LevelBar *bar : bars)
+        bar->setGround({});
+    const QList<QList<QImage>> seeThrough = showEach();
+    for (qsizetype i = 0; i < own.size(); ++i)
+        for (qsizetype b = 0; b < bars.size(); ++b)
+            EXPECT_EQ(own[i][b], seeThrough[i][b])
+                << bars[b]->objectName().toStdString() << " over the " << glasses[i].name
+                << " glass shows " << qPrintable(own[i][b].pixelColor(0, 0).name(QColor::HexArgb))
+                << " where the panel paints "
+                << qPrintable(seeThrough[i][b].pixelColor(0, 0).name(QColor::HexArgb));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -74,6 +74,13 @@ OverlayView::OverlayView(AppModel &model, QWidget *parent) : QWidget(parent), m_
     }
     m_toolbar = fillRow(row(OverlayRow::toolbar), new OverlayToolbar(model));
     m_liveTranscript = fillRow(row(OverlayRow::liveTranscript), new LiveTranscriptBand);
+    m_liveTranscript->setGround([this](QPainter &painter, const QWidget &over) {
+        const QPoint offset = over.mapTo(this, QPoint());
+        painter.save();
+        painter.translate(-offset);
+        paintGround(painter, QRect(offset, over.size()));
+        painter.restore();
+    });
     m_details = fillRow(row(OverlayRow::details), new SharingDetailsBand);
     m_details->onClose = [this] {
         if (m_model)
@@ -286,6 +293,12 @@ void OverlayView::placeRows()
 void OverlayView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
+    paintGround(painter, event->rect());
+}
+
+void OverlayView::paintGround(QPainter &painter, const QRect &area) const
+{
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     // Most paints are small (a level bar, a transcript line) and away from
     // the rounded corners: an antialiased clip path over the whole panel
@@ -293,20 +306,20 @@ void OverlayView::paintEvent(QPaintEvent *event)
     const int corner = static_cast<int>(std::ceil(cornerRadius));
     const QRect inner = rect().adjusted(corner, 0, -corner, 0);
     const QRect middle = rect().adjusted(0, corner, 0, -corner);
-    const QRect dirty = event->rect();
-    if (!inner.contains(dirty) && !middle.contains(dirty)) {
+    if (!inner.contains(area) && !middle.contains(area)) {
         QPainterPath shape;
         shape.addRoundedRect(rect(), cornerRadius, cornerRadius);
         painter.setClipPath(shape);
     }
     for (const OverlayRowPlacement &placement : m_placements) {
         const QRect band(0, placement.top, width(), placement.height);
-        if (!band.intersects(dirty))
+        if (!band.intersects(area))
             continue;
         const OverlayGlass::Band glass = overlayRowBand(placement.row);
         painter.fillRect(band, OverlayGlass::backing(glass, m_state.light, m_composited));
         painter.fillRect(band, OverlayGlass::tint(glass, m_state.light, m_reduceTransparency));
     }
+    painter.restore();
 }
 
 void OverlayView::resizeEvent(QResizeEvent *event)

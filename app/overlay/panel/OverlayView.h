@@ -66,6 +66,9 @@ protected:
 private:
     OverlayViewInputs inputs() const;
     void placeRows();
+    // The glass of the rows within `area`, in the view's coordinates: the
+    // level bars paint what lies under them themselves.
+    void paintGround(QPainter &painter, const QRect &area) const;
     void syncBands();
     // After a change of the running record: the whole panel for another
     // record, the live transcript alone for the same one.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -71,6 +72,13 @@ bool LevelBar::setLevel(int level)
     return drawingChanged;
 }
 
+void LevelBar::setGround(Ground ground)
+{
+    m_ground = std::move(ground);
+    setAttribute(Qt::WA_OpaquePaintEvent, static_cast<bool>(m_ground));
+    update();
+}
+
 int LevelBar::filledPixels(int level) const
 {
     return static_cast<int>(std::lround(width() * m_devicePixelRatio * level / steps));
@@ -98,5 +106,14 @@ void LevelBar::paintEvent(QPaintEvent *)
                               .accent = m_theme->accent,
                               .direction = layoutDirection() };
     QPainter painter(this);
+    if (m_ground) {
+        // What lies in the bar's place goes first: the glass the panel
+        // painted for a grab of it whole, or the bar's last paint in a window
+        // without an alpha channel. Laid over it, the glass would show twice.
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(rect(), Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        m_ground(painter, *this);
+    }
     painter.drawImage(QPoint(), m_drawings.drawing(look, filledPixels(m_level)));
 }

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 // A source's level in the live transcript band: a flat rounded track with
@@ -30,6 +31,14 @@ public:
     // keeps the drawing: a microphone's room noise moves it at every refresh.
     bool setLevel(int level);
 
+    // Paints into the painter, in the widget's coordinates, what lies under
+    // the widget. Given it, the bar paints its ground itself and is opaque to
+    // the window: a new level paints the bar alone, not every widget over
+    // the panel's translucent glass down to it, which several times a second
+    // costs more than the bar. Empty, the bar is see-through again.
+    using Ground = std::function<void(QPainter &, const QWidget &)>;
+    void setGround(Ground ground);
+
 protected:
     void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -43,6 +52,7 @@ private:
     // on every level, and a new ratio repaints the whole window anyway.
     qreal m_devicePixelRatio = 1;
     LevelBarDrawings m_drawings;
+    Ground m_ground;
     // Looked up at the first paint after the palette changes: a new scheme
     // or another parent always brings a new palette, and the lookup walks up
     // the parents for every paint otherwise.

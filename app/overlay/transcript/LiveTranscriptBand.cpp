@@ -190,21 +190,31 @@ void LiveTranscriptBand::syncMeters(const std::array<LiveTranscriptMeter, 2> &me
     showMeters(meters);
 }
 
+void LiveTranscriptBand::setGround(const LevelBar::Ground &ground)
+{
+    for (LevelBar *meter : m_meters)
+        meter->setGround(ground);
+}
+
 void LiveTranscriptBand::showMeters(const std::array<LiveTranscriptMeter, 2> &meters)
 {
-    QRegion changed;
+    bool changed = false;
     for (std::size_t i = 0; i < m_meters.size(); ++i) {
         if (m_meters[i]->accessibleName() != meters[i].accessibleName)
             m_meters[i]->setAccessibleName(meters[i].accessibleName);
-        if (m_meters[i]->setLevel(static_cast<int>(meters[i].level * LevelBar::steps)))
-            changed += m_meters[i]->geometry();
+        if (m_meters[i]->setLevel(static_cast<int>(meters[i].level * LevelBar::steps))) {
+            m_meters[i]->update();
+            changed = true;
+        }
     }
     // Painted now rather than at the event loop's next pass: levels come
     // with the audio, several times a second, in the pass that brought the
     // frames, and a scheduled paint costs the loop a pass of its own on top
-    // of the paint. Both tracks' levels of a refresh come in one change.
-    if (!changed.isEmpty())
-        repaint(changed);
+    // of the paint. Both tracks' levels of a refresh come in one change and
+    // one paint. Each bar asks for its own paint: a bar that paints its
+    // ground is left out of a repaint of the band's region.
+    if (changed)
+        QCoreApplication::sendPostedEvents(window(), QEvent::UpdateRequest);
 }
 
 LiveTranscriptBand::Row LiveTranscriptBand::makeRow(const QUuid &id)

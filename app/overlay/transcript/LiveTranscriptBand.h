@@ -1,5 +1,6 @@
 #pragma once
 
+#include "overlay/transcript/LevelBar.h"
 #include "overlay/transcript/LiveTranscriptState.h"
 
 #include "kit/ColorScheme.h"
@@ -10,7 +11,6 @@
 #include <optional>
 #include <vector>
 
-class LevelBar;
 class LevelSymbol;
 class MarkedTextRow;
 class QLabel;
@@ -29,6 +29,8 @@ public:
 
     void sync(const LiveTranscriptState &state);
     void syncMeters(const std::array<LiveTranscriptMeter, 2> &meters);
+    // What lies under the level bars, which paint it themselves.
+    void setGround(const LevelBar::Ground &ground);
 
 protected:
     void changeEvent(QEvent *event) override;
