@@ -89,6 +89,17 @@ protected:
         QApplication::processEvents();
     }
 
+    // In the case's language and scheme, switched to while it shows where
+    // the case says so.
+    void showPanelIn(const SchemeCase &scheme)
+    {
+        model->setLocale(scheme.rightToLeft ? QStringLiteral("ar") : QStringLiteral("en"));
+        useScheme(scheme.switched ? other(scheme.scheme) : scheme.scheme);
+        showPanel();
+        if (scheme.switched)
+            useScheme(scheme.scheme);
+    }
+
     // A code block and a second paragraph: rows made only now.
     void growAnswer()
     {
@@ -127,11 +138,7 @@ double worstAgainst(const QImage &picture, const QColor &ink, const QRect &area,
 TEST_P(PanelSchemeTest, EveryTextCodeBlockAndLevelTrackStandsOutFromItsBand)
 {
     const SchemeCase scheme = GetParam();
-    model->setLocale(scheme.rightToLeft ? QStringLiteral("ar") : QStringLiteral("en"));
-    useScheme(scheme.switched ? other(scheme.scheme) : scheme.scheme);
-    showPanel();
-    if (scheme.switched)
-        useScheme(scheme.scheme);
+    showPanelIn(scheme);
     growAnswer();
     ASSERT_EQ(Theme::of(&view()).scheme, scheme.scheme);
     ASSERT_NE(view().findChild<CodePanel *>(), nullptr);
@@ -184,11 +191,7 @@ TEST_P(PanelSchemeTest, EveryTextCodeBlockAndLevelTrackStandsOutFromItsBand)
 TEST_P(PanelSchemeTest, LevelBarsShowTheGlassThePanelPaintsUnderThem)
 {
     const SchemeCase scheme = GetParam();
-    model->setLocale(scheme.rightToLeft ? QStringLiteral("ar") : QStringLiteral("en"));
-    useScheme(scheme.switched ? other(scheme.scheme) : scheme.scheme);
-    showPanel();
-    if (scheme.switched)
-        useScheme(scheme.scheme);
+    showPanelIn(scheme);
     const QList<LevelBar *> bars = view().findChildren<LevelBar *>();
     ASSERT_EQ(bars.size(), 2);
     QPaintDevice *screen = panel().backingStore()->paintDevice();
