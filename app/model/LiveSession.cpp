@@ -116,11 +116,33 @@ void LiveSession::toggleListening()
     if (isActive(m_model.phase()))
         return;
     if (!m_model.auth().hasRealAccount()) {
+        startOnceSignedIn();
+        return;
+    }
+    beginListening();
+}
+
+QCoro::Task<> LiveSession::startOnceSignedIn()
+{
+    const OwnerGuard<LiveSession> guard = m_lifetime.guard();
+    // Right after a login the keyring may answer late: the sign-in stored
+    // at launch may still be on its way, and a signed-in user is not sent
+    // to sign in for that.
+    auto loading = m_model.auth().credentialsLoaded();
+    co_await std::move(loading);
+    if (!guard.alive() || isActive(m_model.phase()) || m_model.preparingListening())
+        co_return;
+    if (!m_model.auth().hasRealAccount()) {
         m_model.setError(m_model.t(QStringLiteral("Sign in once in Account before listening."),
                                    QStringLiteral("سجّل الدخول مرة واحدة في الحساب قبل الاستماع.")));
         m_model.openWorkspace(QStringLiteral("account"));
-        return;
+        co_return;
     }
+    beginListening();
+}
+
+void LiveSession::beginListening()
+{
     if (!m_model.ensureAudioReady())
         return;
     m_model.setPreparingListening(true);

@@ -120,6 +120,8 @@ private:
 
     [[nodiscard]] std::expected<SessionPhase, DomainError> transition(SessionEvent event,
                                                                       bool consent = false);
+    QCoro::Task<> startOnceSignedIn();
+    void beginListening();
     QCoro::Task<> prepareListening(std::shared_ptr<bool> cancelled);
     QCoro::Task<> shutDownCapture(std::shared_ptr<Gate> previous,
                                   std::shared_ptr<LiveSpeechPort> live, std::shared_ptr<Gate> done);

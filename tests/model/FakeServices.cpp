@@ -464,7 +464,9 @@ QCoro::Task<std::expected<void, QString>> FakeAuth::token()
 
 QCoro::Task<> FakeAuth::credentialsLoaded()
 {
-    co_return;
+    const FakeGate gate = credentialsGate;
+    auto passing = pass(gate);
+    co_await std::move(passing);
 }
 
 QCoro::Task<> FakeAuth::logout()

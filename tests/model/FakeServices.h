@@ -227,6 +227,8 @@ public:
     FakeGate requestGate;
 
     std::optional<QString> accountOwner() const override { return owner; }
+    // The stored credentials load until it opens, while it is set.
+    FakeGate credentialsGate;
     QCoro::Task<> credentialsLoaded() override;
 
     // Backend calls go to `backend` when set (a client of the fake backend);

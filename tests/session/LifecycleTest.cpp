@@ -614,6 +614,37 @@ TEST(SessionListenControl, WithoutRealAccountOpensTheAccountPage)
     EXPECT_EQ(model->phase(), SessionPhase::idle);
 }
 
+// Right after launch the stored sign-in may still be loading from the
+// keyring: a start asked meanwhile waits for it, then starts, or asks for a
+// sign-in only when none was stored.
+TEST(SessionListenControl, AStartAskedWhileTheStoredSignInLoadsWaitsForIt)
+{
+    for (const bool stored : { true, false }) {
+        SCOPED_TRACE(stored ? "a sign-in was stored" : "none was stored");
+        SessionFixture fixture;
+        auto model = fixture.makeSession(QStringLiteral("capture-check"));
+        FakeAuth &auth = *fixture.services.auth;
+        auth.realAccount = false;
+        auth.credentialsGate = closedGate();
+        model->toggleListening();
+        EXPECT_EQ(model->error(), std::nullopt);
+        EXPECT_NE(model->page(), QStringLiteral("account"));
+        EXPECT_EQ(model->phase(), SessionPhase::idle);
+
+        auth.realAccount = stored;
+        auth.credentialsGate->open();
+        if (stored) {
+            EXPECT_EQ(model->error(), std::nullopt);
+            EXPECT_EQ(model->mode(), QStringLiteral("live"));
+            EXPECT_EQ(model->phase(), SessionPhase::listening);
+        } else {
+            EXPECT_EQ(model->error(), QStringLiteral("Sign in once in Account before listening."));
+            EXPECT_EQ(model->page(), QStringLiteral("account"));
+            EXPECT_EQ(model->phase(), SessionPhase::idle);
+        }
+    }
+}
+
 } // namespace
 
 namespace {

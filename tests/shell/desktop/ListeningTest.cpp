@@ -14,12 +14,16 @@
 #include "shell/TerminateGate.h"
 #include "store/Keychain.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonObject>
 #include <QPoint>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QThread>
 #include <QUuid>
@@ -89,23 +93,13 @@ protected:
         signIn();
         finishGuideAndAudioSetup();
         app = startApp();
-        if (!settle([&] { return !host->items().isEmpty(); })) {
-            ADD_FAILURE() << "no status item";
+        const QString item = statusItem();
+        if (item.isEmpty())
             return {};
-        }
-        const QString item = host->items().first();
         EXPECT_TRUE(itemProperty(item, QStringLiteral("ToolTip"))
                         .contains(QStringLiteral("Ready when you are")));
-        EXPECT_TRUE(settle([&] { return click(item, QStringLiteral("Start listening")); }))
-            << layout.toStdString();
-        EXPECT_TRUE(settle(
-            [&] {
-                FakeLiveConnection *live = backend.lastLiveConnection();
-                return live && !live->receivedOfType(QStringLiteral("audio")).isEmpty();
-            },
-            30000))
-            << "no audio reached the backend; requests: " << requestList().toStdString();
-        EXPECT_TRUE(settle([&] { return tooltip(item).contains(QStringLiteral("Listening")); }));
+        clickStartListening(item);
+        expectListening(item);
         return item;
     }
 
@@ -114,11 +108,34 @@ protected:
     {
         finishGuideAndAudioSetup();
         app = startApp();
+        return statusItem();
+    }
+
+    QString statusItem()
+    {
         if (!settle([&] { return !host->items().isEmpty(); })) {
             ADD_FAILURE() << "no status item";
             return {};
         }
         return host->items().first();
+    }
+
+    void clickStartListening(const QString &item)
+    {
+        EXPECT_TRUE(settle([&] { return click(item, QStringLiteral("Start listening")); }))
+            << layout.toStdString();
+    }
+
+    void expectListening(const QString &item)
+    {
+        EXPECT_TRUE(settle(
+            [&] {
+                FakeLiveConnection *live = backend.lastLiveConnection();
+                return live && !live->receivedOfType(QStringLiteral("audio")).isEmpty();
+            },
+            30000))
+            << "no audio reached the backend; requests: " << requestList().toStdString();
+        EXPECT_TRUE(settle([&] { return tooltip(item).contains(QStringLiteral("Listening")); }));
     }
 
     QString tooltip(const QString &item) { return itemProperty(item, QStringLiteral("ToolTip")); }
@@ -227,6 +244,31 @@ TEST_F(ListeningTest, sigtermWhileListeningStopsOnceSavesTheRecordAndExits)
     EXPECT_TRUE(std::any_of(files.begin(), files.end(), [&](const QString &file) {
         return file.contains(session, Qt::CaseInsensitive);
     })) << files.join(QLatin1Char(' ')).toStdString();
+}
+
+// Right after a login the keyring may answer late, and the app's stored
+// sign-in then arrives after its status item. "Start listening" clicked in
+// between starts the session once the sign-in is in, rather than sending a
+// signed-in user to sign in.
+TEST_F(ListeningTest, startListeningBeforeTheKeyringAnswersStartsOnceItHas)
+{
+    signIn();
+    finishGuideAndAudioSetup();
+    const QDBusReply<uint> keyring = QDBusConnection::sessionBus().interface()->servicePid(
+        QStringLiteral("org.freedesktop.secrets"));
+    ASSERT_TRUE(keyring.isValid()) << "no Secret Service on the session bus";
+    const auto pid = static_cast<pid_t>(keyring.value());
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    auto answer = qScopeGuard([pid] { ::kill(pid, SIGCONT); });
+    app = startApp();
+    const QString item = statusItem();
+    ASSERT_FALSE(item.isEmpty());
+    clickStartListening(item);
+    settle([] { return false; }, 1000);
+    EXPECT_TRUE(backend.requests().isEmpty()) << requestList().toStdString();
+    answer.dismiss();
+    ::kill(pid, SIGCONT);
+    expectListening(item);
 }
 
 namespace {
