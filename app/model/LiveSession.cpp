@@ -43,6 +43,13 @@ void LiveSession::start(bool computerAudio)
     }
     if (!m_model.ensureAudioReady())
         return;
+    afterStoredSignIn([this, computerAudio] { startSignedIn(computerAudio); });
+}
+
+void LiveSession::startSignedIn(bool computerAudio)
+{
+    if (isActive(m_model.phase()) || m_model.account().changingAccount())
+        return;
     if (m_model.mode() != QStringLiteral("capture-check") && !m_model.auth().hasRealAccount()) {
         m_model.setError(m_model.t(
             QStringLiteral("Sign in with a configured real account for live transcription. "
@@ -115,28 +122,30 @@ void LiveSession::toggleListening()
     }
     if (isActive(m_model.phase()))
         return;
-    if (!m_model.auth().hasRealAccount()) {
-        startOnceSignedIn();
-        return;
-    }
-    beginListening();
+    afterStoredSignIn([this] { beginSignedIn(); });
 }
 
-QCoro::Task<> LiveSession::startOnceSignedIn()
+QCoro::Task<> LiveSession::afterStoredSignIn(std::function<void()> next)
 {
     const OwnerGuard<LiveSession> guard = m_lifetime.guard();
-    // Right after a login the keyring may answer late: the sign-in stored
-    // at launch may still be on its way, and a signed-in user is not sent
-    // to sign in for that.
+    // Right after a login the keyring may answer late: the sign-in stored at
+    // launch may still be on its way, and a signed-in user is not sent to
+    // sign in for that.
     auto loading = m_model.auth().credentialsLoaded();
     co_await std::move(loading);
-    if (!guard.alive() || isActive(m_model.phase()) || m_model.preparingListening())
-        co_return;
+    if (guard.alive())
+        next();
+}
+
+void LiveSession::beginSignedIn()
+{
+    if (isActive(m_model.phase()) || m_model.preparingListening())
+        return;
     if (!m_model.auth().hasRealAccount()) {
         m_model.setError(m_model.t(QStringLiteral("Sign in once in Account before listening."),
                                    QStringLiteral("سجّل الدخول مرة واحدة في الحساب قبل الاستماع.")));
         m_model.openWorkspace(QStringLiteral("account"));
-        co_return;
+        return;
     }
     beginListening();
 }

@@ -29,6 +29,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -120,7 +121,11 @@ private:
 
     [[nodiscard]] std::expected<SessionPhase, DomainError> transition(SessionEvent event,
                                                                       bool consent = false);
-    QCoro::Task<> startOnceSignedIn();
+    // Runs `next` once the sign-in stored at launch is loaded or failed to
+    // load: at once when it is.
+    QCoro::Task<> afterStoredSignIn(std::function<void()> next);
+    void startSignedIn(bool computerAudio);
+    void beginSignedIn();
     void beginListening();
     QCoro::Task<> prepareListening(std::shared_ptr<bool> cancelled);
     QCoro::Task<> shutDownCapture(std::shared_ptr<Gate> previous,

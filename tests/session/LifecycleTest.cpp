@@ -2,7 +2,9 @@
 
 #include "CaseName.h"
 
+#include <array>
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -615,34 +617,52 @@ TEST(SessionListenControl, WithoutRealAccountOpensTheAccountPage)
 }
 
 // Right after launch the stored sign-in may still be loading from the
-// keyring: a start asked meanwhile waits for it, then starts, or asks for a
-// sign-in only when none was stored.
+// keyring: a start asked meanwhile, from the listen control or from the main
+// window's Start, waits for it, then starts, or asks for a sign-in only when
+// none was stored.
 TEST(SessionListenControl, AStartAskedWhileTheStoredSignInLoadsWaitsForIt)
 {
-    for (const bool stored : { true, false }) {
-        SCOPED_TRACE(stored ? "a sign-in was stored" : "none was stored");
-        SessionFixture fixture;
-        auto model = fixture.makeSession(QStringLiteral("capture-check"));
-        FakeAuth &auth = *fixture.services.auth;
-        auth.realAccount = false;
-        auth.credentialsGate = closedGate();
-        model->toggleListening();
-        EXPECT_EQ(model->error(), std::nullopt);
-        EXPECT_NE(model->page(), QStringLiteral("account"));
-        EXPECT_EQ(model->phase(), SessionPhase::idle);
-
-        auth.realAccount = stored;
-        auth.credentialsGate->open();
-        if (stored) {
+    struct Ask {
+        const char *name;
+        const char *mode;
+        std::function<void(SessionModel &)> ask;
+        const char *signInFirst;
+        const char *pageThen;
+    };
+    const std::array asks {
+        Ask { "the listen control", "capture-check", toggle,
+              "Sign in once in Account before listening.", "account" },
+        Ask { "Start", "live", start,
+              "Sign in with a configured real account for live transcription. Source check "
+              "works locally.",
+              nullptr },
+    };
+    for (const Ask &ask : asks)
+        for (const bool stored : { true, false }) {
+            SCOPED_TRACE(std::string(ask.name) + (stored ? ", a sign-in stored" : ", none stored"));
+            SessionFixture fixture;
+            auto model = fixture.makeSession(QString::fromLatin1(ask.mode));
+            FakeAuth &auth = *fixture.services.auth;
+            auth.realAccount = false;
+            auth.credentialsGate = closedGate();
+            const QString page = model->page();
+            ask.ask(*model);
             EXPECT_EQ(model->error(), std::nullopt);
-            EXPECT_EQ(model->mode(), QStringLiteral("live"));
-            EXPECT_EQ(model->phase(), SessionPhase::listening);
-        } else {
-            EXPECT_EQ(model->error(), QStringLiteral("Sign in once in Account before listening."));
-            EXPECT_EQ(model->page(), QStringLiteral("account"));
+            EXPECT_EQ(model->page(), page);
             EXPECT_EQ(model->phase(), SessionPhase::idle);
+
+            auth.realAccount = stored;
+            auth.credentialsGate->open();
+            if (stored) {
+                EXPECT_EQ(model->error(), std::nullopt);
+                EXPECT_EQ(model->mode(), QStringLiteral("live"));
+                EXPECT_EQ(model->phase(), SessionPhase::listening);
+            } else {
+                EXPECT_EQ(model->error(), QString::fromUtf8(ask.signInFirst));
+                EXPECT_EQ(model->page(), ask.pageThen ? QString::fromLatin1(ask.pageThen) : page);
+                EXPECT_EQ(model->phase(), SessionPhase::idle);
+            }
         }
-    }
 }
 
 } // namespace
