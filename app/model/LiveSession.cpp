@@ -147,11 +147,6 @@ void LiveSession::beginSignedIn()
         m_model.openWorkspace(QStringLiteral("account"));
         return;
     }
-    beginListening();
-}
-
-void LiveSession::beginListening()
-{
     if (!m_model.ensureAudioReady())
         return;
     m_model.setPreparingListening(true);

@@ -126,7 +126,6 @@ private:
     QCoro::Task<> afterStoredSignIn(std::function<void()> next);
     void startSignedIn(bool computerAudio);
     void beginSignedIn();
-    void beginListening();
     QCoro::Task<> prepareListening(std::shared_ptr<bool> cancelled);
     QCoro::Task<> shutDownCapture(std::shared_ptr<Gate> previous,
                                   std::shared_ptr<LiveSpeechPort> live, std::shared_ptr<Gate> done);
