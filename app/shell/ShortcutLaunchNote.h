@@ -15,10 +15,12 @@ class AppModel;
 // holds, and where the shortcuts act when that is not every window, from
 // launch on: the line follows every registration (a reassignment on the
 // Shortcuts page, a new keyboard layout) and the interface language, and goes
-// when nothing is taken and the shortcuts act everywhere. It writes only a
-// line that is empty or its own, so a status the model shows meanwhile stays,
-// and comes back when the line is cleared. `fits` tells whether a text fits
-// the line of the narrowest panel; the note takes its fullest form that does.
+// when nothing is taken and the shortcuts act everywhere. The line is the
+// note's only while no session starts or runs: a session's line says what it
+// does, and the note comes back once it has ended. It writes only a line that
+// is empty or its own, so a status the model shows meanwhile stays, and comes
+// back when the line is cleared. `fits` tells whether a text fits the line of
+// the narrowest panel; the note takes its fullest form that does.
 class ShortcutLaunchNote : public QObject {
     Q_OBJECT
 public:

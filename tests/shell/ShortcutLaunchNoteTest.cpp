@@ -3,11 +3,20 @@
 #include "model/ShortcutReachNote.h"
 #include "model/TakenShortcutsNote.h"
 
+#include "overlay/toolbar/StatusLineState.h"
+
 #include "ModelFixture.h"
+#include "SessionFixture.h"
+
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <functional>
 #include <optional>
+#include <tuple>
 
 namespace {
 
@@ -311,6 +320,175 @@ TEST(ShortcutLaunchNote, leavesAnotherStatusAlone)
     launched.registered({});
     EXPECT_EQ(model.listeningMessage(),
               QStringLiteral("Complete the audio check before your interview."));
+}
+
+// What the panel's status line reads of the model.
+QString statusLine(const AppModel &model)
+{
+    return StatusLineState::from({ model.listeningMessage(), model.preparingListening(),
+                                   model.phase(), model.sourceSet() },
+                                 english)
+        .message;
+}
+
+// What the shortcut service reports at launch, and the note it gives.
+struct NoteKind {
+    const char *name;
+    QStringList taken;
+    ShortcutReach reach;
+    QString note;
+};
+
+// A session brought to one step of its life, and what the line then says
+// while it runs; nothing when it has none to run.
+struct SessionStep {
+    const char *name;
+    std::function<void(SessionFixture &, SessionModel &)> reach;
+    std::optional<QString> running;
+};
+
+void PrintTo(const NoteKind &kind, std::ostream *out)
+{
+    *out << kind.name;
+}
+
+void PrintTo(const SessionStep &step, std::ostream *out)
+{
+    *out << step.name;
+}
+
+const std::vector<NoteKind> noteKinds {
+    { "taken keys", arrows, ShortcutReach::everywhere, takenNote(arrows, english) },
+    { "wayland reach", {}, ShortcutReach::x11Windows, waylandNote(english) },
+    { "no note", {}, ShortcutReach::everywhere, {} },
+};
+
+const std::vector<SessionStep> sessionSteps {
+    { "preparing",
+      [](SessionFixture &fixture, SessionModel &model) {
+          fixture.services.screen->loadGate = closedGate();
+          model.toggleListening();
+          ASSERT_TRUE(model.preparingListening());
+      },
+      QStringLiteral("Connecting…") },
+    { "starting",
+      [](SessionFixture &fixture, SessionModel &model) {
+          fixture.services.auth->registerGate = closedGate();
+          model.start();
+          ASSERT_EQ(model.phase(), SessionPhase::starting);
+      },
+      QStringLiteral("Connecting…") },
+    { "listening",
+      [](SessionFixture &, SessionModel &model) {
+          model.start();
+          ASSERT_EQ(model.phase(), SessionPhase::listening);
+      },
+      QStringLiteral("Listening to you and computer audio") },
+    { "paused",
+      [](SessionFixture &, SessionModel &model) {
+          model.start();
+          model.pause();
+          ASSERT_EQ(model.phase(), SessionPhase::paused);
+      },
+      QStringLiteral("Paused") },
+    { "resumed",
+      [](SessionFixture &, SessionModel &model) {
+          model.start();
+          model.pause();
+          model.resume();
+          ASSERT_EQ(model.phase(), SessionPhase::listening);
+      },
+      QStringLiteral("Listening to you and computer audio") },
+    { "stopping",
+      [](SessionFixture &fixture, SessionModel &model) {
+          model.start();
+          fixture.services.capture->stopGate = closedGate();
+          model.stop();
+          ASSERT_EQ(model.phase(), SessionPhase::stopping);
+      },
+      QStringLiteral("Finishing…") },
+    { "stopped",
+      [](SessionFixture &, SessionModel &model) {
+          model.start();
+          model.stop();
+          ASSERT_EQ(model.phase(), SessionPhase::completed);
+      },
+      std::nullopt },
+    { "preparation abandoned",
+      [](SessionFixture &fixture, SessionModel &model) {
+          fixture.services.screen->loadGate = closedGate();
+          model.toggleListening();
+          model.toggleListening();
+          ASSERT_FALSE(model.preparingListening());
+      },
+      std::nullopt },
+    { "idle", [](SessionFixture &, SessionModel &) {}, std::nullopt },
+};
+
+class LaunchNoteAndSession : public testing::TestWithParam<std::tuple<NoteKind, SessionStep>> { };
+
+// The note belongs to the line while no session starts or runs; a session's
+// line says what the session does.
+TEST_P(LaunchNoteAndSession, theLineSaysWhatTheSessionDoesAndTheNoteOnlyWhenNoneRuns)
+{
+    const auto &[kind, step] = GetParam();
+    SessionFixture fixture;
+    auto model = fixture.makeSession();
+    fixture.services.shortcuts->takenKeys = kind.taken;
+    fixture.services.shortcuts->shownReach = kind.reach;
+    new ShortcutLaunchNote(
+        *model, [](const QString &) { return true; }, model.get());
+    ASSERT_EQ(model->listeningMessage().toStdString(), kind.note.toStdString());
+
+    step.reach(fixture, *model);
+    if (step.running)
+        EXPECT_EQ(statusLine(*model).toStdString(), step.running->toStdString());
+    else
+        EXPECT_EQ(model->listeningMessage().toStdString(), kind.note.toStdString());
+
+    // Held work ends before the model goes.
+    for (const FakeGate &gate :
+         { fixture.services.screen->loadGate, fixture.services.auth->registerGate,
+           fixture.services.capture->stopGate }) {
+        if (gate)
+            gate->open();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ShortcutLaunchNote, LaunchNoteAndSession,
+    testing::Combine(testing::ValuesIn(noteKinds), testing::ValuesIn(sessionSteps)),
+    [](const testing::TestParamInfo<std::tuple<NoteKind, SessionStep>> &info) {
+        std::string name
+            = std::string(std::get<0>(info.param).name) + " while " + std::get<1>(info.param).name;
+        std::ranges::replace_if(
+            name, [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+        return name;
+    });
+
+// Speech arrives many times a second, and each change of the line redoes the
+// panel: with a note waiting, the speech of a running session leaves the line
+// as it is.
+TEST(ShortcutLaunchNote, speechWhileListeningLeavesTheLineAlone)
+{
+    SessionFixture fixture;
+    auto model = fixture.makeSession();
+    fixture.services.shortcuts->takenKeys = arrows;
+    new ShortcutLaunchNote(
+        *model, [](const QString &) { return true; }, model.get());
+    model->start();
+    ASSERT_EQ(model->phase(), SessionPhase::listening);
+
+    QSignalSpy changes(model.get(), &AppModel::listeningMessageChanged);
+    for (int message = 0; message < 5; ++message)
+        fixture.live(0).event(
+            transcriptEvent(QStringLiteral("Tell me about a project you led."), message % 2 == 1));
+    EXPECT_EQ(changes.size(), 0);
+    EXPECT_EQ(statusLine(*model).toStdString(), "Listening to you and computer audio");
+
+    model->stop();
+    EXPECT_EQ(model->listeningMessage().toStdString(), takenNote(arrows, english).toStdString())
+        << "the note is back once the session has ended";
 }
 
 } // namespace
