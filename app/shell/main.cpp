@@ -3,6 +3,7 @@
 // does not answer. It never becomes a second app on the same store and
 // keyring.
 
+#include "shell/GraphicalSession.h"
 #include "shell/InstanceChannel.h"
 #include "shell/InstanceMessage.h"
 #include "shell/LaunchArguments.h"
@@ -23,6 +24,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -53,16 +55,52 @@ std::vector<char *> withPlatform(int argc, char **argv)
     return arguments;
 }
 
+// Prints what a start that only prints asks for and gives its exit status;
+// nothing for a start that runs the app.
+std::optional<int> answerOnly(const LaunchInputs &inputs)
+{
+    switch (inputs.command) {
+    case LaunchCommand::run:
+        return std::nullopt;
+    case LaunchCommand::help:
+    case LaunchCommand::version:
+        QTextStream(stdout) << inputs.message;
+        return 0;
+    case LaunchCommand::refuse:
+        QTextStream(stderr) << inputs.message << Qt::endl;
+        return 2;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    std::vector<char *> arguments = withPlatform(argc, argv);
-    int count = static_cast<int>(arguments.size()) - 1;
-    QApplication app(count, arguments.data());
     QApplication::setOrganizationName(QStringLiteral("Tesrano"));
     QApplication::setApplicationName(QStringLiteral("Tesrano"));
     QApplication::setApplicationVersion(QStringLiteral(TESRANO_VERSION));
+
+    // Over ssh or on a text console the application object cannot be made:
+    // what only prints is answered by Qt's core alone, and a start says what
+    // it lacks. Qt's own options mean something only to the application
+    // object, so with a display the command line is read once it has taken
+    // them out.
+    QStringList given;
+    for (int i = 0; i < argc; ++i)
+        given.append(QString::fromLocal8Bit(argv[i]));
+    if (!GraphicalSession::reachable(given, QProcessEnvironment::systemEnvironment())) {
+        const QCoreApplication core(argc, argv);
+        if (const std::optional<int> status = answerOnly(LaunchInputs::read(
+                QCoreApplication::arguments(), QProcessEnvironment::systemEnvironment())))
+            return *status;
+        QTextStream(stderr) << GraphicalSession::missing() << Qt::endl;
+        return 1;
+    }
+
+    std::vector<char *> arguments = withPlatform(argc, argv);
+    int count = static_cast<int>(arguments.size()) - 1;
+    QApplication app(count, arguments.data());
     QApplication::setDesktopFileName(QStringLiteral("com.tesrano.desktop"));
     QApplication::setQuitOnLastWindowClosed(false);
     // The views paint with the app's own palette, which only Fusion follows everywhere.
@@ -70,20 +108,11 @@ int main(int argc, char **argv)
     useInterfaceFonts();
     installScrollAreaAccessibility();
 
-    QTextStream err(stderr);
     const LaunchInputs inputs
         = LaunchInputs::read(QApplication::arguments(), QProcessEnvironment::systemEnvironment());
-    switch (inputs.command) {
-    case LaunchCommand::run:
-        break;
-    case LaunchCommand::help:
-    case LaunchCommand::version:
-        QTextStream(stdout) << inputs.message;
-        return 0;
-    case LaunchCommand::refuse:
-        err << inputs.message << Qt::endl;
-        return 2;
-    }
+    if (const std::optional<int> status = answerOnly(inputs))
+        return *status;
+    QTextStream err(stderr);
 
     // Links are never written to the terminal: a callback link carries the
     // sign-in's code.

@@ -256,6 +256,22 @@ TEST_F(LaunchTest, helpAndVersionPrintAndAnUnknownOptionIsRefusedWithoutAStartOr
             << row.option.toStdString() << " started the app";
     }
 
+    // Without any display, over ssh or on a text console: the same, and a
+    // plain start says in one line of its own what it lacks.
+    droppedEnvironment = { QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY"),
+                           QStringLiteral("WAYLAND_SOCKET"), QStringLiteral("QT_QPA_PLATFORM") };
+    for (const Row &row : rows)
+        expectEnded(row, runToEnd({ row.option }));
+    const Ended start = runToEnd({});
+    EXPECT_EQ(start.exitCode, 1);
+    EXPECT_TRUE(start.output.isEmpty()) << start.output.toStdString();
+    EXPECT_TRUE(start.errors.startsWith(
+        QStringLiteral("tesrano: Tesrano needs a graphical session, and none was found")))
+        << start.errors.toStdString();
+    EXPECT_EQ(start.errors.count(QLatin1Char('\n')), 1) << start.errors.toStdString();
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("runtime/com.tesrano.desktop.instance"))));
+    droppedEnvironment.clear();
+
     // Beside a running app, with a link the desktop passes: none hands the
     // link over, so the app's main window stays away and no sign-in begins.
     installNotingBrowser();
