@@ -68,8 +68,8 @@ public:
     void requestQuit(QuitOrigin origin = QuitOrigin::user);
     // A request to quit has its answer: the app is going.
     bool quitAnswered() const { return m_quitAnswered; }
-    // The session manager asks to save before the user's session ends: the
-    // running session is stopped and saved before this returns.
+    // The session manager asks to save, at a checkpoint or as a logout
+    // begins: the running session's record is saved and listening goes on.
     void commitData(QSessionManager &manager);
 
     // The observers' entries; audioChanged may be called on any thread.

@@ -10,7 +10,6 @@
 #include "model/OverlayPort.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QMessageBox>
 #include <QSessionManager>
 #include <QTextStream>
@@ -123,13 +122,13 @@ void Shell::requestQuit(QuitOrigin origin)
 void Shell::commitData(QSessionManager &manager)
 {
     Q_UNUSED(manager);
-    requestQuit(QuitOrigin::outside);
-    // The session manager waits for this answer; the user's session ends
-    // only once the running session is stopped and saved (the rule's own
-    // bounds keep this wait short).
-    QEventLoop loop;
-    while (!quitAnswered())
-        loop.processEvents(QEventLoop::WaitForMoreEvents);
+    // A checkpoint, or the first step of a logout that the user may still
+    // cancel: the session goes on, with its record kept as it stands, whole
+    // as a pause keeps it (the journal of a listening session holds only
+    // what is final). The app quits only when the manager ends the desktop
+    // session.
+    if (m_model && isActive(m_model->phase()))
+        m_model->recordSaving().saveRunning(m_model->elapsed(), false);
 }
 
 QCoro::Task<> Shell::saveInterrupted(QPointer<Shell> self)

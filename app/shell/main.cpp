@@ -9,6 +9,7 @@
 #include "shell/LaunchArguments.h"
 #include "shell/LaunchInputs.h"
 #include "shell/ProductionServices.h"
+#include "shell/QuitEvents.h"
 #include "shell/QuitSignals.h"
 #include "shell/Shell.h"
 
@@ -151,6 +152,9 @@ int main(int argc, char **argv)
         Shell shell(inputs, clock, settings, services);
         QuitSignals quitSignals;
         QObject::connect(&quitSignals, &QuitSignals::quitRequested, &shell,
+                         [&shell] { shell.requestQuit(QuitOrigin::outside); });
+        QuitEvents quitEvents;
+        QObject::connect(&quitEvents, &QuitEvents::quitRequested, &shell,
                          [&shell] { shell.requestQuit(QuitOrigin::outside); });
         QObject::connect(&channel, &InstanceChannel::urlsReceived, &shell, &Shell::openUrls);
         QObject::connect(&app, &QGuiApplication::commitDataRequest, &shell, &Shell::commitData,

@@ -8,11 +8,13 @@
 #include "SoundServer.h"
 #include "StatusItemClient.h"
 #include "StatusNotifierHost.h"
+#include "XsmpManager.h"
 
 #include "backend/AuthService.h"
 #include "backend/DeviceCredentials.h"
 #include "shell/TerminateGate.h"
 #include "store/Keychain.h"
+#include "store/SessionRepository.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -244,6 +246,112 @@ TEST_F(ListeningTest, sigtermWhileListeningStopsOnceSavesTheRecordAndExits)
     EXPECT_TRUE(std::any_of(files.begin(), files.end(), [&](const QString &file) {
         return file.contains(session, Qt::CaseInsensitive);
     })) << files.join(QLatin1Char(' ')).toStdString();
+}
+
+namespace {
+
+// The words of a session as its store holds them; nothing when the store
+// has no such record.
+QCoro::Task<std::optional<QStringList>> storedWords(QString owner, QString keychain, QString root,
+                                                    QUuid session)
+{
+    auto opened
+        = co_await SessionRepository::open(std::move(owner), Keychain(keychain), std::move(root));
+    if (!opened)
+        co_return std::nullopt;
+    const auto listing = co_await opened->list();
+    if (!listing)
+        co_return std::nullopt;
+    for (const SessionRecord &record : listing->records) {
+        if (record.id != session)
+            continue;
+        QStringList words;
+        for (const TranscriptSegment &segment : record.transcript.segments())
+            words.append(segment.text);
+        co_return words;
+    }
+    co_return std::nullopt;
+}
+
+} // namespace
+
+// The desktop's session manager asks the app to save at a checkpoint (Xfce's
+// and KDE's "save session") and as a logout begins. Neither ends the
+// interview: the record is saved with what was heard so far, final or not,
+// and listening goes on, also once the user cancels the logout. The
+// manager's Die, as the logout goes on, quits: the session stopped once and
+// saved.
+TEST_F(ListeningTest, sessionManagersCheckpointSavesAndListeningGoesOnUntilItsDie)
+{
+    XsmpManager manager;
+    QString problem;
+    const std::optional<QString> address = manager.start(&problem);
+    ASSERT_TRUE(address) << problem.toStdString();
+    extraEnvironment[QStringLiteral("SESSION_MANAGER")] = *address;
+    const QString item = startListening();
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(settle([&] { return manager.registered() == 1; }))
+        << "the app did not register with the session manager";
+    FakeLiveConnection *live = backend.lastLiveConnection();
+    const QString session = backend.registeredSessions().first();
+    const QString heard = QStringLiteral("Tell me about the hardest bug you fixed");
+    live->sendTranscript(QJsonObject {
+        { QStringLiteral("id"), QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() },
+        { QStringLiteral("track"), QStringLiteral("system") },
+        { QStringLiteral("startMS"), 500 },
+        { QStringLiteral("endMS"), 3200 },
+        { QStringLiteral("revision"), 1 },
+        { QStringLiteral("text"), heard },
+        { QStringLiteral("final"), false },
+        { QStringLiteral("sequenceStart"), 0 },
+        { QStringLiteral("sequenceEnd"), 10 },
+    });
+    // The words reach the app over loopback well within this.
+    settle([] { return false; }, 1500);
+    AuthService auth(Keychain(keychainService()), false, {});
+    auth.setBaseURL(backend.origin());
+    const auto credentials = DeviceCredentials::fromJson(backend.issueCredentials());
+    ASSERT_TRUE(credentials);
+    const auto stored = [&] {
+        return QCoro::waitFor(storedWords(auth.baseURL() + QLatin1Char(':') + credentials->userID,
+                                          keychainService(), path(QStringLiteral("data/Tesrano")),
+                                          QUuid::fromString(session)));
+    };
+    ASSERT_EQ(stored(), QStringList()) << "the words were kept before the checkpoint asked";
+
+    const auto listeningGoesOn = [&](const char *after) {
+        const qsizetype frames = live->receivedOfType(QStringLiteral("audio")).size();
+        EXPECT_TRUE(settle([&] {
+            return live->receivedOfType(QStringLiteral("audio")).size() > frames + 20;
+        })) << "audio stopped reaching the backend after "
+            << after;
+        EXPECT_EQ(app->state(), QProcess::Running) << after;
+        EXPECT_TRUE(live->receivedOfType(QStringLiteral("stop")).isEmpty()) << after;
+        EXPECT_TRUE(tooltip(item).contains(QStringLiteral("Listening")))
+            << after << ": " << tooltip(item).toStdString();
+    };
+
+    manager.saveYourself(false);
+    ASSERT_TRUE(settle([&] { return manager.allSaved(); })) << manager.answers() << " answers";
+    manager.saveComplete();
+    EXPECT_TRUE(settle([&] { return stored() == QStringList { heard }; }))
+        << "the checkpoint did not save the words heard";
+    listeningGoesOn("the checkpoint");
+
+    manager.saveYourself(true);
+    ASSERT_TRUE(settle([&] { return manager.allSaved(); })) << manager.answers() << " answers";
+    manager.shutdownCancelled();
+    listeningGoesOn("the cancelled logout");
+
+    manager.saveYourself(true);
+    ASSERT_TRUE(settle([&] { return manager.allSaved(); })) << manager.answers() << " answers";
+    manager.die();
+    ASSERT_TRUE(settle([&] { return app->state() == QProcess::NotRunning; }, 20000))
+        << "the app did not end at the manager's Die";
+    EXPECT_EQ(app->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app->exitCode(), 0);
+    EXPECT_EQ(live->receivedOfType(QStringLiteral("stop")).size(), 1);
+    EXPECT_EQ(stored(), QStringList { heard });
 }
 
 // Right after a login the keyring may answer late, and the app's stored
