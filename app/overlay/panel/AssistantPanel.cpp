@@ -13,6 +13,10 @@
 namespace {
 
 constexpr int liveResizePauseMs = 300;
+// Long enough for a window manager to have moved the keyboard on after a
+// dialog closed; short enough that a click elsewhere right after is the
+// user's own.
+constexpr int keyHoldAfterDialogMs = 1000;
 
 OverlayScreen overlayScreen(const QScreen &screen)
 {
@@ -177,8 +181,16 @@ bool AssistantPanel::event(QEvent *event)
         if (!m_keepAbove) {
             windowHandle()->installEventFilter(this);
             m_keepAbove = std::make_unique<X11KeepAbove>(*windowHandle());
+            m_focusHold = std::make_unique<X11FocusHold>(*windowHandle());
         }
         keepFloatingLevel();
+        break;
+    case QEvent::ChildPolished:
+        // The dialogs opened over the panel (Save As, its questions) are
+        // its children and report their first show here.
+        if (auto *child = qobject_cast<QWidget *>(static_cast<QChildEvent *>(event)->child());
+            child && child->isWindow() && child->windowType() == Qt::Dialog)
+            child->installEventFilter(this);
         break;
     case QEvent::Move:
         if (events.moved)
@@ -197,11 +209,36 @@ bool AssistantPanel::event(QEvent *event)
 
 bool AssistantPanel::eventFilter(QObject *watched, QEvent *event)
 {
-    // No window manager gives an unmanaged window the keyboard on a click.
-    if (watched == windowHandle() && event->type() == QEvent::MouseButtonPress
-        && QApplication::activeWindow() != this)
-        activate();
+    if (watched == windowHandle()) {
+        // No window manager gives an unmanaged window the keyboard on a click.
+        if (event->type() == QEvent::MouseButtonPress && QApplication::activeWindow() != this)
+            activate();
+        return QWidget::eventFilter(watched, event);
+    }
+    // One of the panel's dialogs.
+    if (event->type() == QEvent::Show && QApplication::activeWindow() == this)
+        m_keyBeforeDialogs = true;
+    // Queued: a question that follows the dialog (replace the file?) is open
+    // by then, and the keyboard is left to it.
+    if (event->type() == QEvent::Hide)
+        QMetaObject::invokeMethod(this, &AssistantPanel::returnKeyAfterDialogs,
+                                  Qt::QueuedConnection);
     return QWidget::eventFilter(watched, event);
+}
+
+void AssistantPanel::returnKeyAfterDialogs()
+{
+    if (!m_keyBeforeDialogs || QApplication::activeModalWidget())
+        return;
+    m_keyBeforeDialogs = false;
+    if (!QWidget::isVisible())
+        return;
+    // Where the keyboard was before the panel took it stays where Escape
+    // gives it back.
+    keepFloatingLevel();
+    activateWindow();
+    if (m_focusHold)
+        m_focusHold->hold(keyHoldAfterDialogMs);
 }
 
 void AssistantPanel::keepFloatingLevel()

@@ -3,6 +3,7 @@
 #include "overlay/panel/OverlayWindowPort.h"
 
 #include "WindowCaptureExclusion.h"
+#include "overlay/panel/X11FocusHold.h"
 #include "overlay/panel/X11KeepAbove.h"
 
 #include <QTimer>
@@ -61,6 +62,9 @@ private:
     void keepFloatingLevel();
     void watchScreen(QScreen *screen);
     void screensChanged();
+    // Takes the keyboard back, where it was in the panel, once the last of
+    // the dialogs opened over the panel while it had the keyboard closes.
+    void returnKeyAfterDialogs();
 
     OverlayView *m_view;
     WindowSharingType m_sharingType = WindowSharingType::readOnly;
@@ -71,4 +75,7 @@ private:
     QTimer m_liveResize;
     std::optional<WId> m_previousActive;
     std::unique_ptr<X11KeepAbove> m_keepAbove;
+    std::unique_ptr<X11FocusHold> m_focusHold;
+    // Whether a dialog over the panel opened while the panel had the keyboard.
+    bool m_keyBeforeDialogs = false;
 };

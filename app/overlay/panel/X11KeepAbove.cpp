@@ -210,6 +210,7 @@ void X11KeepAbove::check(bool force)
     const std::vector<xcb_window_t> managed = managedTopLevels(c, m_root, m_stackingAtom);
     int panelAt = -1;
     int managedAt = -1;
+    std::vector<int> dialogsAt;
     for (int i = 0; i < count; ++i) {
         const auto attributes
             = owned(xcb_get_window_attributes_reply(c, cookies[std::size_t(i)], nullptr));
@@ -218,13 +219,24 @@ void X11KeepAbove::check(bool force)
             continue;
         }
         if (!attributes || attributes->override_redirect
-            || attributes->map_state != XCB_MAP_STATE_VIEWABLE
-            || std::ranges::find(dialogs, children[i]) != dialogs.end()
-            || (!managed.empty() && std::ranges::find(managed, children[i]) == managed.end()))
+            || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
+            continue;
+        if (std::ranges::find(dialogs, children[i]) != dialogs.end()) {
+            dialogsAt.push_back(i);
+            continue;
+        }
+        if (!managed.empty() && std::ranges::find(managed, children[i]) == managed.end())
             continue;
         managedAt = i;
     }
-    if (panelAt < 0 || (!force && panelAt > managedAt))
+    // A window manager may stack a dialog of the app's own between the other
+    // windows and the panel (xfwm4 does with a dialog that belongs to the
+    // panel, an unmanaged window, while the main window is open): the panel
+    // goes back under it, right above the other windows. Such a dialog does
+    // not move for the app, only the panel can.
+    const bool dialogUnder
+        = std::ranges::any_of(dialogsAt, [&](int at) { return at > managedAt && at < panelAt; });
+    if (panelAt < 0 || (!force && panelAt > managedAt && !dialogUnder))
         return;
     if (managedAt >= 0) {
         const std::uint32_t values[] = { children[managedAt], XCB_STACK_MODE_ABOVE };

@@ -18,9 +18,11 @@
 // and _NET_ACTIVE_WINDOW on the root window, which change when a managed
 // window comes up and never when one merely moves, and restacks relative to
 // a sibling only when a managed window of another program is above the
-// window. It never raises over an unmanaged window, so a program that keeps
-// itself on top wins at once, and it restacks at most every
-// `minimumRestackIntervalMs` whatever other programs do. Does nothing off X11.
+// window, or when one of the application's own dialogs, which the window
+// manager stacks as it likes, stands under it. It never raises over an
+// unmanaged window, so a program that keeps itself on top wins at once, and
+// it restacks at most every `minimumRestackIntervalMs` whatever other
+// programs do. Does nothing off X11.
 class X11KeepAbove : public QAbstractNativeEventFilter {
 public:
     static constexpr int minimumRestackIntervalMs = 100;

@@ -1,9 +1,9 @@
 // Where the panel stands among the windows of the desktop, on the window
 // managers users have: over another program's full-screen call, under that
 // program's menus and pop-ups, under a screen locker without fighting it,
-// under the app's own Save As dialog, on screen after a drag past the top
-// edge, with its tooltips on hover while it does not hold the keyboard, and
-// away while the screen saver runs.
+// under the app's own Save As dialog (also the first one opened while the
+// main window is open), on screen after a drag past the top edge, with its tooltips on hover while
+// it does not hold the keyboard, and away while the screen saver runs.
 
 #include "BuildPaths.h"
 #include "Compositor.h"
@@ -30,6 +30,7 @@ enum class Case {
     popUp,
     windowManagerMenu,
     saveAsDialog,
+    saveAsDialogWithMainWindow,
     screenLocker,
     dragPastTheTop,
     tooltipWhilePassive,
@@ -45,6 +46,7 @@ std::string rowText(const Row &row)
         { Case::popUp, "popUp" },
         { Case::windowManagerMenu, "windowManagerMenu" },
         { Case::saveAsDialog, "saveAsDialog" },
+        { Case::saveAsDialogWithMainWindow, "saveAsDialogWithMainWindow" },
         { Case::screenLocker, "screenLocker" },
         { Case::dragPastTheTop, "dragPastTheTop" },
         { Case::tooltipWhilePassive, "tooltipWhilePassive" },
@@ -221,6 +223,16 @@ protected:
         key(QStringLiteral("Escape"));
     }
 
+    // The main window brought up from its taskbar entry, as a user does
+    // before going back to the panel.
+    void openMainWindow(qint64 pid)
+    {
+        const std::optional<QString> main = mainWindow(pid);
+        ASSERT_TRUE(main) << "no main window";
+        ASSERT_TRUE(giveKeyboardTo(*main));
+        ASSERT_TRUE(settle([&] { return viewable(*main); }));
+    }
+
     void expectPopUpOver(const QString &dialog, const QString &panel, qint64 pid,
                          const QString &what)
     {
@@ -313,8 +325,10 @@ protected:
 
     void shot(const QString &what)
     {
-        snapshot(
-            QStringLiteral("floating-%1-%2").arg(what, desktopName(std::get<Desktop>(GetParam()))));
+        const bool withMainWindow = std::get<Case>(GetParam()) == Case::saveAsDialogWithMainWindow;
+        snapshot(QStringLiteral("floating-%1%2-%3")
+                     .arg(what, withMainWindow ? QStringLiteral("-with-main-window") : QString(),
+                          desktopName(std::get<Desktop>(GetParam()))));
     }
 
     static QString desktopName(Desktop desktop)
@@ -353,6 +367,10 @@ TEST_P(FloatingLevelTest, thePanelKeepsTheFloatingLevel)
     case Case::saveAsDialog:
         saveAsDialog(panel, pid);
         break;
+    case Case::saveAsDialogWithMainWindow:
+        openMainWindow(pid);
+        saveAsDialog(panel, pid);
+        break;
     case Case::screenLocker:
         screenLocker(panel);
         break;
@@ -378,8 +396,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(
         ::testing::Values(Desktop::openbox, Desktop::xfwm4, Desktop::openboxComposited),
         ::testing::Values(Case::fullScreenCall, Case::popUp, Case::windowManagerMenu,
-                          Case::saveAsDialog, Case::screenLocker, Case::dragPastTheTop,
-                          Case::tooltipWhilePassive, Case::screenSaver)),
+                          Case::saveAsDialog, Case::saveAsDialogWithMainWindow, Case::screenLocker,
+                          Case::dragPastTheTop, Case::tooltipWhilePassive, Case::screenSaver)),
     rowName);
 
 } // namespace

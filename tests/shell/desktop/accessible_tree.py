@@ -6,6 +6,7 @@
     accessible_tree.py toggle PID NAME toggles the first showing control named NAME
                                        through its Toggle action, as a screen reader does
     accessible_tree.py texts PID       every text on show (labels included), one a line
+    accessible_tree.py value PID NAME  the text typed into the first showing field named NAME
     accessible_tree.py serve PID       answers queries about the same program, one JSON array
                                        a line on standard input, each with {"answer": A}:
                                        ["walk"] -> A lists the controls walk prints,
@@ -113,6 +114,25 @@ def texts(node, found, depth=0):
         return
 
 
+def value(node, name, depth=0):
+    """The text of the first showing field named `name`, or None without one."""
+    if node is None or depth > 60:
+        return None
+    try:
+        states = node.get_state_set()
+        if not states.contains(Atspi.StateType.SHOWING) and node.get_role() != Atspi.Role.APPLICATION:
+            return None
+        if node.get_name() == name and node.get_text_iface() is not None:
+            return Atspi.Text.get_text(node, 0, Atspi.Text.get_character_count(node))
+        for index in range(node.get_child_count()):
+            found = value(node.get_child_at_index(index), name, depth + 1)
+            if found is not None:
+                return found
+    except gi.repository.GLib.Error:
+        return None
+    return None
+
+
 def act(node, name, chosen, depth=0):
     """Runs the first action `chosen` picks of the first showing control named `name`."""
     if node is None or depth > 60:
@@ -174,7 +194,7 @@ def serve(pid):
 
 
 def main(argv):
-    if len(argv) < 3 or argv[1] not in ("walk", "press", "toggle", "texts", "serve"):
+    if len(argv) < 3 or argv[1] not in ("walk", "press", "toggle", "texts", "value", "serve"):
         print(__doc__, file=sys.stderr)
         return 2
     if argv[1] == "serve":
@@ -192,6 +212,12 @@ def main(argv):
         texts(app, found)
         for text in found:
             print(json.dumps(text, ensure_ascii=False))
+        return 0
+    if argv[1] == "value":
+        typed = value(app, argv[3])
+        if typed is None:
+            return 1
+        print(typed)
         return 0
     return 0 if act(app, argv[3], toggling if argv[1] == "toggle" else pressing) else 1
 
