@@ -208,6 +208,9 @@ private:
     // The tracks the running recovery has yet to restart, each with the
     // failure that stopped it.
     std::map<Track, AudioSourceFailure> m_failedTracks;
+    // Whether an answer was asked for when the running recovery began: it is
+    // asked for again however the recovery ends.
+    bool m_recoveryAnswerRequested = false;
     AudioRecoveryBudget m_recoveryBudget;
     // The cancellation flag of the running computer-audio recovery.
     std::shared_ptr<bool> m_captureRecoveryTask;
