@@ -162,6 +162,11 @@ private:
     void watchAudio(double now);
     void handleTrackFailure(Track track, AudioSourceFailure failure);
     void tellDeviceChanged();
+    // Shows the notice that audio stopped; it stays until audio of `track`
+    // (of any track when absent) arrives again.
+    void tellAudioStopped(QString notice, std::optional<Track> track);
+    // Takes down the notice of stopped audio that these frames prove untrue.
+    void dropNoticeOfHeardAudio(const std::vector<AudioFrame> &frames);
     QString recoveryMessage() const;
     QString microphoneStoppedMessage() const;
     QCoro::Task<> recoverAudio(AudioSourceFailure failure, QUuid recovery,
@@ -203,6 +208,13 @@ private:
     // began its current run at `m_audioWatchFrom`.
     std::map<Track, double> m_heardAt;
     double m_audioWatchFrom = 0;
+
+    // The notice that audio stopped, with the track it waits for.
+    struct StoppedAudioNotice {
+        QString text;
+        std::optional<Track> track;
+    };
+    std::optional<StoppedAudioNotice> m_stoppedAudioNotice;
 
     std::optional<QUuid> m_captureRecoveryID;
     // The tracks the running recovery has yet to restart, each with the

@@ -46,7 +46,7 @@ void LiveSession::handleMicrophoneFailure(AudioSourceFailure failure)
 void LiveSession::tellDeviceChanged()
 {
     m_model.pause();
-    m_model.setNotice(AppModel::audioChangedNotice());
+    tellAudioStopped(AppModel::audioChangedNotice(), std::nullopt);
 }
 
 QString LiveSession::recoveryMessage() const
@@ -271,5 +271,5 @@ void LiveSession::giveUp()
     m_model.pause();
     m_model.setError(*message);
     if (both)
-        m_model.setNotice(microphoneStoppedMessage());
+        tellAudioStopped(microphoneStoppedMessage(), Track::microphone);
 }
