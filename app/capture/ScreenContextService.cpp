@@ -34,7 +34,14 @@ std::optional<CaptureSource> ScreenContextService::selected() const
 
 bool ScreenContextService::captureAuthorized() const
 {
-    return m_content.has_value() || X11Connection::reachable();
+    return true;
+}
+
+PlatformError ScreenContextService::noX11Display()
+{
+    return { QStringLiteral("org.x.xcb"), XCB_CONN_ERROR,
+             QStringLiteral("No X11 display: windows, displays and screenshots are off. "
+                            "Listening records the microphone and all computer audio.") };
 }
 
 void ScreenContextService::setPermission(const QString &text)
@@ -49,11 +56,13 @@ void ScreenContextService::setSources(std::vector<CaptureSource> sources)
     Q_EMIT sourcesChanged();
 }
 
-QCoro::Task<std::expected<void, CaptureFailure>>
-ScreenContextService::loadSources(bool requestPermission)
+QCoro::Task<std::expected<void, CaptureFailure>> ScreenContextService::loadSources(bool)
 {
-    if (!requestPermission && !captureAuthorized())
-        co_return std::unexpected(CaptureFailure(CaptureError::setupRequired));
+    if (!X11Connection::reachable()) {
+        m_content.reset();
+        setPermission(noX11Display().message);
+        co_return std::unexpected(CaptureFailure(noX11Display()));
+    }
     setPermission(QStringLiteral("Requesting"));
     auto fetched = co_await fetchShareableContent();
     if (!fetched) {
@@ -70,7 +79,12 @@ ScreenContextService::loadSources(bool requestPermission)
 QCoro::Task<std::expected<void, CaptureFailure>>
 ScreenContextService::prepareComputerAudio(bool requestPermission)
 {
-    co_return co_await loadSources(requestPermission);
+    const auto loaded = co_await loadSources(requestPermission);
+    // All computer audio needs no screen: without X11 it is recorded all the
+    // same, only no window, display or app can be chosen.
+    if (!loaded && loaded.error() == CaptureFailure(noX11Display()))
+        co_return {};
+    co_return loaded;
 }
 
 std::vector<ShareableApplication> ScreenContextService::ownApplications() const
@@ -83,6 +97,9 @@ std::vector<ShareableApplication> ScreenContextService::ownApplications() const
 
 std::expected<ContentFilter, CaptureError> ScreenContextService::computerAudioFilter() const
 {
+    // Every program but this app, which no display is needed for.
+    if (!m_content && !X11Connection::reachable())
+        return ContentFilter { ContentFilter::DisplayWithout { ShareableDisplay {}, {} } };
     if (!m_content || m_content->displays.empty())
         return std::unexpected(CaptureError::sourceGone);
     return ContentFilter { ContentFilter::DisplayWithout { m_content->displays.front(),

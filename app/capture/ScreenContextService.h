@@ -40,15 +40,21 @@ public:
     std::optional<QUuid> contextID() const { return m_contextID; }
 
     std::optional<CaptureSource> selected() const;
-    // X11 asks no permission to read the screen: access is there whenever the
-    // X server answers.
+    // Nothing here asks permission: the screen is there whenever an X11
+    // display answers, computer audio whenever the sound server does.
     bool captureAuthorized() const;
 
+    // Lists the windows, displays and applications of the X11 display; fails
+    // with noX11Display() where none answers.
     [[nodiscard]] QCoro::Task<std::expected<void, CaptureFailure>>
     loadSources(bool requestPermission = false);
+    // Loads the sources where an X11 display answers; succeeds without one,
+    // as computer audio needs none.
     [[nodiscard]] QCoro::Task<std::expected<void, CaptureFailure>>
     prepareComputerAudio(bool requestPermission = false);
 
+    // All computer audio but this app's: the first display's programs, or,
+    // with no X11 display, every program.
     [[nodiscard]] std::expected<ContentFilter, CaptureError> computerAudioFilter() const;
     [[nodiscard]] std::expected<ContentFilter, CaptureError> filter() const;
 
@@ -57,6 +63,10 @@ public:
     [[nodiscard]] QCoro::Task<std::expected<void, CaptureFailure>> capture();
     // Drops the held screenshot and abandons a capture under way.
     void clear();
+
+    // Why windows, displays and screenshots are off where no X11 display
+    // answers.
+    static PlatformError noX11Display();
 
 Q_SIGNALS:
     void sourcesChanged();

@@ -5,6 +5,7 @@
 #include "PngEncoding.h"
 #include "ScreenGrabber.h"
 #include "ScreenshotSize.h"
+#include "X11Connection.h"
 #include "async/Clock.h"
 
 namespace {
@@ -17,8 +18,8 @@ QCoro::Task<std::expected<void, CaptureFailure>> ScreenContextService::capture()
 {
     // A capture that fails leaves the screenshot already held where it is:
     // only a new screenshot replaces it.
-    if (!captureAuthorized())
-        co_return std::unexpected(CaptureFailure(CaptureError::setupRequired));
+    if (!X11Connection::reachable())
+        co_return std::unexpected(CaptureFailure(noX11Display()));
     const auto chosen = filter();
     if (!chosen)
         co_return std::unexpected(CaptureFailure(chosen.error()));

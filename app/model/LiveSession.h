@@ -162,6 +162,11 @@ private:
     void watchAudio(double now);
     void handleTrackFailure(Track track, AudioSourceFailure failure);
     void tellDeviceChanged();
+    // Shows the notice that audio stopped; it stays until audio of `track`
+    // (of any track when absent) arrives again.
+    void tellAudioStopped(QString notice, std::optional<Track> track);
+    // Takes down the notice of stopped audio that these frames prove untrue.
+    void dropNoticeOfHeardAudio(const std::vector<AudioFrame> &frames);
     QString recoveryMessage() const;
     QString microphoneStoppedMessage() const;
     QCoro::Task<> recoverAudio(AudioSourceFailure failure, QUuid recovery,
@@ -204,10 +209,20 @@ private:
     std::map<Track, double> m_heardAt;
     double m_audioWatchFrom = 0;
 
+    // The notice that audio stopped, with the track it waits for.
+    struct StoppedAudioNotice {
+        QString text;
+        std::optional<Track> track;
+    };
+    std::optional<StoppedAudioNotice> m_stoppedAudioNotice;
+
     std::optional<QUuid> m_captureRecoveryID;
     // The tracks the running recovery has yet to restart, each with the
     // failure that stopped it.
     std::map<Track, AudioSourceFailure> m_failedTracks;
+    // Whether an answer was asked for when the running recovery began: it is
+    // asked for again however the recovery ends.
+    bool m_recoveryAnswerRequested = false;
     AudioRecoveryBudget m_recoveryBudget;
     // The cancellation flag of the running computer-audio recovery.
     std::shared_ptr<bool> m_captureRecoveryTask;

@@ -75,6 +75,7 @@ void LiveSession::receive(const std::vector<AudioFrame> &frames)
         ++counted[frame.track];
     }
     m_model.setFrames(std::move(counted));
+    dropNoticeOfHeardAudio(frames);
 
     const quint64 dropped = m_model.capture().droppedBuffers();
     if (dropped > m_droppedSeen) {
@@ -119,6 +120,33 @@ std::vector<const AudioFrame *> LiveSession::meterRefreshes(const std::vector<Au
         refreshes.push_back(&frame);
     }
     return refreshes;
+}
+
+void LiveSession::tellAudioStopped(QString notice, std::optional<Track> track)
+{
+    m_stoppedAudioNotice = StoppedAudioNotice { notice, track };
+    m_model.setNotice(std::move(notice));
+}
+
+void LiveSession::dropNoticeOfHeardAudio(const std::vector<AudioFrame> &frames)
+{
+    const std::optional<QString> notice = m_model.notice();
+    if (!notice)
+        return;
+    std::optional<Track> track;
+    if (m_stoppedAudioNotice && m_stoppedAudioNotice->text == *notice) {
+        track = m_stoppedAudioNotice->track;
+    } else if (*notice != AppModel::audioChangedNotice()) {
+        // Not about stopped audio. The desktop's own word of a changed
+        // device comes through the shell, and waits for any track.
+        return;
+    }
+    if (track && std::ranges::none_of(frames, [&](const AudioFrame &frame) {
+            return frame.track == *track;
+        }))
+        return;
+    m_stoppedAudioNotice.reset();
+    m_model.setNotice(std::nullopt);
 }
 
 void LiveSession::uploadFailed()

@@ -46,7 +46,7 @@ void LiveSession::handleMicrophoneFailure(AudioSourceFailure failure)
 void LiveSession::tellDeviceChanged()
 {
     m_model.pause();
-    m_model.setNotice(AppModel::audioChangedNotice());
+    tellAudioStopped(AppModel::audioChangedNotice(), std::nullopt);
 }
 
 QString LiveSession::recoveryMessage() const
@@ -69,13 +69,27 @@ void LiveSession::handleTrackFailure(Track track, AudioSourceFailure failure)
     if (!acceptsAudio(m_model.phase()))
         return;
     if (m_captureRecoveryTask) {
-        // The running recovery restarts this track as well; one it restarts
-        // already goes on with the failure it began with.
-        if (m_failedTracks.emplace(track, failure).second)
-            m_model.setListeningMessage(recoveryMessage());
+        // A track the recovery restarts already goes on with the failure it
+        // began with.
+        if (m_failedTracks.contains(track))
+            return;
+        if (!failure.permitsRetry()) {
+            // A track the user stopped stays stopped: the other track's
+            // restart must not bring it back. The session pauses at once and
+            // tells both, as it would with no recovery running.
+            m_failedTracks.insert_or_assign(track, std::move(failure));
+            const bool answerRequested = m_recoveryAnswerRequested;
+            giveUp();
+            if (answerRequested)
+                m_model.answerNow();
+            return;
+        }
+        // The running recovery restarts this track as well.
+        m_failedTracks.emplace(track, failure);
+        m_model.setListeningMessage(recoveryMessage());
         return;
     }
-    const bool answerRequested
+    m_recoveryAnswerRequested
         = m_model.assistance().pendingAnswerNow() || m_model.answerCheckInProgress();
     m_model.cancelAutomaticHelp();
     const QUuid recovery = QUuid::createUuid();
@@ -84,7 +98,7 @@ void LiveSession::handleTrackFailure(Track track, AudioSourceFailure failure)
     m_model.setRecoveringComputerAudio(true);
     m_model.setListeningMessage(recoveryMessage());
     m_captureRecoveryTask = std::make_shared<bool>(false);
-    recoverAudio(std::move(failure), recovery, m_captureRecoveryTask, answerRequested);
+    recoverAudio(std::move(failure), recovery, m_captureRecoveryTask, m_recoveryAnswerRequested);
 }
 
 void LiveSession::restartAudioWatch()
@@ -257,5 +271,5 @@ void LiveSession::giveUp()
     m_model.pause();
     m_model.setError(*message);
     if (both)
-        m_model.setNotice(microphoneStoppedMessage());
+        tellAudioStopped(microphoneStoppedMessage(), Track::microphone);
 }

@@ -19,10 +19,11 @@ void LiveSession::sleepOrLock()
     if (!(acceptsAudio(m_model.phase()) || m_model.phase() == SessionPhase::starting))
         return;
     m_model.pause();
-    m_model.setNotice(
+    tellAudioStopped(
         m_model.t(QStringLiteral("Paused for sleep or screen lock. Resume when ready."),
                   QStringLiteral("تم الإيقاف مؤقتًا بسبب السكون أو قفل الشاشة. استأنف عندما تكون "
-                                 "مستعدًا.")));
+                                 "مستعدًا.")),
+        std::nullopt);
 }
 
 void LiveSession::chooseSources()

@@ -293,24 +293,35 @@ TEST_F(ScreenSourcesTest, filtersFollowTheKindOfTheChosenSource)
     EXPECT_EQ(std::get<ContentFilter::DisplayWithout>(audio->content).display.displayID, 1u);
 }
 
-TEST_F(ScreenSourcesTest, anUnreachableXServerNeedsSetupUnlessAccessIsRequested)
+// Where no X11 display answers, nothing is listed and the status says why,
+// while computer audio still gets its filter: every program but this app.
+TEST_F(ScreenSourcesTest, withoutAnX11DisplayNothingIsListedButComputerAudioIsReady)
 {
-    EXPECT_TRUE(service->captureAuthorized()) << "X11 asks no permission";
+    const quint32 window
+        = desktop.open({ QStringLiteral("Editor"), { 300, 200 }, {}, notesPid, "notes", "Notes" });
     UnreachableDisplay unreachable;
-    EXPECT_FALSE(service->captureAuthorized());
+    EXPECT_TRUE(service->captureAuthorized()) << "computer audio needs only the sound server";
 
-    const auto unasked = load(false);
-    ASSERT_FALSE(unasked);
-    EXPECT_EQ(unasked.error(), CaptureFailure(CaptureError::setupRequired));
-    EXPECT_EQ(service->permission(), QStringLiteral("Not requested"));
+    for (const bool requestPermission : { false, true }) {
+        const auto loaded = load(requestPermission);
+        ASSERT_FALSE(loaded);
+        const auto *platform = std::get_if<PlatformError>(&loaded.error());
+        ASSERT_TRUE(platform);
+        EXPECT_EQ(platform->domain, QStringLiteral("org.x.xcb"));
+        EXPECT_TRUE(errorDescription(loaded.error()).startsWith(QStringLiteral("No X11 display")))
+            << errorDescription(loaded.error()).toStdString();
+        EXPECT_EQ(service->permission(), errorDescription(loaded.error()));
+    }
+    EXPECT_FALSE(source(windowID(window)));
+    service->setSelectedID(QStringLiteral("d:1"));
+    EXPECT_EQ(failureOf(service->filter()), CaptureError::selectSource);
 
-    const auto asked = load(true);
-    ASSERT_FALSE(asked);
-    const auto *platform = std::get_if<PlatformError>(&asked.error());
-    ASSERT_TRUE(platform) << "the platform's own error is passed on";
-    EXPECT_EQ(platform->domain, QStringLiteral("org.x.xcb"));
-    EXPECT_FALSE(errorDescription(asked.error()).isEmpty());
-    EXPECT_EQ(service->permission(), QStringLiteral("Denied or needs recheck"));
+    ASSERT_TRUE(QCoro::waitFor(service->prepareComputerAudio(true)));
+    const auto audio = service->computerAudioFilter();
+    ASSERT_TRUE(audio);
+    const auto *everyProgram = std::get_if<ContentFilter::DisplayWithout>(&audio->content);
+    ASSERT_TRUE(everyProgram);
+    EXPECT_TRUE(everyProgram->excluded.empty()) << "this app's own process is left out by itself";
 }
 
 TEST_F(ScreenSourcesTest, aFailedReloadKeepsTheListButDropsTheContent)
@@ -323,10 +334,9 @@ TEST_F(ScreenSourcesTest, aFailedReloadKeepsTheListButDropsTheContent)
     {
         UnreachableDisplay unreachable;
         EXPECT_FALSE(load(true));
-        EXPECT_FALSE(service->captureAuthorized()) << "no content and no server";
     }
     EXPECT_EQ(ids(), before);
-    EXPECT_EQ(service->permission(), QStringLiteral("Denied or needs recheck"));
+    EXPECT_EQ(service->permission(), ScreenContextService::noX11Display().message);
     EXPECT_EQ(failureOf(service->computerAudioFilter()), CaptureError::sourceGone);
 }
 

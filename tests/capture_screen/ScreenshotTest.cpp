@@ -175,10 +175,10 @@ TEST_F(ScreenshotTest, failuresLeaveTheRightStateBehind)
     {
         UnreachableDisplay unreachable;
         EXPECT_FALSE(QCoro::waitFor(service->loadSources(true)));
-        const auto unauthorized = capture();
-        ASSERT_FALSE(unauthorized);
-        EXPECT_EQ(unauthorized.error(), CaptureFailure(CaptureError::setupRequired));
-        EXPECT_TRUE(service->snapshot()) << "without access the earlier screenshot stays";
+        const auto unreached = capture();
+        ASSERT_FALSE(unreached);
+        EXPECT_EQ(unreached.error(), CaptureFailure(ScreenContextService::noX11Display()));
+        EXPECT_TRUE(service->snapshot()) << "without X11 the earlier screenshot stays";
     }
 }
 

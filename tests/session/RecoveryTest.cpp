@@ -430,6 +430,59 @@ TEST(ServerGone, computerAudioThatComesBackLeavesTheMicrophoneToldAlone)
     EXPECT_EQ(model->notice(), std::nullopt);
 }
 
+// One track's recovery runs when the user stops the other track in a mixer:
+// that track is not restarted with the first, and the session pauses and
+// tells both, as a track the user stopped does when nothing else failed.
+struct StoppedByUserCase {
+    const char *name;
+    std::function<void(SessionModel &)> recovering;
+    std::function<void(SessionModel &)> stoppedByUser;
+    QString error;
+};
+
+class StoppedByTheUser : public testing::TestWithParam<StoppedByUserCase> { };
+
+TEST_P(StoppedByTheUser, duringTheOtherTracksRecoveryStaysStopped)
+{
+    const StoppedByUserCase &each = GetParam();
+    SessionFixture fixture;
+    auto model = listening(fixture);
+    model->setAnswerCheckInProgress(true);
+    each.recovering(*model);
+    each.stoppedByUser(*model);
+    fixture.clock.advance(5);
+    EXPECT_TRUE(fixture.services.capture->restarts.empty());
+    EXPECT_EQ(fixture.services.capture->microphoneRestarts, 0);
+    EXPECT_EQ(model->phase(), SessionPhase::paused);
+    EXPECT_EQ(model->error(), each.error);
+    EXPECT_EQ(model->notice(), microphoneStopped);
+    EXPECT_EQ(model->count(QStringLiteral("answerNow")), 1);
+    EXPECT_FALSE(model->liveSession().recovering());
+    EXPECT_FALSE(model->recoveringComputerAudio());
+    EXPECT_EQ(fixture.live(0).pauses, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Recovery, StoppedByTheUser,
+    testing::Values(
+        StoppedByUserCase {
+            "computerAudioWhileTheMicrophoneRecovers",
+            [](SessionModel &model) {
+                model.failMicrophone(PulseAudioError::connectionTerminated);
+            },
+            [](SessionModel &model) { model.failComputerAudio(PulseAudioError::killed); },
+            QStringLiteral(
+                "Computer audio was stopped in the sound settings. Press audio to resume.") },
+        StoppedByUserCase {
+            "microphoneWhileComputerAudioRecovers",
+            [](SessionModel &model) {
+                model.failComputerAudio(PulseAudioError::connectionTerminated);
+            },
+            [](SessionModel &model) { model.failMicrophone(PulseAudioError::killed); },
+            QStringLiteral("Computer audio stopped (PulseAudio error 11). Press audio to "
+                           "reconnect.") }),
+    CaseName());
+
 struct LanguageCase {
     const char *name;
     const char *locale;
