@@ -38,15 +38,15 @@ SessionControls::SessionControls(AppModel &model, QWidget *parent)
 
     connect(m_first, &QAbstractButton::clicked, this, &SessionControls::pressFirst);
     connect(m_stop, &QAbstractButton::clicked, this, [this] { m_model.stop(); });
-    for (const auto signal :
-         { &AppModel::phaseChanged, &AppModel::elapsedChanged, &AppModel::localeChanged })
+    for (const auto signal : { &AppModel::phaseChanged, &AppModel::preparingListeningChanged,
+                               &AppModel::elapsedChanged, &AppModel::localeChanged })
         connect(&m_model, signal, this, &SessionControls::sync);
     sync();
 }
 
 void SessionControls::pressFirst()
 {
-    switch (SessionControlsState::forPhase(m_model.phase()).first) {
+    switch (SessionControlsState::forPhase(m_model.phase(), m_model.preparingListening()).first) {
     case SessionControlsState::FirstButton::resume:
         m_model.resume();
         break;
@@ -61,7 +61,8 @@ void SessionControls::pressFirst()
 
 void SessionControls::sync()
 {
-    const auto state = SessionControlsState::forPhase(m_model.phase());
+    const auto state
+        = SessionControlsState::forPhase(m_model.phase(), m_model.preparingListening());
     switch (state.first) {
     case SessionControlsState::FirstButton::resume:
         m_first->setText(m_model.t(QStringLiteral("Resume"), QStringLiteral("استئناف")));

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-SessionControlsState SessionControlsState::forPhase(SessionPhase phase)
+SessionControlsState SessionControlsState::forPhase(SessionPhase phase, bool preparing)
 {
+    if (preparing && !isActive(phase))
+        phase = SessionPhase::starting;
     const bool winding = phase == SessionPhase::stopping || phase == SessionPhase::finalizing;
     SessionControlsState state;
     state.stopShown = isActive(phase);

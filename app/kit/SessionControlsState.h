@@ -18,7 +18,9 @@ struct SessionControlsState {
     bool stopShown = false;
     bool stopEnabled = false;
 
-    static SessionControlsState forPhase(SessionPhase phase);
+    // A start being prepared (`preparing`: the model's preparingListening)
+    // shows as a session starting, so its Pause or Stop calls it off.
+    static SessionControlsState forPhase(SessionPhase phase, bool preparing = false);
     bool operator==(const SessionControlsState &) const = default;
 };
 

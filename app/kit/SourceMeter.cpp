@@ -116,8 +116,14 @@ void SourceMeter::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     const QRectF track = barRect();
     const double radius = barHeight / 2.0;
+    // The track in the raised grey, which the accent level stands out
+    // from; that grey is faint on the card, so an edge shows where the
+    // track runs.
     painter.setBrush(theme.controlEdge());
     painter.drawRoundedRect(track, radius, radius);
+    const QRectF inner = track.adjusted(edgeWidth, edgeWidth, -edgeWidth, -edgeWidth);
+    painter.setBrush(theme.raised);
+    painter.drawRoundedRect(inner, inner.height() / 2, inner.height() / 2);
     const QRectF level = fill(track, m_value, layoutDirection());
     if (level.width() <= 0)
         return;

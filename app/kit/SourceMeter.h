@@ -31,6 +31,8 @@ public:
 
     static constexpr int spacing = 8;
     static constexpr int barHeight = 5;
+    // The track's edge; the level covers it where it reaches.
+    static constexpr int edgeWidth = 1;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

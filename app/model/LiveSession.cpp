@@ -34,6 +34,11 @@ LiveSession::~LiveSession()
 
 void LiveSession::start(bool computerAudio)
 {
+    // A second click while a start is being prepared calls it off.
+    if (m_model.preparingListening()) {
+        cancelListeningPreparation();
+        return;
+    }
     if (isActive(m_model.phase()) || m_model.account().changingAccount())
         return;
     m_computerAudio = computerAudio;
@@ -132,9 +137,21 @@ QCoro::Task<> LiveSession::afterStoredSignIn(std::function<void()> next)
     // launch may still be on its way, and a signed-in user is not sent to
     // sign in for that.
     auto loading = m_model.auth().credentialsLoaded();
-    co_await std::move(loading);
-    if (guard.alive())
+    if (loading.isReady()) {
         next();
+        co_return;
+    }
+    // The click shows at once as a start under way, as the listen control's
+    // preparation does, and a second click calls it off.
+    auto cancelled = std::make_shared<bool>(false);
+    m_listeningSetup = cancelled;
+    m_model.setPreparingListening(true);
+    m_model.setListeningMessage(QString());
+    co_await std::move(loading);
+    if (!guard.alive() || *cancelled)
+        co_return;
+    m_model.setPreparingListening(false);
+    next();
 }
 
 void LiveSession::beginSignedIn()
@@ -184,6 +201,10 @@ QCoro::Task<> LiveSession::prepareListening(std::shared_ptr<bool> cancelled)
 
 void LiveSession::pause()
 {
+    // A start still being prepared is called off: the controls show it as
+    // under way, with Pause and Stop.
+    if (m_model.preparingListening())
+        cancelListeningPreparation();
     m_model.cancelPendingAnswer();
     m_model.setListeningMessage(QString());
     if (!(m_model.phase() == SessionPhase::starting || acceptsAudio(m_model.phase())))
@@ -319,6 +340,10 @@ QCoro::Task<bool> LiveSession::failCurrent(std::uint64_t operation, ServiceFailu
 
 void LiveSession::stop()
 {
+    // A start still being prepared is called off: the controls show it as
+    // under way, with Pause and Stop.
+    if (m_model.preparingListening())
+        cancelListeningPreparation();
     m_model.cancelPendingAnswer();
     m_model.setListeningMessage(QString());
     if (!isActive(m_model.phase()) || m_model.phase() == SessionPhase::stopping

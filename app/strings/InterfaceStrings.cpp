@@ -14,7 +14,7 @@ struct Row {
 
 // One row per English text, so the two languages can never drift apart in
 // their keys.
-constexpr std::array<Row, 28> rows { {
+constexpr std::array<Row, 26> rows { {
     { u"Language", u"Langue", u"Sprache" },
     { u"Settings", u"Réglages", u"Einstellungen" },
     { u"Open settings", u"Ouvrir les réglages", u"Einstellungen öffnen" },
@@ -60,11 +60,6 @@ constexpr std::array<Row, 28> rows { {
       u"un écran X11 (via XWayland dans une session Wayland) pour les utiliser.",
       u"Keine X11-Anzeige: Die globalen Tastenkürzel sind aus. Starten Sie Tesrano auf einer "
       u"X11-Anzeige (in einer Wayland-Sitzung über XWayland), um sie zu nutzen." },
-    { u"Reconnecting microphone\u2026", u"Reconnexion du microphone\u2026",
-      u"Mikrofon wird neu verbunden\u2026" },
-    { u"Microphone stopped. Press audio to reconnect.",
-      u"Le microphone s\u2019est arrêté. Appuyez sur audio pour le reconnecter.",
-      u"Mikrofon gestoppt. Drücken Sie Audio, um es neu zu verbinden." },
 } };
 
 QHash<QString, Table> build()

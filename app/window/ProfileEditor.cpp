@@ -47,9 +47,14 @@ void ProfileEditor::showText(const QString &text)
 
 void ProfileEditor::paintEvent(QPaintEvent *)
 {
+    // The background fill is barely apart from the card in the light
+    // scheme: an edge shows where the box is.
+    const Theme theme = Theme::of(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Theme::of(this).background);
-    painter.drawRoundedRect(QRectF(rect()), radius, radius);
+    painter.setPen(QPen(theme.controlEdge(), edgeWidth));
+    painter.setBrush(theme.background);
+    const double inset = edgeWidth / 2.0;
+    painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), radius - inset,
+                            radius - inset);
 }

@@ -5,7 +5,8 @@
 class QPlainTextEdit;
 
 // A preparation editor: 14 px plain text inside 8 px of padding on a rounded
-// `background` box of a fixed height; a longer text scrolls inside.
+// `background` box of a fixed height, edged in the control edge colour; a
+// longer text scrolls inside.
 class ProfileEditor : public QWidget {
     Q_OBJECT
 
@@ -20,6 +21,7 @@ public:
 
     static constexpr int padding = 8;
     static constexpr double radius = 8;
+    static constexpr int edgeWidth = 1;
 
 signals:
     void edited(const QString &text);

@@ -16,6 +16,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QVariantAnimation>
 #include <gtest/gtest.h>
 
@@ -489,6 +492,45 @@ TEST(DemoNotesPage, arabicKeepsTheNamesInLatinLetters)
     EXPECT_TRUE(window.find<GuideParagraph>(QStringLiteral("guide.notes.next"))
                     ->source()
                     .contains(QStringLiteral("ستشارك Lina التصميم المعدل مع Alex")));
+}
+
+// Each speaker's line of the example transcript begins with a Latin name;
+// in Arabic it still reads from the right, the name at the right-hand end,
+// and in English from the left.
+TEST(DemoNotesPage, theTranscriptLinesReadInTheInterfaceDirection)
+{
+    for (const char *locale : { "en", "ar" }) {
+        SCOPED_TRACE(locale);
+        const bool rightToLeft = QByteArray(locale) == "ar";
+        GuideWindow window(7, true, false, QString::fromLatin1(locale));
+        window.find<QPushButton>(QStringLiteral("guide.toolbar.transcript"))->click();
+        window.picture(
+            QStringLiteral("step7-transcript-lines-%1").arg(QString::fromLatin1(locale)));
+        auto *transcript = window.find<GuideParagraph>(QStringLiteral("guide.notes.transcript"));
+        // The document the label lays the text out in.
+        const auto *document = transcript->findChild<QTextDocument *>();
+        ASSERT_NE(document, nullptr);
+        int speakers = 0;
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+            const QString text = block.text();
+            const QTextLayout *layout = block.layout();
+            for (const QString &speaker : { QStringLiteral("Lina:"), QStringLiteral("Alex:") }) {
+                const int at = text.indexOf(speaker);
+                if (at < 0)
+                    continue;
+                ++speakers;
+                const QTextLine line = layout->lineForTextPosition(at);
+                ASSERT_TRUE(line.isValid());
+                // Where the name begins on its line.
+                const double name = layout->position().x() + line.cursorToX(at);
+                if (rightToLeft)
+                    EXPECT_GT(name, transcript->width() / 2.0) << speaker.toStdString();
+                else
+                    EXPECT_LT(name, transcript->width() / 2.0) << speaker.toStdString();
+            }
+        }
+        EXPECT_EQ(speakers, 2);
+    }
 }
 
 } // namespace

@@ -172,6 +172,33 @@ TEST(SessionControls, followsThePhaseAndCallsOnlyTheShownOperation)
     EXPECT_EQ(model->calls.size(), 3U);
 }
 
+// A start waiting before its session begins (the listen control's
+// preparation, the stored sign-in still loading) shows as one starting:
+// Pause and Stop, either of which calls it off.
+TEST(SessionControls, showAStartBeingPreparedAsStarting)
+{
+    ModelFixture fixture;
+    const auto model = fixture.makeModel(true);
+    ControlsWindow window(*model);
+    model->setPreparingListening(true);
+    EXPECT_EQ(window.first()->text(), QStringLiteral("Pause"));
+    EXPECT_EQ(window.first()->look(), Look::secondary);
+    EXPECT_TRUE(window.stop()->isVisible());
+    EXPECT_TRUE(window.stop()->isEnabled());
+    QTest::mouseClick(window.first(), Qt::LeftButton);
+    QTest::mouseClick(window.stop(), Qt::LeftButton);
+    EXPECT_EQ(model->calls,
+              (std::vector<QString> { QStringLiteral("pause"), QStringLiteral("stop") }));
+
+    // A session that runs shows its own phase.
+    model->setPhase(SessionPhase::paused);
+    EXPECT_EQ(window.first()->text(), QStringLiteral("Resume"));
+    model->setPhase(SessionPhase::idle);
+    model->setPreparingListening(false);
+    EXPECT_EQ(window.first()->text(), QStringLiteral("Start"));
+    EXPECT_TRUE(window.stop()->isHidden());
+}
+
 TEST(SessionControls, theTimeChangingEachSecondLaysOutNothingAroundIt)
 {
     ModelFixture fixture;

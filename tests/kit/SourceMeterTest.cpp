@@ -96,7 +96,10 @@ TEST(SourceMeter, drawsTheLevelAlsoWhileOff)
     const int bar = meter->height() - SourceMeter::barHeight / 2 - 1;
     const Theme theme = Theme::forScheme(ColorScheme::dark);
     EXPECT_EQ(image.pixelColor(60, bar), theme.accent);
-    EXPECT_EQ(image.pixelColor(200, bar), theme.controlEdge());
+    EXPECT_EQ(image.pixelColor(60, bar - SourceMeter::barHeight / 2), theme.accent);
+    // The empty track is raised grey within its edge.
+    EXPECT_EQ(image.pixelColor(200, bar), theme.raised);
+    EXPECT_EQ(image.pixelColor(200, bar - SourceMeter::barHeight / 2), theme.controlEdge());
     EXPECT_EQ(meter->value(), 0.4);
     meter->setValue(std::numeric_limits<double>::infinity());
     EXPECT_EQ(meter->value(), 0.0);

@@ -650,9 +650,11 @@ TEST(SessionListenControl, AStartAskedWhileTheStoredSignInLoadsWaitsForIt)
             EXPECT_EQ(model->error(), std::nullopt);
             EXPECT_EQ(model->page(), page);
             EXPECT_EQ(model->phase(), SessionPhase::idle);
+            EXPECT_TRUE(model->preparingListening()) << "the click showed nothing";
 
             auth.realAccount = stored;
             auth.credentialsGate->open();
+            EXPECT_FALSE(model->preparingListening());
             if (stored) {
                 EXPECT_EQ(model->error(), std::nullopt);
                 EXPECT_EQ(model->mode(), QStringLiteral("live"));
@@ -663,6 +665,48 @@ TEST(SessionListenControl, AStartAskedWhileTheStoredSignInLoadsWaitsForIt)
                 EXPECT_EQ(model->phase(), SessionPhase::idle);
             }
         }
+}
+
+// A second click while the start waits for the stored sign-in calls the
+// start off: nothing starts when the keyring answers.
+TEST(SessionListenControl, ASecondClickWhileTheStoredSignInLoadsCallsTheStartOff)
+{
+    struct Clicks {
+        const char *name;
+        std::function<void(SessionModel &)> first;
+        std::function<void(SessionModel &)> second;
+    };
+    const std::function<void(SessionModel &)> pause = [](SessionModel &m) { m.pause(); };
+    const std::function<void(SessionModel &)> stop = [](SessionModel &m) { m.stop(); };
+    const std::array clicks {
+        Clicks { "the listen control twice", toggle, toggle },
+        Clicks { "Start twice", start, start },
+        Clicks { "Start, then the listen control", start, toggle },
+        Clicks { "the listen control, then Start", toggle, start },
+        Clicks { "Start, then Pause", start, pause },
+        Clicks { "Start, then Stop", start, stop },
+    };
+    for (const Clicks &each : clicks) {
+        SCOPED_TRACE(each.name);
+        SessionFixture fixture;
+        auto model = fixture.makeSession(QStringLiteral("live"));
+        FakeAuth &auth = *fixture.services.auth;
+        auth.credentialsGate = closedGate();
+        each.first(*model);
+        ASSERT_TRUE(model->preparingListening());
+        each.second(*model);
+        EXPECT_FALSE(model->preparingListening());
+
+        auth.credentialsGate->open();
+        EXPECT_FALSE(model->preparingListening());
+        EXPECT_EQ(model->phase(), SessionPhase::idle);
+        EXPECT_EQ(model->error(), std::nullopt);
+        EXPECT_TRUE(fixture.services.capture->starts.empty());
+
+        // Called off, not broken: the next click starts.
+        each.first(*model);
+        EXPECT_EQ(model->phase(), SessionPhase::listening);
+    }
 }
 
 } // namespace

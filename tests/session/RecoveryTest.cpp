@@ -483,18 +483,34 @@ INSTANTIATE_TEST_SUITE_P(
                            "reconnect.") }),
     CaseName());
 
+// The microphone's recovery texts copy computer audio's, so they follow
+// the same rule: an English and Arabic pair, English in French and German.
 struct LanguageCase {
     const char *name;
     const char *locale;
+    QString reconnectingComputerAudio;
     QString reconnecting;
     QString stopped;
 };
 
-class MicrophoneTexts : public testing::TestWithParam<LanguageCase> { };
+void PrintTo(const LanguageCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
 
-TEST_P(MicrophoneTexts, areInTheInterfaceLanguage)
+class RecoveryTexts : public testing::TestWithParam<LanguageCase> { };
+
+TEST_P(RecoveryTexts, ofTheMicrophoneAreInTheLanguageOfComputerAudios)
 {
     const LanguageCase &each = GetParam();
+    {
+        SessionFixture fixture;
+        auto model = fixture.makeSession();
+        model->setLocale(QString::fromLatin1(each.locale));
+        model->start(true);
+        model->failComputerAudio(PulseAudioError::timeout);
+        EXPECT_EQ(model->listeningMessage(), each.reconnectingComputerAudio);
+    }
     SessionFixture fixture;
     auto model = fixture.makeSession();
     model->setLocale(QString::fromLatin1(each.locale));
@@ -511,17 +527,14 @@ TEST_P(MicrophoneTexts, areInTheInterfaceLanguage)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Recovery, MicrophoneTexts,
+    Recovery, RecoveryTexts,
     testing::Values(
-        LanguageCase { "english", "en", reconnectingMicrophone, microphoneStopped },
-        LanguageCase { "arabic", "ar", QStringLiteral("جارٍ إعادة توصيل الميكروفون…"),
+        LanguageCase { "english", "en", restarting, reconnectingMicrophone, microphoneStopped },
+        LanguageCase { "arabic", "ar", QStringLiteral("جارٍ إعادة توصيل صوت الكمبيوتر…"),
+                       QStringLiteral("جارٍ إعادة توصيل الميكروفون…"),
                        QStringLiteral("توقف الميكروفون. اضغط الصوت لإعادة الاتصال.") },
-        LanguageCase {
-            "french", "fr", QStringLiteral("Reconnexion du microphone…"),
-            QStringLiteral("Le microphone s’est arrêté. Appuyez sur audio pour le reconnecter.") },
-        LanguageCase {
-            "german", "de", QStringLiteral("Mikrofon wird neu verbunden…"),
-            QStringLiteral("Mikrofon gestoppt. Drücken Sie Audio, um es neu zu verbinden.") }),
+        LanguageCase { "french", "fr", restarting, reconnectingMicrophone, microphoneStopped },
+        LanguageCase { "german", "de", restarting, reconnectingMicrophone, microphoneStopped }),
     CaseName());
 
 // A quarter second of frames of the tracks that still arrive.
