@@ -14,7 +14,7 @@ struct Row {
 
 // One row per English text, so the two languages can never drift apart in
 // their keys.
-constexpr std::array<Row, 28> rows { {
+constexpr std::array<Row, 30> rows { {
     { u"Language", u"Langue", u"Sprache" },
     { u"Settings", u"Réglages", u"Einstellungen" },
     { u"Open settings", u"Ouvrir les réglages", u"Einstellungen öffnen" },
@@ -65,6 +65,10 @@ constexpr std::array<Row, 28> rows { {
     { u"Microphone stopped. Press audio to reconnect.",
       u"Le microphone s\u2019est arrêté. Appuyez sur audio pour le reconnecter.",
       u"Mikrofon gestoppt. Drücken Sie Audio, um es neu zu verbinden." },
+    { u"Microphone:", u"Microphone\u00A0:", u"Mikrofon:" },
+    { u"No microphone found. Connect one, or turn off the microphone.",
+      u"Aucun microphone trouvé. Branchez-en un ou désactivez le microphone.",
+      u"Kein Mikrofon gefunden. Schließen Sie eines an oder schalten Sie das Mikrofon aus." },
 } };
 
 QHash<QString, Table> build()

@@ -279,10 +279,10 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 // After a restart of the server, the microphone's device is unplugged while
-// the other side speaks: the session pauses with the device notice. Resuming
-// as the notice asks is refused and told: the speakers' monitor, which the
-// server now names its default source, is never taken, and the user's track
-// never carries the speakers.
+// the other side speaks: the session pauses with the device notice, which
+// says no microphone is left. Resuming as the notice asks is refused and
+// told: the speakers' monitor, which the server now names its default
+// source, is never taken, and the user's track never carries the speakers.
 TEST_F(LiveSessionEndToEnd, MicrophoneDeviceGoneAfterAServerRestartPausesAndAResumeIsRefused)
 {
     PrivateSoundServer server;
@@ -302,8 +302,10 @@ TEST_F(LiveSessionEndToEnd, MicrophoneDeviceGoneAfterAServerRestartPausesAndARes
     sound_server::UnpluggedMicrophone unplugged;
     ASSERT_TRUE(unplugged.began());
     EXPECT_TRUE(settle([&] { return model->phase() == SessionPhase::paused; }, 15000));
-    settle([] { return false; }, 500);
-    EXPECT_EQ(model->notice(), AppModel::audioChangedNotice());
+    const QString noMicrophone = AppModel::audioChangedNotice()
+        + QStringLiteral("\nNo microphone found. Connect one, or turn off the microphone.");
+    EXPECT_TRUE(settle([&] { return model->notice() == noMicrophone; }))
+        << model->notice().value_or(QStringLiteral("no notice")).toStdString();
     EXPECT_EQ(model->phase(), SessionPhase::paused);
     EXPECT_EQ(model->error(), std::nullopt);
 
