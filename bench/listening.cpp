@@ -222,12 +222,12 @@ void stop(QProcess &process)
     }
 }
 
-// Speech into both tracks. The microphone here is a program playing into a
-// null sink, and so the app's computer audio, which records every program
-// but the app, would record it as well: a third stream that a real
-// microphone never brings. Its player tells the sound server it is the app's
-// process, so computer audio leaves it out, as it leaves out the app's own
-// sounds.
+// Speech into both tracks. The microphone here is a program playing into the
+// null sink that feeds the fake microphone, and so the app's computer audio,
+// which records every program but the app, would record it as well: a third
+// stream that a real microphone never brings. Its player tells the sound
+// server it is the app's process, so computer audio leaves it out, as it
+// leaves out the app's own sounds.
 struct Players {
     std::vector<std::unique_ptr<QProcess>> processes;
 
@@ -235,7 +235,7 @@ struct Players {
     {
         for (const auto &[file, sink] :
              { std::pair { speakers, QStringLiteral("tesrano_speakers") },
-               std::pair { microphone, QStringLiteral("tesrano_microphone") } }) {
+               std::pair { microphone, QStringLiteral("tesrano_microphone_feed") } }) {
             auto player = std::make_unique<QProcess>();
             if (file == microphone) {
                 QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -280,8 +280,8 @@ struct Recorders {
 
     Recorders()
     {
-        for (const QString &source : { QStringLiteral("tesrano_microphone.monitor"),
-                                       QStringLiteral("tesrano_speakers.monitor") }) {
+        for (const QString &source :
+             { QStringLiteral("tesrano_microphone"), QStringLiteral("tesrano_speakers.monitor") }) {
             auto recorder = std::make_unique<QProcess>();
             recorder->setStandardOutputFile(QProcess::nullDevice());
             recorder->start(QStringLiteral("parec"),

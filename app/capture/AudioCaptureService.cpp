@@ -4,6 +4,7 @@
 #include "MicrophoneStream.h"
 #include "ProcessTree.h"
 #include "PulseConnection.h"
+#include "PulseDevices.h"
 #include "SourceFailureRecord.h"
 #include "SystemAudioStream.h"
 
@@ -15,6 +16,17 @@
 #include <qcoro/qcorofuture.h>
 
 #include <pulse/def.h>
+
+namespace {
+
+// What people call the device: its description, or its name where it has
+// none.
+QString describe(const PulseDeviceInfo &device)
+{
+    return device.description.isEmpty() ? device.name : device.description;
+}
+
+} // namespace
 
 AudioCaptureService::AudioCaptureService(Clock &clock, QObject *parent)
     : QObject(parent), m_clock(clock), m_pipeline(std::make_unique<AudioPipeline>())
@@ -52,7 +64,7 @@ AudioCaptureService::start(QSet<Track> sources, std::optional<ContentFilter> fil
 
     if (sources.contains(Track::microphone)) {
         m_microphoneSource.clear();
-        const auto started = co_await startMicrophone(operation);
+        const auto started = co_await startMicrophone(operation, false);
         if (!self)
             co_return std::unexpected(CaptureCancelled {});
         if (!started)
@@ -142,8 +154,10 @@ AudioCaptureService::connection()
     co_return Connected { connection };
 }
 
+// A start takes the microphone the server offers now; a restart the device
+// the run started on, which is "no such entity" once it is gone.
 QCoro::Task<std::expected<void, AudioCaptureFailure>>
-AudioCaptureService::startMicrophone(QUuid operation)
+AudioCaptureService::startMicrophone(QUuid operation, bool sameDevice)
 {
     QPointer self(this);
     const QUuid generation = QUuid::createUuid();
@@ -158,8 +172,22 @@ AudioCaptureService::startMicrophone(QUuid operation)
     if (!connected)
         co_return std::unexpected(connected.error());
     m_connection = connected->connection;
-    auto microphone = std::make_shared<MicrophoneStream>(*m_pipeline, m_clock, m_connection,
-                                                         m_microphoneSource);
+    std::expected<PulseDeviceInfo, PulseError> device;
+    if (sameDevice)
+        device = co_await m_connection->sourceInfo(m_microphoneSource);
+    else
+        device = co_await PulseDevices::microphone(m_connection, m_lastMicrophone);
+    if (!self)
+        co_return std::unexpected(CaptureCancelled {});
+    if (m_operation != operation || m_microphoneGeneration != generation)
+        co_return std::unexpected(CaptureCancelled {});
+    if (!device && !sameDevice && device.error().code == PA_ERR_NOENTITY)
+        co_return std::unexpected(CaptureError::microphoneDenied);
+    if (!device)
+        co_return std::unexpected(toPlatformError(device.error()));
+
+    auto microphone
+        = std::make_shared<MicrophoneStream>(*m_pipeline, m_clock, m_connection, *device);
     // Stopped before this service goes, so the handler never outlives it.
     microphone->onFailure = [this, generation](PulseError error) {
         QMetaObject::invokeMethod(
@@ -177,8 +205,30 @@ AudioCaptureService::startMicrophone(QUuid operation)
     }
     if (!started)
         co_return std::unexpected(started.error());
-    m_microphoneSource = microphone->source();
+    m_microphoneSource = device->name;
+    m_lastMicrophone = device->name;
     co_return {};
+}
+
+QCoro::Task<std::expected<std::optional<QString>, AudioCaptureFailure>>
+AudioCaptureService::microphoneDevice()
+{
+    QPointer self(this);
+    if (m_operation && m_microphoneGeneration && m_microphone)
+        co_return describe(m_microphone->source());
+    const auto connected = co_await connection();
+    if (!self)
+        co_return std::unexpected(CaptureCancelled {});
+    if (!connected)
+        co_return std::unexpected(connected.error());
+    const auto device = co_await PulseDevices::microphone(connected->connection, m_lastMicrophone);
+    if (!self)
+        co_return std::unexpected(CaptureCancelled {});
+    if (!device && device.error().code == PA_ERR_NOENTITY)
+        co_return std::nullopt;
+    if (!device)
+        co_return std::unexpected(toPlatformError(device.error()));
+    co_return describe(*device);
 }
 
 QCoro::Task<> AudioCaptureService::microphoneStopped(QUuid generation, PulseError error)
@@ -212,7 +262,7 @@ QCoro::Task<std::expected<void, AudioCaptureFailure>> AudioCaptureService::resta
     m_microphoneGeneration.reset();
     if (auto microphone = std::exchange(m_microphone, nullptr))
         microphone->stop();
-    co_return co_await startMicrophone(operation);
+    co_return co_await startMicrophone(operation, true);
 }
 
 QCoro::Task<std::expected<void, AudioCaptureFailure>>

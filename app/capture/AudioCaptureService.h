@@ -24,15 +24,17 @@ class MicrophoneStream;
 class PulseConnection;
 class SystemAudioStream;
 
-// Starts and stops the two audio sources of a session, the microphone (the
-// sound server's default source) and the computer's audio (the playback of
-// the programs the content filter selects, never this app's own), and feeds
+// Starts and stops the two audio sources of a session, the microphone (a
+// source of the sound server's own, never a sink's monitor: see
+// PulseDevices::microphone) and the computer's audio (the playback of the
+// programs the content filter selects, never this app's own), and feeds
 // both into its pipeline. Lives on the main thread.
 //
 // Both tracks record through one connection to the sound server, so one
 // thread and one loop serve them; a track that starts after the connection
 // was lost makes a new one, and a restart of the other track joins it there.
-// The microphone records the device it started on for the whole run.
+// The microphone records the device it started on for the whole run; the
+// next run prefers it again where the server's default is a monitor.
 //
 // Each start() begins a new run; work that resumes to find another run, or
 // none, is stale and changes nothing. Callers stop() before they start again.
@@ -57,7 +59,8 @@ public:
 
     // Starts the chosen tracks. The computer's audio needs a filter: a window
     // selects the program that owns it, an application its process, a
-    // display every program but this app.
+    // display every program but this app. With no microphone on the server
+    // the start fails with `CaptureError::microphoneDenied`.
     [[nodiscard]] QCoro::Task<std::expected<void, AudioCaptureFailure>>
     start(QSet<Track> sources, std::optional<ContentFilter> filter);
     // Ends the run. What was captured up to here, including what the
@@ -78,6 +81,12 @@ public:
     // recorded; "no such entity" when that device is gone.
     [[nodiscard]] QCoro::Task<std::expected<void, AudioCaptureFailure>> restartMicrophone();
 
+    // What people call the device the microphone records now, or, with none
+    // recording, the one a start would take now; none when the server offers
+    // no microphone.
+    [[nodiscard]] QCoro::Task<std::expected<std::optional<QString>, AudioCaptureFailure>>
+    microphoneDevice();
+
     // Told, on the main thread, about each failure of the current
     // computer-audio stream.
     std::function<void(AudioSourceFailure)> onFailure;
@@ -97,7 +106,7 @@ private:
     };
     [[nodiscard]] QCoro::Task<std::expected<Connected, AudioCaptureFailure>> connection();
     [[nodiscard]] QCoro::Task<std::expected<void, AudioCaptureFailure>>
-    startMicrophone(QUuid operation);
+    startMicrophone(QUuid operation, bool sameDevice);
     QCoro::Task<> microphoneStopped(QUuid generation, PulseError error);
     [[nodiscard]] QCoro::Task<std::expected<void, AudioCaptureFailure>>
     startComputerAudio(ContentFilter filter, QUuid operation);
@@ -115,6 +124,8 @@ private:
     std::optional<QUuid> m_systemGeneration;
     // The device the run's microphone records; empty until it started.
     QString m_microphoneSource;
+    // The device the last run's microphone recorded, kept across runs.
+    QString m_lastMicrophone;
     std::optional<QUuid> m_microphoneGeneration;
     bool m_microphoneFailed = false;
 };

@@ -1,7 +1,6 @@
 #include "MicrophoneStream.h"
 
 #include "AudioPipeline.h"
-#include "PulseDevices.h"
 #include "PulseRecordStream.h"
 
 #include "async/Clock.h"
@@ -9,7 +8,8 @@
 #include <qcoro/qcorofuture.h>
 
 MicrophoneStream::MicrophoneStream(AudioPipeline &pipeline, const Clock &clock,
-                                   std::shared_ptr<PulseConnection> connection, QString source)
+                                   std::shared_ptr<PulseConnection> connection,
+                                   PulseDeviceInfo source)
     : m_pipeline(pipeline), m_clock(clock), m_connection(std::move(connection)),
       m_source(std::move(source))
 {
@@ -22,24 +22,15 @@ MicrophoneStream::~MicrophoneStream()
 
 QCoro::Task<std::expected<void, AudioCaptureFailure>> MicrophoneStream::start()
 {
-    std::expected<PulseDeviceInfo, PulseError> source;
-    if (m_source.isEmpty())
-        source = co_await PulseDevices::defaultSource(m_connection);
-    else
-        source = co_await m_connection->sourceInfo(m_source);
-    if (m_stopped)
-        co_return std::unexpected(CaptureCancelled {});
-    if (!source)
-        co_return std::unexpected(toPlatformError(source.error()));
-    if (source->sampleRate <= 0 || source->channels <= 0)
+    if (m_source.sampleRate <= 0 || m_source.channels <= 0)
         co_return std::unexpected(CaptureError::invalidAudio);
-    m_source = source->name;
 
-    const PcmFormat format { SampleFormat::float32, double(source->sampleRate), source->channels };
+    const PcmFormat format { SampleFormat::float32, double(m_source.sampleRate),
+                             m_source.channels };
     m_record = std::make_unique<PulseRecordStream>(
         m_connection,
-        PulseRecordStream::Options { source->name, source->sampleRate, source->channels, 2048, true,
-                                     std::nullopt });
+        PulseRecordStream::Options { m_source.name, m_source.sampleRate, m_source.channels, 2048,
+                                     true, std::nullopt });
     const auto started = co_await m_record->start(
         [pipeline = &m_pipeline, clock = &m_clock, format](std::span<const std::byte> samples) {
             pipeline->submit(samples, format, Track::microphone, clock->uptime());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AudioCaptureFailure.h"
+#include "PulseDeviceInfo.h"
 #include "PulseError.h"
 
 #include <QString>
@@ -26,9 +27,9 @@ class PulseRecordStream;
 // device's sound.
 class MicrophoneStream {
 public:
-    // `source` names the device; empty for the server's default source.
+    // `source` is the device, as the server described it.
     MicrophoneStream(AudioPipeline &pipeline, const Clock &clock,
-                     std::shared_ptr<PulseConnection> connection, QString source = QString());
+                     std::shared_ptr<PulseConnection> connection, PulseDeviceInfo source);
     ~MicrophoneStream();
     MicrophoneStream(const MicrophoneStream &) = delete;
     MicrophoneStream &operator=(const MicrophoneStream &) = delete;
@@ -48,14 +49,14 @@ public:
     // No buffer reaches the pipeline once this returns.
     void stop();
 
-    // The device the stream records, once it started.
-    const QString &source() const { return m_source; }
+    // The device the stream records.
+    const PulseDeviceInfo &source() const { return m_source; }
 
 private:
     AudioPipeline &m_pipeline;
     const Clock &m_clock;
     bool m_stopped = false;
     std::shared_ptr<PulseConnection> m_connection;
-    QString m_source;
+    PulseDeviceInfo m_source;
     std::unique_ptr<PulseRecordStream> m_record;
 };

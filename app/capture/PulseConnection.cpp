@@ -93,10 +93,13 @@ void serverInfoArrived(pa_context *, const pa_server_info *info, void *data)
 
 PulseDeviceInfo sinkDevice(const pa_sink_info *info)
 {
-    return PulseDeviceInfo { QString::fromUtf8(info->name),
-                             QString::fromUtf8(info->monitor_source_name),
-                             int(info->sample_spec.rate), int(info->sample_spec.channels),
-                             info->index };
+    return PulseDeviceInfo { .name = QString::fromUtf8(info->name),
+                             .monitorSource = QString::fromUtf8(info->monitor_source_name),
+                             .sampleRate = int(info->sample_spec.rate),
+                             .channels = int(info->sample_spec.channels),
+                             .index = info->index,
+                             .description = QString::fromUtf8(info->description),
+                             .monitorOfSink = std::nullopt };
 }
 
 void sinkInfoArrived(pa_context *, const pa_sink_info *info, int last, void *data)
@@ -198,15 +201,39 @@ PulsePlaybackInfo withProgram(const Playback &playback, const Programs &programs
     return info;
 }
 
+PulseDeviceInfo sourceDevice(const pa_source_info *info)
+{
+    return PulseDeviceInfo {
+        .name = QString::fromUtf8(info->name),
+        .monitorSource = QString(),
+        .sampleRate = int(info->sample_spec.rate),
+        .channels = int(info->sample_spec.channels),
+        .index = info->index,
+        .description = QString::fromUtf8(info->description),
+        .monitorOfSink = info->monitor_of_sink != PA_INVALID_INDEX
+            ? std::optional(info->monitor_of_sink)
+            : std::nullopt,
+    };
+}
+
 void sourceInfoArrived(pa_context *, const pa_source_info *info, int last, void *data)
 {
     auto *reply = static_cast<Reply<PulseDeviceInfo> *>(data);
     if (last < 0)
         reply->answer(std::unexpected(reply->error()));
     else if (!last && info)
-        reply->value = PulseDeviceInfo { QString::fromUtf8(info->name), QString(),
-                                         int(info->sample_spec.rate),
-                                         int(info->sample_spec.channels), info->index };
+        reply->value = sourceDevice(info);
+}
+
+void sourceListArrived(pa_context *, const pa_source_info *info, int last, void *data)
+{
+    auto *reply = static_cast<Reply<std::vector<PulseDeviceInfo>> *>(data);
+    if (!reply->value)
+        reply->value.emplace();
+    if (last < 0)
+        reply->answer(std::unexpected(reply->error()));
+    else if (!last && info)
+        reply->value->push_back(sourceDevice(info));
 }
 
 } // namespace
@@ -338,6 +365,13 @@ QFuture<std::expected<PulseDeviceInfo, PulseError>> PulseConnection::sourceInfo(
     return request<PulseDeviceInfo>(m_loop, m_context, [this, &key](auto *reply) {
         return pa_context_get_source_info_by_name(m_context, key.constData(), sourceInfoArrived,
                                                   reply);
+    });
+}
+
+QFuture<std::expected<std::vector<PulseDeviceInfo>, PulseError>> PulseConnection::sources()
+{
+    return request<std::vector<PulseDeviceInfo>>(m_loop, m_context, [this](auto *reply) {
+        return pa_context_get_source_info_list(m_context, sourceListArrived, reply);
     });
 }
 

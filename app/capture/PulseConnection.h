@@ -37,6 +37,8 @@ public:
     [[nodiscard]] QFuture<std::expected<PulseDeviceInfo, PulseError>>
     sourceInfo(const QString &name);
     [[nodiscard]] QFuture<std::expected<PulseDeviceInfo, PulseError>> sinkInfo(unsigned index);
+    // Every source on the server, in the server's order.
+    [[nodiscard]] QFuture<std::expected<std::vector<PulseDeviceInfo>, PulseError>> sources();
 
     // The playback streams now on the server, or one of them ("no such
     // entity" once it has ended).

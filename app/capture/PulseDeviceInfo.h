@@ -14,6 +14,11 @@ struct PulseDeviceInfo {
     int channels = 0;
     // The server's index of the device.
     unsigned index = 0;
+    // The name people are shown, such as "Built-in Audio Analog Stereo".
+    QString description;
+    // For a source that records what a sink plays: that sink's index. A
+    // source of its own, such as a microphone, has none.
+    std::optional<unsigned> monitorOfSink;
 };
 
 struct PulseServerInfo {

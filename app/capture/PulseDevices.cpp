@@ -4,17 +4,29 @@
 
 #include <pulse/def.h>
 
+#include <algorithm>
+
 namespace PulseDevices {
 
 QCoro::Task<std::expected<PulseDeviceInfo, PulseError>>
-defaultSource(std::shared_ptr<PulseConnection> connection)
+microphone(std::shared_ptr<PulseConnection> connection, QString previous)
 {
     const auto server = co_await connection->serverInfo();
     if (!server)
         co_return std::unexpected(server.error());
-    if (server->defaultSource.isEmpty())
+    const auto sources = co_await connection->sources();
+    if (!sources)
+        co_return std::unexpected(sources.error());
+    const auto ownSource = [](const PulseDeviceInfo &source) { return !source.monitorOfSink; };
+    for (const QString &wanted : { server->defaultSource, previous }) {
+        const auto found = std::ranges::find(*sources, wanted, &PulseDeviceInfo::name);
+        if (!wanted.isEmpty() && found != sources->end() && ownSource(*found))
+            co_return *found;
+    }
+    const auto first = std::ranges::find_if(*sources, ownSource);
+    if (first == sources->end())
         co_return std::unexpected(PulseError { PA_ERR_NOENTITY });
-    co_return co_await connection->sourceInfo(server->defaultSource);
+    co_return *first;
 }
 
 QCoro::Task<std::expected<PulseDeviceInfo, PulseError>>
@@ -27,8 +39,13 @@ sinkMonitor(std::shared_ptr<PulseConnection> connection, QString sink)
         co_return std::unexpected(info.error());
     if (info->monitorSource.isEmpty())
         co_return std::unexpected(PulseError { PA_ERR_NOENTITY });
-    co_return PulseDeviceInfo { info->monitorSource, QString(), info->sampleRate, info->channels,
-                                0 };
+    co_return PulseDeviceInfo { .name = info->monitorSource,
+                                .monitorSource = QString(),
+                                .sampleRate = info->sampleRate,
+                                .channels = info->channels,
+                                .index = 0,
+                                .description = QString(),
+                                .monitorOfSink = info->index };
 }
 
 } // namespace PulseDevices

@@ -10,9 +10,14 @@
 // Finding the devices the capture records from, on a sound server.
 namespace PulseDevices {
 
-// The default source: the microphone.
+// The microphone: the default source when it is a source of its own. A
+// server names a sink's monitor the default once the last microphone went
+// away, and a user may choose one to record the speakers elsewhere; then it
+// is the `previous` microphone while that is still there, else the first
+// source of its own the server lists, the one plugged in longest. Never a
+// monitor: with no microphone at all, "no such entity".
 [[nodiscard]] QCoro::Task<std::expected<PulseDeviceInfo, PulseError>>
-defaultSource(std::shared_ptr<PulseConnection> connection);
+microphone(std::shared_ptr<PulseConnection> connection, QString previous = QString());
 
 // The monitor of a sink: what the sink plays. A sink without a monitor is
 // an error (no such entity); no other source stands in for it.

@@ -181,6 +181,17 @@ public:
     bool automaticAnswerStreaming() const { return m_automaticAnswerStreaming; }
     void setAutomaticAnswerStreaming(bool value);
 
+    // What the sound server calls the device the microphone records, or the
+    // one the next start would take; empty when the server offers no
+    // microphone, absent while not known.
+    std::optional<QString> microphoneDevice() const { return m_microphoneDevice; }
+    // Asks the capture for it afresh; the answer notifies.
+    void refreshMicrophoneDevice();
+    // Pauses a session that takes audio because an audio device changed or
+    // went away, with the device notice, which names the microphone a resume
+    // would take once the capture has answered.
+    void tellAudioChanged();
+
     // The services the model owns, fixed for its life.
     AuthPort &auth() const { return *m_auth; }
     ScreenContextPort &screen() const { return *m_screen; }
@@ -220,6 +231,9 @@ public:
     // The notice of a session paused because an audio device changed or went
     // away; English only.
     static QString audioChangedNotice();
+    // The line that names the microphone's device, or says there is none;
+    // empty while that is not known.
+    QString microphoneLine() const;
     QString restoreShortcut() const;
     double overlayHeight() const;
     bool showLiveTranscript() const;
@@ -321,6 +335,7 @@ public:
 
 signals:
     void localeChanged();
+    void microphoneDeviceChanged();
     // The sign-in service's account, busy state, message or origin changed.
     void accountStateChanged();
     // The shortcut service's labels, conflicts or unavailable keys changed.
@@ -392,6 +407,9 @@ private:
     // The guide's operations. Examples are for the guide and the signed-out
     // library: never during a session or with a real account.
     bool exampleAllowed() const;
+    static QCoro::Task<> askMicrophoneDevice(OwnerGuard<AppModel> owner, quint64 query);
+    void setMicrophoneDevice(std::optional<QString> device);
+    QString audioChangedNoticeNamingTheMicrophone() const;
     static QCoro::Task<> typeTutorialExample(OwnerGuard<AppModel> owner, Clock *clock,
                                              QStringList pieces,
                                              std::shared_ptr<CancellationToken> cancellation);
@@ -457,6 +475,9 @@ private:
     bool m_showDock = true;
     bool m_trayAvailable = false;
     bool m_automaticAnswerStreaming = false;
+    std::optional<QString> m_microphoneDevice;
+    // The newest question for it: an older answer changes nothing.
+    quint64 m_microphoneQuery = 0;
 
     // The services and the views' controllers.
     std::unique_ptr<ScreenContextPort> m_screen;

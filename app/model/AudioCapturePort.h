@@ -27,6 +27,11 @@ public:
     virtual QString microphoneState() const = 0;
     // Asks for microphone access where the desktop asks; whether granted.
     virtual QCoro::Task<bool> requestMicrophoneForSetup() = 0;
+    // What people call the device the microphone records, or, with none
+    // recording, the one a start would take now; none when there is no
+    // microphone to record.
+    [[nodiscard]] virtual QCoro::Task<std::expected<std::optional<QString>, ServiceFailure>>
+    microphoneDevice() = 0;
 
     // The converted frames of either track that wait, in delivery order,
     // waiting for one when none does: the frames the capture converted

@@ -136,7 +136,7 @@ void LiveSession::dropNoticeOfHeardAudio(const std::vector<AudioFrame> &frames)
     std::optional<Track> track;
     if (m_stoppedAudioNotice && m_stoppedAudioNotice->text == *notice) {
         track = m_stoppedAudioNotice->track;
-    } else if (*notice != AppModel::audioChangedNotice()) {
+    } else if (!notice->startsWith(AppModel::audioChangedNotice())) {
         // Not about stopped audio. The desktop's own word of a changed
         // device comes through the shell, and waits for any track.
         return;

@@ -45,8 +45,7 @@ void LiveSession::handleMicrophoneFailure(AudioSourceFailure failure)
 
 void LiveSession::tellDeviceChanged()
 {
-    m_model.pause();
-    tellAudioStopped(AppModel::audioChangedNotice(), std::nullopt);
+    m_model.tellAudioChanged();
 }
 
 QString LiveSession::recoveryMessage() const

@@ -33,10 +33,12 @@ void Shell::audioChanged()
     QMetaObject::invokeMethod(
         this,
         [this] {
-            if (!m_model || !acceptsAudio(m_model->phase()))
+            if (!m_model)
                 return;
-            m_model->pause();
-            m_model->setNotice(AppModel::audioChangedNotice());
+            if (acceptsAudio(m_model->phase()))
+                m_model->tellAudioChanged();
+            else
+                m_model->refreshMicrophoneDevice();
         },
         Qt::QueuedConnection);
 }

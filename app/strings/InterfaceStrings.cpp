@@ -14,7 +14,7 @@ struct Row {
 
 // One row per English text, so the two languages can never drift apart in
 // their keys.
-constexpr std::array<Row, 26> rows { {
+constexpr std::array<Row, 28> rows { {
     { u"Language", u"Langue", u"Sprache" },
     { u"Settings", u"Réglages", u"Einstellungen" },
     { u"Open settings", u"Ouvrir les réglages", u"Einstellungen öffnen" },
@@ -60,6 +60,10 @@ constexpr std::array<Row, 26> rows { {
       u"un écran X11 (via XWayland dans une session Wayland) pour les utiliser.",
       u"Keine X11-Anzeige: Die globalen Tastenkürzel sind aus. Starten Sie Tesrano auf einer "
       u"X11-Anzeige (in einer Wayland-Sitzung über XWayland), um sie zu nutzen." },
+    { u"Microphone:", u"Microphone\u00A0:", u"Mikrofon:" },
+    { u"No microphone found. Connect one, or turn off the microphone.",
+      u"Aucun microphone trouvé. Branchez-en un ou désactivez le microphone.",
+      u"Kein Mikrofon gefunden. Schließen Sie eines an oder schalten Sie das Mikrofon aus." },
 } };
 
 QHash<QString, Table> build()

@@ -66,14 +66,16 @@ SourcesPage::SourcesPage(AppModel &model, QWidget *parent) : QWidget(parent), m_
     page->addStretch(1);
 
     connect(&m_model, &AppModel::localeChanged, this, &SourcesPage::syncTexts);
-    for (const auto signal :
-         { &AppModel::microphoneChanged, &AppModel::systemAudioChanged,
-           &AppModel::automaticHelpChanged, &AppModel::automaticStatusChanged,
-           &AppModel::modeChanged, &AppModel::phaseChanged, &AppModel::metersChanged,
-           &AppModel::currentChanged, &AppModel::localeChanged })
+    for (const auto signal : { &AppModel::microphoneChanged, &AppModel::systemAudioChanged,
+                               &AppModel::automaticHelpChanged, &AppModel::automaticStatusChanged,
+                               &AppModel::modeChanged, &AppModel::phaseChanged,
+                               &AppModel::metersChanged, &AppModel::currentChanged,
+                               &AppModel::localeChanged, &AppModel::microphoneDeviceChanged })
         connect(&m_model, signal, this, &SourcesPage::sync);
     syncTexts();
     sync();
+    // The device the user checks here is the one the server offers now.
+    m_model.refreshMicrophoneDevice();
 }
 
 QWidget *SourcesPage::buildMicrophoneCard()
@@ -85,6 +87,9 @@ QWidget *SourcesPage::buildMicrophoneCard()
     m_microphoneStatus = ThemedLabel::wrapping(ThemedLabel::Role::secondary, 12, card);
     m_microphoneStatus->setObjectName(QStringLiteral("sources.microphoneStatus"));
     card->addWidget(m_microphoneStatus);
+    m_microphoneDevice = ThemedLabel::wrapping(ThemedLabel::Role::secondary, 12, card);
+    m_microphoneDevice->setObjectName(QStringLiteral("sources.microphoneDevice"));
+    card->addWidget(m_microphoneDevice);
     m_microphoneHint = ThemedLabel::wrapping(ThemedLabel::Role::secondary, 13, card);
     card->addWidget(m_microphoneHint);
     m_microphoneMeter = new SourceMeter(QString(), 0, false, card);
@@ -288,6 +293,9 @@ void SourcesPage::sync()
     showChecked(m_microphone, m_model.microphone());
     m_microphone->setEnabled(state.sourceChoicesEnabled);
     m_microphoneStatus->showText(m_model.capture().microphoneState());
+    const QString device = m_model.microphoneLine();
+    m_microphoneDevice->showText(device);
+    m_microphoneDevice->setVisible(!device.isEmpty());
     m_microphoneMeter->setValue(meter(meters, Track::microphone));
     m_microphoneMeter->setActive(state.microphoneMeterActive);
 

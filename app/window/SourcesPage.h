@@ -55,6 +55,7 @@ private:
     SymbolTitle *m_microphoneTitle;
     QCheckBox *m_microphone;
     ThemedLabel *m_microphoneStatus;
+    ThemedLabel *m_microphoneDevice;
     ThemedLabel *m_microphoneHint;
     SourceMeter *m_microphoneMeter;
     SymbolTitle *m_screenTitle;

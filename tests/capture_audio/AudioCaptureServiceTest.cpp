@@ -36,7 +36,8 @@ using namespace SignalAnalysis;
 namespace {
 
 const QString speakers = QStringLiteral("tesrano_speakers");
-const QString microphone = QStringLiteral("tesrano_microphone");
+// The sink that feeds the fake microphone, a source of its own.
+const QString microphoneFeed = QStringLiteral("tesrano_microphone_feed");
 
 std::expected<void, AudioCaptureFailure> startCapture(AudioCaptureService &service,
                                                       QSet<Track> sources)
@@ -100,8 +101,9 @@ void expectSineCaptured(AudioCaptureService &service, const QString &sink, Track
     const auto sound = withoutPauses(audible, 240);
     // Nothing lost at the end. At the start the sound server hands over what
     // a sink mixes only from the moment a recording attaches: the fake
-    // microphone (a null sink's monitor) misses up to one fragment of new
-    // playback, a program's recording up to the moment it is picked up.
+    // microphone (which says what its feed sink plays) misses up to one
+    // fragment of new playback, a program's recording up to the moment it is
+    // picked up.
     const double missing
         = track == Track::microphone ? 2048.0 / 44100 : sound_server::recordingAttachSeconds();
     EXPECT_GE(double(sound.size()) / 24000, 1.0 - missing - 0.01);
@@ -138,13 +140,68 @@ TEST_F(CaptureServiceTest, computerAudioIsWhatOtherProgramsPlay)
 TEST_F(CaptureServiceTest, microphoneComesFromTheDefaultSource)
 {
     ASSERT_TRUE(startCapture(service, { Track::microphone }));
-    expectSineCaptured(service, microphone, Track::microphone);
+    expectSineCaptured(service, microphoneFeed, Track::microphone);
+}
+
+// Whatever the server names its default source, a sink's monitor is never
+// the microphone: with a microphone there it is what the user's track
+// carries, never the speakers, and with none left the start is refused,
+// saying so, with nothing recording.
+TEST(MicrophoneCapture, aSinksMonitorIsNeverTheMicrophone)
+{
+    PrivateSoundServer server;
+    ASSERT_TRUE(server.running());
+    SystemClock clock;
+    AudioCaptureService service { clock };
+    ASSERT_TRUE(ServerControl::pactl(
+        { QStringLiteral("set-default-source"), speakers + QStringLiteral(".monitor") }));
+    ASSERT_TRUE(startCapture(service, { Track::microphone }));
+    {
+        FrameCollector collector(service.pipeline().events());
+        ASSERT_TRUE(
+            SignalPlayer::playSamples(speakers, sine(440, 0.5, 1.0, 48000), 48000)->finish());
+        waitUntil([] { return false; }, 300);
+        const auto heard = samplesOf(collector.frames());
+        ASSERT_GT(heard.size(), 24000u);
+        EXPECT_LT(rms(heard), 0.01) << "the speakers in the user's track";
+    }
+    expectSineCaptured(service, microphoneFeed, Track::microphone);
+
+    sound_server::UnpluggedMicrophone unplugged;
+    ASSERT_TRUE(unplugged.began());
+    const auto refused = startCapture(service, { Track::microphone, Track::system });
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), AudioCaptureFailure(CaptureError::microphoneDenied));
+    EXPECT_TRUE(ServerControl::sourceOutputs().isEmpty());
+}
+
+// What the user is shown as the microphone's device: the one recording, else
+// the one a start would take, and none where the server has no microphone.
+TEST(MicrophoneCapture, theDeviceIsNamedAsTheServerDescribesIt)
+{
+    PrivateSoundServer server;
+    ASSERT_TRUE(server.running());
+    SystemClock clock;
+    AudioCaptureService service { clock };
+    using Named = std::expected<std::optional<QString>, AudioCaptureFailure>;
+    const QString described = QStringLiteral("Microphone");
+    EXPECT_EQ(QCoro::waitFor(service.microphoneDevice()), Named(described));
+    ASSERT_TRUE(startCapture(service, { Track::microphone }));
+    EXPECT_EQ(QCoro::waitFor(service.microphoneDevice()), Named(described));
+    stopCapture(service);
+    ASSERT_TRUE(ServerControl::pactl(
+        { QStringLiteral("set-default-source"), speakers + QStringLiteral(".monitor") }));
+    EXPECT_EQ(QCoro::waitFor(service.microphoneDevice()), Named(described));
+
+    sound_server::UnpluggedMicrophone unplugged;
+    ASSERT_TRUE(unplugged.began());
+    EXPECT_EQ(QCoro::waitFor(service.microphoneDevice()), Named(std::nullopt));
 }
 
 namespace {
 
 // The clients on the sound server that own its record streams, one entry per
-// stream.
+// stream; the server's own streams ("-") are left out.
 std::vector<QString> recordingClients()
 {
     QProcess pactl;
@@ -156,7 +213,7 @@ std::vector<QString> recordingClients()
     std::vector<QString> clients;
     for (const QString &line : QString::fromUtf8(pactl.readAllStandardOutput()).split(u'\n')) {
         const QStringList fields = line.split(u'\t');
-        if (fields.size() > 2)
+        if (fields.size() > 2 && fields[2] != u'-')
             clients.push_back(fields[2]);
     }
     return clients;

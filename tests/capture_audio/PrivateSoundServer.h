@@ -10,8 +10,9 @@
 // devices (plug a headset in, pull it out) and must not disturb other tests
 // that share the server of the test services. It is the same kind of server
 // (scripts/sound-server: the PulseAudio daemon, or PipeWire with WirePlumber
-// and pipewire-pulse) with the same two null sinks, "tesrano_speakers" being
-// the default sink. While it lives, this process and the programs it starts
+// and pipewire-pulse) with the same fake speakers, the default sink
+// "tesrano_speakers", and fake microphone, the default source
+// "tesrano_microphone". While it lives, this process and the programs it starts
 // talk to it instead, and sound_server's restarts act on it.
 class PrivateSoundServer {
 public:

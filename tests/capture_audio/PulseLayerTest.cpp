@@ -1,5 +1,7 @@
+#include "PrivateSoundServer.h"
 #include "ServerControl.h"
 #include "SignalPlayer.h"
+#include "SoundServer.h"
 #include "capture/PulseConnection.h"
 #include "capture/PulseDevices.h"
 #include "capture/PulseLock.h"
@@ -22,6 +24,8 @@ namespace {
 
 const QString speakers = QStringLiteral("tesrano_speakers");
 const QString speakersMonitor = QStringLiteral("tesrano_speakers.monitor");
+const QString microphone = QStringLiteral("tesrano_microphone");
+const QString microphoneFeed = QStringLiteral("tesrano_microphone_feed");
 
 template<typename T> T await(QFuture<T> future)
 {
@@ -92,7 +96,7 @@ TEST(PulseConnection, reportsTheDefaultDevicesOfTheServer)
     const auto server = await(connection->serverInfo());
     ASSERT_TRUE(server);
     EXPECT_EQ(server->defaultSink, speakers);
-    EXPECT_EQ(server->defaultSource, QStringLiteral("tesrano_microphone.monitor"));
+    EXPECT_EQ(server->defaultSource, microphone);
 
     const auto sink = await(connection->sinkInfo(speakers));
     ASSERT_TRUE(sink);
@@ -130,10 +134,9 @@ TEST(PulseConnection, followsChangesOfTheDefaultSink)
         if (event.kind == PulseEvent::Kind::server)
             ++changes;
     });
-    ASSERT_TRUE(ServerControl::pactl(
-        { QStringLiteral("set-default-sink"), QStringLiteral("tesrano_microphone") }));
+    ASSERT_TRUE(ServerControl::pactl({ QStringLiteral("set-default-sink"), microphoneFeed }));
     EXPECT_TRUE(eventually([&] { return changes > 0; }));
-    EXPECT_EQ(await(connection->serverInfo())->defaultSink, QStringLiteral("tesrano_microphone"));
+    EXPECT_EQ(await(connection->serverInfo())->defaultSink, microphoneFeed);
     ASSERT_TRUE(ServerControl::pactl({ QStringLiteral("set-default-sink"), speakers }));
     connection->watchEvents(nullptr);
 }
@@ -277,9 +280,52 @@ TEST(PulseDevices, theMicrophoneIsTheDefaultSource)
 {
     auto connection = connected();
     ASSERT_TRUE(connection);
-    const auto source = QCoro::waitFor(PulseDevices::defaultSource(connection));
+    const auto source = QCoro::waitFor(PulseDevices::microphone(connection));
     ASSERT_TRUE(source);
-    EXPECT_EQ(source->name, QStringLiteral("tesrano_microphone.monitor"));
+    EXPECT_EQ(source->name, microphone);
+    EXPECT_EQ(source->description, QStringLiteral("Microphone"));
+    EXPECT_FALSE(source->monitorOfSink);
     EXPECT_GT(source->sampleRate, 0);
     EXPECT_GT(source->channels, 0);
+}
+
+// Where the server names a sink's monitor its default source, as it does once
+// the last microphone went away, the microphone is still a source of its own:
+// the one recorded before while it is there, else the first the server lists,
+// and with none left there is none.
+TEST(PulseDevices, theMicrophoneIsNeverASinksMonitor)
+{
+    PrivateSoundServer server;
+    ASSERT_TRUE(server.running());
+    auto connection = connected();
+    ASSERT_TRUE(connection);
+    const auto chosen = [&](const QString &previous) {
+        const auto source = QCoro::waitFor(PulseDevices::microphone(connection, previous));
+        return source ? source->name : QStringLiteral("error %1").arg(source.error().code);
+    };
+    const QString headset = QStringLiteral("tesrano_headset");
+    QByteArray module;
+    ASSERT_TRUE(sound_server::pactl(
+        { QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
+          QStringLiteral("source_name=") + headset, QStringLiteral("master=") + speakersMonitor },
+        &module));
+    ASSERT_TRUE(eventually([&] { return await(connection->sourceInfo(headset)).has_value(); }));
+    EXPECT_EQ(chosen(headset), microphone) << "a default of its own is taken";
+
+    ASSERT_TRUE(ServerControl::pactl({ QStringLiteral("set-default-source"), speakersMonitor }));
+    ASSERT_TRUE(eventually(
+        [&] { return await(connection->serverInfo())->defaultSource == speakersMonitor; }));
+    EXPECT_EQ(chosen(headset), headset) << "the one recorded before";
+    EXPECT_EQ(chosen(microphone), microphone) << "the one recorded before";
+    EXPECT_EQ(chosen(QString()), microphone) << "the first listed";
+    EXPECT_EQ(chosen(QStringLiteral("unplugged_device")), microphone) << "the first listed";
+    EXPECT_EQ(chosen(speakersMonitor), microphone) << "a monitor recorded before";
+
+    sound_server::UnpluggedMicrophone unplugged;
+    ASSERT_TRUE(unplugged.began());
+    EXPECT_EQ(chosen(microphone), headset) << "the only one left";
+    ASSERT_TRUE(ServerControl::pactl(
+        { QStringLiteral("unload-module"), QStringLiteral("module-remap-source") }));
+    ASSERT_TRUE(eventually([&] { return !await(connection->sourceInfo(headset)).has_value(); }));
+    EXPECT_EQ(chosen(microphone), QStringLiteral("error %1").arg(PA_ERR_NOENTITY));
 }

@@ -150,8 +150,9 @@ QList<unsigned> sourceOutputs()
         &output);
     QList<unsigned> indexes;
     for (const QByteArray &line : output.split('\n')) {
-        if (!line.isEmpty())
-            indexes.append(line.split('\t').first().toUInt());
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() > 2 && fields[2] != "-")
+            indexes.append(fields[0].toUInt());
     }
     return indexes;
 }
@@ -184,21 +185,6 @@ int recordingsOf(qint64 process)
             ++count;
     }
     return count;
-}
-
-bool unloadNullSink(const QString &name)
-{
-    QByteArray output;
-    sound_server::pactl(
-        { QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("modules") }, &output);
-    const QByteArray argument = "sink_name=" + name.toUtf8();
-    for (const QByteArray &line : output.split('\n')) {
-        const QList<QByteArray> fields = line.split('\t');
-        if (fields.size() > 2 && fields[1] == "module-null-sink"
-            && fields[2].split(' ').contains(argument))
-            return pactl({ QStringLiteral("unload-module"), QString::fromLatin1(fields[0]) });
-    }
-    return false;
 }
 
 } // namespace ServerControl

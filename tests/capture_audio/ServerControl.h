@@ -41,7 +41,9 @@ private:
     bool m_watching = false;
 };
 
-// The indexes of the record streams currently on the server.
+// The indexes of the record streams that clients hold on the server now; the
+// server's own, such as the PulseAudio daemon's remap that makes the fake
+// microphone, are left out.
 QList<unsigned> sourceOutputs();
 
 // The server's index of the playback stream a process plays.
@@ -49,10 +51,5 @@ std::optional<unsigned> playbackOf(qint64 process);
 
 // How many record streams a process holds on the server.
 int recordingsOf(qint64 process);
-
-// Takes the null sink of that name away, its monitor with it, as when a
-// device is unplugged. Only the PulseAudio daemon's null sinks are modules
-// that can be taken away; false elsewhere.
-bool unloadNullSink(const QString &name);
 
 } // namespace ServerControl

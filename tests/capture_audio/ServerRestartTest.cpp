@@ -29,7 +29,8 @@ using namespace SignalAnalysis;
 namespace {
 
 const QString speakers = QStringLiteral("tesrano_speakers");
-const QString microphone = QStringLiteral("tesrano_microphone");
+// The sink that feeds the fake microphone.
+const QString microphoneFeed = QStringLiteral("tesrano_microphone_feed");
 
 // The samples of one track among the frames.
 std::vector<qint16> trackSamples(const std::vector<AudioFrame> &frames, Track track)
@@ -61,7 +62,8 @@ int toneStretches(const std::vector<qint16> &samples, double frequency, double l
 {
     FrameCollector collector(service.pipeline().events());
     auto speakerTone = SignalPlayer::playSamples(speakers, sine(440, 0.5, 3, 48000), 48000);
-    auto microphoneTone = SignalPlayer::playSamples(microphone, sine(660, 0.5, 3, 48000), 48000);
+    auto microphoneTone
+        = SignalPlayer::playSamples(microphoneFeed, sine(660, 0.5, 3, 48000), 48000);
     const auto heard = [&] {
         const auto frames = collector.frames();
         return toneStretches(trackSamples(frames, Track::system), 440, 0.2) >= 5
@@ -157,7 +159,7 @@ TEST(ServerRestart, aMicrophoneRestartWhileTheServerIsAwayFailsAndLeavesTheRunTo
     ASSERT_TRUE(outage.end());
     ASSERT_TRUE(QCoro::waitFor(service.restartMicrophone()));
     FrameCollector collector(service.pipeline().events());
-    auto tone = SignalPlayer::playSamples(microphone, sine(660, 0.5, 1, 48000), 48000);
+    auto tone = SignalPlayer::playSamples(microphoneFeed, sine(660, 0.5, 1, 48000), 48000);
     EXPECT_TRUE(waitForTrack(collector, [](const std::vector<qint16> &samples) {
         return audiblePart(samples).size() > 12000;
     }));
@@ -181,8 +183,6 @@ class MicrophoneDevice : public testing::TestWithParam<DeviceCase> { };
 // which the server would move it to) is recorded in its place.
 TEST_P(MicrophoneDevice, thatGoesIsToldAndNothingElseIsRecorded)
 {
-    if (sound_server::kind() != sound_server::Kind::pulseAudio)
-        GTEST_SKIP() << "only the PulseAudio daemon's devices can be unplugged here";
     OwnServerCapture capture;
     ASSERT_TRUE(capture.server.running());
     AudioCaptureService &service = capture.service;
@@ -198,7 +198,8 @@ TEST_P(MicrophoneDevice, thatGoesIsToldAndNothingElseIsRecorded)
 
     auto speakerTone = SignalPlayer::playSamples(speakers, sine(440, 0.5, 30, 48000), 48000);
     FrameCollector collector(service.pipeline().events());
-    ASSERT_TRUE(ServerControl::unloadNullSink(microphone));
+    sound_server::UnpluggedMicrophone unplugged;
+    ASSERT_TRUE(unplugged.began());
     ASSERT_TRUE(waitUntil([&] { return !failures.microphone.empty(); }, 15000));
     waitUntil([] { return false; }, 300);
     speakerTone->end();
@@ -223,8 +224,6 @@ class DeviceWatch : public testing::TestWithParam<DeviceCase> { };
 
 TEST_P(DeviceWatch, tellsOfTheMicrophoneGone)
 {
-    if (sound_server::kind() != sound_server::Kind::pulseAudio)
-        GTEST_SKIP() << "only the PulseAudio daemon's devices can be unplugged here";
     PrivateSoundServer server;
     ASSERT_TRUE(server.running());
     std::atomic<int> changes = 0;
@@ -238,7 +237,8 @@ TEST_P(DeviceWatch, tellsOfTheMicrophoneGone)
         waitUntil([] { return false; }, 1000);
         EXPECT_EQ(changes, 0);
     }
-    ASSERT_TRUE(ServerControl::unloadNullSink(microphone));
+    sound_server::UnpluggedMicrophone unplugged;
+    ASSERT_TRUE(unplugged.began());
     EXPECT_TRUE(waitUntil([&] { return changes > 0; }));
 }
 

@@ -45,7 +45,8 @@ struct SoundServerState {
     std::string sink;
     std::string source;
     std::vector<SoundSink> sinks;
-    std::vector<std::string> sources;
+    // Each source, with the sink it monitors where it is a sink's monitor.
+    std::vector<std::pair<std::string, std::string>> sources;
 };
 
 // Waits for an operation of the server, then lets it go.
@@ -103,8 +104,15 @@ SoundServerState readSoundServer()
                pa_context_get_source_info_list(
                    context,
                    [](pa_context *, const pa_source_info *info, int, void *data) {
-                       if (info)
-                           static_cast<SoundServerState *>(data)->sources.push_back(info->name);
+                       auto *out = static_cast<SoundServerState *>(data);
+                       if (!info)
+                           return;
+                       std::string monitored;
+                       for (const SoundSink &sink : out->sinks) {
+                           if (sink.index == info->monitor_of_sink)
+                               monitored = sink.name;
+                       }
+                       out->sources.emplace_back(info->name, monitored);
                    },
                    &result));
         break;
@@ -115,23 +123,28 @@ SoundServerState readSoundServer()
 }
 
 // The fake speakers and microphone and nothing else: a sink or source of a
-// real device would mean the server opened the machine's sound card.
+// real device would mean the server opened the machine's sound card. The
+// microphone is a source of its own, as a real one is, so that a test can
+// tell it from a sink's monitor.
 void expectTheFakeDevices(const SoundServerState &server)
 {
     EXPECT_EQ(server.sink, "tesrano_speakers");
-    EXPECT_EQ(server.source, "tesrano_microphone.monitor");
+    EXPECT_EQ(server.source, "tesrano_microphone");
     std::vector<std::pair<std::string, std::string>> sinks;
     for (const SoundSink &sink : server.sinks)
         sinks.emplace_back(sink.name, sink.description);
     std::ranges::sort(sinks);
     EXPECT_EQ(sinks,
               (std::vector<std::pair<std::string, std::string>> {
-                  { "tesrano_microphone", "Microphone" }, { "tesrano_speakers", "Speakers" } }));
-    std::vector<std::string> sources = server.sources;
+                  { "tesrano_microphone_feed", "Microphone-feed" },
+                  { "tesrano_speakers", "Speakers" } }));
+    std::vector<std::pair<std::string, std::string>> sources = server.sources;
     std::ranges::sort(sources);
-    EXPECT_EQ(
-        sources,
-        (std::vector<std::string> { "tesrano_microphone.monitor", "tesrano_speakers.monitor" }));
+    EXPECT_EQ(sources,
+              (std::vector<std::pair<std::string, std::string>> {
+                  { "tesrano_microphone", "" },
+                  { "tesrano_microphone_feed.monitor", "tesrano_microphone_feed" },
+                  { "tesrano_speakers.monitor", "tesrano_speakers" } }));
 }
 
 } // namespace
@@ -194,8 +207,9 @@ TEST(Services, soundServerHasTheFakeSpeakersAndMicrophone)
 }
 
 // The tests of a lost server restart it as a service manager does: it comes
-// back with the same devices, the sinks of PipeWire itself untouched.
-TEST(Services, soundServerComesBackWithItsDevicesAfterARestartAndAnOutage)
+// back with the same devices, the sinks of PipeWire itself untouched. A
+// microphone unplugged and plugged in again is the default source once more.
+TEST(Services, soundServerComesBackWithItsDevicesAfterARestartAnOutageAndAnUnplug)
 {
     const SoundServerState before = readSoundServer();
     ASSERT_TRUE(before.error.empty()) << before.error;
@@ -213,6 +227,14 @@ TEST(Services, soundServerComesBackWithItsDevicesAfterARestartAndAnOutage)
         QThread::msleep(500);
         EXPECT_FALSE(readSoundServer().error.empty()) << "the server is back during its outage";
         ASSERT_TRUE(outage.end());
+    }
+    expectTheFakeDevices(readSoundServer());
+
+    {
+        sound_server::UnpluggedMicrophone unplugged;
+        ASSERT_TRUE(unplugged.began());
+        EXPECT_NE(readSoundServer().source, "tesrano_microphone");
+        ASSERT_TRUE(unplugged.end());
     }
     expectTheFakeDevices(readSoundServer());
 }

@@ -141,6 +141,12 @@ QCoro::Task<std::expected<void, ServiceFailure>> FakeScreenContext::capture()
     co_return {};
 }
 
+QCoro::Task<std::expected<std::optional<QString>, ServiceFailure>>
+FakeAudioCapture::microphoneDevice()
+{
+    co_return microphoneDeviceAnswer;
+}
+
 QCoro::Task<bool> FakeAudioCapture::requestMicrophoneForSetup()
 {
     co_return microphoneGranted;

@@ -99,6 +99,9 @@ public:
     bool authorized = false;
     bool microphoneGranted = true;
     QString microphoneStateText = QStringLiteral("Not requested");
+    // What microphoneDevice() answers: not known unless a test says.
+    std::expected<std::optional<QString>, ServiceFailure> microphoneDeviceAnswer
+        = std::unexpected(ServiceFailure::withMessage(QStringLiteral("No sound server")));
     bool running = false;
     int deliveryStops = 0;
     int stops = 0;
@@ -120,6 +123,7 @@ public:
     bool microphoneAuthorized() const override { return authorized; }
     QString microphoneState() const override { return microphoneStateText; }
     QCoro::Task<bool> requestMicrophoneForSetup() override;
+    QCoro::Task<std::expected<std::optional<QString>, ServiceFailure>> microphoneDevice() override;
     QCoro::Task<std::vector<AudioFrame>> nextFrames() override;
     QCoro::Task<std::expected<void, ServiceFailure>>
     start(TrackSet sources, std::optional<SourceFilter> filter) override;

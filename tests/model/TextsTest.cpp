@@ -80,7 +80,7 @@ TEST(InterfaceStrings, holdsFrenchAndGermanWithTheSameKeys)
     ASSERT_EQ(values.size(), 2);
     const auto french = values.value(QStringLiteral("fr"));
     const auto german = values.value(QStringLiteral("de"));
-    EXPECT_EQ(french.size(), 26);
+    EXPECT_EQ(french.size(), 28);
     auto frenchKeys = french.keys();
     auto germanKeys = german.keys();
     std::sort(frenchKeys.begin(), frenchKeys.end());

@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <utility>
 
 namespace sound_server {
 
@@ -54,6 +55,42 @@ bool servingAgain(qint64 previous)
     return waitUntilServing(std::chrono::milliseconds(deadline.remainingTime()));
 }
 
+const QString microphone = QStringLiteral("tesrano_microphone");
+
+bool microphonePresent()
+{
+    QByteArray sources;
+    return pactl({ QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sources") },
+                 &sources)
+        && sources.contains("\t" + microphone.toUtf8() + '\t');
+}
+
+bool microphoneIs(bool present)
+{
+    const QDeadlineTimer deadline(10s);
+    while (microphonePresent() != present) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+// The arguments of the PulseAudio daemon's module that makes the microphone,
+// its index first; empty where there is none.
+QStringList microphoneModule()
+{
+    QByteArray modules;
+    pactl({ QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("modules") }, &modules);
+    for (const QByteArray &line : modules.split('\n')) {
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() > 2 && fields[1] == "module-remap-source"
+            && fields[2].split(' ').contains("source_name=" + microphone.toUtf8()))
+            return QString::fromUtf8(fields[0] + ' ' + fields[2]).split(u' ');
+    }
+    return {};
+}
+
 } // namespace
 
 Kind kind()
@@ -95,11 +132,11 @@ bool waitUntilServing(std::chrono::milliseconds timeout)
         process.waitForFinished();
         const QByteArray sinks = process.readAllStandardOutput();
         if (process.exitCode() == 0 && sinks.contains("\ttesrano_speakers\t")
-            && sinks.contains("\ttesrano_microphone\t"))
+            && sinks.contains("\ttesrano_microphone_feed\t") && microphonePresent())
             return true;
         QThread::msleep(20);
     } while (!deadline.hasExpired());
-    qWarning() << "the sound server does not serve both sinks";
+    qWarning() << "the sound server does not serve the fake devices";
     return false;
 }
 
@@ -113,6 +150,43 @@ bool suspendSink(const QString &sink, bool suspended)
 {
     return pactl({ QStringLiteral("suspend-sink"), sink,
                    suspended ? QStringLiteral("1") : QStringLiteral("0") });
+}
+
+UnpluggedMicrophone::UnpluggedMicrophone()
+{
+    if (kind() == Kind::pulseAudio) {
+        m_module = microphoneModule();
+        if (m_module.isEmpty() || !pactl({ QStringLiteral("unload-module"), m_module.takeFirst() }))
+            return;
+    } else {
+        QFile away(control(QStringLiteral("microphone-away")));
+        QFile pid(control(QStringLiteral("microphone-pid")));
+        if (!away.open(QIODevice::WriteOnly) || !pid.open(QIODevice::ReadOnly)
+            || !signal(pid.readAll().trimmed().toLongLong(), SIGTERM))
+            return;
+    }
+    m_began = microphoneIs(false);
+}
+
+UnpluggedMicrophone::~UnpluggedMicrophone()
+{
+    end();
+}
+
+bool UnpluggedMicrophone::end()
+{
+    if (std::exchange(m_ended, true))
+        return true;
+    if (kind() == Kind::pulseAudio) {
+        if (!m_module.isEmpty()
+            && !pactl(
+                QStringList { QStringLiteral("load-module"), QStringLiteral("module-remap-source") }
+                + m_module))
+            return false;
+    } else {
+        QFile::remove(control(QStringLiteral("microphone-away")));
+    }
+    return microphoneIs(true) && pactl({ QStringLiteral("set-default-source"), microphone });
 }
 
 Outage::Outage()

@@ -30,7 +30,8 @@ double recordingAttachSeconds();
 // to `output` when given.
 bool pactl(const QStringList &arguments, QByteArray *output = nullptr);
 
-// True once the server answers with both null sinks.
+// True once the server answers with the fake speakers, the fake microphone
+// and the sink that feeds it.
 bool waitUntilServing(std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
 // Kills the server's process (SIGKILL, as a crash ends it); it is started
@@ -41,6 +42,29 @@ bool restart();
 
 // Sets a sink suspended or running again (`pactl suspend-sink`).
 bool suspendSink(const QString &sink, bool suspended);
+
+// The fake microphone ("tesrano_microphone") gone while this lives, as a
+// device unplugged, its feed with it under PipeWire: the server then names a
+// sink's monitor its default source. When this ends the microphone is plugged
+// in again and made the default once more.
+class UnpluggedMicrophone {
+public:
+    UnpluggedMicrophone();
+    ~UnpluggedMicrophone();
+    UnpluggedMicrophone(const UnpluggedMicrophone &) = delete;
+    UnpluggedMicrophone &operator=(const UnpluggedMicrophone &) = delete;
+
+    // True when the microphone was there and is now gone.
+    bool began() const { return m_began; }
+    // Plugs it in again; true once it is the default source.
+    bool end();
+
+private:
+    // Under the PulseAudio daemon, the arguments of the module that made it.
+    QStringList m_module;
+    bool m_began = false;
+    bool m_ended = false;
+};
 
 // The server gone (killed and not started again) while this lives, and back
 // when it ends, whatever the test's outcome.

@@ -2,6 +2,7 @@
 
 #include "kit/ActionButton.h"
 #include "kit/SourceMeter.h"
+#include "window/Banner.h"
 #include "window/ScreenshotView.h"
 #include "window/TextButton.h"
 
@@ -213,6 +214,54 @@ TEST(SourcesPage, participantNoticeIsCopiedInTheCurrentLanguage)
         window.find<QLabel>(QStringLiteral("sources.sharingText"))
             ->text()
             .contains(QStringLiteral("cannot keep the panel out of other programs' capture")));
+}
+
+// The microphone's device is named where the user checks the sources and in
+// the notice of a changed device, as text from outside that keeps its own
+// direction in either language; a page opened anew asks for it again, and
+// with no microphone on the server both say so and what to do.
+TEST(SourcesPage, namesTheMicrophonesDeviceHereAndInTheDeviceNotice)
+{
+    SourcesWindow window;
+    auto *device = window.find<QLabel>(QStringLiteral("sources.microphoneDevice"));
+    ASSERT_NE(device, nullptr);
+    EXPECT_TRUE(device->isHidden()) << "named before the server answered";
+
+    window.capture().microphoneDeviceAnswer = std::optional(QStringLiteral("USB Headset"));
+    window.model->setPage(QStringLiteral("library"));
+    window.model->setPage(QStringLiteral("sources"));
+    device = window.find<QLabel>(QStringLiteral("sources.microphoneDevice"));
+    ASSERT_NE(device, nullptr);
+    EXPECT_TRUE(device->isVisible());
+    EXPECT_EQ(device->text(), QStringLiteral("Microphone: \u2068USB Headset\u2069"));
+    window.model->setLocale(QStringLiteral("ar"));
+    EXPECT_EQ(device->text(), QStringLiteral("الميكروفون: \u2068USB Headset\u2069"));
+    window.picture(QStringLiteral("sources-microphone-device-ar"));
+    window.model->setLocale(QStringLiteral("en"));
+
+    window.capture().microphoneDeviceAnswer = std::optional<QString>();
+    window.model->tellAudioChanged();
+    const QString none
+        = QStringLiteral("No microphone found. Connect one, or turn off the microphone.");
+    EXPECT_EQ(device->text(), none);
+    EXPECT_EQ(window.find<Banner>(QStringLiteral("window.notice"))->text(),
+              QStringLiteral("Audio device changed. Check the sources, then resume.\n") + none);
+    window.picture(QStringLiteral("sources-no-microphone"));
+
+    // A device plugged in and named later renames the notice still shown.
+    window.capture().microphoneDeviceAnswer = std::optional(QStringLiteral("Studio Mic"));
+    window.model->refreshMicrophoneDevice();
+    EXPECT_EQ(window.model->notice(),
+              QStringLiteral("Audio device changed. Check the sources, then resume.\n"
+                             "Microphone: \u2068Studio Mic\u2069"));
+    // The notice stays English in every language, its device line with it,
+    // while the page names the device in the interface's language.
+    window.model->setLocale(QStringLiteral("ar"));
+    window.model->tellAudioChanged();
+    EXPECT_EQ(window.model->notice(),
+              QStringLiteral("Audio device changed. Check the sources, then resume.\n"
+                             "Microphone: \u2068Studio Mic\u2069"));
+    EXPECT_EQ(device->text(), QStringLiteral("الميكروفون: \u2068Studio Mic\u2069"));
 }
 
 } // namespace

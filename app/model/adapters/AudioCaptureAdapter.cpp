@@ -115,6 +115,16 @@ AudioCaptureAdapter::restartComputerAudio(SourceFilter filter)
     co_return converted(restarted);
 }
 
+QCoro::Task<std::expected<std::optional<QString>, ServiceFailure>>
+AudioCaptureAdapter::microphoneDevice()
+{
+    auto asking = m_service.microphoneDevice();
+    const auto device = co_await std::move(asking);
+    if (!device)
+        co_return std::unexpected(serviceFailure(device.error()));
+    co_return *device;
+}
+
 QCoro::Task<std::expected<void, ServiceFailure>> AudioCaptureAdapter::restartMicrophone()
 {
     auto restarting = m_service.restartMicrophone();

@@ -21,6 +21,8 @@ public:
     bool microphoneAuthorized() const override { return m_service.microphoneAuthorized(); }
     QString microphoneState() const override { return m_service.microphoneState(); }
     QCoro::Task<bool> requestMicrophoneForSetup() override;
+    [[nodiscard]] QCoro::Task<std::expected<std::optional<QString>, ServiceFailure>>
+    microphoneDevice() override;
     QCoro::Task<std::vector<AudioFrame>> nextFrames() override;
     [[nodiscard]] QCoro::Task<std::expected<void, ServiceFailure>>
     start(TrackSet sources, std::optional<SourceFilter> filter) override;

@@ -279,12 +279,12 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 // After a restart of the server, the microphone's device is unplugged while
-// the other side speaks: the session pauses with the device notice, and the
-// user's track never carries the speakers.
-TEST_F(LiveSessionEndToEnd, MicrophoneDeviceGoneAfterAServerRestartPausesWithTheDeviceNotice)
+// the other side speaks: the session pauses with the device notice, which
+// says no microphone is left. Resuming as the notice asks is refused and
+// told: the speakers' monitor, which the server now names its default
+// source, is never taken, and the user's track never carries the speakers.
+TEST_F(LiveSessionEndToEnd, MicrophoneDeviceGoneAfterAServerRestartPausesAndAResumeIsRefused)
 {
-    if (sound_server::kind() != sound_server::Kind::pulseAudio)
-        GTEST_SKIP() << "only the PulseAudio daemon's devices can be unplugged here";
     PrivateSoundServer server;
     ASSERT_TRUE(server.running());
     FakeLiveConnection *connection = listen();
@@ -299,16 +299,28 @@ TEST_F(LiveSessionEndToEnd, MicrophoneDeviceGoneAfterAServerRestartPausesWithThe
     const qsizetype speaking = connection->receivedOfType(QStringLiteral("audio")).size();
     ASSERT_TRUE(settle([&] { return loudest(audioOf(*connection, Track::system, speaking)) > 0.2; },
                        15000));
-    ASSERT_TRUE(ServerControl::unloadNullSink(QStringLiteral("tesrano_microphone")));
+    sound_server::UnpluggedMicrophone unplugged;
+    ASSERT_TRUE(unplugged.began());
     EXPECT_TRUE(settle([&] { return model->phase() == SessionPhase::paused; }, 15000));
-    settle([] { return false; }, 500);
-    otherSide->end();
+    const QString noMicrophone = AppModel::audioChangedNotice()
+        + QStringLiteral("\nNo microphone found. Connect one, or turn off the microphone.");
+    EXPECT_TRUE(settle([&] { return model->notice() == noMicrophone; }))
+        << model->notice().value_or(QStringLiteral("no notice")).toStdString();
     EXPECT_EQ(model->phase(), SessionPhase::paused);
-    EXPECT_EQ(model->notice(), AppModel::audioChangedNotice());
     EXPECT_EQ(model->error(), std::nullopt);
+
+    model->resume();
+    EXPECT_TRUE(settle([&] { return model->error().has_value(); }, 15000));
+    EXPECT_NE(model->phase(), SessionPhase::listening);
+    EXPECT_EQ(model->error(),
+              QStringLiteral("Microphone access is unavailable. Open Settings → Sound → Input, or "
+                             "turn off this source."));
+    settle([] { return false; }, 1000);
+    otherSide->end();
+    EXPECT_NE(model->phase(), SessionPhase::listening);
     EXPECT_LT(loudest(audioOf(*connection, Track::microphone, speaking)), 0.01);
     model->stop();
-    settle([&] { return model->phase() == SessionPhase::completed; }, 20000);
+    settle([&] { return !isActive(model->phase()); }, 20000);
 }
 
 } // namespace

@@ -530,9 +530,9 @@ TEST_F(ListeningTest, changeOfTheDefaultSourcePausesButAVolumeChangeDoesNot)
 
     pactl({ QStringLiteral("set-sink-volume"), QStringLiteral("tesrano_speakers"),
             QStringLiteral("50%") });
-    pactl({ QStringLiteral("set-source-mute"), QStringLiteral("tesrano_microphone.monitor"),
+    pactl({ QStringLiteral("set-source-mute"), QStringLiteral("tesrano_microphone"),
             QStringLiteral("toggle") });
-    pactl({ QStringLiteral("set-source-mute"), QStringLiteral("tesrano_microphone.monitor"),
+    pactl({ QStringLiteral("set-source-mute"), QStringLiteral("tesrano_microphone"),
             QStringLiteral("toggle") });
     settle([] { return false; }, 1500);
     EXPECT_TRUE(tooltip(item).contains(QStringLiteral("Listening"))) << tooltip(item).toStdString();
@@ -547,7 +547,7 @@ TEST_F(ListeningTest, changeOfTheDefaultSourcePausesButAVolumeChangeDoesNot)
             serverDefault = run(QStringLiteral("pactl"), { QStringLiteral("get-default-source") });
         return tooltip(item).contains(QStringLiteral("Paused"));
     });
-    pactl({ QStringLiteral("set-default-source"), QStringLiteral("tesrano_microphone.monitor") });
+    pactl({ QStringLiteral("set-default-source"), QStringLiteral("tesrano_microphone") });
     pactl({ QStringLiteral("set-sink-volume"), QStringLiteral("tesrano_speakers"),
             QStringLiteral("100%") });
     EXPECT_TRUE(paused) << tooltip(item).toStdString()
