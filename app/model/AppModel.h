@@ -11,6 +11,7 @@
 #include "OverlayPort.h"
 #include "OverlayTurn.h"
 #include "RecordSaving.h"
+#include "ScreenLock.h"
 #include "SessionLibrary.h"
 #include "ShortcutAction.h"
 #include "TaskbarPresencePort.h"
@@ -207,10 +208,17 @@ public:
 
     // A call's transcript and answers never show over a locked screen: a
     // lock pauses a session that takes audio and puts the panel away; while
-    // locked nothing shows the panel and the global keys act on nothing; the
-    // unlock brings the panel back as it was.
-    bool screenLocked() const { return m_screenLocked; }
-    void setScreenLocked(bool locked);
+    // locked nothing shows the panel, nothing resumes the session and the
+    // global keys act on nothing; the end of the last lock brings the panel
+    // back as it was. Each source ends only its own lock.
+    bool screenLocked() const { return m_screenLock.held(); }
+    void setScreenLocked(ScreenLockSource source, bool locked);
+    // The user acts in the app (the status item, a second start, the main
+    // window): `act` runs now when no lock holds. Otherwise the system is
+    // asked through `askScreenLocked`; when it does not say the screen is
+    // locked, or cannot tell, the locks end and `act` runs; while it says
+    // so, `act` never runs.
+    void whenPresent(std::function<void()> act);
 
     // Hooks of the shell and the guide; each call is skipped while absent.
     std::function<void(ShortcutAction)> onTutorialShortcut;
@@ -218,6 +226,9 @@ public:
     std::function<void(bool)> onCaptureExclusionChange;
     std::function<void()> openLibrary;
     std::function<void()> updateMenu;
+    // Asks the system whether the screen is locked and hands the answer to
+    // the callback, true only when something says it is.
+    std::function<void(std::function<void(bool locked)>)> askScreenLocked;
 
     // Shortcut dispatch and window commands.
     void handle(ShortcutAction action, bool fast);
@@ -403,6 +414,9 @@ private:
     }
 
     void readPreferences();
+    // Puts the panel away as the first lock begins, or back as the last one
+    // ends.
+    void followLock(bool wasLocked);
 
     // The guide's operations. Examples are for the guide and the signed-out
     // library: never during a session or with a real account.
@@ -486,7 +500,7 @@ private:
     std::unique_ptr<AuthPort> m_auth;
     std::unique_ptr<OverlayPort> m_overlay;
     std::unique_ptr<FileDialogPort> m_fileDialogs;
-    bool m_screenLocked = false;
+    ScreenLock m_screenLock;
     // The panel showed when the screen locked.
     bool m_panelAwayWhileLocked = false;
 

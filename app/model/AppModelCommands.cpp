@@ -6,7 +6,7 @@
 
 void AppModel::handle(ShortcutAction action, bool fast)
 {
-    if (m_screenLocked)
+    if (screenLocked())
         return;
     // While the guide shows, its rehearsal receives every action instead.
     if (m_tutorialVisible) {
@@ -99,23 +99,50 @@ void AppModel::updateDockPresence()
 
 void AppModel::showOverlay(bool focus)
 {
-    if (m_overlay && !m_screenLocked)
+    if (m_overlay && !screenLocked())
         m_overlay->show(focus);
 }
 
-void AppModel::setScreenLocked(bool locked)
+void AppModel::setScreenLocked(ScreenLockSource source, bool locked)
 {
-    if (locked == m_screenLocked)
+    const bool wasLocked = screenLocked();
+    m_screenLock.set(source, locked);
+    followLock(wasLocked);
+}
+
+void AppModel::whenPresent(std::function<void()> act)
+{
+    if (!screenLocked()) {
+        act();
         return;
-    if (locked) {
-        m_screenLocked = true;
+    }
+    auto answered = [owner = m_lifetime.guard(), question = m_screenLock.question(),
+                     act = std::move(act)](bool systemLocked) {
+        owner.with([&](AppModel &self) {
+            const bool wasLocked = self.screenLocked();
+            self.m_screenLock.answer(question, systemLocked);
+            self.followLock(wasLocked);
+        });
+        if (owner.with([](AppModel &self) { return !self.screenLocked(); }).value_or(false))
+            act();
+    };
+    if (askScreenLocked)
+        askScreenLocked(std::move(answered));
+    else
+        answered(false);
+}
+
+void AppModel::followLock(bool wasLocked)
+{
+    if (screenLocked() == wasLocked)
+        return;
+    if (screenLocked()) {
         m_panelAwayWhileLocked = m_overlay && m_overlay->panelVisible();
         if (m_panelAwayWhileLocked)
             m_overlay->orderOut();
         sleepOrLock();
         return;
     }
-    m_screenLocked = false;
     if (std::exchange(m_panelAwayWhileLocked, false) && m_overlay)
         m_overlay->orderFrontWithoutActivating();
 }

@@ -53,7 +53,7 @@ void LiveSession::start(bool computerAudio)
 
 void LiveSession::startSignedIn(bool computerAudio)
 {
-    if (isActive(m_model.phase()) || m_model.account().changingAccount())
+    if (isActive(m_model.phase()) || m_model.account().changingAccount() || m_model.screenLocked())
         return;
     if (m_model.mode() != QStringLiteral("capture-check") && !m_model.auth().hasRealAccount()) {
         m_model.setError(m_model.t(
@@ -156,7 +156,7 @@ QCoro::Task<> LiveSession::afterStoredSignIn(std::function<void()> next)
 
 void LiveSession::beginSignedIn()
 {
-    if (isActive(m_model.phase()) || m_model.preparingListening())
+    if (isActive(m_model.phase()) || m_model.preparingListening() || m_model.screenLocked())
         return;
     if (!m_model.auth().hasRealAccount()) {
         m_model.setError(m_model.t(QStringLiteral("Sign in once in Account before listening."),
@@ -252,7 +252,9 @@ void LiveSession::stopStaleCapture()
 
 void LiveSession::resume()
 {
-    if (m_model.phase() != SessionPhase::paused || !m_model.ensureAudioReady())
+    // Audio from behind a locked screen is nobody's call.
+    if (m_model.phase() != SessionPhase::paused || m_model.screenLocked()
+        || !m_model.ensureAudioReady())
         return;
     auto filter = sessionFilter(m_computerAudio);
     if (!filter) {

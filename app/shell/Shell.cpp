@@ -211,6 +211,12 @@ void Shell::installHooks()
         if (self)
             self->refreshMenu();
     };
+    m_model->askScreenLocked = [self](std::function<void(bool)> answer) {
+        if (self && self->m_sleep)
+            self->m_sleep->askLocked(std::move(answer));
+        else
+            answer(false);
+    };
 }
 
 void Shell::watchSystem()
@@ -221,10 +227,11 @@ void Shell::watchSystem()
         if (self)
             self->sleeping();
     };
-    m_sleep->onLockChanged = [self](bool locked) {
+    m_sleep->onLockChanged = [self](ScreenLockSource source, bool locked) {
         if (self)
-            self->lockChanged(locked);
+            self->lockChanged(source, locked);
     };
+    qApp->installEventFilter(this);
     // Stopped first when the shell goes, so it never calls a shell that is
     // gone.
     m_devices = std::make_unique<PulseDeviceObserver>([this] { audioChanged(); });

@@ -6,6 +6,8 @@
 #include "shell/ViewDiagnostics.h"
 #include "shell/X11TaskbarPresence.h"
 
+#include "model/ScreenLock.h"
+
 #include <QIcon>
 #include <QList>
 #include <QObject>
@@ -74,15 +76,20 @@ public:
 
     // The observers' entries; audioChanged may be called on any thread.
     void sleeping();
-    // Tells the model whether the screen is locked.
-    void lockChanged(bool locked);
+    // Tells the model whether `source` says the screen is locked.
+    void lockChanged(ScreenLockSource source, bool locked);
     void audioChanged();
+
+protected:
+    // A click in the main window while locked: the user is here.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void refreshMenu();
     void exportCurrentView();
     ViewDiagnostics viewDiagnostics() const;
     void runStatusAction(StatusMenuAction action);
+    void actOnStatus(StatusMenuAction action);
     void followAppearance();
     void installHooks();
     // Puts the status item up or takes it down as the desktop's tray comes

@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QSessionManager>
 #include <QTextStream>
+#include <QWindow>
 
 #include <utility>
 
@@ -22,10 +23,21 @@ void Shell::sleeping()
         m_model->sleepOrLock();
 }
 
-void Shell::lockChanged(bool locked)
+void Shell::lockChanged(ScreenLockSource source, bool locked)
 {
     if (m_model)
-        m_model->setScreenLocked(locked);
+        m_model->setScreenLocked(source, locked);
+}
+
+bool Shell::eventFilter(QObject *watched, QEvent *event)
+{
+    // A locker covers the screen, so a click that reaches the main window is
+    // the user at the desktop, and a lock the system no longer confirms is
+    // over. Keys are no sign: some lockers let them through.
+    if (event->type() == QEvent::MouseButtonPress && m_model && m_model->screenLocked() && m_window
+        && watched == m_window->windowHandle())
+        m_model->whenPresent([] {});
+    return QObject::eventFilter(watched, event);
 }
 
 void Shell::audioChanged()
@@ -81,14 +93,22 @@ void Shell::route(const QStringList &urls)
 
 void Shell::reopen()
 {
-    // Nothing of a call comes up over a locked screen, not even the library.
-    if (!m_model || m_model->screenLocked())
+    if (!m_model)
         return;
-    if (!m_model->tutorialVisible())
-        m_model->showOverlay(true);
-    // A panel that could not come up never leaves the user without a window.
-    if (m_model->tutorialVisible() || !m_model->overlay()->panelVisible())
-        showLibrary();
+    // Nothing of a call comes up over a locked screen, not even the library;
+    // the user who reopens may be back at a desktop whose locker never said
+    // it ended, which the system tells.
+    m_model->whenPresent([self = QPointer<Shell>(this)] {
+        if (!self || !self->m_model)
+            return;
+        AppModel &model = *self->m_model;
+        if (!model.tutorialVisible())
+            model.showOverlay(true);
+        // A panel that could not come up never leaves the user without a
+        // window.
+        if (model.tutorialVisible() || !model.overlay()->panelVisible())
+            self->showLibrary();
+    });
 }
 
 void Shell::requestQuit(QuitOrigin origin)

@@ -24,8 +24,11 @@ void Shell::installMenus()
         about.exec();
     };
     actions.showAssistant = [self] {
-        if (self && self->m_model && self->m_model->overlay())
-            self->m_model->overlay()->show(false);
+        if (self && self->m_model)
+            self->m_model->whenPresent([self] {
+                if (self && self->m_model && self->m_model->overlay())
+                    self->m_model->overlay()->show(false);
+            });
     };
     actions.replayGuide = [self] {
         if (self && self->m_model)
@@ -65,10 +68,20 @@ void Shell::runStatusAction(StatusMenuAction action)
 {
     if (!m_model)
         return;
-    // The status item is clicked on a desktop the user can see: a lock that
-    // never said it ended, as a locker run for logind's Lock that leaves the
-    // locked hint alone, is over.
-    m_model->setScreenLocked(false);
+    // Any program on the session bus may send the menu's events: while the
+    // system says the screen is locked none of them acts. A lock it does not
+    // confirm, as a locker run for logind's Lock that leaves the locked hint
+    // alone, is over: the user is back.
+    m_model->whenPresent([self = QPointer<Shell>(this), action] {
+        if (self)
+            self->actOnStatus(action);
+    });
+}
+
+void Shell::actOnStatus(StatusMenuAction action)
+{
+    if (!m_model)
+        return;
     switch (action) {
     case StatusMenuAction::toggleCaptureExclusion:
         m_model->toggleCaptureExclusion();

@@ -19,6 +19,7 @@
 #include "model/AppModel.h"
 
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QScrollArea>
 #include <QStackedLayout>
 
@@ -262,8 +263,17 @@ void MainView::syncBanners()
 
 void MainView::showAssistant()
 {
-    if (auto *overlay = m_model.overlay())
-        overlay->show(false);
-    if (m_model.closeWorkspace)
-        m_model.closeWorkspace();
+    // The user is at this window: a lock the system no longer confirms is
+    // over. The workspace goes only once the panel shows in its place, so
+    // the app never leaves the user without a window.
+    m_model.whenPresent([view = QPointer<MainView>(this)] {
+        if (!view)
+            return;
+        AppModel &model = view->m_model;
+        OverlayPort *overlay = model.overlay();
+        if (overlay)
+            overlay->show(false);
+        if (overlay && overlay->panelVisible() && model.closeWorkspace)
+            model.closeWorkspace();
+    });
 }

@@ -344,13 +344,13 @@ TEST_P(CheckWhileLocked, leavesThePanelAwayWhenItsAnswerArrives)
     else
         model.checkAutomaticHelp();
     ASSERT_TRUE(settle([&] { return backend.count("POST", automaticPath) == 1; }));
-    model.setScreenLocked(true);
+    model.setScreenLocked(ScreenLockSource::session, true);
     ASSERT_TRUE(checkEnded(model));
     idle(400);
     EXPECT_TRUE(panel.shows.empty());
     EXPECT_FALSE(panel.visible);
 
-    model.setScreenLocked(false);
+    model.setScreenLocked(ScreenLockSource::session, false);
     EXPECT_TRUE(panel.visible);
     EXPECT_TRUE(panel.shows.empty());
 }

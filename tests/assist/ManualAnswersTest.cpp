@@ -253,7 +253,7 @@ TEST_F(AssistTest, AnswersWhileTheScreenIsLockedLeaveThePanelAway)
     model.setPrompt(QStringLiteral("First question"));
     model.ask();
     ASSERT_EQ(panel.shows, std::vector<bool> { false });
-    model.setScreenLocked(true);
+    model.setScreenLocked(ScreenLockSource::session, true);
     EXPECT_FALSE(panel.visible);
     ASSERT_TRUE(settle([&] { return !model.busy(); }));
     EXPECT_EQ(model.answer(), QStringLiteral("an answer"));
@@ -265,7 +265,7 @@ TEST_F(AssistTest, AnswersWhileTheScreenIsLockedLeaveThePanelAway)
     EXPECT_EQ(panel.shows, std::vector<bool> { false });
     EXPECT_FALSE(panel.visible);
 
-    model.setScreenLocked(false);
+    model.setScreenLocked(ScreenLockSource::session, false);
     EXPECT_TRUE(panel.visible);
     EXPECT_EQ(panel.shows, std::vector<bool> { false });
 }

@@ -182,7 +182,7 @@ TEST_P(Dispatch, actsOnNothingWhileTheScreenIsLocked)
         Dispatcher dispatcher(row, guideShown);
         SpyAppModel &model = *dispatcher.model;
         FakeOverlay &panel = *dispatcher.panel;
-        model.setScreenLocked(true);
+        model.setScreenLocked(ScreenLockSource::session, true);
         model.calls.clear();
 
         model.handle(row.action, row.fast);

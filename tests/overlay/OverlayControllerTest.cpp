@@ -335,7 +335,7 @@ INSTANTIATE_TEST_SUITE_P(Order, Show,
 TEST_F(OverlayControllerTest, NothingShowsThePanelWhileTheScreenIsLocked)
 {
     make({ left });
-    model->setScreenLocked(true);
+    model->setScreenLocked(ScreenLockSource::session, true);
     window->calls.clear();
 
     controller->show(true);
@@ -345,7 +345,7 @@ TEST_F(OverlayControllerTest, NothingShowsThePanelWhileTheScreenIsLocked)
     EXPECT_TRUE(window->calls.isEmpty()) << window->calls.join(u' ').toStdString();
     EXPECT_FALSE(controller->panelVisible());
 
-    model->setScreenLocked(false);
+    model->setScreenLocked(ScreenLockSource::session, false);
     controller->show(false);
     EXPECT_TRUE(controller->panelVisible());
 }

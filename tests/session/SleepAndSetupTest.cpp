@@ -71,7 +71,7 @@ TEST_P(ScreenLock, pausesKeepsThePanelAwayAndUnlockBringsItBackAsItWas)
     panel.visible = row.panelShown;
     panel.shows.clear();
 
-    model->setScreenLocked(true);
+    model->setScreenLocked(ScreenLockSource::session, true);
     EXPECT_TRUE(model->screenLocked());
     EXPECT_EQ(model->phase(), row.listening ? SessionPhase::paused : SessionPhase::idle);
     EXPECT_EQ(model->notice(), row.listening ? std::optional(sleepNotice) : std::nullopt);
@@ -82,11 +82,11 @@ TEST_P(ScreenLock, pausesKeepsThePanelAwayAndUnlockBringsItBackAsItWas)
     // second lock signal.
     model->snapshot();
     model->openSharingDetails();
-    model->setScreenLocked(true);
+    model->setScreenLocked(ScreenLockSource::session, true);
     EXPECT_TRUE(panel.shows.empty());
     EXPECT_FALSE(panel.visible);
 
-    model->setScreenLocked(false);
+    model->setScreenLocked(ScreenLockSource::session, false);
     EXPECT_FALSE(model->screenLocked());
     EXPECT_EQ(panel.visible, row.panelShown);
     EXPECT_TRUE(panel.shows.empty()) << "back as it was, without the keyboard";
@@ -104,6 +104,58 @@ INSTANTIATE_TEST_SUITE_P(SleepOrLock, ScreenLock,
                          [](const testing::TestParamInfo<LockCase> &info) {
                              return info.param.name;
                          });
+
+// The user back at a desktop whose lock nobody said ended: what they do in
+// the app asks the system first. While it says the screen is locked nothing
+// of it runs and nothing resumes the session; once it does not, or cannot
+// tell, the lock ends, the panel is back and the act runs.
+TEST(ScreenLockReturn, RunsTheUsersActOnlyOnceTheSystemConfirmsNoLock)
+{
+    SessionFixture fixture;
+    auto model = fixture.makeSession();
+    auto overlay = std::make_unique<FakeOverlay>();
+    FakeOverlay &panel = *overlay;
+    model->installOverlay(std::move(overlay));
+    model->start();
+    ASSERT_EQ(model->phase(), SessionPhase::listening);
+    panel.visible = true;
+    std::function<void(bool)> asked;
+    model->askScreenLocked = [&](std::function<void(bool)> answer) { asked = std::move(answer); };
+    model->setScreenLocked(ScreenLockSource::session, true);
+    ASSERT_EQ(model->phase(), SessionPhase::paused);
+    int acts = 0;
+    const auto act = [&] {
+        ++acts;
+        model->resume();
+    };
+
+    model->whenPresent(act);
+    ASSERT_TRUE(asked) << "the system was not asked";
+    model->resume();
+    model->toggleListening();
+    EXPECT_EQ(model->phase(), SessionPhase::paused) << "resumed behind the lock";
+    std::exchange(asked, {})(true);
+    EXPECT_EQ(acts, 0) << "ran while the system says the screen is locked";
+    EXPECT_TRUE(model->screenLocked());
+    EXPECT_FALSE(panel.visible);
+    EXPECT_EQ(model->phase(), SessionPhase::paused);
+    EXPECT_FALSE(fixture.services.capture->running);
+
+    model->whenPresent(act);
+    ASSERT_TRUE(asked);
+    std::exchange(asked, {})(false);
+    EXPECT_EQ(acts, 1);
+    EXPECT_FALSE(model->screenLocked());
+    EXPECT_TRUE(panel.visible) << "the panel is not back";
+    EXPECT_EQ(model->phase(), SessionPhase::listening) << "the user's resume did not run";
+
+    // Nothing to ask: no one can tell, and the user is here.
+    model->askScreenLocked = nullptr;
+    model->setScreenLocked(ScreenLockSource::screenSaver, true);
+    model->whenPresent([&] { ++acts; });
+    EXPECT_EQ(acts, 2);
+    EXPECT_FALSE(model->screenLocked());
+}
 
 TEST(ChooseSources, OpensTheSourcesPageOnlyWhenTheSourcesLoaded)
 {

@@ -1,4 +1,6 @@
+#include "CaseName.h"
 #include "ContrastRatio.h"
+#include "FakeServices.h"
 #include "WindowFixture.h"
 
 #include "guide/OnboardingView.h"
@@ -141,16 +143,59 @@ TEST(MainView, errorStandsAboveNoticeAndEachClosesAlone)
     EXPECT_FALSE(notice->isVisible());
 }
 
-TEST(MainView, assistantButtonHidesTheWindowEvenWithoutAPanel)
+// The assistant button hands the user over to the panel: the workspace goes
+// only once the panel shows in its place, so a panel that cannot show (none
+// at all, or a screen the system says is still locked) never leaves the user
+// without a window. A lock the system no longer confirms ends at the press.
+struct AssistantButtonCase {
+    std::string name;
+    bool withPanel;
+    bool locked;
+    bool systemSaysLocked;
+    bool shown;
+};
+
+class AssistantButton : public testing::TestWithParam<AssistantButtonCase> { };
+
+TEST_P(AssistantButton, hidesTheWindowOnlyOnceThePanelShows)
 {
+    const AssistantButtonCase &row = GetParam();
     WindowFixture window;
+    FakeOverlay *panel = nullptr;
+    if (row.withPanel) {
+        auto overlay = std::make_unique<FakeOverlay>();
+        panel = overlay.get();
+        window.model->installOverlay(std::move(overlay));
+    }
     int closed = 0;
+    int asked = 0;
     window.model->closeWorkspace = [&closed] { ++closed; };
+    window.model->askScreenLocked = [&](std::function<void(bool)> answer) {
+        ++asked;
+        answer(row.systemSaysLocked);
+    };
+    if (row.locked)
+        window.model->setScreenLocked(ScreenLockSource::session, true);
     auto *assistant = window.find<SymbolButton>(QStringLiteral("window.showAssistant"));
     EXPECT_EQ(assistant->toolTip(), QStringLiteral("Show assistant"));
+
     QTest::mouseClick(assistant, Qt::LeftButton);
-    EXPECT_EQ(closed, 1);
+
+    EXPECT_EQ(asked, row.locked ? 1 : 0);
+    EXPECT_EQ(panel && panel->visible, row.shown);
+    EXPECT_EQ(closed, row.shown ? 1 : 0);
+    EXPECT_EQ(window.model->screenLocked(), row.locked && row.systemSaysLocked);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    MainView, AssistantButton,
+    testing::Values(
+        AssistantButtonCase { "the panel shows and the window goes", true, false, false, true },
+        AssistantButtonCase { "without a panel the window stays", false, false, false, false },
+        AssistantButtonCase { "a lock the system confirms keeps the window", true, true, true,
+                              false },
+        AssistantButtonCase { "a lock the system does not confirm ends", true, true, false, true }),
+    CaseName());
 
 TEST(MainView, columnIsCappedAndCentredAndWorksAtTheSmallestWindow)
 {

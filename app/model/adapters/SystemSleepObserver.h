@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/ScreenLock.h"
+
 #include <QDBusConnection>
 #include <QObject>
 #include <QVariantMap>
@@ -11,8 +13,10 @@
 // session's Active property on the system bus. Waking is not reported.
 // Apart from that, it tells whether the screen is locked, from the session's
 // Lock, Unlock and LockedHint on the system bus and the screen saver's
-// ActiveChanged on the session bus, each time one of them says so. A bus
-// that is not there reports nothing.
+// ActiveChanged on the session bus, each time one of them says so, and
+// answers when asked whether one of them says so now. Only the owner of
+// logind's or the screen saver's name is heard. A bus that is not there
+// reports nothing.
 class SystemSleepObserver final : public QObject {
     Q_OBJECT
 
@@ -24,7 +28,12 @@ public:
     std::function<void()> onSleepOrLock;
     // True when the screen locks or the screen saver starts, false when it
     // unlocks or the screen saver ends.
-    std::function<void(bool locked)> onLockChanged;
+    std::function<void(ScreenLockSource source, bool locked)> onLockChanged;
+
+    // Asks logind for the session's locked hint and the screen savers
+    // whether they are active; `answer` gets true when one of them says so,
+    // false when none does or none answers in time.
+    void askLocked(std::function<void(bool locked)> answer);
 
 private Q_SLOTS:
     void prepareForSleep(bool starting);
@@ -35,7 +44,12 @@ private Q_SLOTS:
     void screenSaverActiveChanged(bool active);
 
 private:
-    void watchSession(QDBusConnection system, const QString &path);
+    void watchSession(const QString &path);
     void report();
-    void reportLock(bool locked);
+    void reportLock(ScreenLockSource source, bool locked);
+
+    QDBusConnection m_system;
+    QDBusConnection m_session;
+    // The login session's object, once logind named it.
+    QString m_sessionPath;
 };

@@ -20,6 +20,7 @@ FakeLogind::FakeLogind()
 FakeLogind::~FakeLogind()
 {
     if (m_started) {
+        m_bus.unregisterObject(session);
         m_bus.unregisterObject(manager);
         m_bus.unregisterService(service);
     }
@@ -29,7 +30,8 @@ FakeLogind::~FakeLogind()
 bool FakeLogind::start()
 {
     m_started = m_bus.isConnected() && m_bus.registerService(service)
-        && m_bus.registerObject(manager, this, QDBusConnection::ExportAllSlots);
+        && m_bus.registerObject(manager, this, QDBusConnection::ExportAllSlots)
+        && m_bus.registerObject(session, &m_session, QDBusConnection::ExportAllProperties);
     return m_started;
 }
 
@@ -56,6 +58,7 @@ void FakeLogind::unlock()
 
 void FakeLogind::setLockedHint(bool locked)
 {
+    m_session.setLockedHint(locked);
     send(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"),
          { QStringLiteral("org.freedesktop.login1.Session"),
            QVariantMap { { QStringLiteral("LockedHint"), locked } }, QStringList() });

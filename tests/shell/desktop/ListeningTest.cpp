@@ -2,8 +2,10 @@
 // the session bus: the test starts listening from the item's menu, as a
 // user would from the panel, then sends SIGTERM as a logout or `kill` does.
 
+#include "BuildPaths.h"
 #include "DesktopFixture.h"
 #include "FakeLogind.h"
+#include "FakeScreenSaver.h"
 #include "SmallDisk.h"
 #include "SoundServer.h"
 #include "StatusItemClient.h"
@@ -27,6 +29,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSettings>
+#include <QSize>
 #include <QThread>
 #include <QUuid>
 #include <qcoro/qcorotask.h>
@@ -704,6 +707,7 @@ protected:
     {
         ListeningTest::SetUp();
         ASSERT_TRUE(logind.start()) << "logind's name is taken on the private bus";
+        ASSERT_TRUE(screenSaver.start()) << "the screen saver's name is taken";
         extraEnvironment[QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS")] = FakeLogind::busAddress();
     }
 
@@ -717,16 +721,13 @@ protected:
             logind.setLockedHint(locked);
             return;
         case LockSignal::screenSaver:
-            run(QStringLiteral("dbus-send"),
-                { QStringLiteral("--session"), QStringLiteral("--type=signal"),
-                  QStringLiteral("/org/freedesktop/ScreenSaver"),
-                  QStringLiteral("org.freedesktop.ScreenSaver.ActiveChanged"),
-                  locked ? QStringLiteral("boolean:true") : QStringLiteral("boolean:false") });
+            screenSaver.setActive(locked);
             return;
         }
     }
 
     FakeLogind logind;
+    FakeScreenSaver screenSaver;
 };
 
 TEST_P(ScreenLockTest, pausesKeepsThePanelAwayAndTheUnlockBringsItBack)
@@ -831,5 +832,206 @@ TEST_F(UnendedLockTest, endsAtAClickOnTheStatusItem)
     EXPECT_TRUE(settle([&] { return keyboardWindow() == *panel; }, 5000))
         << "the keys still act on nothing";
 }
+
+// The other ways back to the app once the user is at such a desktop: each
+// one asks the system, which knows of no lock, and the panel comes back.
+// None of them leaves the user without a window.
+enum class ReturnAct { statusIcon, secondStart, showAssistant, clickInMainWindow };
+
+std::string returnActName(ReturnAct act)
+{
+    static const char *const names[]
+        = { "statusIcon", "secondStart", "showAssistant", "clickInMainWindow" };
+    return names[int(act)];
+}
+
+void PrintTo(ReturnAct act, std::ostream *out)
+{
+    *out << returnActName(act);
+}
+
+class UnendedLockReturnTest : public UnendedLockTest,
+                              public testing::WithParamInterface<ReturnAct> {
+protected:
+    void SetUp() override
+    {
+        UnendedLockTest::SetUp();
+        // The main window's button is pressed as a screen reader presses it:
+        // no mouse press comes before it.
+        extraEnvironment[QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON")] = QStringLiteral("1");
+    }
+
+    void act(const QString &item, const std::optional<QString> &main)
+    {
+        switch (GetParam()) {
+        case ReturnAct::statusIcon:
+            StatusItemClient(item).activate();
+            return;
+        case ReturnAct::secondStart: {
+            QProcess *second = startApp();
+            EXPECT_TRUE(settle([&] { return second->state() == QProcess::NotRunning; }))
+                << "the second start did not hand over";
+            return;
+        }
+        case ReturnAct::showAssistant: {
+            int exitCode = -1;
+            run(QStringLiteral("/usr/bin/python3"),
+                { build_paths::source(QStringLiteral("tests/shell/desktop/accessible_tree.py")),
+                  QStringLiteral("press"), QString::number(app->processId()),
+                  QStringLiteral("Show assistant") },
+                &exitCode);
+            EXPECT_EQ(exitCode, 0) << "no \"Show assistant\" to press";
+            return;
+        }
+        case ReturnAct::clickInMainWindow: {
+            const QSize area = size(*main);
+            run(QStringLiteral("xdotool"),
+                { QStringLiteral("mousemove"), QStringLiteral("--window"), *main,
+                  QString::number(area.width() / 2), QString::number(area.height() - 12),
+                  QStringLiteral("click"), QStringLiteral("1") });
+            return;
+        }
+        }
+    }
+};
+
+TEST_P(UnendedLockReturnTest, bringsThePanelBackAndNeverLeavesNoWindow)
+{
+    const bool fromMainWindow
+        = GetParam() == ReturnAct::showAssistant || GetParam() == ReturnAct::clickInMainWindow;
+    const QString item = startIdle();
+    ASSERT_FALSE(HasFailure());
+    std::optional<QString> panel;
+    ASSERT_TRUE(settle([&] {
+        panel = window(app->processId(), QStringLiteral("Tesrano"));
+        return panel && viewable(*panel);
+    })) << "the panel does not show";
+    ASSERT_TRUE(settle([&] { return logind.asked() > 0; }));
+    settle([] { return false; }, 500);
+    std::optional<QString> main;
+    if (fromMainWindow) {
+        ASSERT_TRUE(settle([&] { return click(item, QStringLiteral("Prepare / history")); }));
+        ASSERT_TRUE(settle([&] {
+            main = mainWindow(app->processId());
+            return main && viewable(*main);
+        })) << "the main window does not show";
+    }
+
+    logind.lock();
+    ASSERT_TRUE(settle([&] { return !viewable(*panel); }, 5000));
+    run(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("ctrl+alt+space") });
+    settle([] { return false; }, 1000);
+    ASSERT_FALSE(viewable(*panel)) << "the lock did not hold";
+
+    act(item, main);
+    EXPECT_TRUE(settle([&] { return viewable(*panel); }, 5000)) << "the panel stayed away";
+    EXPECT_TRUE(viewable(*panel) || (main && viewable(*main))) << "no window is left";
+    snapshot(QStringLiteral("shell-unended-lock-back"));
+    run(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("ctrl+alt+space") });
+    EXPECT_TRUE(settle([&] { return keyboardWindow() == *panel; }, 5000))
+        << "the keys still act on nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(Acts, UnendedLockReturnTest,
+                         testing::Values(ReturnAct::statusIcon, ReturnAct::secondStart,
+                                         ReturnAct::showAssistant, ReturnAct::clickInMainWindow),
+                         [](const testing::TestParamInfo<ReturnAct> &info) {
+                             return returnActName(info.param);
+                         });
+
+// A lock ends when the source that locked says it has ended, not at another
+// program's word: neither a screen saver signal from a program that does not
+// own the screen saver's name, nor the other source's end, nor the status
+// item's menu or icon worked by any client while the system says the screen
+// is locked. Nothing behind the lock resumes the session.
+enum class Locker { logind, screenSaver };
+
+void PrintTo(Locker locker, std::ostream *out)
+{
+    *out << (locker == Locker::logind ? "logind" : "screenSaver");
+}
+
+class ForeignUnlockTest : public ListeningTest, public testing::WithParamInterface<Locker> {
+protected:
+    void SetUp() override
+    {
+        ListeningTest::SetUp();
+        ASSERT_TRUE(logind.start()) << "logind's name is taken on the private bus";
+        ASSERT_TRUE(screenSaver.start()) << "the screen saver's name is taken";
+        extraEnvironment[QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS")] = FakeLogind::busAddress();
+    }
+
+    // As a desktop's locker reports it: logind's signal with its hint, or
+    // the screen saver's.
+    void lockBy(Locker locker, bool locked)
+    {
+        if (locker == Locker::screenSaver) {
+            screenSaver.setActive(locked);
+            return;
+        }
+        locked ? logind.lock() : logind.unlock();
+        logind.setLockedHint(locked);
+    }
+
+    FakeLogind logind;
+    FakeScreenSaver screenSaver;
+};
+
+TEST_P(ForeignUnlockTest, keepsTheLockAndResumesNothing)
+{
+    const Locker locker = GetParam();
+    const Locker other = locker == Locker::logind ? Locker::screenSaver : Locker::logind;
+    const QString item = startListening();
+    ASSERT_FALSE(HasFailure());
+    std::optional<QString> panel;
+    ASSERT_TRUE(settle([&] {
+        panel = window(app->processId(), QStringLiteral("Tesrano"));
+        return panel && viewable(*panel);
+    })) << "the panel does not show";
+    ASSERT_TRUE(settle([&] { return logind.asked() > 0; }));
+    settle([] { return false; }, 500);
+
+    lockBy(locker, true);
+    ASSERT_TRUE(settle([&] { return !viewable(*panel); }, 5000));
+    ASSERT_TRUE(settle([&] { return tooltip(item).contains(QStringLiteral("Paused")); }));
+    FakeLiveConnection *live = backend.lastLiveConnection();
+    ASSERT_NE(live, nullptr);
+    settle([] { return false; }, 500);
+    const qsizetype sent = live->receivedOfType(QStringLiteral("audio")).size();
+    const auto expectStillLocked = [&](const char *after) {
+        settle([] { return false; }, 2000);
+        EXPECT_FALSE(viewable(*panel)) << after << " brought the panel over the lock";
+        EXPECT_TRUE(tooltip(item).contains(QStringLiteral("Paused")))
+            << after << " changed the session: " << tooltip(item).toStdString();
+        EXPECT_EQ(live->receivedOfType(QStringLiteral("audio")).size(), sent)
+            << after << " sent audio from behind the lock";
+    };
+
+    run(QStringLiteral("dbus-send"),
+        { QStringLiteral("--session"), QStringLiteral("--type=signal"),
+          QStringLiteral("/org/freedesktop/ScreenSaver"),
+          QStringLiteral("org.freedesktop.ScreenSaver.ActiveChanged"),
+          QStringLiteral("boolean:false") });
+    expectStillLocked("a screen saver signal from another program");
+    lockBy(other, false);
+    expectStillLocked("the other source's end");
+    ASSERT_TRUE(click(item, QStringLiteral("Pause / resume"))) << layout.toStdString();
+    expectStillLocked("the menu's \"Pause / resume\"");
+    StatusItemClient(item).activate();
+    expectStillLocked("a click on the icon");
+    snapshot(QStringLiteral("shell-foreign-unlock"));
+
+    lockBy(locker, false);
+    EXPECT_TRUE(settle([&] { return viewable(*panel); }, 5000))
+        << "the lock's own end did not bring the panel back";
+    EXPECT_TRUE(tooltip(item).contains(QStringLiteral("Paused"))) << "the unlock resumed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Lockers, ForeignUnlockTest,
+                         testing::Values(Locker::logind, Locker::screenSaver),
+                         [](const testing::TestParamInfo<Locker> &info) {
+                             return std::string(info.param == Locker::logind ? "logind"
+                                                                             : "screenSaver");
+                         });
 
 } // namespace

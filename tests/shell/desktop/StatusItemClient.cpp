@@ -31,6 +31,13 @@ QString StatusItemClient::property(const QString &name) const
                   QStringLiteral("org.kde.StatusNotifierItem"), name });
 }
 
+void StatusItemClient::activate()
+{
+    call({ QStringLiteral("--object-path"), QStringLiteral("/StatusNotifierItem"),
+           QStringLiteral("--method"), QStringLiteral("org.kde.StatusNotifierItem.Activate"),
+           QStringLiteral("0"), QStringLiteral("0") });
+}
+
 bool StatusItemClient::click(const QString &label)
 {
     const QString menuPath = QRegularExpression(QStringLiteral("objectpath '([^']+)'"))

@@ -10,6 +10,8 @@ public:
     explicit StatusItemClient(QString item) : m_item(std::move(item)) { }
 
     QString property(const QString &name) const;
+    // A left click on the icon, as the tray reports it.
+    void activate();
     // Clicks the menu row with this label; false when there is none.
     bool click(const QString &label);
     // The menu's layout as last read by click().
