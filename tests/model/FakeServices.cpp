@@ -144,7 +144,10 @@ QCoro::Task<std::expected<void, ServiceFailure>> FakeScreenContext::capture()
 QCoro::Task<std::expected<std::optional<QString>, ServiceFailure>>
 FakeAudioCapture::microphoneDevice()
 {
-    co_return microphoneDeviceAnswer;
+    // Returned as a copy: QCoro moves from the value handed to co_return,
+    // and the fake answers the same to every question.
+    auto answer = microphoneDeviceAnswer;
+    co_return answer;
 }
 
 QCoro::Task<bool> FakeAudioCapture::requestMicrophoneForSetup()
