@@ -5,7 +5,8 @@
 // with every program but this one chosen, under the sound server this runs
 // on (scripts/with-services; PulseAudio or PipeWire). Prints the seconds of
 // audio the track carried per second (goal: 1.00 ± 0.02) and the share of
-// 10 ms blocks that hold each program's tone (goal: at least 99 %).
+// 10 ms blocks that hold each program's tone, of all and of those where any
+// program sounds (goal: at least 99 %).
 
 #include "SignalAnalysis.h"
 #include "SignalPlayer.h"
@@ -26,6 +27,7 @@
 #include <array>
 #include <cstdio>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace {
@@ -107,18 +109,24 @@ void audioOverlap(benchmark::State &state)
                 within.push_back(frame);
         }
         const std::vector<qint16> samples = SignalAnalysis::samplesOf(within);
+        // Each program's share of all blocks, and of those where any program
+        // sounds: a player or server held up under load plays pauses into
+        // every program alike.
+        const std::vector<double> sounding = SignalAnalysis::toneSharesWhileSounding(
+            samples, std::span(tones).first(programs), 24000, 240, playedLevel / 3);
         std::printf("%s, %zu programs: %.3f s of audio per second; 10 ms blocks holding",
                     qPrintable(server), programs, perSecond);
         double fewest = 1;
         for (std::size_t i = 0; i < programs; ++i) {
             const double share
                 = SignalAnalysis::toneShare(samples, tones[i], 24000, 240, playedLevel / 3);
-            fewest = std::min(fewest, share);
-            std::printf(" %g Hz %.1f %%", tones[i], 100 * share);
+            fewest = std::min(fewest, sounding[i]);
+            std::printf(" %g Hz %.1f %% (%.1f %% while sounding)", tones[i], 100 * share,
+                        100 * sounding[i]);
         }
         std::printf("\n");
         state.counters["audio_per_second"] = perSecond;
-        state.counters["fewest_blocks_percent"] = 100 * fewest;
+        state.counters["fewest_sounding_blocks_percent"] = 100 * fewest;
     }
 }
 

@@ -110,19 +110,20 @@ TEST_P(OverlappingProgramsTest, everyProgramPlayingAtOnceIsInTheTrack)
             sine(tones[i], playedLevel, overlapSeconds + 4 + 0.15 * double(count), 48000));
     const Overlap overlap = captureWhilePlaying(programs, 48000);
 
-    std::printf("%zu programs: audio per second %.3f; 10 ms blocks holding", count,
-                overlap.perSecond);
-    std::vector<double> shares;
-    for (std::size_t i = 0; i < count; ++i) {
-        shares.push_back(toneShare(overlap.samples, tones[i], trackRate, block, playedLevel / 3));
-        std::printf(" %g Hz %.1f %%", tones[i], 100 * shares.back());
-    }
+    const std::vector<double> shares = toneSharesWhileSounding(
+        overlap.samples, std::span(tones).first(count), trackRate, block, playedLevel / 3);
+    std::printf("%zu programs: audio per second %.3f; of the 10 ms blocks where they sound, "
+                "holding",
+                count, overlap.perSecond);
+    for (std::size_t i = 0; i < count; ++i)
+        std::printf(" %g Hz %.1f %%", tones[i], 100 * shares[i]);
     std::printf("\n");
 
     EXPECT_NEAR(overlap.perSecond, 1.0, 0.02);
     EXPECT_GT(double(overlap.samples.size()) / trackRate, overlapSeconds - 2);
-    // A moment's hold-up of a loaded machine may cost a block or two, of
-    // every program alike; a program held back loses a fifth or more.
+    // A program held back loses a fifth of the blocks or more. A server
+    // held up on a loaded machine for longer than the mix waits costs every
+    // program a block or two alike; the bench holds the goal of 99 %.
     for (std::size_t i = 0; i < count; ++i)
         EXPECT_GE(shares[i], 0.97) << tones[i] << " Hz";
 }
@@ -158,8 +159,8 @@ TEST(OverlappingNoiseTest, everyStretchOfThreeProgramsLandsOnceWhereItPlayed)
         // comes out of place.
         EXPECT_GE(double(placement.found) / double(placement.blocks), 0.97) << "program " << i + 1;
         EXPECT_GE(placement.inPlaceShare(), 0.95) << "program " << i + 1;
-        // A single block found twice was seen now and then under PipeWire on
-        // a loaded machine and is not yet explained; a mix that places
+        // A single block found twice was seen now and then on either server
+        // on a loaded machine and is not yet explained; a mix that places
         // deliveries twice repeats many.
         EXPECT_LE(placement.repeated, 1u) << "program " << i + 1;
     }

@@ -145,6 +145,28 @@ double toneShare(std::span<const qint16> samples, double frequency, int sampleRa
     return blocks == 0 ? 0 : double(heard) / double(blocks);
 }
 
+std::vector<double> toneSharesWhileSounding(std::span<const qint16> samples,
+                                            std::span<const double> frequencies, int sampleRate,
+                                            std::size_t blockSamples, double level)
+{
+    std::vector<std::size_t> heard(frequencies.size(), 0);
+    std::size_t sounding = 0;
+    for (std::size_t at = 0; at + blockSamples <= samples.size(); at += blockSamples) {
+        bool any = false;
+        for (std::size_t i = 0; i < frequencies.size(); ++i) {
+            if (toneLevel(samples.subspan(at, blockSamples), frequencies[i], sampleRate) > level) {
+                ++heard[i];
+                any = true;
+            }
+        }
+        sounding += any ? 1 : 0;
+    }
+    std::vector<double> shares;
+    for (const std::size_t each : heard)
+        shares.push_back(sounding == 0 ? 0 : double(each) / double(sounding));
+    return shares;
+}
+
 double audioPerSecond(const std::vector<AudioFrame> &frames, Track track, double from, double to)
 {
     // A frame's stamp is taken when it is handed over, after its samples: the

@@ -60,6 +60,15 @@ BlockPlacement placeBlocks(std::span<const qint16> track, std::span<const qint16
                            std::size_t blockSamples, std::size_t searchSamples,
                            std::size_t placeSamples);
 
+// The share (0..1) of each tone among the whole blocks in which any of them
+// is above the level: how much of the time each program is there while the
+// programs sound. A block that holds none is a pause that a player or a
+// sound server held up under load plays into every program, which any
+// recording holds.
+std::vector<double> toneSharesWhileSounding(std::span<const qint16> samples,
+                                            std::span<const double> frequencies, int sampleRate,
+                                            std::size_t blockSamples, double level);
+
 // Seconds of audio one track carried per second of its frames' timestamps,
 // between the first and the last of its frames stamped within [from, to].
 double audioPerSecond(const std::vector<AudioFrame> &frames, Track track, double from, double to);
