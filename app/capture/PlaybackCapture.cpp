@@ -101,6 +101,7 @@ public:
         const std::map<unsigned, Recording> recordings = std::exchange(m_recordings, {});
         for (const auto &[playback, recording] : recordings)
             recording.stream->stop();
+        m_spare.clear();
         for (pa_time_event **timer : { &m_pace, &m_watch }) {
             if (*timer)
                 pa_threaded_mainloop_get_api(m_connection->mainloop())->time_free(*timer);
@@ -156,6 +157,7 @@ public:
 private:
     struct Recording {
         std::unique_ptr<PulseRecordStream> stream;
+        std::shared_ptr<PulseConnection> connection;
         unsigned sink = 0;
         std::uint64_t serial = 0;
         // A paused stream has nothing to deliver; one still starting neither.
@@ -213,20 +215,62 @@ private:
     {
         close(playback);
         const std::uint64_t serial = ++m_serial;
+        auto connection = spareConnection();
+        if (!connection) {
+            fail(connection.error());
+            return;
+        }
         // Not pinned: a pinned recording of a stream that has begun to play
         // gets nothing at all from the server. The server ends the recording
-        // with its stream either way. Each is made on a connection of its
-        // own, which every server delivers in time however many play.
+        // with its stream either way.
         auto stream = std::make_unique<PulseRecordStream>(
-            m_connection,
+            *connection,
             PulseRecordStream::Options { device.monitorSource, m_mix.sampleRate(), device.channels,
-                                         m_fragment, false, playback, false, true });
-        PulseRecordStream *recording = stream.get();
+                                         m_fragment, false, playback, false });
         const double now = m_clock.uptime();
-        m_recordings[playback] = Recording { std::move(stream), sink, serial, corked, false, now };
+        m_recordings[playback]
+            = Recording { std::move(stream), *connection, sink, serial, corked, false, now };
         m_mix.add(playback, device.channels, now);
+        if ((*connection)->connected()) {
+            startRecording(playback, serial);
+            return;
+        }
+        (*connection)
+            ->connect()
+            .then([weak = weak_from_this(), playback,
+                   serial](std::expected<void, PulseError> connected) {
+                auto self = weak.lock();
+                if (!self || self->m_stopped || !self->isRecording(playback, serial))
+                    return;
+                if (connected)
+                    self->startRecording(playback, serial);
+                else
+                    self->recordingEnded(playback, serial, connected.error(), false);
+            });
+    }
+
+    // Each program is recorded on a connection of its own: PipeWire's
+    // PulseAudio server holds back the third and later recordings of one
+    // connection by up to seconds, and delivers those of different
+    // connections each in time. A connection whose recording ended waits
+    // for the next one, as a client leaving that server holds up the
+    // deliveries of the others for a moment.
+    std::expected<std::shared_ptr<PulseConnection>, PulseError> spareConnection()
+    {
+        while (!m_spare.empty()) {
+            std::shared_ptr<PulseConnection> spare = std::move(m_spare.back());
+            m_spare.pop_back();
+            if (spare->connected())
+                return spare;
+        }
+        return PulseConnection::beside(m_connection, QStringLiteral("Tesrano"));
+    }
+
+    void startRecording(unsigned playback, std::uint64_t serial)
+    {
         const std::weak_ptr<Follower> weak = weak_from_this();
-        recording
+        m_recordings[playback]
+            .stream
             ->start(
                 [this, playback](std::span<const std::byte> samples) {
                     const double now = m_clock.uptime();
@@ -316,6 +360,8 @@ private:
             return;
         m_mix.end(playback);
         closed.mapped().stream->stop();
+        if (closed.mapped().connection->connected())
+            m_spare.push_back(closed.mapped().connection);
     }
 
     // A stream plays, yet its recording has delivered nothing for the stall
@@ -432,6 +478,7 @@ private:
     bool m_paceDeferred = false;
     bool m_stopped = false;
     std::map<unsigned, Recording> m_recordings;
+    std::vector<std::shared_ptr<PulseConnection>> m_spare;
     // Streams whose recording failed to start while they played on.
     std::set<unsigned> m_refused;
     // The latest check of each followed stream; an older one gives way.

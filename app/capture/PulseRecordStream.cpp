@@ -26,53 +26,19 @@ QFuture<std::expected<void, PulseError>> PulseRecordStream::start(Samples sample
     QPromise<std::expected<void, PulseError>> promise;
     promise.start();
     QFuture<std::expected<void, PulseError>> future = promise.future();
-    if (m_stream || m_starting || m_own) {
-        promise.addResult(std::unexpected(PulseError { PA_ERR_BADSTATE }));
-        promise.finish();
-        return future;
-    }
-    m_samples = std::move(samples);
-    m_failed = std::move(failed);
-    m_starting.emplace(std::move(promise));
-    if (!m_options.ownConnection) {
-        connectStream();
-        return future;
-    }
-    auto own = PulseConnection::beside(m_connection, QStringLiteral("Tesrano"));
-    if (!own) {
-        finishStart(std::unexpected(own.error()));
-        return future;
-    }
-    m_own = std::move(*own);
-    // The connection is this stream's alone: once the stream is stopped or
-    // gone, so is the connection, and its answer finds nothing to go on with.
-    m_own->connect().then(
-        QtFuture::Launch::Sync,
-        [this, weak = std::weak_ptr(m_own)](std::expected<void, PulseError> connected) {
-            const auto own = weak.lock();
-            if (!own || own != m_own || !m_starting)
-                return;
-            if (connected)
-                connectStream();
-            else
-                finishStart(std::unexpected(connected.error()));
-        });
-    return future;
-}
-
-void PulseRecordStream::connectStream()
-{
     const pa_sample_spec spec { PA_SAMPLE_FLOAT32NE, uint32_t(m_options.sampleRate),
                                 uint8_t(m_options.channels) };
-    if (!pa_sample_spec_valid(&spec)) {
-        finishStart(std::unexpected(PulseError { PA_ERR_INVALID }));
-        return;
+    if (m_stream || !pa_sample_spec_valid(&spec)) {
+        promise.addResult(
+            std::unexpected(PulseError { m_stream ? PA_ERR_BADSTATE : PA_ERR_INVALID }));
+        promise.finish();
+        return future;
     }
     pa_proplist *properties = pa_proplist_new();
     // Mixers list the stream as the app's recording; "production" asks no
     // policy module to duck or cork other streams, as "phone" would.
     pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "production");
-    m_stream = pa_stream_new_with_proplist(connection().context(), "Tesrano capture", &spec,
+    m_stream = pa_stream_new_with_proplist(m_connection->context(), "Tesrano capture", &spec,
                                            nullptr, properties);
     pa_proplist_free(properties);
     if (m_stream && m_options.playback
@@ -81,9 +47,13 @@ void PulseRecordStream::connectStream()
         m_stream = nullptr;
     }
     if (!m_stream) {
-        finishStart(std::unexpected(connection().lastError()));
-        return;
+        promise.addResult(std::unexpected(m_connection->lastError()));
+        promise.finish();
+        return future;
     }
+    m_samples = std::move(samples);
+    m_failed = std::move(failed);
+    m_starting.emplace(std::move(promise));
     pa_stream_set_state_callback(m_stream, &PulseRecordStream::stateChanged, this);
     pa_stream_set_read_callback(m_stream, &PulseRecordStream::readable, this);
     if (m_options.playback)
@@ -101,7 +71,8 @@ void PulseRecordStream::connectStream()
     if (pa_stream_connect_record(m_stream, source.isEmpty() ? nullptr : source.constData(),
                                  &attributes, pa_stream_flags_t(flags))
         < 0)
-        finishStart(std::unexpected(connection().lastError()));
+        finishStart(std::unexpected(m_connection->lastError()));
+    return future;
 }
 
 void PulseRecordStream::stop()
@@ -109,8 +80,8 @@ void PulseRecordStream::stop()
     // The start's continuation may end the owner of this stream, and so the
     // stream itself: the lock is held through a connection of its own, and
     // the start is finished last.
-    const std::shared_ptr<PulseConnection> running = m_connection;
-    PulseLock lock(running->mainloop());
+    const std::shared_ptr<PulseConnection> connection = m_connection;
+    PulseLock lock(connection->mainloop());
     if (m_stream) {
         pa_stream_set_state_callback(m_stream, nullptr, nullptr);
         pa_stream_set_read_callback(m_stream, nullptr, nullptr);
@@ -136,9 +107,6 @@ void PulseRecordStream::stop()
     }
     m_samples = nullptr;
     m_failed = nullptr;
-    m_pending.clear();
-    // Its streams are ended above; the server ends what is left with it.
-    m_own.reset();
     finishStart(std::unexpected(PulseError { PA_ERR_BADSTATE }));
 }
 
@@ -185,7 +153,7 @@ void PulseRecordStream::stateChanged(pa_stream *stream, void *data)
         return;
     case PA_STREAM_FAILED:
     case PA_STREAM_TERMINATED:
-        self->fail(self->connection().lastError());
+        self->fail(self->m_connection->lastError());
         return;
     default:
         return;
@@ -211,8 +179,8 @@ bool PulseRecordStream::onItsSource() const
 }
 
 // What a failed stream still hands over is no longer what it was asked to
-// record (a stream the server moved records another device's sound until it
-// is stopped): the samples stop with the failure.
+// record (a stream a mixer moved records another device's sound until it is
+// stopped): the samples stop with the failure.
 void PulseRecordStream::fail(PulseError error)
 {
     m_samples = nullptr;

@@ -41,11 +41,6 @@ public:
         // and a stretch the server had no samples for as silence: the mix
         // places them by the recording's count of frames.
         bool wholeFragments = true;
-        // Records on a connection of its own, beside the given one and on its
-        // thread. PipeWire's PulseAudio server holds back the third and later
-        // recordings of one connection by up to seconds; it serves those of
-        // different connections each in time.
-        bool ownConnection = false;
     };
 
     // Both handlers run on the server's thread.
@@ -79,12 +74,8 @@ private:
     void take(std::span<const std::byte> piece);
     void hand(std::span<const std::byte> samples);
     void finishStart(std::expected<void, PulseError> result);
-    void connectStream();
-    // The connection the stream records on.
-    PulseConnection &connection() const { return m_own ? *m_own : *m_connection; }
 
     std::shared_ptr<PulseConnection> m_connection;
-    std::shared_ptr<PulseConnection> m_own;
     Options m_options;
     pa_stream *m_stream = nullptr;
     std::optional<QPromise<std::expected<void, PulseError>>> m_starting;

@@ -58,12 +58,19 @@ TEST_P(StreamRecordingTest, aRecordingToldFailedHandsOverNothingMore)
             [&] { return ServerControl::playbackOf(recorded->processID()).has_value(); }));
         const unsigned playback = *ServerControl::playbackOf(recorded->processID());
 
-        auto connection = PulseConnection::create(QStringLiteral("Tesrano tests"));
-        ASSERT_TRUE(connection);
-        ASSERT_TRUE(await((*connection)->connect()));
-        PulseRecordStream stream(*connection,
-                                 { speakers + QStringLiteral(".monitor"), 48000, 2, 480, false,
-                                   playback, false, GetParam() });
+        auto running = PulseConnection::create(QStringLiteral("Tesrano tests"));
+        ASSERT_TRUE(running);
+        ASSERT_TRUE(await((*running)->connect()));
+        std::shared_ptr<PulseConnection> connection = *running;
+        if (GetParam()) {
+            auto second = PulseConnection::beside(*running, QStringLiteral("Tesrano tests"));
+            ASSERT_TRUE(second);
+            ASSERT_TRUE(await((*second)->connect()));
+            connection = *second;
+        }
+        PulseRecordStream stream(
+            connection,
+            { speakers + QStringLiteral(".monitor"), 48000, 2, 480, false, playback, false });
         std::atomic<int> delivered = 0;
         std::atomic<int> deliveredAfterFailure = 0;
         std::atomic<bool> failed = false;
@@ -98,5 +105,5 @@ TEST_P(StreamRecordingTest, aRecordingToldFailedHandsOverNothingMore)
 }
 
 INSTANTIATE_TEST_SUITE_P(Connections, StreamRecordingTest, testing::Bool(), [](const auto &info) {
-    return info.param ? "onAConnectionOfItsOwn" : "onTheSharedConnection";
+    return info.param ? "onAConnectionBesideAnother" : "onTheAppsConnection";
 });
