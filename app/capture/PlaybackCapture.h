@@ -18,9 +18,8 @@ class PulseConnection;
 // The computer's audio limited to some programs: every playback stream of a
 // selected program is recorded through the monitor of the sink it plays on,
 // each on a connection of its own, and the recordings are mixed into the
-// system track. Streams that start,
-// move to another sink or end while capturing are followed; with none
-// playing the track carries silence.
+// system track. Streams that start, move to another sink or end while
+// capturing are followed; with none playing the track carries silence.
 //
 // Made, started and stopped on the main thread. Following the streams,
 // recording and mixing all run on the sound server's thread, so a busy main
