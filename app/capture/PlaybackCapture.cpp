@@ -40,9 +40,13 @@ constexpr int pipeWireFragmentFrames = 480;
 // how long it then waits for the loop to read what came meanwhile.
 constexpr pa_usec_t lateTimer = 10 * PA_USEC_PER_MSEC;
 constexpr pa_usec_t readFirst = 2 * PA_USEC_PER_MSEC;
-// How long the recordings of playing streams may all deliver nothing, while
-// the mix makes up silence for them, before the server counts as stalled.
+// How long the recording of a playing stream may deliver nothing, while the
+// mix makes up silence for it, before its sink or the server counts as
+// stalled.
 constexpr double stallSeconds = 3.0;
+// How often the recordings are looked at for one that stalled: deliveries
+// of the others keep the pace timer from firing.
+constexpr pa_usec_t stallWatch = 500 * PA_USEC_PER_MSEC;
 
 double batchSeconds(int rate)
 {
@@ -83,9 +87,10 @@ public:
     void start()
     {
         const double now = m_clock.uptime();
-        m_heardAt = now;
         m_paceAt = nextPace(now, dueBatch());
         m_pace = pa_context_rttime_new(m_connection->context(), m_paceAt, &Follower::paced, this);
+        m_watch = pa_context_rttime_new(m_connection->context(), pa_rtclock_now() + stallWatch,
+                                        &Follower::watched, this);
     }
 
     void stop()
@@ -96,9 +101,12 @@ public:
         const std::map<unsigned, Recording> recordings = std::exchange(m_recordings, {});
         for (const auto &[playback, recording] : recordings)
             recording.stream->stop();
-        if (m_pace)
-            pa_threaded_mainloop_get_api(m_connection->mainloop())->time_free(m_pace);
-        m_pace = nullptr;
+        m_spare.clear();
+        for (pa_time_event **timer : { &m_pace, &m_watch }) {
+            if (*timer)
+                pa_threaded_mainloop_get_api(m_connection->mainloop())->time_free(*timer);
+            *timer = nullptr;
+        }
     }
 
     void handle(PulseEvent event)
@@ -149,13 +157,19 @@ public:
 private:
     struct Recording {
         std::unique_ptr<PulseRecordStream> stream;
+        std::shared_ptr<PulseConnection> connection;
         unsigned sink = 0;
         std::uint64_t serial = 0;
         // A paused stream has nothing to deliver; one still starting neither.
         bool corked = false;
         bool started = false;
+        // When it last delivered, or had its wait for a delivery begin.
+        double heardAt = 0;
 
         bool awaited() const { return started && !corked; }
+        // A recording that begins, or a stream that plays again, is given
+        // the whole stall time to deliver.
+        void heard(double now) { heardAt = std::max(heardAt, now); }
     };
 
     bool current(unsigned playback, std::uint64_t turn) const
@@ -180,7 +194,7 @@ private:
         const auto found = m_recordings.find(playback);
         if (found != m_recordings.end() && found->second.sink == info->sink) {
             if (found->second.corked && !info->corked)
-                heard();
+                found->second.heard(m_clock.uptime());
             found->second.corked = info->corked;
             return;
         }
@@ -201,22 +215,67 @@ private:
     {
         close(playback);
         const std::uint64_t serial = ++m_serial;
+        auto connection = spareConnection();
+        if (!connection) {
+            fail(connection.error());
+            return;
+        }
         // Not pinned: a pinned recording of a stream that has begun to play
         // gets nothing at all from the server. The server ends the recording
         // with its stream either way.
         auto stream = std::make_unique<PulseRecordStream>(
-            m_connection,
+            *connection,
             PulseRecordStream::Options { device.monitorSource, m_mix.sampleRate(), device.channels,
                                          m_fragment, false, playback, false });
-        PulseRecordStream *recording = stream.get();
-        m_recordings[playback] = Recording { std::move(stream), sink, serial, corked, false };
-        m_mix.add(playback, device.channels, m_clock.uptime());
+        const double now = m_clock.uptime();
+        m_recordings[playback]
+            = Recording { std::move(stream), *connection, sink, serial, corked, false, now };
+        m_mix.add(playback, device.channels, now);
+        if ((*connection)->connected()) {
+            startRecording(playback, serial);
+            return;
+        }
+        (*connection)
+            ->connect()
+            .then([weak = weak_from_this(), playback,
+                   serial](std::expected<void, PulseError> connected) {
+                auto self = weak.lock();
+                if (!self || self->m_stopped || !self->isRecording(playback, serial))
+                    return;
+                if (connected)
+                    self->startRecording(playback, serial);
+                else
+                    self->recordingEnded(playback, serial, connected.error(), false);
+            });
+    }
+
+    // Each program is recorded on a connection of its own: PipeWire's
+    // PulseAudio server holds back the third and later recordings of one
+    // connection by up to seconds, and delivers those of different
+    // connections each in time. A connection whose recording ended waits
+    // for the next one, as a client leaving that server holds up the
+    // deliveries of the others for a moment.
+    std::expected<std::shared_ptr<PulseConnection>, PulseError> spareConnection()
+    {
+        while (!m_spare.empty()) {
+            std::shared_ptr<PulseConnection> spare = std::move(m_spare.back());
+            m_spare.pop_back();
+            if (spare->connected())
+                return spare;
+        }
+        return PulseConnection::beside(m_connection, QStringLiteral("Tesrano"));
+    }
+
+    void startRecording(unsigned playback, std::uint64_t serial)
+    {
         const std::weak_ptr<Follower> weak = weak_from_this();
-        recording
+        m_recordings[playback]
+            .stream
             ->start(
                 [this, playback](std::span<const std::byte> samples) {
                     const double now = m_clock.uptime();
-                    m_heardAt = now;
+                    if (const auto found = m_recordings.find(playback); found != m_recordings.end())
+                        found->second.heardAt = now;
                     m_mix.push(playback,
                                { reinterpret_cast<const float *>(samples.data()),
                                  samples.size() / sizeof(float) },
@@ -233,9 +292,10 @@ private:
                 if (!self || self->m_stopped || !self->isRecording(playback, serial))
                     return;
                 if (started) {
-                    self->m_recordings[playback].started = true;
+                    Recording &running = self->m_recordings[playback];
+                    running.started = true;
+                    running.heard(self->m_clock.uptime());
                     self->m_refused.erase(playback);
-                    self->heard();
                     return;
                 }
                 if (started.error().code == PA_ERR_NOTSUPPORTED)
@@ -254,11 +314,13 @@ private:
     // The server also ends a recording when its stream moves or ends, or
     // fails its start; only a recording whose stream still plays where it
     // played was ended from outside. The recording is left alone until the
-    // server answers, as it is still within its own notice now.
+    // server answers, as it is still within its own notice now; it hands
+    // over nothing more, and the mix waits for it no longer.
     void recordingEnded(unsigned playback, std::uint64_t serial, PulseError error, bool ran)
     {
         if (m_stopped || !isRecording(playback, serial))
             return;
+        m_mix.end(playback);
         const unsigned sink = m_recordings[playback].sink;
         m_connection->playbackStream(playback).then(
             [weak = weak_from_this(), playback, serial, sink, error,
@@ -298,20 +360,19 @@ private:
             return;
         m_mix.end(playback);
         closed.mapped().stream->stop();
+        if (closed.mapped().connection->connected())
+            m_spare.push_back(closed.mapped().connection);
     }
 
-    // A recording that begins, or a stream that plays again, is given the
-    // whole stall time to deliver.
-    void heard() { m_heardAt = std::max(m_heardAt, m_clock.uptime()); }
-
-    // Streams play, yet none of their recordings has delivered for the stall
-    // time: the sink stopped (suspended) or the server did. Silence while no
-    // stream plays is what the computer plays.
+    // A stream plays, yet its recording has delivered nothing for the stall
+    // time: its sink stopped (suspended) or the server did, whatever the
+    // other recordings deliver. Silence while no stream plays is what the
+    // computer plays.
     bool stalled(double now) const
     {
-        return now - m_heardAt > stallSeconds
-            && std::ranges::any_of(m_recordings,
-                                   [](const auto &each) { return each.second.awaited(); });
+        return std::ranges::any_of(m_recordings, [now](const auto &each) {
+            return each.second.awaited() && now - each.second.heardAt > stallSeconds;
+        });
     }
 
     void fail(PulseError error)
@@ -356,13 +417,20 @@ private:
         }
         self->m_paceDeferred = false;
         const double now = self->m_clock.uptime();
-        if (self->stalled(now)) {
-            self->fail(PulseError { PA_ERR_TIMEOUT });
-            return;
-        }
         if (self->dueBatch() <= now)
             self->deliver(now, true);
         self->pace(now);
+    }
+
+    static void watched(pa_mainloop_api *, pa_time_event *event, const timeval *, void *data)
+    {
+        auto *self = static_cast<Follower *>(data);
+        if (self->stalled(self->m_clock.uptime())) {
+            self->fail(PulseError { PA_ERR_TIMEOUT });
+            return;
+        }
+        pa_context_rttime_restart(self->m_connection->context(), event,
+                                  pa_rtclock_now() + stallWatch);
     }
 
     // When the mix will have what makes up the next buffer to let out.
@@ -405,12 +473,12 @@ private:
     PlaybackMix m_mix;
     std::vector<float> m_outgoing;
     pa_time_event *m_pace = nullptr;
+    pa_time_event *m_watch = nullptr;
     pa_usec_t m_paceAt = 0;
     bool m_paceDeferred = false;
-    // When a recording last delivered, or had its wait for a delivery begin.
-    double m_heardAt = 0;
     bool m_stopped = false;
     std::map<unsigned, Recording> m_recordings;
+    std::vector<std::shared_ptr<PulseConnection>> m_spare;
     // Streams whose recording failed to start while they played on.
     std::set<unsigned> m_refused;
     // The latest check of each followed stream; an older one gives way.

@@ -17,9 +17,9 @@ class PulseConnection;
 
 // The computer's audio limited to some programs: every playback stream of a
 // selected program is recorded through the monitor of the sink it plays on,
-// and the recordings are mixed into the system track. Streams that start,
-// move to another sink or end while capturing are followed; with none
-// playing the track carries silence.
+// each on a connection of its own, and the recordings are mixed into the
+// system track. Streams that start, move to another sink or end while
+// capturing are followed; with none playing the track carries silence.
 //
 // Made, started and stopped on the main thread. Following the streams,
 // recording and mixing all run on the sound server's thread, so a busy main
@@ -44,8 +44,9 @@ public:
     // Told once, on the main thread, when a recording is ended from outside
     // (a mixer kills it) while its stream still plays where it played, when
     // the server refuses to record a single stream, or, with the timeout
-    // error, when the recordings of playing streams deliver nothing for
-    // three seconds (the sink or the server stopped).
+    // error, when the recording of a playing stream delivers nothing for
+    // three seconds, whatever the others deliver (its sink or the server
+    // stopped).
     std::function<void(PulseError)> onFailure;
 
     // The server's indexes of the recordings running now.

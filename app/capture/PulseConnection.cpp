@@ -238,12 +238,8 @@ void sourceListArrived(pa_context *, const pa_source_info *info, int last, void 
 
 } // namespace
 
-std::expected<std::shared_ptr<PulseConnection>, PulseError>
-PulseConnection::create(const QString &clientName)
+pa_context *PulseConnection::newContext(pa_threaded_mainloop *loop, const QString &clientName)
 {
-    pa_threaded_mainloop *loop = pa_threaded_mainloop_new();
-    if (!loop)
-        return std::unexpected(PulseError { PA_ERR_INTERNAL });
     pa_proplist *properties = pa_proplist_new();
     pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, clientName.toUtf8().constData());
     pa_proplist_sets(properties, PA_PROP_APPLICATION_ID, "com.tesrano.desktop");
@@ -251,18 +247,40 @@ PulseConnection::create(const QString &clientName)
     pa_context *context = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(loop),
                                                        clientName.toUtf8().constData(), properties);
     pa_proplist_free(properties);
+    return context;
+}
+
+std::expected<std::shared_ptr<PulseConnection>, PulseError>
+PulseConnection::create(const QString &clientName)
+{
+    pa_threaded_mainloop *loop = pa_threaded_mainloop_new();
+    if (!loop)
+        return std::unexpected(PulseError { PA_ERR_INTERNAL });
+    pa_context *context = newContext(loop, clientName);
     if (!context) {
         pa_threaded_mainloop_free(loop);
         return std::unexpected(PulseError { PA_ERR_INTERNAL });
     }
-    std::shared_ptr<PulseConnection> connection(new PulseConnection(loop, context));
+    std::shared_ptr<PulseConnection> connection(new PulseConnection(loop, context, nullptr));
     if (pa_threaded_mainloop_start(loop) < 0)
         return std::unexpected(PulseError { PA_ERR_INTERNAL });
     return connection;
 }
 
-PulseConnection::PulseConnection(pa_threaded_mainloop *loop, pa_context *context)
-    : m_loop(loop), m_context(context)
+std::expected<std::shared_ptr<PulseConnection>, PulseError>
+PulseConnection::beside(std::shared_ptr<PulseConnection> running, const QString &clientName)
+{
+    PulseLock lock(running->m_loop);
+    pa_context *context = newContext(running->m_loop, clientName);
+    if (!context)
+        return std::unexpected(PulseError { PA_ERR_INTERNAL });
+    pa_threaded_mainloop *loop = running->m_loop;
+    return std::shared_ptr<PulseConnection>(new PulseConnection(loop, context, std::move(running)));
+}
+
+PulseConnection::PulseConnection(pa_threaded_mainloop *loop, pa_context *context,
+                                 std::shared_ptr<PulseConnection> thread)
+    : m_loop(loop), m_context(context), m_thread(std::move(thread))
 {
     pa_context_set_state_callback(m_context, &PulseConnection::contextStateChanged, this);
     pa_context_set_subscribe_callback(
@@ -284,6 +302,8 @@ PulseConnection::~PulseConnection()
         pa_context_set_subscribe_callback(m_context, nullptr, nullptr);
         pa_context_unref(m_context);
     }
+    if (m_thread)
+        return;
     pa_threaded_mainloop_stop(m_loop);
     pa_threaded_mainloop_free(m_loop);
 }

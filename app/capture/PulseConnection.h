@@ -24,6 +24,12 @@ public:
     // icon; `clientName` tells its connections apart.
     [[nodiscard]] static std::expected<std::shared_ptr<PulseConnection>, PulseError>
     create(const QString &clientName);
+    // Another connection to the same server that runs on this one's thread,
+    // under its lock: the server serves each connection's recordings on
+    // their own, where it holds back some of the recordings one connection
+    // makes. Not yet connected.
+    [[nodiscard]] static std::expected<std::shared_ptr<PulseConnection>, PulseError>
+    beside(std::shared_ptr<PulseConnection> running, const QString &clientName);
     ~PulseConnection();
     PulseConnection(const PulseConnection &) = delete;
     PulseConnection &operator=(const PulseConnection &) = delete;
@@ -66,12 +72,16 @@ public:
     [[nodiscard]] PulseError lastError() const;
 
 private:
-    PulseConnection(pa_threaded_mainloop *loop, pa_context *context);
+    PulseConnection(pa_threaded_mainloop *loop, pa_context *context,
+                    std::shared_ptr<PulseConnection> thread);
+    static pa_context *newContext(pa_threaded_mainloop *loop, const QString &clientName);
     static void contextStateChanged(pa_context *context, void *self);
     static void serverEvent(pa_context *context, int event, unsigned index, void *self);
 
     pa_threaded_mainloop *m_loop;
     pa_context *m_context;
+    // The connection whose thread this one runs on; none when it has its own.
+    std::shared_ptr<PulseConnection> m_thread;
     std::optional<QPromise<std::expected<void, PulseError>>> m_connecting;
     std::function<void(PulseEvent)> m_events;
     std::function<void(PulseError)> m_lost;

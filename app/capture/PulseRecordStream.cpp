@@ -178,8 +178,13 @@ bool PulseRecordStream::onItsSource() const
     return device && m_options.source == QString::fromUtf8(device);
 }
 
+// What a failed stream still hands over is no longer what it was asked to
+// record (a stream a mixer moved records another device's sound until it is
+// stopped): the samples stop with the failure.
 void PulseRecordStream::fail(PulseError error)
 {
+    m_samples = nullptr;
+    m_pending.clear();
     if (m_starting) {
         finishStart(std::unexpected(error));
     } else if (m_failed) {

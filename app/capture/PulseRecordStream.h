@@ -53,7 +53,8 @@ public:
     PulseRecordStream &operator=(const PulseRecordStream &) = delete;
 
     // Ends once the stream records, or with the error that kept it from
-    // starting. `failed` is told, once, when a started stream fails later.
+    // starting. `failed` is told, once, when a started stream fails later;
+    // from then on no samples are handed over.
     [[nodiscard]] QFuture<std::expected<void, PulseError>> start(Samples samples, Failure failed);
 
     // Ends the stream; no handler runs once this returns.

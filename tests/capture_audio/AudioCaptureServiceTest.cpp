@@ -221,10 +221,10 @@ std::vector<QString> recordingClients()
 
 } // namespace
 
-// Both tracks and every program's recording share one connection, and so one
-// thread of the app; a second connection would cost a thread and a loop that
-// wake for each fragment.
-TEST_F(CaptureServiceTest, bothTracksRecordThroughOneConnection)
+// Every program's recording is made on a connection of its own, as PipeWire
+// holds back the third and later recordings of one connection; they all run
+// on the thread of the app's one connection, beside the microphone's.
+TEST_F(CaptureServiceTest, eachProgramRecordsOnAConnectionOfItsOwn)
 {
     auto first = playForAWhile();
     auto second = playForAWhile();
@@ -234,7 +234,7 @@ TEST_F(CaptureServiceTest, bothTracksRecordThroughOneConnection)
     first->end();
     second->end();
     ASSERT_EQ(clients.size(), 3u);
-    EXPECT_EQ(std::set(clients.begin(), clients.end()).size(), 1u);
+    EXPECT_EQ(std::set(clients.begin(), clients.end()).size(), 3u);
 }
 
 // Through the whole output, which records playback from its first sample: a

@@ -10,6 +10,9 @@
 
 #include "async/SystemClock.h"
 
+#include "AudioSourceFailure.h"
+#include "PulseAudioError.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
@@ -22,6 +25,8 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <span>
+#include <vector>
 
 using namespace SignalAnalysis;
 
@@ -290,4 +295,64 @@ TEST_F(ProgramAudioTest, oneStreamEndingLeavesTheOtherUninterrupted)
     EXPECT_EQ(quietStretches(rest), std::vector<std::size_t>());
     EXPECT_GT(heardFor(samples, toneB), 0.3);
     EXPECT_LT(levelsB[levelsB.size() - 5], silent);
+}
+
+// A sink that stops (suspended) while a program on another sink plays on:
+// the stopped program's recording delivers nothing while the other's does,
+// and that is told rather than the program going missing unnoticed; once
+// the sink is back, the restart the recovery makes records it again.
+TEST_F(ProgramAudioTest, aSinkThatStopsBesideOneThatPlaysIsToldAndRecordedOnceBack)
+{
+    QProcess load;
+    load.start(QStringLiteral("pactl"),
+               { QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                 QStringLiteral("sink_name=tesrano_headphones") });
+    ASSERT_TRUE(load.waitForFinished());
+    const QString module = QString::fromUtf8(load.readAllStandardOutput()).trimmed();
+    ASSERT_FALSE(module.isEmpty());
+    [&] {
+        PromptSink headphonesPrompt(QStringLiteral("tesrano_headphones"));
+        auto a = play(toneA, 40);
+        auto b = play(toneB, 40, QStringLiteral("tesrano_headphones"));
+        ASSERT_TRUE(waitForPlayback(a->processID()));
+        ASSERT_TRUE(waitForPlayback(b->processID()));
+        std::vector<AudioSourceFailure> reported;
+        service.onFailure
+            = [&reported](AudioSourceFailure failure) { reported.push_back(failure); };
+        ASSERT_TRUE(QCoro::waitFor(service.start({ Track::system }, wholeDisplay())));
+        FrameCollector collector(service.pipeline().events());
+        ASSERT_TRUE(waitForTrack(collector, [](const std::vector<qint16> &track) {
+            return heardFor(track, toneA) > 0.5 && heardFor(track, toneB) > 0.5;
+        }));
+
+        ASSERT_TRUE(ServerControl::pactl(
+            { QStringLiteral("suspend-sink"), speakers, QStringLiteral("1") }));
+        const std::size_t atSuspend = samplesOf(collector.frames()).size();
+        const bool told = waitUntil([&] { return !reported.empty(); }, 6000);
+        ServerControl::pactl({ QStringLiteral("suspend-sink"), speakers, QStringLiteral("0") });
+        const std::vector<qint16> whileSuspended = samplesOf(collector.frames());
+        if (!told) {
+            // A server that keeps a sink in use running never stopped it:
+            // then its program was never missing.
+            const auto since = std::span(whileSuspended).subspan(atSuspend);
+            ASSERT_GT(since.size(), 24000u * 5);
+            EXPECT_GT(heardFor(std::vector<qint16>(since.begin(), since.end()), toneA), 4.5);
+            a->end();
+            b->end();
+            return;
+        }
+        const AudioSourceFailure stalled { PulseAudioError::domain, PulseAudioError::timeout };
+        EXPECT_EQ(reported, std::vector { stalled });
+        EXPECT_TRUE(stalled.permitsRetry());
+
+        ASSERT_TRUE(QCoro::waitFor(service.restartComputerAudio(wholeDisplay())));
+        const std::size_t atRestart = samplesOf(collector.frames()).size();
+        EXPECT_TRUE(waitForTrack(collector, [atRestart](const std::vector<qint16> &track) {
+            const std::vector<qint16> since(track.begin() + std::ptrdiff_t(atRestart), track.end());
+            return heardFor(since, toneA) > 1.0 && heardFor(since, toneB) > 1.0;
+        }));
+        a->end();
+        b->end();
+    }();
+    ServerControl::pactl({ QStringLiteral("unload-module"), module });
 }

@@ -42,6 +42,33 @@ double toneLevel(std::span<const qint16> samples, double frequency, int sampleRa
 double toneShare(std::span<const qint16> samples, double frequency, int sampleRate,
                  std::size_t blockSamples, double level);
 
+// Where the blocks of a signal, as it sounded, landed in a recorded track
+// that mixes it with others: each block of `blockSamples` is looked for
+// within `searchSamples` of where the blocks before it put it (further only
+// when it is not there). A block is found where it correlates clearly with
+// the track, in place within `placeSamples` of where the blocks before it
+// put it, and repeated where the track holds it twice.
+struct BlockPlacement {
+    std::size_t blocks = 0;
+    std::size_t found = 0;
+    std::size_t inPlace = 0;
+    std::size_t repeated = 0;
+
+    double inPlaceShare() const { return blocks == 0 ? 0 : double(inPlace) / double(blocks); }
+};
+BlockPlacement placeBlocks(std::span<const qint16> track, std::span<const qint16> sounded,
+                           std::size_t blockSamples, std::size_t searchSamples,
+                           std::size_t placeSamples);
+
+// The share (0..1) of each tone among the whole blocks in which any of them
+// is above the level: how much of the time each program is there while the
+// programs sound. A block that holds none is a pause that a player or a
+// sound server held up under load plays into every program, which any
+// recording holds.
+std::vector<double> toneSharesWhileSounding(std::span<const qint16> samples,
+                                            std::span<const double> frequencies, int sampleRate,
+                                            std::size_t blockSamples, double level);
+
 // Seconds of audio one track carried per second of its frames' timestamps,
 // between the first and the last of its frames stamped within [from, to].
 double audioPerSecond(const std::vector<AudioFrame> &frames, Track track, double from, double to);

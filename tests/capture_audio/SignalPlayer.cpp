@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <random>
 #include <vector>
 
 std::unique_ptr<SignalPlayer> SignalPlayer::playSamples(const QString &sink, const QByteArray &pcm,
@@ -126,6 +127,18 @@ QByteArray sine(double frequency, double level, double seconds, int sampleRate)
     for (qsizetype i = 0; i < count; ++i)
         samples[std::size_t(i)] = qint16(std::lround(
             level * 32767.0 * std::sin(2 * std::numbers::pi * frequency * double(i) / sampleRate)));
+    return QByteArray(reinterpret_cast<const char *>(samples.data()),
+                      qsizetype(samples.size() * sizeof(qint16)));
+}
+
+QByteArray noise(unsigned seed, double level, double seconds, int sampleRate)
+{
+    const auto count = std::size_t(std::lround(seconds * sampleRate));
+    std::mt19937 generator(seed);
+    std::uniform_real_distribution<double> uniform(-level, level);
+    std::vector<qint16> samples(count);
+    for (qint16 &sample : samples)
+        sample = qint16(std::lround(uniform(generator) * 32767.0));
     return QByteArray(reinterpret_cast<const char *>(samples.data()),
                       qsizetype(samples.size() * sizeof(qint16)));
 }

@@ -51,3 +51,7 @@ private:
 
 // A sine of the given frequency and peak level (0..1), as 16-bit mono samples.
 QByteArray sine(double frequency, double level, double seconds, int sampleRate);
+
+// White noise of the given peak level (0..1), as 16-bit mono samples, the
+// same for the same seed: a signal found by its shape wherever it lands.
+QByteArray noise(unsigned seed, double level, double seconds, int sampleRate);
