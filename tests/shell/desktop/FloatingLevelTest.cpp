@@ -8,6 +8,7 @@
 #include "BuildPaths.h"
 #include "Compositor.h"
 #include "DesktopFixture.h"
+#include "FakeScreenSaver.h"
 #include "FullScreenWindow.h"
 #include "X11Stacking.h"
 
@@ -310,16 +311,13 @@ protected:
 
     void screenSaver(const QString &panel)
     {
-        const auto activeChanged = [&](bool active) {
-            run(QStringLiteral("dbus-send"),
-                { QStringLiteral("--session"), QStringLiteral("--type=signal"),
-                  QStringLiteral("/org/freedesktop/ScreenSaver"),
-                  QStringLiteral("org.freedesktop.ScreenSaver.ActiveChanged"),
-                  active ? QStringLiteral("boolean:true") : QStringLiteral("boolean:false") });
-        };
-        activeChanged(true);
+        // The app hears the screen saver only from the program that owns its
+        // name, as a desktop's locker does.
+        FakeScreenSaver saver;
+        ASSERT_TRUE(saver.start()) << "the screen saver's name is taken";
+        saver.setActive(true);
         EXPECT_TRUE(settle([&] { return !viewable(panel); }, 5000)) << "the panel stayed out";
-        activeChanged(false);
+        saver.setActive(false);
         EXPECT_TRUE(settle([&] { return viewable(panel); }, 5000)) << "the panel did not come back";
     }
 
