@@ -7,15 +7,9 @@
 #include "DesktopFixture.h"
 #include "TrayHost.h"
 
-#include "backend/AuthService.h"
-#include "backend/DeviceCredentials.h"
-#include "store/Keychain.h"
-
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSettings>
-#include <qcoro/qcorotask.h>
 
 #include <map>
 #include <memory>
@@ -265,12 +259,7 @@ TEST_F(AccessibleNamesTest, everyControlOfTheFivePagesAndThePanelHasANameToSay)
 // then runs the session the boxes chose.
 TEST_F(AccessibleNamesTest, theToggleActionOfEveryCheckBoxChangesWhatItStandsFor)
 {
-    // Signed in for the fake backend, so Start may open a live session.
-    QSettings().setValue(QStringLiteral("gateway.base"), backend.origin());
-    AuthService auth(Keychain(keychainService()), false, {});
-    const auto credentials = DeviceCredentials::fromJson(backend.issueCredentials());
-    ASSERT_TRUE(credentials);
-    ASSERT_TRUE(QCoro::waitFor(auth.save(*credentials)));
+    ASSERT_NO_FATAL_FAILURE(signIn());
     ASSERT_NO_FATAL_FAILURE(startWithMainWindow());
     // The taskbar entry can be turned off only with a tray to return through;
     // a tray that comes once the window shows leaves the window in front.

@@ -3,6 +3,8 @@
 
 #include "DesktopProcess.h"
 #include "SoundServer.h"
+#include "backend/AuthService.h"
+#include "backend/DeviceCredentials.h"
 #include "store/Keychain.h"
 
 #include <QCoreApplication>
@@ -31,6 +33,16 @@ void DesktopFixture::SetUp()
     ASSERT_TRUE(backend.listen());
     writeSettings({ { QStringLiteral("gateway.base"), backend.origin() } });
     startWindowManager();
+}
+
+void DesktopFixture::signIn()
+{
+    QSettings().setValue(QStringLiteral("gateway.base"), backend.origin());
+    AuthService auth(Keychain(keychainService()), false, {});
+    const auto credentials = DeviceCredentials::fromJson(backend.issueCredentials());
+    ASSERT_TRUE(credentials);
+    const auto saved = QCoro::waitFor(auth.save(*credentials));
+    ASSERT_TRUE(saved) << saved.error().description().toStdString();
 }
 
 void DesktopFixture::TearDown()

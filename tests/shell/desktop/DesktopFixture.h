@@ -34,6 +34,9 @@ protected:
     void writeSettings(const std::map<QString, QVariant> &values);
     // The guide finished, the audio check passed and agreed to.
     void finishGuideAndAudioSetup();
+    // Signed in for the fake backend, as by an earlier run: the app started
+    // after it may open a live session.
+    void signIn();
 
     // Replaces the window manager the fixture started with another.
     void useWindowManager(TestWindowManager kind);

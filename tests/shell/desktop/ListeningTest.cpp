@@ -48,17 +48,6 @@ protected:
         ASSERT_TRUE(host->start()) << "the tray's bus name is taken";
     }
 
-    // Signed in for the fake backend before the app starts.
-    void signIn()
-    {
-        QSettings().setValue(QStringLiteral("gateway.base"), backend.origin());
-        AuthService auth(Keychain(keychainService()), false, {});
-        const auto credentials = DeviceCredentials::fromJson(backend.issueCredentials());
-        ASSERT_TRUE(credentials);
-        const auto saved = QCoro::waitFor(auth.save(*credentials));
-        ASSERT_TRUE(saved) << saved.error().description().toStdString();
-    }
-
     QString itemProperty(const QString &item, const QString &name)
     {
         return StatusItemClient(item).property(name);

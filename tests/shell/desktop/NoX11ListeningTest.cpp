@@ -9,15 +9,9 @@
 #include "StatusItemClient.h"
 #include "StatusNotifierHost.h"
 
-#include "backend/AuthService.h"
-#include "backend/DeviceCredentials.h"
-#include "store/Keychain.h"
-
 #include <QFile>
 #include <QJsonObject>
-#include <QSettings>
 #include <QtEndian>
-#include <qcoro/qcorotask.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -72,17 +66,6 @@ protected:
         })) << "weston did not start";
         extraEnvironment[QStringLiteral("WAYLAND_DISPLAY")] = socketName;
         extraEnvironment[QStringLiteral("XDG_SESSION_TYPE")] = QStringLiteral("wayland");
-    }
-
-    // Signed in for the fake backend, by an earlier run.
-    void signIn()
-    {
-        QSettings().setValue(QStringLiteral("gateway.base"), backend.origin());
-        AuthService auth(Keychain(keychainService()), false, {});
-        const auto credentials = DeviceCredentials::fromJson(backend.issueCredentials());
-        ASSERT_TRUE(credentials);
-        const auto saved = QCoro::waitFor(auth.save(*credentials));
-        ASSERT_TRUE(saved) << saved.error().description().toStdString();
     }
 
     QString statusItem()
