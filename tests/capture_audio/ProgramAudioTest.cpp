@@ -5,6 +5,7 @@
 #include "SignalAnalysis.h"
 #include "SignalPlayer.h"
 #include "SoundServer.h"
+#include "StreamWitness.h"
 
 #include "capture/AudioCaptureService.h"
 
@@ -269,8 +270,12 @@ TEST_F(ProgramAudioTest, aStreamMovedToAnotherSinkIsStillCaptured)
 TEST_F(ProgramAudioTest, oneStreamEndingLeavesTheOtherUninterrupted)
 {
     std::unique_ptr<SignalPlayer> a;
+    std::unique_ptr<StreamWitness> witness;
     const auto samples = capture(wholeDisplay(), [&](FrameCollector &collector) {
         a = play(toneA, 5);
+        ASSERT_TRUE(waitForPlayback(a->processID()));
+        witness = std::make_unique<StreamWitness>(
+            QStringLiteral("tesrano_speakers"), *ServerControl::playbackOf(a->processID()), 24000);
         auto b = play(toneB, 5);
         // Both are in the track, however long their players took to start.
         ASSERT_TRUE(waitForTrack(collector, [](const std::vector<qint16> &track) {
@@ -282,17 +287,28 @@ TEST_F(ProgramAudioTest, oneStreamEndingLeavesTheOtherUninterrupted)
             return track.size() >= atEnd + 24000;
         }));
     });
+    ASSERT_TRUE(witness);
+    const auto sounded = levelsOver(witness->finish(), toneA);
     a->end();
 
     const auto levelsA = levelsOver(samples, toneA);
     const auto levelsB = levelsOver(samples, toneB);
     // A is there in every 20 ms from its start to the end, across B's
-    // ending; B was there with it and is gone at the end.
+    // ending; B was there with it and is gone at the end. A sound server held
+    // up under load, as B's player starts, plays pauses into A itself, which
+    // A's own recording beside the app holds too: the track may be quiet
+    // where A was, never more often.
     const auto start = std::ranges::find_if(levelsA, [](double level) { return level > heard; });
     ASSERT_NE(start, levelsA.end());
     const std::vector<double> rest(start, levelsA.end() - 2);
     EXPECT_GT(rest.size(), 60u);
-    EXPECT_EQ(quietStretches(rest), std::vector<std::size_t>());
+    const auto soundedStart
+        = std::ranges::find_if(sounded, [](double level) { return level > heard; });
+    ASSERT_NE(soundedStart, sounded.end());
+    const std::vector<double> soundedRest(soundedStart, sounded.end() - 2);
+    EXPECT_LE(quietStretches(rest).size(), quietStretches(soundedRest).size())
+        << "quiet in the track at " << testing::PrintToString(quietStretches(rest))
+        << ", where A sounded quiet at " << testing::PrintToString(quietStretches(soundedRest));
     EXPECT_GT(heardFor(samples, toneB), 0.3);
     EXPECT_LT(levelsB[levelsB.size() - 5], silent);
 }
