@@ -79,6 +79,19 @@ bool waitForPlayback(qint64 process)
     return waitUntil([process] { return ServerControl::playbackOf(process).has_value(); });
 }
 
+// A second null sink, "tesrano_headphones"; gives its module's index, or an
+// empty text when the server refused it.
+QString loadHeadphones()
+{
+    QProcess load;
+    load.start(QStringLiteral("pactl"),
+               { QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                 QStringLiteral("sink_name=tesrano_headphones") });
+    if (!load.waitForFinished())
+        return {};
+    return QString::fromUtf8(load.readAllStandardOutput()).trimmed();
+}
+
 // How much of each 20 ms stretch holds the tone.
 std::vector<double> levelsOver(const std::vector<qint16> &samples, double frequency)
 {
@@ -236,12 +249,7 @@ TEST_F(ProgramAudioTest, aStreamStartedDuringCaptureIsPickedUpAtOnce)
 
 TEST_F(ProgramAudioTest, aStreamMovedToAnotherSinkIsStillCaptured)
 {
-    QProcess load;
-    load.start(QStringLiteral("pactl"),
-               { QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
-                 QStringLiteral("sink_name=tesrano_headphones") });
-    ASSERT_TRUE(load.waitForFinished());
-    const QString module = QString::fromUtf8(load.readAllStandardOutput()).trimmed();
+    const QString module = loadHeadphones();
     ASSERT_FALSE(module.isEmpty());
     PromptSink headphonesPrompt(QStringLiteral("tesrano_headphones"));
 
@@ -319,12 +327,7 @@ TEST_F(ProgramAudioTest, oneStreamEndingLeavesTheOtherUninterrupted)
 // the sink is back, the restart the recovery makes records it again.
 TEST_F(ProgramAudioTest, aSinkThatStopsBesideOneThatPlaysIsToldAndRecordedOnceBack)
 {
-    QProcess load;
-    load.start(QStringLiteral("pactl"),
-               { QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
-                 QStringLiteral("sink_name=tesrano_headphones") });
-    ASSERT_TRUE(load.waitForFinished());
-    const QString module = QString::fromUtf8(load.readAllStandardOutput()).trimmed();
+    const QString module = loadHeadphones();
     ASSERT_FALSE(module.isEmpty());
     [&] {
         PromptSink headphonesPrompt(QStringLiteral("tesrano_headphones"));

@@ -97,6 +97,17 @@ protected:
         return item;
     }
 
+    // The panel shown and the app known to logind, settled before a lock.
+    void awaitPanelAndLogind(FakeLogind &logind, std::optional<QString> &panel)
+    {
+        ASSERT_TRUE(settle([&] {
+            panel = window(app->processId(), QStringLiteral("Tesrano"));
+            return panel && viewable(*panel);
+        })) << "the panel does not show";
+        ASSERT_TRUE(settle([&] { return logind.asked() > 0; }));
+        settle([] { return false; }, 500);
+    }
+
     // The status item of an app started after the guide, without a session.
     QString startIdle()
     {
@@ -802,12 +813,7 @@ TEST_F(UnendedLockTest, endsAtAClickOnTheStatusItem)
     const QString item = startIdle();
     ASSERT_FALSE(HasFailure());
     std::optional<QString> panel;
-    ASSERT_TRUE(settle([&] {
-        panel = window(app->processId(), QStringLiteral("Tesrano"));
-        return panel && viewable(*panel);
-    })) << "the panel does not show";
-    ASSERT_TRUE(settle([&] { return logind.asked() > 0; }));
-    settle([] { return false; }, 500);
+    ASSERT_NO_FATAL_FAILURE(awaitPanelAndLogind(logind, panel));
 
     logind.lock();
     ASSERT_TRUE(settle([&] { return !viewable(*panel); }, 5000));
@@ -891,12 +897,7 @@ TEST_P(UnendedLockReturnTest, bringsThePanelBackAndNeverLeavesNoWindow)
     const QString item = startIdle();
     ASSERT_FALSE(HasFailure());
     std::optional<QString> panel;
-    ASSERT_TRUE(settle([&] {
-        panel = window(app->processId(), QStringLiteral("Tesrano"));
-        return panel && viewable(*panel);
-    })) << "the panel does not show";
-    ASSERT_TRUE(settle([&] { return logind.asked() > 0; }));
-    settle([] { return false; }, 500);
+    ASSERT_NO_FATAL_FAILURE(awaitPanelAndLogind(logind, panel));
     std::optional<QString> main;
     if (fromMainWindow) {
         ASSERT_TRUE(settle([&] { return click(item, QStringLiteral("Prepare / history")); }));
@@ -973,12 +974,7 @@ TEST_P(ForeignUnlockTest, keepsTheLockAndResumesNothing)
     const QString item = startListening();
     ASSERT_FALSE(HasFailure());
     std::optional<QString> panel;
-    ASSERT_TRUE(settle([&] {
-        panel = window(app->processId(), QStringLiteral("Tesrano"));
-        return panel && viewable(*panel);
-    })) << "the panel does not show";
-    ASSERT_TRUE(settle([&] { return logind.asked() > 0; }));
-    settle([] { return false; }, 500);
+    ASSERT_NO_FATAL_FAILURE(awaitPanelAndLogind(logind, panel));
 
     lockBy(locker, true);
     ASSERT_TRUE(settle([&] { return !viewable(*panel); }, 5000));
