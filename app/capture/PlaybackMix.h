@@ -31,7 +31,10 @@
 // thread-safe: one thread (the sound server's) drives it.
 class PlaybackMix {
 public:
-    static constexpr double waitSeconds = 0.1;
+    // A sound server on a busy machine hands a recording's samples over up
+    // to a quarter of a second late, and what comes after the wait is lost;
+    // the wait costs nothing while every recording is on time.
+    static constexpr double waitSeconds = 0.3;
 
     // `deliveryPeriod` is how often the server delivers a stream's samples.
     PlaybackMix(int sampleRate, double now, double deliveryPeriod);

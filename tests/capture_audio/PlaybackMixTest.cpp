@@ -134,9 +134,10 @@ TEST(PlaybackMix, aStreamLaterThanTheWaitLosesOnlyWhatWasMixedWithoutIt)
     }
     ASSERT_EQ(track.samples.size(), 5u * 2048);
 
-    // Stream 2 falls silent for four fragments; stream 1's samples leave
-    // once the wait is over, and not before.
-    for (int i = 6; i <= 9; ++i) {
+    // Stream 2 falls silent for longer than the mix waits; stream 1's
+    // samples leave once the wait is over, and not before.
+    const int quiet = int(std::ceil(behind / fragment)) + 1;
+    for (int i = 6; i <= 5 + quiet; ++i) {
         now = i * fragment;
         mix.push(1, constant(2048, 1, 0.5f), now);
         track.take(mix, now);
@@ -145,12 +146,12 @@ TEST(PlaybackMix, aStreamLaterThanTheWaitLosesOnlyWhatWasMixedWithoutIt)
     }
     // Its late burst covers those fragments and one more: only the part
     // not yet let out is mixed, in its place beside stream 1's.
-    now = 10 * fragment;
+    now = (6 + quiet) * fragment;
     mix.push(1, constant(2048, 1, 0.5f), now);
-    mix.push(2, constant(5 * 2048, 1, 0.25f), now);
+    mix.push(2, constant(std::size_t(quiet + 1) * 2048, 1, 0.25f), now);
     track.take(mix, now);
 
-    ASSERT_EQ(track.samples.size(), 10u * 2048);
+    ASSERT_EQ(track.samples.size(), std::size_t(6 + quiet) * 2048);
     const std::size_t alone = track.count(0.5f);
     EXPECT_GT(alone, 0u);
     EXPECT_EQ(alone + track.count(0.75f), track.samples.size());
@@ -394,6 +395,7 @@ TEST_P(PlaybackMixHold, aRecordingHeldUpIsCutOnlyWhereTheMixWentOnWithoutIt)
 
 INSTANTIATE_TEST_SUITE_P(Holds, PlaybackMixHold,
                          testing::Values(Hold { "whileAnotherStreamStarts", 0.15, true, 0 },
-                                         Hold { "longerThanTheMixWaits", 0.15, false,
-                                                0.15 - PlaybackMix::waitSeconds - 480.0 / rate }),
+                                         Hold { "longerThanTheMixWaits",
+                                                PlaybackMix::waitSeconds + 0.05, false,
+                                                0.05 - 480.0 / rate }),
                          [](const testing::TestParamInfo<Hold> &info) { return info.param.name; });
