@@ -18,8 +18,10 @@
 //     answer to a question typed into the panel, streamed twice, a delta
 //     every 20 ms and every 50 ms: the main thread's CPU (from /proc, in
 //     nanoseconds) over the first and the last deltas, divided by their
-//     count. This is the whole path the app runs: the reply's bytes, the
-//     events, the model and the panel, with the activity bar running.
+//     count, and the whole process's CPU over the same deltas (the network
+//     thread that reads the reply included). This is the whole path the app
+//     runs: the reply's bytes, the events, the model and the panel, with the
+//     activity bar running.
 // Goals: at most 0.5 ms a delta near the end at both paces, the end at most
 // 3 times the start, and at most 5 ms a second while no delta arrives.
 //
@@ -40,7 +42,7 @@
 #include <QStandardPaths>
 
 #include <cstdio>
-#include <utility>
+#include <tuple>
 
 namespace {
 
@@ -101,12 +103,17 @@ int main(int argc, char **argv)
                     "answer, %.2f ms while an answer streams and no delta arrives, %.2f ms once "
                     "the answer is done\n",
                     real->beforeMsPerSecond, real->waitingMsPerSecond, real->doneMsPerSecond);
-        for (const auto &[pace, cost] :
-             { std::pair { 20, real->brisk }, std::pair { 50, real->calm } })
+        for (const auto &[pace, cost, process] :
+             { std::tuple { 20, real->brisk, real->briskProcess },
+               std::tuple { 50, real->calm, real->calmProcess } }) {
             std::printf("app, a delta every %d ms (main thread CPU during the stream, over its "
                         "deltas): %.3f ms a delta near the start, %.3f ms near the end; end/start "
                         "%.2f; %.3f ms a delta over the whole answer\n",
                         pace, cost.startMs, cost.endMs, cost.endMs / cost.startMs, cost.allMs);
+            std::printf("app, a delta every %d ms (whole process CPU): %.3f ms a delta near the "
+                        "start, %.3f ms near the end; %.3f ms a delta over the whole answer\n",
+                        pace, process.startMs, process.endMs, process.allMs);
+        }
         appMet = met(real->brisk) && met(real->calm) && real->waitingMsPerSecond <= 5;
     }
     std::printf("load average after: %s (goals: <= 0.5 ms a delta near the end, end <= 3 x "

@@ -1,14 +1,19 @@
-// The memory footprint of the running app, under the X server and sound
-// server of scripts/with-services:
-//   - peak resident memory of a first start of tesrano (the guide's welcome
-//     with its example call playing) after 10 s, next to a minimal Qt Widgets
-//     window started beside it, over three rounds, with its threads,
-//     whether a graphics stack was loaded and its context switches over the
-//     next 5 s while the clips play;
-//   - peak resident memory of tesrano (guide complete, signed in against a
-//     local backend) after 10 s idle, next to a minimal Qt Widgets window.
-// Goals: memory ratios <= 2.5. What the app costs while it listens is
-// bench/listening's to measure.
+// What a start of the running app costs, under the X server and sound server
+// of scripts/with-services, next to a minimal Qt Widgets window started
+// beside it, over three rounds each:
+//   - a first start of tesrano (the guide's welcome with its example call
+//     playing): the CPU of its first 10 s, its peak resident memory then,
+//     the shared libraries it has mapped, its threads, whether a graphics
+//     stack was loaded and its context switches over the next 5 s while the
+//     clips play;
+//   - a start of tesrano past the guide, signed in against a local backend:
+//     the CPU of its first 10 s, its peak resident memory then and the
+//     shared libraries it has mapped.
+// Goals: the first start's CPU <= 6 times the minimal window's, the signed-in
+// start's <= 2 times; memory ratios <= 2.5. What the app costs while it
+// listens is bench/listening's to measure.
+//
+// TESRANO_APP_FOOTPRINT_APP: another build of the app to measure.
 //
 // Run: scripts/with-services build/bench/app_footprint
 
@@ -22,6 +27,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -31,8 +37,11 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <set>
 #include <utility>
 
 namespace {
@@ -49,6 +58,42 @@ double peakResidentMiB(qint64 pid)
     const auto match = QRegularExpression(QStringLiteral("VmHWM:\\s+(\\d+) kB"))
                            .match(QString::fromLatin1(status.readAll()));
     return match.captured(1).toDouble() / 1024;
+}
+
+// Processor time a process has used so far, its ended threads' included, in
+// seconds.
+double cpuSeconds(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    // The fields after the program's name, which may hold spaces itself;
+    // user and system time are the 12th and 13th of them.
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return 0;
+    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
+}
+
+// The shared libraries a process has mapped: each the dynamic loader had to
+// find, map and relocate.
+int sharedLibraryCount(qint64 pid)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    if (!maps.open(QIODevice::ReadOnly))
+        return 0;
+    static const QRegularExpression library(QStringLiteral("\\.so(\\.[0-9.]+)?$"));
+    std::set<QString> found;
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        const qsizetype path = line.indexOf('/');
+        if (path < 0)
+            continue;
+        const QString file = QString::fromUtf8(line.mid(path));
+        if (library.match(file).hasMatch())
+            found.insert(file);
+    }
+    return int(found.size());
 }
 
 int threadCount(qint64 pid)
@@ -108,26 +153,65 @@ void stop(QProcess &process)
     }
 }
 
-// The app and a minimal window started side by side, their peak resident
-// memory in MiB once `idleSeconds` have passed, the app still running.
+QString appProgram()
+{
+    return qEnvironmentVariable("TESRANO_APP_FOOTPRINT_APP", QStringLiteral(TESRANO_APP));
+}
+
+// What a program cost over its first `idleSeconds`.
+struct Start {
+    double cpuSeconds = 0;
+    double peakMiB = 0;
+    int libraries = 0;
+};
+
+Start startOf(qint64 pid)
+{
+    return { cpuSeconds(pid), peakResidentMiB(pid), sharedLibraryCount(pid) };
+}
+
+// The app and a minimal window started side by side, each read once
+// `idleSeconds` have passed since its own start, the app still running.
 struct Footprint {
-    double appMiB = 0;
-    double minimalMiB = 0;
-    double ratio() const { return minimalMiB > 0 ? appMiB / minimalMiB : 0; }
+    Start app;
+    Start minimal;
+    double cpuRatio() const
+    {
+        return minimal.cpuSeconds > 0 ? app.cpuSeconds / minimal.cpuSeconds : 0;
+    }
+    double memoryRatio() const { return minimal.peakMiB > 0 ? app.peakMiB / minimal.peakMiB : 0; }
 };
 
 Footprint beside(QProcess &app, const QProcessEnvironment &environment)
 {
     app.setProcessEnvironment(environment);
-    app.start(QStringLiteral(TESRANO_APP), {});
+    app.start(appProgram(), {});
+    const QDeadlineTimer appRead(qint64(idleSeconds * 1000));
     QProcess minimal;
     minimal.start(QStringLiteral(TESRANO_MINIMAL_WINDOW), {});
-    waitFor(idleSeconds);
-    const Footprint footprint { peakResidentMiB(app.processId()),
-                                peakResidentMiB(minimal.processId()) };
+    const QDeadlineTimer minimalRead(qint64(idleSeconds * 1000));
+    Footprint footprint;
+    waitFor(idleSeconds, [&] { return appRead.hasExpired(); });
+    footprint.app = startOf(app.processId());
+    waitFor(idleSeconds, [&] { return minimalRead.hasExpired(); });
+    footprint.minimal = startOf(minimal.processId());
     stop(minimal);
     return footprint;
 }
+
+void printStart(const char *what, int round, const Footprint &footprint, double cpuGoal)
+{
+    std::printf("%s, round %d (load %s): CPU over the first %.0f s: tesrano %.3f s, minimal "
+                "window %.3f s, ratio %.2f (goal <= %.0f); peak RSS: tesrano %.1f MiB, minimal "
+                "window %.1f MiB, ratio %.2f (goal <= 2.5); shared libraries: tesrano %d, "
+                "minimal window %d\n",
+                what, round, qPrintable(loadAverage()), idleSeconds, footprint.app.cpuSeconds,
+                footprint.minimal.cpuSeconds, footprint.cpuRatio(), cpuGoal, footprint.app.peakMiB,
+                footprint.minimal.peakMiB, footprint.memoryRatio(), footprint.app.libraries,
+                footprint.minimal.libraries);
+}
+
+constexpr int rounds = 3;
 
 void idleFootprint(benchmark::State &state)
 {
@@ -136,18 +220,20 @@ void idleFootprint(benchmark::State &state)
         state.SkipWithError("cannot sign in");
         return;
     }
+    double worstCpu = 0;
+    double worstMemory = 0;
     for (auto _ : state) {
-        QProcess app;
-        const Footprint footprint = beside(app, signedIn.environment());
-        stop(app);
-        state.counters["tesrano_peak_rss_MiB"] = footprint.appMiB;
-        state.counters["minimal_window_peak_rss_MiB"] = footprint.minimalMiB;
-        state.counters["rss_ratio"] = footprint.ratio();
-        std::printf("idle peak RSS (load %s): tesrano %.1f MiB, minimal window %.1f MiB, ratio "
-                    "%.2f (goal <= 2.5)\n",
-                    qPrintable(loadAverage()), footprint.appMiB, footprint.minimalMiB,
-                    footprint.ratio());
+        for (int round = 0; round < rounds; ++round) {
+            QProcess app;
+            const Footprint footprint = beside(app, signedIn.environment());
+            stop(app);
+            worstCpu = std::max(worstCpu, footprint.cpuRatio());
+            worstMemory = std::max(worstMemory, footprint.memoryRatio());
+            printStart("signed-in start", round + 1, footprint, 2);
+        }
     }
+    state.counters["signed_in_worst_cpu_ratio"] = worstCpu;
+    state.counters["signed_in_worst_rss_ratio"] = worstMemory;
 }
 
 void firstStart(benchmark::State &state)
@@ -157,8 +243,8 @@ void firstStart(benchmark::State &state)
         state.SkipWithError("no loopback port");
         return;
     }
-    constexpr int rounds = 3;
-    double worstRatio = 0;
+    double worstCpu = 0;
+    double worstMemory = 0;
     for (auto _ : state) {
         for (int round = 0; round < rounds; ++round) {
             // A home of its own each round: nothing of an earlier start is left.
@@ -177,18 +263,17 @@ void firstStart(benchmark::State &state)
             waitFor(switchSeconds);
             const auto after = contextSwitches(app.processId());
             stop(app);
-            worstRatio = std::max(worstRatio, footprint.ratio());
-            std::printf(
-                "first start, round %d (load %s): tesrano %.1f MiB, minimal window %.1f "
-                "MiB, ratio %.2f (goal <= 2.5); %d threads; graphics stack: %s; context "
-                "switches over %.0f s: %lld voluntary ones on the main thread, %lld in all\n",
-                round + 1, qPrintable(loadAverage()), footprint.appMiB, footprint.minimalMiB,
-                footprint.ratio(), threads,
-                graphics.isEmpty() ? "none" : qPrintable(graphics.join(u' ')), switchSeconds,
-                after.first - before.first, after.second - before.second);
+            worstCpu = std::max(worstCpu, footprint.cpuRatio());
+            worstMemory = std::max(worstMemory, footprint.memoryRatio());
+            printStart("first start", round + 1, footprint, 6);
+            std::printf("  %d threads; graphics stack: %s; context switches over %.0f s: %lld "
+                        "voluntary ones on the main thread, %lld in all\n",
+                        threads, graphics.isEmpty() ? "none" : qPrintable(graphics.join(u' ')),
+                        switchSeconds, after.first - before.first, after.second - before.second);
         }
     }
-    state.counters["first_start_worst_rss_ratio"] = worstRatio;
+    state.counters["first_start_worst_cpu_ratio"] = worstCpu;
+    state.counters["first_start_worst_rss_ratio"] = worstMemory;
 }
 
 BENCHMARK(firstStart)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

@@ -2,6 +2,7 @@
 
 #include "DesktopProcess.h"
 #include "support/EventLoopWait.h"
+#include "support/ProcessCpu.h"
 #include "support/SignedInApp.h"
 
 #include <QElapsedTimer>
@@ -77,6 +78,10 @@ struct Reading {
     double cpuMs;
 };
 
+// What a delta cost near the start of the answer, near its end and over
+// all of it, from readings taken as the stream went.
+DeltaCost deltaCost(const std::vector<Reading> &readings, qint64 total);
+
 // The CPU a delta cost between the readings where the stream had written
 // `from` and `to` chunks.
 double perDelta(const std::vector<Reading> &readings, qint64 from, qint64 to)
@@ -94,6 +99,23 @@ double perDelta(const std::vector<Reading> &readings, qint64 from, qint64 to)
         : 0;
 }
 
+DeltaCost deltaCost(const std::vector<Reading> &readings, qint64 total)
+{
+    DeltaCost cost;
+    cost.startMs = perDelta(readings, startFrom, startFrom + stretch);
+    cost.endMs = perDelta(readings, total - endBefore - stretch, total - endBefore);
+    cost.allMs = perDelta(readings, 1, total);
+    cost.startMeanMs = cost.startMs;
+    cost.endMeanMs = cost.endMs;
+    return cost;
+}
+
+// The main thread's cost and the whole process's.
+struct StreamCost {
+    DeltaCost mainThread;
+    DeltaCost process;
+};
+
 class AppStream {
 public:
     explicit AppStream(const QStringList &deltas) : m_deltas(deltas) { }
@@ -108,7 +130,7 @@ private:
     // Waits while the slow short answer streams; the CPU a second between
     // its deltas, then once it is done.
     std::optional<std::pair<double, double>> wait(qint64 process);
-    std::optional<DeltaCost> stream(qint64 process, double gap);
+    std::optional<StreamCost> stream(qint64 process, double gap);
 
     QStringList m_deltas;
     SignedInApp m_app;
@@ -164,7 +186,7 @@ std::optional<std::pair<double, double>> AppStream::wait(qint64 process)
     return std::pair { waitingMs / waitingSeconds, cpuPerSecond(process, 3) };
 }
 
-std::optional<DeltaCost> AppStream::stream(qint64 process, double gap)
+std::optional<StreamCost> AppStream::stream(qint64 process, double gap)
 {
     m_app.backend().setAnswerText(m_deltas.join(QString()));
     m_app.backend().setStreamGap(gap);
@@ -173,6 +195,7 @@ std::optional<DeltaCost> AppStream::stream(qint64 process, double gap)
         return std::nullopt;
     // One reading a chunk or so: the stream's own pace sets how often.
     std::vector<Reading> readings;
+    std::vector<Reading> processReadings;
     const auto total = static_cast<qint64>(m_deltas.size());
     QElapsedTimer elapsed;
     elapsed.start();
@@ -180,18 +203,14 @@ std::optional<DeltaCost> AppStream::stream(qint64 process, double gap)
     while (elapsed.elapsed() < limit * 1000) {
         const qint64 chunks = m_app.backend().writtenChunks() - chunksBefore;
         readings.push_back({ chunks, mainThreadCpuMs(process) });
+        processReadings.push_back({ chunks, cpuOf(process) * 1000 });
         if (chunks >= total)
             break;
         waitFor(gap / 2);
     }
     if (readings.empty() || readings.back().chunks < total)
         return std::nullopt;
-    DeltaCost cost;
-    cost.startMs = perDelta(readings, startFrom, startFrom + stretch);
-    cost.endMs = perDelta(readings, total - endBefore - stretch, total - endBefore);
-    cost.allMs = perDelta(readings, 1, total);
-    cost.startMeanMs = cost.startMs;
-    cost.endMeanMs = cost.endMs;
+    const StreamCost cost { deltaCost(readings, total), deltaCost(processReadings, total) };
     // The end of the stream, so the next answer starts afresh.
     waitFor(2);
     return cost;
@@ -227,8 +246,10 @@ std::optional<AppStreamCost> AppStream::run(const QString &program)
     const auto calm = brisk ? stream(app.processId(), calmGap) : std::nullopt;
     if (!calm)
         return std::nullopt;
-    cost.brisk = *brisk;
-    cost.calm = *calm;
+    cost.brisk = brisk->mainThread;
+    cost.calm = calm->mainThread;
+    cost.briskProcess = brisk->process;
+    cost.calmProcess = calm->process;
     return cost;
 }
 

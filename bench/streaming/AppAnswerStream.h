@@ -13,9 +13,12 @@ struct AppStreamCost {
     double waitingMsPerSecond = 0;
     double doneMsPerSecond = 0;
     // The same long answer at a brisk pace (a delta every 20 ms) and at a
-    // calm one (every 50 ms).
+    // calm one (every 50 ms): the main thread's CPU, and the whole
+    // process's, its network thread's hand-off included.
     DeltaCost brisk;
     DeltaCost calm;
+    DeltaCost briskProcess;
+    DeltaCost calmProcess;
 };
 
 // Starts the real app at `program` under Openbox, signed in against a local

@@ -1,14 +1,8 @@
 #include "guide/call/ClipDecoder.h"
 
-#include <QFile>
+#include "guide/call/VideoCodecLibrary.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/imgutils.h>
-#include <libavutil/log.h>
-#include <libavutil/pixdesc.h>
-#include <libswscale/swscale.h>
-}
+#include <QFile>
 
 #include <algorithm>
 #include <cstring>
@@ -35,31 +29,35 @@ QRect coverCrop(QSize frame, QSize target, const AVPixFmtDescriptor &format)
 
 std::unique_ptr<ClipDecoder> ClipDecoder::open(const QString &path)
 {
+    // Without the libraries no clip plays; each shows its still instead.
+    const VideoCodecLibrary *av = VideoCodecLibrary::get();
+    if (!av)
+        return nullptr;
     // A broken clip only leaves its layer out: the library says nothing.
-    av_log_set_level(AV_LOG_QUIET);
+    av->logSetLevel(AV_LOG_QUIET);
     QFile file(path);
     // The guide's loops are tens of kilobytes: read whole, and anything far
     // larger is not one of them.
     constexpr qint64 largest = 16 * 1024 * 1024;
     if (!file.open(QIODevice::ReadOnly) || file.size() > largest)
         return nullptr;
-    std::unique_ptr<ClipDecoder> clip(new ClipDecoder);
+    std::unique_ptr<ClipDecoder> clip(new ClipDecoder(*av));
     clip->m_file = file.readAll();
     auto track = Mp4VideoTrack::read(clip->m_file);
     if (!track || track->frameInterval <= 0)
         return nullptr;
     clip->m_track = std::move(*track);
-    const AVCodec *codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+    const AVCodec *codec = av->findDecoder(AV_CODEC_ID_H264);
     if (!codec)
         return nullptr;
-    clip->m_codec = avcodec_alloc_context3(codec);
-    clip->m_frame = av_frame_alloc();
-    clip->m_packet = av_packet_alloc();
+    clip->m_codec = av->allocContext(codec);
+    clip->m_frame = av->frameAlloc();
+    clip->m_packet = av->packetAlloc();
     if (!clip->m_codec || !clip->m_frame || !clip->m_packet)
         return nullptr;
     const QByteArray &configuration = clip->m_track.configuration;
     clip->m_codec->extradata = static_cast<uint8_t *>(
-        av_mallocz(size_t(configuration.size()) + AV_INPUT_BUFFER_PADDING_SIZE));
+        av->mallocz(size_t(configuration.size()) + AV_INPUT_BUFFER_PADDING_SIZE));
     if (!clip->m_codec->extradata)
         return nullptr;
     std::memcpy(clip->m_codec->extradata, configuration.constData(), size_t(configuration.size()));
@@ -69,17 +67,17 @@ std::unique_ptr<ClipDecoder> ClipDecoder::open(const QString &path)
     // One thread: a frame of these clips decodes in about a millisecond,
     // and each extra thread would hold frames of its own.
     clip->m_codec->thread_count = 1;
-    if (avcodec_open2(clip->m_codec, codec, nullptr) < 0)
+    if (av->open(clip->m_codec, codec, nullptr) < 0)
         return nullptr;
     return clip;
 }
 
 ClipDecoder::~ClipDecoder()
 {
-    sws_freeContext(m_scaler);
-    av_packet_free(&m_packet);
-    av_frame_free(&m_frame);
-    avcodec_free_context(&m_codec);
+    m_av.freeScaler(m_scaler);
+    m_av.packetFree(&m_packet);
+    m_av.frameFree(&m_frame);
+    m_av.freeContext(&m_codec);
 }
 
 QSize ClipDecoder::frameSize() const
@@ -107,7 +105,7 @@ bool ClipDecoder::next(QImage &image)
 bool ClipDecoder::receive()
 {
     while (true) {
-        const int received = avcodec_receive_frame(m_codec, m_frame);
+        const int received = m_av.receiveFrame(m_codec, m_frame);
         if (received == 0)
             return true;
         if (received == AVERROR_EOF)
@@ -118,19 +116,19 @@ bool ClipDecoder::receive()
         }
         if (m_nextSample >= m_track.samples.size()) {
             // Drains the frames the decoder still holds.
-            if (m_drained || avcodec_send_packet(m_codec, nullptr) < 0)
+            if (m_drained || m_av.sendPacket(m_codec, nullptr) < 0)
                 return false;
             m_drained = true;
             continue;
         }
         const Mp4VideoTrack::Sample sample = m_track.samples[m_nextSample++];
-        if (av_new_packet(m_packet, int(sample.size)) < 0) {
+        if (m_av.newPacket(m_packet, int(sample.size)) < 0) {
             m_failed = true;
             return false;
         }
         std::memcpy(m_packet->data, m_file.constData() + sample.offset, size_t(sample.size));
-        const int sent = avcodec_send_packet(m_codec, m_packet);
-        av_packet_unref(m_packet);
+        const int sent = m_av.sendPacket(m_codec, m_packet);
+        m_av.packetUnref(m_packet);
         if (sent < 0 && sent != AVERROR(EAGAIN)) {
             m_failed = true;
             return false;
@@ -142,17 +140,17 @@ void ClipDecoder::rewind()
 {
     m_nextSample = 0;
     m_drained = false;
-    avcodec_flush_buffers(m_codec);
+    m_av.flushBuffers(m_codec);
 }
 
 bool ClipDecoder::convert(QImage &image)
 {
-    const AVPixFmtDescriptor *format = av_pix_fmt_desc_get(AVPixelFormat(m_frame->format));
+    const AVPixFmtDescriptor *format = m_av.pixelFormatDescriptor(AVPixelFormat(m_frame->format));
     if (image.isNull()
         || (image.format() != QImage::Format_RGB32
             && image.format() != QImage::Format_ARGB32_Premultiplied)
         || !format || (format->flags & (AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_BITSTREAM))) {
-        av_frame_unref(m_frame);
+        m_av.frameUnref(m_frame);
         m_failed = true;
         return false;
     }
@@ -160,7 +158,7 @@ bool ClipDecoder::convert(QImage &image)
     // The cut is made by starting each plane at the crop's corner, as its
     // own subsampling places it.
     int steps[4];
-    av_image_fill_max_pixsteps(steps, nullptr, format);
+    m_av.imageFillMaxPixelSteps(steps, nullptr, format);
     const uint8_t *planes[4] = {};
     for (int plane = 0; plane < 4 && m_frame->data[plane]; ++plane) {
         const bool chroma = plane == 1 || plane == 2;
@@ -168,17 +166,17 @@ bool ClipDecoder::convert(QImage &image)
         const int y = chroma ? crop.y() >> format->log2_chroma_h : crop.y();
         planes[plane] = m_frame->data[plane] + y * m_frame->linesize[plane] + x * steps[plane];
     }
-    m_scaler = sws_getCachedContext(m_scaler, crop.width(), crop.height(),
-                                    AVPixelFormat(m_frame->format), image.width(), image.height(),
-                                    AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    m_scaler = m_av.scalerContext(m_scaler, crop.width(), crop.height(),
+                                  AVPixelFormat(m_frame->format), image.width(), image.height(),
+                                  AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!m_scaler) {
-        av_frame_unref(m_frame);
+        m_av.frameUnref(m_frame);
         m_failed = true;
         return false;
     }
     uint8_t *target[] = { image.bits() };
     const int stride[] = { int(image.bytesPerLine()) };
-    sws_scale(m_scaler, planes, m_frame->linesize, 0, crop.height(), target, stride);
-    av_frame_unref(m_frame);
+    m_av.scale(m_scaler, planes, m_frame->linesize, 0, crop.height(), target, stride);
+    m_av.frameUnref(m_frame);
     return true;
 }

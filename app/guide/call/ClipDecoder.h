@@ -11,15 +11,18 @@ struct AVCodecContext;
 struct AVFrame;
 struct AVPacket;
 struct SwsContext;
+struct VideoCodecLibrary;
 
 // A short H.264 clip in an MP4 file, read whole and decoded in software on
 // the calling thread, one frame at a time, starting over after its last
-// frame. Only the decoder is FFmpeg's: no container library with its many
-// formats and protocols is loaded, no hardware decoder is probed and no
-// graphics stack either; the clips are small enough for the processor alone.
+// frame. Only the decoder is FFmpeg's, loaded with the first clip opened: no
+// container library with its many formats and protocols is loaded, no
+// hardware decoder is probed and no graphics stack either; the clips are
+// small enough for the processor alone.
 class ClipDecoder {
 public:
-    // Absent when the file cannot be read as a video.
+    // Absent when the file cannot be read as a video, or FFmpeg's decoder
+    // cannot be loaded.
     static std::unique_ptr<ClipDecoder> open(const QString &path);
     ClipDecoder(const ClipDecoder &) = delete;
     ClipDecoder &operator=(const ClipDecoder &) = delete;
@@ -37,13 +40,14 @@ public:
     double frameInterval() const { return m_track.frameInterval; }
 
 private:
-    ClipDecoder() = default;
+    explicit ClipDecoder(const VideoCodecLibrary &av) : m_av(av) { }
     // A decoded frame waiting in `m_frame`, or false at the clip's end or a
     // failure (`m_failed`).
     bool receive();
     void rewind();
     bool convert(QImage &image);
 
+    const VideoCodecLibrary &m_av;
     QByteArray m_file;
     Mp4VideoTrack m_track;
     // The sample to send the decoder next; past the last one, the decoder

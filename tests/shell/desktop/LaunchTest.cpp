@@ -59,6 +59,16 @@ protected:
         return ended;
     }
 
+    // Whether the process has FFmpeg's video decoder or scaler mapped.
+    static bool videoCodecLoaded(qint64 pid)
+    {
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+        if (!maps.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray mapped = maps.readAll();
+        return mapped.contains("/libavcodec.so") || mapped.contains("/libswscale.so");
+    }
+
     QStringList openedPages()
     {
         QFile file(path(QStringLiteral("opened")));
@@ -87,6 +97,9 @@ TEST_F(LaunchTest, firstStartShowsTheMainWindowWithTheGuideAndNoPanel)
     const QPoint centre = position(*main) + QPoint(shown.width() / 2, shown.height() / 2);
     EXPECT_LE((centre - screen.center()).manhattanLength(), 80);
     snapshot(QStringLiteral("shell-first-start"));
+    // The welcome's example call plays its clips: the decoder is loaded for
+    // them.
+    EXPECT_TRUE(settle([&] { return videoCodecLoaded(app->processId()); }));
 
     // Closing hides nothing away for good and quits nothing: with no tray
     // on this desktop the window is minimised.
@@ -120,6 +133,9 @@ TEST_F(LaunchTest, startAfterTheGuideWithAudioReadyPutsTheMainWindowAway)
     EXPECT_NE(shown.first(), *main);
     EXPECT_NE(keyboardWindow(), shown.first());
     snapshot(QStringLiteral("shell-start-after-guide"));
+    // No clip plays past the guide: the video decoder and the codec
+    // libraries it brings are never loaded.
+    EXPECT_FALSE(videoCodecLoaded(app->processId()));
 }
 
 TEST_F(LaunchTest, secondStartWithAStartLinkRaisesTheWindowAndBeginsOneSignIn)
