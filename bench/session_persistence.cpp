@@ -16,6 +16,7 @@
 // scripts/with-services.
 
 #include "FakeServices.h"
+#include "support/EventLoopWait.h"
 
 #include "async/SystemClock.h"
 #include "async/VirtualClock.h"
@@ -27,7 +28,6 @@
 
 #include <QCoreApplication>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
@@ -124,16 +124,12 @@ QString answer(int number)
     return text;
 }
 
-bool settle(const std::function<bool()> &done, int timeoutMs = 20000)
+// True once `done` holds, within 20 s of the loop answering events.
+bool settle(const std::function<bool()> &done)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
+    bool held = false;
+    waitFor(20, [&] { return held = done(); });
+    return held;
 }
 
 qint64 sealedRecordBytes(const QString &root)

@@ -122,7 +122,7 @@ protected:
     void TearDown() override
     {
         stopCapture(service);
-        ServerControl::pactl({ QStringLiteral("set-default-sink"), speakers });
+        sound_server::pactl({ QStringLiteral("set-default-sink"), speakers });
     }
 
     SystemClock clock;
@@ -153,7 +153,7 @@ TEST(MicrophoneCapture, aSinksMonitorIsNeverTheMicrophone)
     ASSERT_TRUE(server.running());
     SystemClock clock;
     AudioCaptureService service { clock };
-    ASSERT_TRUE(ServerControl::pactl(
+    ASSERT_TRUE(sound_server::pactl(
         { QStringLiteral("set-default-source"), speakers + QStringLiteral(".monitor") }));
     ASSERT_TRUE(startCapture(service, { Track::microphone }));
     {
@@ -189,7 +189,7 @@ TEST(MicrophoneCapture, theDeviceIsNamedAsTheServerDescribesIt)
     ASSERT_TRUE(startCapture(service, { Track::microphone }));
     EXPECT_EQ(QCoro::waitFor(service.microphoneDevice()), Named(described));
     stopCapture(service);
-    ASSERT_TRUE(ServerControl::pactl(
+    ASSERT_TRUE(sound_server::pactl(
         { QStringLiteral("set-default-source"), speakers + QStringLiteral(".monitor") }));
     EXPECT_EQ(QCoro::waitFor(service.microphoneDevice()), Named(described));
 
@@ -204,14 +204,13 @@ namespace {
 // stream; the server's own streams ("-") are left out.
 std::vector<QString> recordingClients()
 {
-    QProcess pactl;
-    pactl.start(
-        QStringLiteral("pactl"),
-        { QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs") });
-    if (!pactl.waitForFinished() || pactl.exitCode() != 0)
+    QByteArray listing;
+    if (!sound_server::pactl(
+            { QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs") },
+            &listing))
         return {};
     std::vector<QString> clients;
-    for (const QString &line : QString::fromUtf8(pactl.readAllStandardOutput()).split(u'\n')) {
+    for (const QString &line : QString::fromUtf8(listing).split(u'\n')) {
         const QStringList fields = line.split(u'\t');
         if (fields.size() > 2 && fields[2] != u'-')
             clients.push_back(fields[2]);
@@ -421,12 +420,7 @@ TEST(WholeOutputCapture, followsTheDefaultSinkToANewDeviceAndReportsItsLoss)
                                                                QCoreApplication::applicationPid(),
                                                                [](qint64) { return QString(); }),
                              true);
-    QProcess load;
-    load.start(QStringLiteral("pactl"),
-               { QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
-                 QStringLiteral("sink_name=tesrano_headset") });
-    ASSERT_TRUE(load.waitForFinished());
-    const QString module = QString::fromUtf8(load.readAllStandardOutput()).trimmed();
+    const QString module = sound_server::loadNullSink(QStringLiteral("tesrano_headset"));
     ASSERT_FALSE(module.isEmpty());
 
     std::vector<AudioSourceFailure> reported;
@@ -434,7 +428,7 @@ TEST(WholeOutputCapture, followsTheDefaultSinkToANewDeviceAndReportsItsLoss)
     ASSERT_TRUE(QCoro::waitFor(stream.start()));
     ASSERT_EQ(stream.indexes().size(), 1u);
     const unsigned first = stream.indexes().front();
-    ASSERT_TRUE(ServerControl::pactl(
+    ASSERT_TRUE(sound_server::pactl(
         { QStringLiteral("set-default-sink"), QStringLiteral("tesrano_headset") }));
     // The stream moves: a new stream on the headset's monitor.
     ASSERT_TRUE(waitUntil([&] {
@@ -455,7 +449,7 @@ TEST(WholeOutputCapture, followsTheDefaultSinkToANewDeviceAndReportsItsLoss)
     }
 
     // The device goes away: a device gone, which may be retried.
-    ASSERT_TRUE(ServerControl::pactl({ QStringLiteral("unload-module"), module }));
+    ASSERT_TRUE(sound_server::pactl({ QStringLiteral("unload-module"), module }));
     // The sanitizers' pass, beside other tests, took over 5 s to hear of it.
     ASSERT_TRUE(waitUntil([&] { return !reported.empty(); }, 15000));
     waitUntil([] { return false; }, 100);

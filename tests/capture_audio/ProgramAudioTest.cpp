@@ -16,7 +16,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <qcoro/qcorotask.h>
@@ -77,19 +76,6 @@ std::unique_ptr<SignalPlayer> play(double frequency, double seconds, const QStri
 bool waitForPlayback(qint64 process)
 {
     return waitUntil([process] { return ServerControl::playbackOf(process).has_value(); });
-}
-
-// A second null sink, "tesrano_headphones"; gives its module's index, or an
-// empty text when the server refused it.
-QString loadHeadphones()
-{
-    QProcess load;
-    load.start(QStringLiteral("pactl"),
-               { QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
-                 QStringLiteral("sink_name=tesrano_headphones") });
-    if (!load.waitForFinished())
-        return {};
-    return QString::fromUtf8(load.readAllStandardOutput()).trimmed();
 }
 
 // How much of each 20 ms stretch holds the tone.
@@ -249,7 +235,7 @@ TEST_F(ProgramAudioTest, aStreamStartedDuringCaptureIsPickedUpAtOnce)
 
 TEST_F(ProgramAudioTest, aStreamMovedToAnotherSinkIsStillCaptured)
 {
-    const QString module = loadHeadphones();
+    const QString module = sound_server::loadNullSink(QStringLiteral("tesrano_headphones"));
     ASSERT_FALSE(module.isEmpty());
     PromptSink headphonesPrompt(QStringLiteral("tesrano_headphones"));
 
@@ -258,13 +244,13 @@ TEST_F(ProgramAudioTest, aStreamMovedToAnotherSinkIsStillCaptured)
     const auto samples = capture(applicationOnly(a->processID()), [&](FrameCollector &) {
         QThread::msleep(1500);
         ASSERT_TRUE(
-            ServerControl::pactl({ QStringLiteral("move-sink-input"),
-                                   QString::number(*ServerControl::playbackOf(a->processID())),
-                                   QStringLiteral("tesrano_headphones") }));
+            sound_server::pactl({ QStringLiteral("move-sink-input"),
+                                  QString::number(*ServerControl::playbackOf(a->processID())),
+                                  QStringLiteral("tesrano_headphones") }));
         QThread::msleep(1200);
     });
     a->end();
-    ServerControl::pactl({ QStringLiteral("unload-module"), module });
+    sound_server::pactl({ QStringLiteral("unload-module"), module });
 
     // Heard on the second sink: the last second holds the tone throughout,
     // the move itself costing a moment at most.
@@ -327,7 +313,7 @@ TEST_F(ProgramAudioTest, oneStreamEndingLeavesTheOtherUninterrupted)
 // the sink is back, the restart the recovery makes records it again.
 TEST_F(ProgramAudioTest, aSinkThatStopsBesideOneThatPlaysIsToldAndRecordedOnceBack)
 {
-    const QString module = loadHeadphones();
+    const QString module = sound_server::loadNullSink(QStringLiteral("tesrano_headphones"));
     ASSERT_FALSE(module.isEmpty());
     [&] {
         PromptSink headphonesPrompt(QStringLiteral("tesrano_headphones"));
@@ -344,11 +330,11 @@ TEST_F(ProgramAudioTest, aSinkThatStopsBesideOneThatPlaysIsToldAndRecordedOnceBa
             return heardFor(track, toneA) > 0.5 && heardFor(track, toneB) > 0.5;
         }));
 
-        ASSERT_TRUE(ServerControl::pactl(
-            { QStringLiteral("suspend-sink"), speakers, QStringLiteral("1") }));
+        ASSERT_TRUE(
+            sound_server::pactl({ QStringLiteral("suspend-sink"), speakers, QStringLiteral("1") }));
         const std::size_t atSuspend = samplesOf(collector.frames()).size();
         const bool told = waitUntil([&] { return !reported.empty(); }, 6000);
-        ServerControl::pactl({ QStringLiteral("suspend-sink"), speakers, QStringLiteral("0") });
+        sound_server::pactl({ QStringLiteral("suspend-sink"), speakers, QStringLiteral("0") });
         const std::vector<qint16> whileSuspended = samplesOf(collector.frames());
         if (!told) {
             // A server that keeps a sink in use running never stopped it:
@@ -373,5 +359,5 @@ TEST_F(ProgramAudioTest, aSinkThatStopsBesideOneThatPlaysIsToldAndRecordedOnceBa
         a->end();
         b->end();
     }();
-    ServerControl::pactl({ QStringLiteral("unload-module"), module });
+    sound_server::pactl({ QStringLiteral("unload-module"), module });
 }

@@ -134,10 +134,10 @@ TEST(PulseConnection, followsChangesOfTheDefaultSink)
         if (event.kind == PulseEvent::Kind::server)
             ++changes;
     });
-    ASSERT_TRUE(ServerControl::pactl({ QStringLiteral("set-default-sink"), microphoneFeed }));
+    ASSERT_TRUE(sound_server::pactl({ QStringLiteral("set-default-sink"), microphoneFeed }));
     EXPECT_TRUE(eventually([&] { return changes > 0; }));
     EXPECT_EQ(await(connection->serverInfo())->defaultSink, microphoneFeed);
-    ASSERT_TRUE(ServerControl::pactl({ QStringLiteral("set-default-sink"), speakers }));
+    ASSERT_TRUE(sound_server::pactl({ QStringLiteral("set-default-sink"), speakers }));
     connection->watchEvents(nullptr);
 }
 
@@ -312,7 +312,7 @@ TEST(PulseDevices, theMicrophoneIsNeverASinksMonitor)
     ASSERT_TRUE(eventually([&] { return await(connection->sourceInfo(headset)).has_value(); }));
     EXPECT_EQ(chosen(headset), microphone) << "a default of its own is taken";
 
-    ASSERT_TRUE(ServerControl::pactl({ QStringLiteral("set-default-source"), speakersMonitor }));
+    ASSERT_TRUE(sound_server::pactl({ QStringLiteral("set-default-source"), speakersMonitor }));
     ASSERT_TRUE(eventually(
         [&] { return await(connection->serverInfo())->defaultSource == speakersMonitor; }));
     EXPECT_EQ(chosen(headset), headset) << "the one recorded before";
@@ -324,7 +324,7 @@ TEST(PulseDevices, theMicrophoneIsNeverASinksMonitor)
     sound_server::UnpluggedMicrophone unplugged;
     ASSERT_TRUE(unplugged.began());
     EXPECT_EQ(chosen(microphone), headset) << "the only one left";
-    ASSERT_TRUE(ServerControl::pactl(
+    ASSERT_TRUE(sound_server::pactl(
         { QStringLiteral("unload-module"), QStringLiteral("module-remap-source") }));
     ASSERT_TRUE(eventually([&] { return !await(connection->sourceInfo(headset)).has_value(); }));
     EXPECT_EQ(chosen(microphone), QStringLiteral("error %1").arg(PA_ERR_NOENTITY));

@@ -292,7 +292,7 @@ TEST(DeviceWatchStart, findsAServerThatCameAfterIt)
     waitUntil([] { return false; }, 300);
     EXPECT_EQ(changes, 0);
 
-    ASSERT_TRUE(ServerControl::pactl(
+    ASSERT_TRUE(sound_server::pactl(
         { QStringLiteral("set-default-source"), speakers + QStringLiteral(".monitor") }));
     EXPECT_TRUE(waitUntil([&] { return changes > 0; }));
 }
@@ -320,7 +320,7 @@ TEST(DeviceWatchClosely, renewsItsConnectionUnderPipeWireOnlyAndTellsOfAChange)
     else
         EXPECT_EQ(watchClient(), first) << "renewed under the PulseAudio daemon";
 
-    ASSERT_TRUE(ServerControl::pactl(
+    ASSERT_TRUE(sound_server::pactl(
         { QStringLiteral("set-default-source"), speakers + QStringLiteral(".monitor") }));
     EXPECT_TRUE(waitUntil([&] { return changes > 0; }));
 }

@@ -1,10 +1,10 @@
 #include "PromptSink.h"
 #include "ServerControl.h"
 #include "SignalPlayer.h"
+#include "SoundServer.h"
 #include "capture/PulseConnection.h"
 #include "capture/PulseRecordStream.h"
 
-#include <QProcess>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -42,12 +42,7 @@ class StreamRecordingTest : public testing::TestWithParam<bool> { };
 // the program plays.
 TEST_P(StreamRecordingTest, aRecordingToldFailedHandsOverNothingMore)
 {
-    QProcess load;
-    load.start(QStringLiteral("pactl"),
-               { QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
-                 QStringLiteral("sink_name=") + headphones });
-    ASSERT_TRUE(load.waitForFinished());
-    const QString module = QString::fromUtf8(load.readAllStandardOutput()).trimmed();
+    const QString module = sound_server::loadNullSink(headphones);
     ASSERT_FALSE(module.isEmpty());
     [&] {
         const PromptSink speakersPrompt(speakers);
@@ -85,9 +80,9 @@ TEST_P(StreamRecordingTest, aRecordingToldFailedHandsOverNothingMore)
 
         const auto recording = stream.index();
         ASSERT_TRUE(recording.has_value());
-        if (!ServerControl::pactl({ QStringLiteral("move-source-output"),
-                                    QString::number(*recording),
-                                    headphones + QStringLiteral(".monitor") })) {
+        if (!sound_server::pactl({ QStringLiteral("move-source-output"),
+                                   QString::number(*recording),
+                                   headphones + QStringLiteral(".monitor") })) {
             stream.stop();
             recorded->end();
             beside->end();
@@ -101,7 +96,7 @@ TEST_P(StreamRecordingTest, aRecordingToldFailedHandsOverNothingMore)
         recorded->end();
         beside->end();
     }();
-    ServerControl::pactl({ QStringLiteral("unload-module"), module });
+    sound_server::pactl({ QStringLiteral("unload-module"), module });
 }
 
 INSTANTIATE_TEST_SUITE_P(Connections, StreamRecordingTest, testing::Bool(), [](const auto &info) {

@@ -16,6 +16,21 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Runs `pactl`, saying nothing of a failure; true when it succeeded. Its
+// standard output goes to `output` and its standard error to `errors`.
+bool runPactl(const QStringList &arguments, QByteArray *output, QByteArray *errors = nullptr)
+{
+    QProcess process;
+    process.start(QStringLiteral("pactl"), arguments);
+    const bool succeeded = process.waitForFinished() && process.exitStatus() == QProcess::NormalExit
+        && process.exitCode() == 0;
+    if (output)
+        *output = process.readAllStandardOutput();
+    if (errors)
+        *errors = process.readAllStandardError();
+    return succeeded;
+}
+
 // The folder scripts/sound-server keeps the process id and the stay-away
 // mark in.
 QString control(const QString &file)
@@ -57,11 +72,13 @@ bool servingAgain(qint64 previous)
 
 const QString microphone = QStringLiteral("tesrano_microphone");
 
+// Asked over and over while the microphone comes or goes: a refusal meanwhile
+// is an answer of "not there", not a failure to warn of.
 bool microphonePresent()
 {
     QByteArray sources;
-    return pactl({ QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sources") },
-                 &sources)
+    return runPactl({ QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sources") },
+                    &sources)
         && sources.contains("\t" + microphone.toUtf8() + '\t');
 }
 
@@ -112,26 +129,32 @@ double recordingAttachSeconds()
 
 bool pactl(const QStringList &arguments, QByteArray *output)
 {
-    QProcess process;
-    process.start(QStringLiteral("pactl"), arguments);
-    const bool ok = process.waitForFinished() && process.exitCode() == 0;
-    if (output)
-        *output = process.readAllStandardOutput();
-    if (!ok)
-        qWarning() << "pactl" << arguments << process.readAllStandardError();
-    return ok;
+    QByteArray errors;
+    const bool succeeded = runPactl(arguments, output, &errors);
+    if (!succeeded)
+        qWarning() << "pactl" << arguments << errors;
+    return succeeded;
+}
+
+QString loadNullSink(const QString &name)
+{
+    QByteArray module;
+    if (!pactl({ QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                 QStringLiteral("sink_name=") + name },
+               &module))
+        return {};
+    return QString::fromUtf8(module).trimmed();
 }
 
 bool waitUntilServing(std::chrono::milliseconds timeout)
 {
     const QDeadlineTimer deadline(timeout);
     do {
-        QProcess process;
-        process.start(QStringLiteral("pactl"),
-                      { QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks") });
-        process.waitForFinished();
-        const QByteArray sinks = process.readAllStandardOutput();
-        if (process.exitCode() == 0 && sinks.contains("\ttesrano_speakers\t")
+        // A server starting refuses for a while: that is what this waits out.
+        QByteArray sinks;
+        if (runPactl({ QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks") },
+                     &sinks)
+            && sinks.contains("\ttesrano_speakers\t")
             && sinks.contains("\ttesrano_microphone_feed\t") && microphonePresent())
             return true;
         QThread::msleep(20);

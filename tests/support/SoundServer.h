@@ -26,9 +26,16 @@ QString name();
 // later, and what plays meanwhile reaches the sink alone.
 double recordingAttachSeconds();
 
-// Runs `pactl` with the arguments; true when it succeeded. Its output goes
-// to `output` when given.
+// Runs `pactl` with the arguments on the server the tests talk to; true when
+// it succeeded, with what it wrote to its standard error as a warning when
+// not. Its output goes to `output` when given. Every test that changes or
+// reads the server as another program would goes through this.
 bool pactl(const QStringList &arguments, QByteArray *output = nullptr);
+
+// Loads a null sink of this name, as a device plugged in; gives the index of
+// its module, which unloading it takes, or an empty text when the server
+// refused it.
+QString loadNullSink(const QString &name);
 
 // True once the server answers with the fake speakers, the fake microphone
 // and the sink that feeds it.

@@ -145,23 +145,17 @@ protected:
 
     QString tooltip(const QString &item) { return itemProperty(item, QStringLiteral("ToolTip")); }
 
-    void pactl(const QStringList &arguments)
-    {
-        int exitCode = -1;
-        run(QStringLiteral("pactl"), arguments, &exitCode);
-        EXPECT_EQ(exitCode, 0) << arguments.join(QLatin1Char(' ')).toStdString();
-    }
-
     // The server's index of the app's device watch connection, if it has one.
     std::optional<QString> deviceWatch()
     {
-        const QString clients
-            = run(QStringLiteral("pactl"), { QStringLiteral("list"), QStringLiteral("clients") });
+        QByteArray clients;
+        if (!sound_server::pactl({ QStringLiteral("list"), QStringLiteral("clients") }, &clients))
+            return std::nullopt;
         const QString process = QString::number(app->processId());
         // Each client's entry starts "Client #<index>" and lists its properties.
         QString index;
         bool named = false;
-        for (const QString &line : clients.split(QLatin1Char('\n'))) {
+        for (const QString &line : QString::fromUtf8(clients).split(QLatin1Char('\n'))) {
             const QString property = line.trimmed();
             if (line.startsWith(QLatin1String("Client #"))) {
                 index = line.mid(8);
@@ -531,28 +525,34 @@ TEST_F(ListeningTest, changeOfTheDefaultSourcePausesButAVolumeChangeDoesNot)
     const QString item = startListening();
     ASSERT_FALSE(HasFailure());
 
-    pactl({ QStringLiteral("set-sink-volume"), QStringLiteral("tesrano_speakers"),
-            QStringLiteral("50%") });
-    pactl({ QStringLiteral("set-source-mute"), QStringLiteral("tesrano_microphone"),
-            QStringLiteral("toggle") });
-    pactl({ QStringLiteral("set-source-mute"), QStringLiteral("tesrano_microphone"),
-            QStringLiteral("toggle") });
+    EXPECT_TRUE(sound_server::pactl({ QStringLiteral("set-sink-volume"),
+                                      QStringLiteral("tesrano_speakers"), QStringLiteral("50%") }));
+    EXPECT_TRUE(
+        sound_server::pactl({ QStringLiteral("set-source-mute"),
+                              QStringLiteral("tesrano_microphone"), QStringLiteral("toggle") }));
+    EXPECT_TRUE(
+        sound_server::pactl({ QStringLiteral("set-source-mute"),
+                              QStringLiteral("tesrano_microphone"), QStringLiteral("toggle") }));
     settle([] { return false; }, 1500);
     EXPECT_TRUE(tooltip(item).contains(QStringLiteral("Listening"))) << tooltip(item).toStdString();
 
     const QString moved = QStringLiteral("tesrano_speakers.monitor");
-    pactl({ QStringLiteral("set-default-source"), moved });
+    EXPECT_TRUE(sound_server::pactl({ QStringLiteral("set-default-source"), moved }));
     // The server's own default, read alongside: a pause that never comes
     // then tells whether the server or the app missed the change.
     QString serverDefault;
     const bool paused = settle([&] {
-        if (serverDefault != moved)
-            serverDefault = run(QStringLiteral("pactl"), { QStringLiteral("get-default-source") });
+        QByteArray answer;
+        if (serverDefault != moved
+            && sound_server::pactl({ QStringLiteral("get-default-source") }, &answer))
+            serverDefault = QString::fromUtf8(answer).trimmed();
         return tooltip(item).contains(QStringLiteral("Paused"));
     });
-    pactl({ QStringLiteral("set-default-source"), QStringLiteral("tesrano_microphone") });
-    pactl({ QStringLiteral("set-sink-volume"), QStringLiteral("tesrano_speakers"),
-            QStringLiteral("100%") });
+    EXPECT_TRUE(sound_server::pactl(
+        { QStringLiteral("set-default-source"), QStringLiteral("tesrano_microphone") }));
+    EXPECT_TRUE(
+        sound_server::pactl({ QStringLiteral("set-sink-volume"), QStringLiteral("tesrano_speakers"),
+                              QStringLiteral("100%") }));
     EXPECT_TRUE(paused) << tooltip(item).toStdString()
                         << "; the server's default source: " << serverDefault.toStdString();
     EXPECT_EQ(backend.lastLiveConnection()->receivedOfType(QStringLiteral("pause")).size(), 1);

@@ -25,11 +25,6 @@ std::shared_ptr<PulseConnection> connectAsMixer()
     return *connection;
 }
 
-bool pactl(const QStringList &arguments)
-{
-    return sound_server::pactl(arguments);
-}
-
 namespace {
 
 // Runs an operation that answers with its success, and waits for the answer.

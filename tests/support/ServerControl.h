@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QString>
-#include <QStringList>
+#include <QList>
+#include <QtGlobal>
 
 #include <memory>
 #include <optional>
@@ -9,16 +9,14 @@
 class PulseConnection;
 
 // Changes made to the test sound server from outside the code under test, as
-// a mixer or another program would make them. Restarting, keeping away and
-// freezing the server itself are sound_server's (tests/support/SoundServer.h).
+// a mixer or another program would make them. Running `pactl`, and
+// restarting, keeping away and freezing the server itself are sound_server's
+// (SoundServer.h).
 namespace ServerControl {
 
 // A connection of its own to the server, as a mixer's; null when the server
 // cannot be reached.
 std::shared_ptr<PulseConnection> connectAsMixer();
-
-// Runs `pactl` with the arguments; true when it succeeded.
-bool pactl(const QStringList &arguments);
 
 // Ends a record stream (source output) from a client of its own, the way a
 // mixer kills a stream; true once the server no longer lists it.
