@@ -1,8 +1,8 @@
 #include "PromptSink.h"
 #include "ServerControl.h"
 #include "SignalPlayer.h"
-#include "capture/PulseConnection.h"
-#include "capture/PulseRecordStream.h"
+#include "capture/audio/PulseConnection.h"
+#include "capture/audio/PulseRecordStream.h"
 
 #include <QProcess>
 #include <QThread>
