@@ -24,10 +24,10 @@ microphone(std::shared_ptr<PulseConnection> connection, QString previous = QStri
 [[nodiscard]] QCoro::Task<std::expected<PulseDeviceInfo, PulseError>>
 sinkMonitor(std::shared_ptr<PulseConnection> connection, QString sink);
 
-// Why a stream recording `source` ended, as the capture tells it. The
-// server kills a stream that may not move also when its device goes away:
-// killed, with the device gone, it is told as "no such entity", a device
-// gone, not as a stream a mixer or the user ended. Any other error stays.
+// The error a stream recording `source` ended with, as the capture tells
+// it. The server kills a stream that may not move also when its device goes
+// away: a killed stream whose device is gone ends with "no such entity", a
+// device gone, not as one a mixer or the user ended. Any other error stays.
 [[nodiscard]] QCoro::Task<PulseError> streamEnd(std::shared_ptr<PulseConnection> connection,
                                                 QString source, PulseError error);
 
