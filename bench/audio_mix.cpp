@@ -5,8 +5,8 @@
 // ratio (goal: at most 3), and the delay the mix adds to a fragment between
 // its arrival and its leaving the mix, median and worst, in milliseconds.
 
-#include "capture/AudioPipeline.h"
-#include "capture/PlaybackMix.h"
+#include "capture/audio/AudioPipeline.h"
+#include "capture/audio/PlaybackMix.h"
 
 #include <benchmark/benchmark.h>
 

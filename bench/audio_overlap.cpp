@@ -11,7 +11,7 @@
 #include "SignalAnalysis.h"
 #include "SignalPlayer.h"
 
-#include "capture/AudioCaptureService.h"
+#include "capture/audio/AudioCaptureService.h"
 
 #include "async/SystemClock.h"
 

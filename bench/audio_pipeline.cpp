@@ -5,8 +5,8 @@
 // the worker's wake-up as real capture does, and prints the worker's
 // processor time per second of audio beside that of the conversion alone.
 
-#include "capture/AudioConverter.h"
-#include "capture/AudioPipeline.h"
+#include "capture/audio/AudioConverter.h"
+#include "capture/audio/AudioPipeline.h"
 
 #include <benchmark/benchmark.h>
 

@@ -10,7 +10,7 @@
 // `parec`, and the ratios (goals: app ≤ 1.2 × parec, server during the app ≤
 // 1.2 × during parec), with the machine's load average.
 
-#include "capture/AudioCaptureService.h"
+#include "capture/audio/AudioCaptureService.h"
 
 #include "async/SystemClock.h"
 #include "support/LoadAverage.h"

@@ -1,6 +1,6 @@
 // How long a screenshot holds the main thread after the grab: scaling a full
 // 1920 × 1080 display down to 1600 × 900, then encoding it as PNG.
-#include "capture/PngEncoding.h"
+#include "capture/screen/PngEncoding.h"
 
 #include <QColor>
 #include <QImage>

@@ -34,14 +34,14 @@ AppModel::AppModel(AppModelEnvironment environment, bool preview, QObject *paren
     m_auth = m_services.makeAuth(!m_preview);
 
     const OwnerGuard<AppModel> owner = m_lifetime.guard();
-    m_capture->onFailure = [owner](AudioSourceFailure failure) {
-        owner.with([&](AppModel &self) { self.handleCaptureFailure(std::move(failure)); });
+    const auto failureOf = [owner](Track track) {
+        return [owner, track](AudioSourceFailure failure) {
+            owner.with(
+                [&](AppModel &self) { self.handleCaptureFailure(track, std::move(failure)); });
+        };
     };
-    m_capture->onMicrophoneFailure = [owner](AudioSourceFailure failure) {
-        owner.with([&](AppModel &self) {
-            self.m_liveSession.handleMicrophoneFailure(std::move(failure));
-        });
-    };
+    m_capture->onFailure = failureOf(Track::system);
+    m_capture->onMicrophoneFailure = failureOf(Track::microphone);
     m_liveSession.startIntake();
     m_shortcuts->action = [owner](ShortcutAction action, bool fast) {
         owner.with([&](AppModel &self) { self.handle(action, fast); });
@@ -263,7 +263,7 @@ void AppModel::persistCurrent()
     m_saving.saveRunning(m_elapsed, acceptsAudio(m_phase));
 }
 
-void AppModel::handleCaptureFailure(AudioSourceFailure failure)
+void AppModel::handleCaptureFailure(Track track, AudioSourceFailure failure)
 {
-    m_liveSession.handleCaptureFailure(std::move(failure));
+    m_liveSession.handleCaptureFailure(track, std::move(failure));
 }

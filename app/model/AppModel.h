@@ -192,6 +192,10 @@ public:
     // went away, with the device notice, which names the microphone a resume
     // would take once the capture has answered.
     void tellAudioChanged();
+    // An audio device came, changed or went, as the desktop or the capture
+    // tells it: a session that takes audio pauses and tells it; otherwise
+    // only the microphone named on the Sources page is asked for afresh.
+    void audioDeviceChanged();
 
     // The services the model owns, fixed for its life.
     AuthPort &auth() const { return *m_auth; }
@@ -403,7 +407,8 @@ signals:
 
 protected:
     // Operations that the capture and the sign-in service reach.
-    virtual void handleCaptureFailure(AudioSourceFailure failure);
+    // Both tracks' failures come in here, each with its track.
+    virtual void handleCaptureFailure(Track track, AudioSourceFailure failure);
     virtual void switchAccount();
 
 private:

@@ -69,6 +69,14 @@ QString AppModel::audioChangedNoticeNamingTheMicrophone() const
     return audioChangedNotice() + u'\n' + line;
 }
 
+void AppModel::audioDeviceChanged()
+{
+    if (acceptsAudio(m_phase))
+        tellAudioChanged();
+    else
+        refreshMicrophoneDevice();
+}
+
 void AppModel::tellAudioChanged()
 {
     pause();

@@ -42,8 +42,8 @@ class RecordSaving;
 
 // The live session: start, pause, resume and stop with the state machine, the
 // live speech connection, the one-second ticker with its autosave, the pause
-// on sleep, the sources and screenshots, the recovery of computer audio and
-// the intake of captured frames. The phase, meters and frame counts are the
+// on sleep, the sources and screenshots, the recovery of the capture's tracks
+// and the intake of captured frames. The phase, meters and frame counts are the
 // model's published state; this engine fills them. The running record and
 // its saves belong to RecordSaving, which this engine tells when a session
 // begins, hears a final and ends.
@@ -74,11 +74,9 @@ public:
     void chooseSources();
     void snapshot();
 
-    // Recovery of the capture's tracks: computer audio as the capture reports
-    // its failures, the microphone likewise, its device gone told as a change
-    // of device.
-    void handleCaptureFailure(AudioSourceFailure failure);
-    void handleMicrophoneFailure(AudioSourceFailure failure);
+    // Recovery of the capture's tracks, as the capture reports their
+    // failures; the microphone's device gone is told as a change of device.
+    void handleCaptureFailure(Track track, AudioSourceFailure failure);
     // A chosen track that stopped arriving while capture delivers is taken
     // as a failed stream, and recovered as one.
     static constexpr double audioStallSeconds = 3;
@@ -161,7 +159,6 @@ private:
     void restartAudioWatch();
     void watchAudio(double now);
     void handleTrackFailure(Track track, AudioSourceFailure failure);
-    void tellDeviceChanged();
     // Shows the notice that audio stopped; it stays until audio of `track`
     // (of any track when absent) arrives again.
     void tellAudioStopped(QString notice, std::optional<Track> track);
@@ -224,7 +221,7 @@ private:
     // asked for again however the recovery ends.
     bool m_recoveryAnswerRequested = false;
     AudioRecoveryBudget m_recoveryBudget;
-    // The cancellation flag of the running computer-audio recovery.
+    // The cancellation flag of the running recovery of the tracks.
     std::shared_ptr<bool> m_captureRecoveryTask;
 
     OwnerLifetime<LiveSession> m_lifetime;

@@ -25,27 +25,18 @@ constexpr std::array<double, 2> restartDelays { 0.25, 3.0 };
 
 } // namespace
 
-void LiveSession::handleCaptureFailure(AudioSourceFailure failure)
-{
-    handleTrackFailure(Track::system, std::move(failure));
-}
-
-void LiveSession::handleMicrophoneFailure(AudioSourceFailure failure)
+void LiveSession::handleCaptureFailure(Track track, AudioSourceFailure failure)
 {
     if (!acceptsAudio(m_model.phase()))
         return;
     // A microphone whose device went away is told as any change of device:
     // the user checks the sources, and no other device is recorded instead.
-    if (failure.domain == PulseAudioError::domain && failure.code == PulseAudioError::noEntity) {
-        tellDeviceChanged();
+    if (track == Track::microphone && failure.domain == PulseAudioError::domain
+        && failure.code == PulseAudioError::noEntity) {
+        m_model.audioDeviceChanged();
         return;
     }
-    handleTrackFailure(Track::microphone, std::move(failure));
-}
-
-void LiveSession::tellDeviceChanged()
-{
-    m_model.tellAudioChanged();
+    handleTrackFailure(track, std::move(failure));
 }
 
 QString LiveSession::recoveryMessage() const
@@ -225,7 +216,7 @@ QCoro::Task<> LiveSession::recoverAudio(AudioSourceFailure failure, QUuid recove
 
     if (!superseded && recoveryRunning(recovery, cancelled)) {
         if (deviceGone) {
-            tellDeviceChanged();
+            m_model.audioDeviceChanged();
         } else if (restarted) {
             m_model.setListeningMessage(QString());
             m_model.setRecoveringComputerAudio(false);

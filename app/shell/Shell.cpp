@@ -15,7 +15,7 @@
 #include "window/QtFileDialogs.h"
 
 #include "async/Clock.h"
-#include "capture/PulseDeviceObserver.h"
+#include "capture/audio/PulseDeviceObserver.h"
 #include "kit/InterfaceDirection.h"
 #include "kit/Theme.h"
 #include "model/AppModel.h"

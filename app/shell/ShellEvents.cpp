@@ -45,12 +45,8 @@ void Shell::audioChanged()
     QMetaObject::invokeMethod(
         this,
         [this] {
-            if (!m_model)
-                return;
-            if (acceptsAudio(m_model->phase()))
-                m_model->tellAudioChanged();
-            else
-                m_model->refreshMicrophoneDevice();
+            if (m_model)
+                m_model->audioDeviceChanged();
         },
         Qt::QueuedConnection);
 }

@@ -7,10 +7,10 @@
 #include "StreamWitness.h"
 #include "WholeDisplay.h"
 
-#include "capture/AudioCaptureService.h"
-#include "capture/PulseConnection.h"
-#include "capture/SourceFailureRecord.h"
-#include "capture/SystemAudioStream.h"
+#include "capture/audio/AudioCaptureService.h"
+#include "capture/audio/PulseConnection.h"
+#include "capture/audio/SourceFailureRecord.h"
+#include "capture/audio/SystemAudioStream.h"
 
 #include "async/SystemClock.h"
 

@@ -1,7 +1,7 @@
-#include "capture/AudioPipeline.h"
+#include "capture/audio/AudioPipeline.h"
 #include "FrameCollector.h"
 #include "SignalAnalysis.h"
-#include "capture/AudioConverter.h"
+#include "capture/audio/AudioConverter.h"
 
 #include <QThread>
 #include <qcoro/qcorotask.h>

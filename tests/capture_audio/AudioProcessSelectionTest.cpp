@@ -1,4 +1,4 @@
-#include "capture/AudioProcessSelection.h"
+#include "capture/audio/AudioProcessSelection.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "capture/ChannelAverage.h"
+#include "capture/audio/ChannelAverage.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "SignalAnalysis.h"
 
-#include "capture/AudioFrameStream.h"
+#include "capture/audio/AudioFrameStream.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

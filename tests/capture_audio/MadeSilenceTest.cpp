@@ -3,7 +3,7 @@
 #include "SignalPlayer.h"
 #include "SoundServer.h"
 
-#include "capture/AudioCaptureService.h"
+#include "capture/audio/AudioCaptureService.h"
 
 #include "async/SystemClock.h"
 

@@ -4,7 +4,7 @@
 #include "SignalPlayer.h"
 #include "StreamWitness.h"
 
-#include "capture/AudioCaptureService.h"
+#include "capture/audio/AudioCaptureService.h"
 
 #include "async/SystemClock.h"
 

@@ -1,7 +1,7 @@
 #include "OwnPlayback.h"
 
-#include "capture/PulseConnection.h"
-#include "capture/PulseLock.h"
+#include "capture/audio/PulseConnection.h"
+#include "capture/audio/PulseLock.h"
 
 #include <pulse/stream.h>
 

@@ -1,4 +1,4 @@
-#include "capture/PlaybackMix.h"
+#include "capture/audio/PlaybackMix.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "SoundServer.h"
 #include "StreamWitness.h"
 
-#include "capture/AudioCaptureService.h"
+#include "capture/audio/AudioCaptureService.h"
 
 #include "async/SystemClock.h"
 

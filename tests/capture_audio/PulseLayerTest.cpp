@@ -2,10 +2,10 @@
 #include "ServerControl.h"
 #include "SignalPlayer.h"
 #include "SoundServer.h"
-#include "capture/PulseConnection.h"
-#include "capture/PulseDevices.h"
-#include "capture/PulseLock.h"
-#include "capture/PulseRecordStream.h"
+#include "capture/audio/PulseConnection.h"
+#include "capture/audio/PulseDevices.h"
+#include "capture/audio/PulseLock.h"
+#include "capture/audio/PulseRecordStream.h"
 
 #include <QThread>
 

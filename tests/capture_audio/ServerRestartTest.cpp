@@ -8,8 +8,8 @@
 
 #include "CaseName.h"
 
-#include "capture/AudioCaptureService.h"
-#include "capture/PulseDeviceObserver.h"
+#include "capture/audio/AudioCaptureService.h"
+#include "capture/audio/PulseDeviceObserver.h"
 
 #include "async/SystemClock.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AudioFrame.h"
-#include "capture/PcmFormat.h"
+#include "capture/audio/PcmFormat.h"
 
 #include <QByteArray>
 

@@ -4,8 +4,8 @@
 #include "SignalPlayer.h"
 #include "WholeDisplay.h"
 
-#include "capture/AudioCaptureService.h"
-#include "capture/PulseConnection.h"
+#include "capture/audio/AudioCaptureService.h"
+#include "capture/audio/PulseConnection.h"
 
 #include "async/SystemClock.h"
 

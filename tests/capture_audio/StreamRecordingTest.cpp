@@ -2,8 +2,8 @@
 #include "ServerControl.h"
 #include "SignalPlayer.h"
 #include "SoundServer.h"
-#include "capture/PulseConnection.h"
-#include "capture/PulseRecordStream.h"
+#include "capture/audio/PulseConnection.h"
+#include "capture/audio/PulseRecordStream.h"
 
 #include <QThread>
 

@@ -1,4 +1,4 @@
-#include "capture/CaptureSourceList.h"
+#include "capture/screen/CaptureSourceList.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

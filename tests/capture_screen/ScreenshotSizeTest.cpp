@@ -1,4 +1,4 @@
-#include "capture/ScreenshotSize.h"
+#include "capture/screen/ScreenshotSize.h"
 
 #include "CaseName.h"
 

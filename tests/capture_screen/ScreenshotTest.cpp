@@ -2,7 +2,7 @@
 #include "TestDesktop.h"
 
 #include "async/VirtualClock.h"
-#include "capture/ScreenContextService.h"
+#include "capture/screen/ScreenContextService.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -217,23 +217,31 @@ TEST(Construction, serviceCallbacksReachTheModelAndNothingOnceItIsGone)
         ModelFixture fixture;
         auto model = fixture.makeModel(preview);
         const auto failure = fixture.services.capture->onFailure;
+        const auto microphoneFailure = fixture.services.capture->onMicrophoneFailure;
         const auto shortcut = fixture.services.shortcuts->action;
         const auto accountChange = fixture.services.auth->onAccountChange;
-        ASSERT_TRUE(failure && shortcut && accountChange);
+        ASSERT_TRUE(failure && microphoneFailure && shortcut && accountChange);
 
         model->setTutorialVisible(false);
         model->calls.clear();
+        // Both tracks fail through the one entry, each named.
         failure(AudioSourceFailure { QStringLiteral("org.pulseaudio"), 6 });
+        microphoneFailure(AudioSourceFailure { QStringLiteral("org.pulseaudio"), 5 });
         shortcut(ShortcutAction::stop, false);
         accountChange(QStringLiteral("user-1"));
         EXPECT_EQ(
             model->calls,
-            (std::vector<QString> { QStringLiteral("handleCaptureFailure"), QStringLiteral("stop"),
+            (std::vector<QString> { QStringLiteral("handleCaptureFailure"),
+                                    QStringLiteral("handleCaptureFailure"), QStringLiteral("stop"),
                                     QStringLiteral("switchAccount") }));
-        EXPECT_EQ(model->captureFailures.front().code, 6);
+        EXPECT_EQ(model->failedTracks, (std::vector<Track> { Track::system, Track::microphone }));
+        ASSERT_EQ(model->captureFailures.size(), 2);
+        EXPECT_EQ(model->captureFailures[0].code, 6);
+        EXPECT_EQ(model->captureFailures[1].code, 5);
 
         model.reset();
         failure(AudioSourceFailure { QStringLiteral("org.pulseaudio"), 6 });
+        microphoneFailure(AudioSourceFailure { QStringLiteral("org.pulseaudio"), 5 });
         shortcut(ShortcutAction::stop, false);
         accountChange(std::nullopt);
     }

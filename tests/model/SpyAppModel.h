@@ -18,6 +18,8 @@ public:
     // The error shown when pause() was called.
     std::optional<QString> errorAtPause;
     std::vector<AudioSourceFailure> captureFailures;
+    // The track of each of the failures above.
+    std::vector<Track> failedTracks;
 
     void ask() override { calls.push_back(QStringLiteral("ask")); }
     void pause() override
@@ -33,9 +35,10 @@ public:
         calls.push_back(QStringLiteral("cancelAutomaticHelp"));
         return std::nullopt;
     }
-    void handleCaptureFailure(AudioSourceFailure failure) override
+    void handleCaptureFailure(Track track, AudioSourceFailure failure) override
     {
         calls.push_back(QStringLiteral("handleCaptureFailure"));
+        failedTracks.push_back(track);
         captureFailures.push_back(std::move(failure));
     }
     void switchAccount() override { calls.push_back(QStringLiteral("switchAccount")); }

@@ -1,8 +1,8 @@
 #include "ServerControl.h"
 
 #include "SoundServer.h"
-#include "capture/PulseConnection.h"
-#include "capture/PulseLock.h"
+#include "capture/audio/PulseConnection.h"
+#include "capture/audio/PulseLock.h"
 
 #include <QDeadlineTimer>
 #include <QThread>

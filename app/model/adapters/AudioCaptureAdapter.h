@@ -2,7 +2,7 @@
 
 #include "model/AudioCapturePort.h"
 
-#include "capture/AudioCaptureService.h"
+#include "capture/audio/AudioCaptureService.h"
 
 #include <QObject>
 

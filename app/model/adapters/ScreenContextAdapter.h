@@ -2,7 +2,7 @@
 
 #include "model/ScreenContextPort.h"
 
-#include "capture/ScreenContextService.h"
+#include "capture/screen/ScreenContextService.h"
 
 // The model's screen port on the screen-context service. Filters carry the
 // service's ContentFilter.

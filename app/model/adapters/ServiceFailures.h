@@ -4,8 +4,8 @@
 
 #include "backend/GatewayFailure.h"
 #include "backend/RequestError.h"
-#include "capture/AudioCaptureFailure.h"
 #include "capture/CaptureFailure.h"
+#include "capture/audio/AudioCaptureFailure.h"
 
 // The services' own failures as the model takes them.
 [[nodiscard]] ServiceFailure serviceFailure(const CaptureFailure &failure);

@@ -48,4 +48,19 @@ sinkMonitor(std::shared_ptr<PulseConnection> connection, QString sink)
                                 .monitorOfSink = info->index };
 }
 
+QCoro::Task<PulseError> streamEnd(std::shared_ptr<PulseConnection> connection, QString source,
+                                  PulseError error)
+{
+    if (error.code != PA_ERR_KILLED)
+        co_return error;
+    const bool deviceGone = co_await gone(std::move(connection), std::move(source));
+    co_return deviceGone ? PulseError { PA_ERR_NOENTITY } : error;
+}
+
+QCoro::Task<bool> gone(std::shared_ptr<PulseConnection> connection, QString source)
+{
+    const auto info = co_await connection->sourceInfo(source);
+    co_return !info && info.error().code == PA_ERR_NOENTITY;
+}
+
 } // namespace PulseDevices

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CaptureFailure.h"
-#include "ContentFilter.h"
+#include "capture/CaptureFailure.h"
+#include "capture/ContentFilter.h"
 
 #include <QImage>
 #include <QSize>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CaptureFailure.h"
-#include "ShareableContent.h"
+#include "capture/CaptureFailure.h"
+#include "capture/ShareableContent.h"
 
 #include <qcoro/qcorotask.h>
 

@@ -13,6 +13,7 @@
 
 class AudioPipeline;
 class Clock;
+class PlaybackFollower;
 class PulseConnection;
 
 // The computer's audio limited to some programs: every playback stream of a
@@ -33,11 +34,9 @@ public:
     ~PlaybackCapture() override;
 
     // Starts the mix and records what plays now; follows the server's notices
-    // of playback from then on, and passes its other notices (such as a new
-    // default sink) to `serverChanged` on the server's thread. Fails with the
-    // sound server's error when it cannot be asked what plays.
-    [[nodiscard]] QCoro::Task<std::expected<void, PulseError>>
-    start(std::function<void()> serverChanged);
+    // of playback from then on. Fails with the sound server's error when it
+    // cannot be asked what plays.
+    [[nodiscard]] QCoro::Task<std::expected<void, PulseError>> start();
     // No buffer reaches the pipeline, and nothing is told, once this returns.
     void stop();
 
@@ -53,14 +52,12 @@ public:
     std::vector<unsigned> recordingIndexes() const;
 
 private:
-    class Follower;
-
     void failed(PulseError error);
 
     AudioPipeline &m_pipeline;
     const Clock &m_clock;
     std::shared_ptr<PulseConnection> m_connection;
     AudioProcessSelection m_selection;
-    std::shared_ptr<Follower> m_follower;
+    std::shared_ptr<PlaybackFollower> m_follower;
     bool m_stopped = false;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ShareableContent.h"
+#include "capture/ShareableContent.h"
 
 // Applications whose windows are never offered as screen sources: this
 // application itself, and password managers and keyrings, whose windows hold

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ContentFilter.h"
 #include "PulseDeviceInfo.h"
+#include "capture/ContentFilter.h"
 
 #include <QSet>
 #include <QString>

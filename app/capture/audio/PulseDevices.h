@@ -24,4 +24,15 @@ microphone(std::shared_ptr<PulseConnection> connection, QString previous = QStri
 [[nodiscard]] QCoro::Task<std::expected<PulseDeviceInfo, PulseError>>
 sinkMonitor(std::shared_ptr<PulseConnection> connection, QString sink);
 
+// The error a stream recording `source` ended with, as the capture tells
+// it. The server kills a stream that may not move also when its device goes
+// away: a killed stream whose device is gone ends with "no such entity", a
+// device gone, not as one a mixer or the user ended. Any other error stays.
+[[nodiscard]] QCoro::Task<PulseError> streamEnd(std::shared_ptr<PulseConnection> connection,
+                                                QString source, PulseError error);
+
+// Whether the server no longer knows `source`; false where it cannot be
+// asked.
+[[nodiscard]] QCoro::Task<bool> gone(std::shared_ptr<PulseConnection> connection, QString source);
+
 } // namespace PulseDevices

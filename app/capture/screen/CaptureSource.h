@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ShareableContent.h"
+#include "capture/ShareableContent.h"
 
 #include <QString>
 

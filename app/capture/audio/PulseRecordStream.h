@@ -35,7 +35,7 @@ public:
         // monitor is `source`. The recording ends when that stream ends or
         // moves to another sink: PulseAudio ends it, and one that PipeWire
         // moves onto another device instead fails with "no such entity".
-        std::optional<unsigned> playback;
+        std::optional<unsigned> playback = std::nullopt;
         // Samples are handed over at least a fragment at a time. Recordings
         // that are mixed take all that came at once instead, without delay,
         // and a stretch the server had no samples for as silence: the mix

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CaptureFailure.h"
+#include "capture/CaptureFailure.h"
 
 #include "x11/Xcb.h"
 

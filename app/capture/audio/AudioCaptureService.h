@@ -2,8 +2,8 @@
 
 #include "AudioCaptureFailure.h"
 #include "AudioPipeline.h"
-#include "ContentFilter.h"
 #include "PulseError.h"
+#include "capture/ContentFilter.h"
 
 #include "AudioSourceFailure.h"
 #include "Track.h"

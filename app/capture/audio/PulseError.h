@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CaptureFailure.h"
+#include "capture/CaptureFailure.h"
 
 #include "AudioSourceFailure.h"
 

@@ -56,7 +56,7 @@ QCoro::Task<std::expected<void, AudioCaptureFailure>> SystemAudioStream::start()
 
     m_playback = std::make_unique<PlaybackCapture>(m_pipeline, m_clock, m_connection, m_selection);
     m_playback->onFailure = [this](PulseError error) { playbackFailed(error); };
-    const auto started = co_await m_playback->start(nullptr);
+    const auto started = co_await m_playback->start();
     if (!self || m_stopped)
         co_return std::unexpected(CaptureCancelled {});
     if (!started)
@@ -129,8 +129,10 @@ QCoro::Task<std::expected<void, PulseError>> SystemAudioStream::record(QString s
     // another source, such as the microphone.
     auto stream = std::make_unique<PulseRecordStream>(
         connection,
-        PulseRecordStream::Options { monitor->name, monitor->sampleRate, monitor->channels, 2048,
-                                     true, std::nullopt });
+        PulseRecordStream::Options { .source = monitor->name,
+                                     .sampleRate = monitor->sampleRate,
+                                     .channels = monitor->channels,
+                                     .pinned = true });
     m_starting = stream.get();
     const auto started = co_await stream->start(
         [pipeline = &m_pipeline, clock = &m_clock, format](std::span<const std::byte> samples) {
@@ -168,10 +170,10 @@ QCoro::Task<> SystemAudioStream::followDefaultSink()
     // PipeWire names a new default before it kills a recording whose device
     // went away; that is still a device gone, not a move to follow.
     const std::uint64_t stream = m_streamSerial;
-    const auto source = co_await m_connection->sourceInfo(m_source);
+    const bool deviceGone = co_await PulseDevices::gone(m_connection, m_source);
     if (!self || m_stopped || m_failed || turn != m_followTurn || stream != m_streamSerial)
         co_return;
-    if (!source && source.error().code == PA_ERR_NOENTITY) {
+    if (deviceGone) {
         report(PulseError { PA_ERR_NOENTITY });
         co_return;
     }
@@ -187,16 +189,10 @@ QCoro::Task<> SystemAudioStream::streamFailed(std::uint64_t stream, PulseError e
     QPointer self(this);
     if (m_stopped || m_failed || stream != m_streamSerial)
         co_return;
-    if (error.code == PA_ERR_KILLED) {
-        // The server kills a pinned stream also when its device goes away;
-        // that is a device gone, not a stream ended by the user.
-        const auto source = co_await m_connection->sourceInfo(m_source);
-        if (!self || m_stopped || m_failed || stream != m_streamSerial)
-            co_return;
-        if (!source && source.error().code == PA_ERR_NOENTITY)
-            error = PulseError { PA_ERR_NOENTITY };
-    }
-    report(error);
+    const PulseError ended = co_await PulseDevices::streamEnd(m_connection, m_source, error);
+    if (!self || m_stopped || m_failed || stream != m_streamSerial)
+        co_return;
+    report(ended);
 }
 
 void SystemAudioStream::report(PulseError error)

@@ -29,8 +29,10 @@ QCoro::Task<std::expected<void, AudioCaptureFailure>> MicrophoneStream::start()
                              m_source.channels };
     m_record = std::make_unique<PulseRecordStream>(
         m_connection,
-        PulseRecordStream::Options { m_source.name, m_source.sampleRate, m_source.channels, 2048,
-                                     true, std::nullopt });
+        PulseRecordStream::Options { .source = m_source.name,
+                                     .sampleRate = m_source.sampleRate,
+                                     .channels = m_source.channels,
+                                     .pinned = true });
     const auto started = co_await m_record->start(
         [pipeline = &m_pipeline, clock = &m_clock, format](std::span<const std::byte> samples) {
             pipeline->submit(samples, format, Track::microphone, clock->uptime());

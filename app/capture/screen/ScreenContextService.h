@@ -1,9 +1,9 @@
 #pragma once
 
-#include "CaptureFailure.h"
 #include "CaptureSource.h"
-#include "ContentFilter.h"
-#include "ShareableContent.h"
+#include "capture/CaptureFailure.h"
+#include "capture/ContentFilter.h"
+#include "capture/ShareableContent.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -237,14 +237,10 @@ QCoro::Task<> AudioCaptureService::microphoneStopped(QUuid generation, PulseErro
     // A stream that was stopped or replaced has nothing more to say.
     if (!m_operation || m_microphoneGeneration != generation)
         co_return;
-    if (error.code == PA_ERR_KILLED && m_connection) {
-        // The server ends a stream that may not move also when its device
-        // goes away: that is a device gone, not a stream a mixer ended.
-        const auto source = co_await m_connection->sourceInfo(m_microphoneSource);
+    if (m_connection) {
+        error = co_await PulseDevices::streamEnd(m_connection, m_microphoneSource, error);
         if (!self || !m_operation || m_microphoneGeneration != generation)
             co_return;
-        if (!source && source.error().code == PA_ERR_NOENTITY)
-            error = PulseError { PA_ERR_NOENTITY };
     }
     m_microphoneGeneration.reset();
     m_microphoneFailed = true;

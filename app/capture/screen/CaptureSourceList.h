@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CaptureSource.h"
-#include "ShareableContent.h"
+#include "capture/ShareableContent.h"
 
 #include <vector>
 
