@@ -9,7 +9,6 @@
 namespace {
 
 constexpr std::size_t fragmentFrames = 2048;
-constexpr std::size_t pipeWireFragmentFrames = 480;
 constexpr std::size_t batchFrames = 2048;
 
 // Hands `take` every piece the stream holds now, as samples and their
@@ -123,7 +122,6 @@ void PulseTracks::serverArrived(pa_context *, const pa_server_info *info, void *
     if (info) {
         self->m_defaultSource = QString::fromUtf8(info->default_source_name);
         self->m_defaultSink = QString::fromUtf8(info->default_sink_name);
-        self->m_pipeWire = QByteArray(info->server_name).contains("PipeWire");
     }
     pa_threaded_mainloop_signal(self->m_loop, 0);
 }
@@ -204,10 +202,9 @@ void PulseTracks::record(std::uint32_t playback, const char *monitor, int channe
             pa_stream_unref(recording->stream);
         return;
     }
-    const std::size_t fragment = m_pipeWire ? pipeWireFragmentFrames : fragmentFrames;
     const pa_buffer_attr attributes {
         std::uint32_t(-1), std::uint32_t(-1), std::uint32_t(-1), std::uint32_t(-1),
-        std::uint32_t(fragment * std::size_t(channels) * sizeof(float))
+        std::uint32_t(fragmentFrames * std::size_t(channels) * sizeof(float))
     };
     pa_stream_set_read_callback(recording->stream, &PulseTracks::playbackReadable, recording.get());
     pa_stream_set_state_callback(recording->stream, &PulseTracks::playbackStateChanged,

@@ -18,10 +18,9 @@ class Conversion;
 // rate and channels in 2048-frame fragments; the computer's audio as one
 // recording of each playback stream of another program, through the
 // monitor of the sink it plays on, at the default sink's rate, in fragments
-// of 2048 frames (480 under PipeWire, which holds back a second recording of
-// a sink at longer ones). The playback recordings are averaged to mono and
-// summed by how many frames each delivered since the last batch left, and
-// leave for conversion 2048 frames at a time. Streams that start are
+// of 2048 frames under either server. The playback recordings are averaged
+// to mono and summed by how many frames each delivered since the last batch
+// left, and leave for conversion 2048 frames at a time. Streams that start are
 // recorded, and one that moves is recorded again where it plays.
 class PulseTracks {
 public:
@@ -73,7 +72,6 @@ private:
 
     QString m_defaultSource;
     QString m_defaultSink;
-    bool m_pipeWire = false;
     int m_microphoneRate = 0;
     int m_microphoneChannels = 0;
     int m_mixRate = 0;
