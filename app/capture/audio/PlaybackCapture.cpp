@@ -11,13 +11,13 @@
 
 namespace {
 
-// Recordings deliver fragments of this size. PipeWire's PulseAudio server
-// holds back the recording of a second stream of a sink, for up to two
-// seconds, while the recordings ask for fragments of 1024 frames or more and
-// no other program drives the sink at a shorter period; at 10 ms it delivers
-// every recording in time.
+// Recordings deliver fragments of this size under either server, as the
+// microphone does. PipeWire's PulseAudio server makes a recording's fragment
+// its latency, and the shortest latency of the graph its period: shorter
+// fragments make the whole graph, every player included, run that much more
+// often. With each program on a connection of its own, fragments of this
+// size reach the mix whole and in time under PipeWire too.
 constexpr int fragmentFrames = 2048;
-constexpr int pipeWireFragmentFrames = 480;
 
 } // namespace
 
@@ -49,9 +49,8 @@ QCoro::Task<std::expected<void, PulseError>> PlaybackCapture::start()
         co_return std::unexpected(PulseError { PA_ERR_BADSTATE });
     const int rate = sink && sink->sampleRate > 0 ? sink->sampleRate : 48000;
 
-    auto follower = std::make_shared<PlaybackFollower>(
-        m_pipeline, m_clock, m_connection, m_selection, rate,
-        server->pipeWire ? pipeWireFragmentFrames : fragmentFrames);
+    auto follower = std::make_shared<PlaybackFollower>(m_pipeline, m_clock, m_connection,
+                                                       m_selection, rate, fragmentFrames);
     follower->onFailure = [self](PulseError error) {
         QMetaObject::invokeMethod(
             self,
