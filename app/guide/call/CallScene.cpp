@@ -4,6 +4,7 @@
 #include "kit/HexColor.h"
 #include "kit/SystemSymbol.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -58,11 +59,13 @@ void CallScene::sync(const Translate &t)
     m_microphone = t(QStringLiteral("Mic"), QStringLiteral("الميكروفون"));
     m_camera = t(QStringLiteral("Video"), QStringLiteral("الفيديو"));
     m_status = t(QStringLiteral("Demo call"), QStringLiteral("مكالمة توضيحية"));
-    update();
+    redraw();
 }
 
 void CallScene::setVideoHeight(double videoHeight)
 {
+    if (videoHeight != m_videoHeight)
+        redraw();
     m_videoHeight = videoHeight;
     placeTiles();
 }
@@ -87,6 +90,27 @@ void CallScene::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     placeTiles();
+    redraw();
+}
+
+void CallScene::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    switch (event->type()) {
+    case QEvent::FontChange:
+    case QEvent::LayoutDirectionChange:
+    case QEvent::StyleChange:
+        redraw();
+        break;
+    default:
+        break;
+    }
+}
+
+void CallScene::redraw()
+{
+    m_pictureStale = true;
+    update();
 }
 
 void CallScene::placeTiles()
@@ -107,9 +131,33 @@ QColor CallScene::windowColor()
     return colorFromHex(0x181B20);
 }
 
-void CallScene::paintEvent(QPaintEvent *)
+void CallScene::paintEvent(QPaintEvent *event)
 {
-    QPainter painter(this);
+    const qreal ratio = devicePixelRatioF();
+    if (m_pictureStale || m_picture.size() != (QSizeF(size()) * ratio).toSize()
+        || m_picture.devicePixelRatio() != ratio)
+        drawPicture();
+    const QRect exposed = event->rect();
+    QPainter(this).drawPixmap(
+        exposed, m_picture,
+        QRectF(QPointF(exposed.topLeft()) * ratio, QSizeF(exposed.size()) * ratio));
+}
+
+void CallScene::drawPicture()
+{
+    ++m_drawCount;
+    m_pictureStale = false;
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (m_picture.size() != pixels)
+        m_picture = QPixmap(pixels);
+    m_picture.setDevicePixelRatio(ratio);
+    m_picture.fill(Qt::transparent);
+    // Set up as a painter on the widget itself would be.
+    QPainter painter(&m_picture);
+    painter.setFont(font());
+    painter.setPen(palette().color(foregroundRole()));
+    painter.setLayoutDirection(layoutDirection());
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds(rect());
     QPainterPath shape;

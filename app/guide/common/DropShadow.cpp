@@ -1,8 +1,10 @@
 #include "guide/common/DropShadow.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 DropShadow::DropShadow(Look look, QWidget *parent) : QWidget(parent), m_look(look)
@@ -11,28 +13,66 @@ DropShadow::DropShadow(Look look, QWidget *parent) : QWidget(parent), m_look(loo
     hide();
 }
 
+int DropShadow::margin() const
+{
+    return static_cast<int>(std::ceil(m_look.radius));
+}
+
+int DropShadow::cornerReach() const
+{
+    // Each outline of the ramp bends no further in than the corner or the
+    // softening, whichever is larger; one pixel more takes its smoothed edge.
+    return static_cast<int>(std::ceil(std::max(m_look.corner, m_look.radius))) + 1;
+}
+
 void DropShadow::follow(const QRect &card)
 {
-    const int margin = static_cast<int>(std::ceil(m_look.radius));
-    setGeometry(card.adjusted(-margin, -margin, margin, margin)
+    setGeometry(card.adjusted(-margin(), -margin(), margin(), margin())
                     .translated(0, static_cast<int>(std::lround(m_look.offsetY))));
     if (card.size() != m_card) {
         m_card = card.size();
-        m_picture = render(m_card);
-        update();
+        const int side = 2 * cornerReach() + 1;
+        if (m_card.width() >= side && m_card.height() >= side) {
+            if (m_corners.isNull())
+                m_corners = drawShadow(QSize(side, side));
+            m_picture = stretched(m_card);
+        } else {
+            m_picture = drawShadow(m_card);
+        }
     }
     setVisible(!card.isEmpty());
 }
 
-void DropShadow::paintEvent(QPaintEvent *)
+void DropShadow::paintEvent(QPaintEvent *event)
 {
-    QPainter(this).drawPixmap(0, 0, m_picture);
+    const QRect exposed = event->rect();
+    QPainter(this).drawImage(exposed.topLeft(), m_picture, exposed);
 }
 
-QPixmap DropShadow::render(QSize card) const
+QImage DropShadow::stretched(QSize card) const
 {
-    const int margin = static_cast<int>(std::ceil(m_look.radius));
-    QPixmap picture(card + QSize(2 * margin, 2 * margin));
+    // Copied pixel by pixel: a painter would hand a picture this tall to its
+    // thread pool.
+    const int corner = margin() + cornerReach();
+    const QSize size = card + QSize(2 * margin(), 2 * margin());
+    QImage picture(size, m_corners.format());
+    const int bottomShift = m_corners.height() - size.height();
+    for (int y = 0; y < size.height(); ++y) {
+        const int from = y < corner ? y : std::max(corner, y + bottomShift);
+        const auto *source = reinterpret_cast<const QRgb *>(m_corners.constScanLine(from));
+        auto *line = reinterpret_cast<QRgb *>(picture.scanLine(y));
+        std::copy(source, source + corner, line);
+        std::fill(line + corner, line + size.width() - corner, source[corner]);
+        std::copy(source + corner + 1, source + m_corners.width(), line + size.width() - corner);
+    }
+    return picture;
+}
+
+QImage DropShadow::drawShadow(QSize card)
+{
+    ++m_drawCount;
+    const int margin = this->margin();
+    QImage picture(card + QSize(2 * margin, 2 * margin), QImage::Format_ARGB32_Premultiplied);
     picture.fill(Qt::transparent);
     if (card.isEmpty() || m_look.radius <= 0)
         return picture;

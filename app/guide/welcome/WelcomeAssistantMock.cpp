@@ -89,7 +89,7 @@ void WelcomeAssistantMock::setProgress(double progress)
     if (progress == m_progress)
         return;
     m_progress = progress;
-    update();
+    redraw();
 }
 
 void WelcomeAssistantMock::sync(bool expanded, const Translate &t)
@@ -115,7 +115,7 @@ void WelcomeAssistantMock::sync(bool expanded, const Translate &t)
     if (accessibleName() != name)
         setAccessibleName(name);
     resizeEvent(nullptr);
-    update();
+    redraw();
 }
 
 void WelcomeAssistantMock::mouseReleaseEvent(QMouseEvent *event)
@@ -130,30 +130,99 @@ void WelcomeAssistantMock::resizeEvent(QResizeEvent *)
     const double top = height() - toolbar + (toolbar - 22) / 2;
     const double x = layoutDirection() == Qt::RightToLeft ? width() - 17 - 22 : 17;
     m_mark->setGeometry(static_cast<int>(x), static_cast<int>(top), 22, 22);
+    redraw();
 }
 
-void WelcomeAssistantMock::paintEvent(QPaintEvent *)
+void WelcomeAssistantMock::changeEvent(QEvent *event)
 {
-    QPainter painter(this);
+    QWidget::changeEvent(event);
+    switch (event->type()) {
+    case QEvent::FontChange:
+    case QEvent::LayoutDirectionChange:
+    case QEvent::StyleChange:
+        redraw();
+        break;
+    default:
+        break;
+    }
+}
+
+void WelcomeAssistantMock::redraw()
+{
+    m_pictureStale = true;
+    update();
+}
+
+void WelcomeAssistantMock::paintEvent(QPaintEvent *event)
+{
+    const qreal ratio = devicePixelRatioF();
+    if (m_pictureStale || m_picture.size() != (QSizeF(size()) * ratio).toSize()
+        || m_picture.devicePixelRatio() != ratio)
+        drawPicture();
+    const QRect exposed = event->rect();
+    QPainter(this).drawPixmap(
+        exposed, m_picture,
+        QRectF(QPointF(exposed.topLeft()) * ratio, QSizeF(exposed.size()) * ratio));
+}
+
+void WelcomeAssistantMock::drawPicture()
+{
+    ++m_drawCount;
+    m_pictureStale = false;
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (m_picture.size() != pixels)
+        m_picture = QPixmap(pixels);
+    m_picture.setDevicePixelRatio(ratio);
+    m_picture.fill(Qt::transparent);
+    // Set up as a painter on the widget itself would be.
+    QPainter painter(&m_picture);
+    painter.setFont(font());
+    painter.setPen(palette().color(foregroundRole()));
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setLayoutDirection(layoutDirection());
-    const QRectF bounds(rect());
+    // Qt's raster engine hands a fill of more than 96 spans to its thread
+    // pool and wakes each of its threads for it; clipped to the rounding, a
+    // pixel row takes up to three spans, more in the corners. Drawn in strips
+    // of 16 pixel rows, each fill stays on this thread, far cheaper than the
+    // wake-ups.
+    const int strip = std::max(1, int(16 / ratio));
+    QTextLayout answer;
+    layOutAnswer(answer);
+    for (int top = 0; top < height(); top += strip) {
+        const QRect band(0, top, width(), std::min(strip, height() - top));
+        painter.save();
+        painter.setClipRect(band);
+        paintMock(painter, band, answer);
+        painter.restore();
+    }
+}
+
+void WelcomeAssistantMock::paintMock(QPainter &painter, const QRect &band,
+                                     const QTextLayout &answer) const
+{
     QPainterPath shape;
-    shape.addRoundedRect(bounds.adjusted(0.6, 0.6, -0.6, -0.6), radius, radius);
-    painter.setClipPath(shape);
+    shape.addRoundedRect(QRectF(rect()).adjusted(0.6, 0.6, -0.6, -0.6), radius, radius);
+    painter.save();
+    painter.setClipPath(shape, Qt::IntersectClip);
     // The answer comes in from under the question bar and leaves under the
     // toolbar, so the bars are painted over it.
     const double shown = opacityFor(m_progress);
-    if (shown > 0) {
-        const double drop = m_expanded ? -(1 - shown) * answerSection : 0;
+    const double drop = m_expanded ? -(1 - shown) * answerSection : 0;
+    const QRectF section(0, questionBar + drop, width(), answerSection);
+    if (shown > 0 && section.intersects(band)) {
         painter.save();
         painter.setOpacity(shown);
-        paintAnswer(painter, QRectF(0, questionBar + drop, width(), answerSection));
+        paintAnswer(painter, section, answer);
         painter.restore();
     }
-    paintQuestionBar(painter, QRectF(0, 0, width(), questionBar));
-    paintToolbar(painter, QRectF(0, height() - toolbar, width(), toolbar));
-    painter.setClipping(false);
+    const QRectF question(0, 0, width(), questionBar);
+    if (question.intersects(band))
+        paintQuestionBar(painter, question);
+    const QRectF tools(0, height() - toolbar, width(), toolbar);
+    if (tools.intersects(band))
+        paintToolbar(painter, tools);
+    painter.restore();
     painter.setPen(QPen(white(0.11), 1.2));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(shape);
@@ -190,7 +259,28 @@ void WelcomeAssistantMock::paintQuestionBar(QPainter &painter, const QRectF &bar
         Qt::AlignVCenter | Qt::AlignAbsolute | (mirrored ? Qt::AlignRight : Qt::AlignLeft), fitted);
 }
 
-void WelcomeAssistantMock::paintAnswer(QPainter &painter, const QRectF &section) const
+void WelcomeAssistantMock::layOutAnswer(QTextLayout &answer) const
+{
+    // The answer wraps at the inner width with 7 between its lines and keeps
+    // its whole height; what runs past the section is cut at its edge.
+    answer.setText(m_answer);
+    answer.setFont(sized(font(), 15));
+    QTextOption option(Qt::AlignLeading);
+    option.setWrapMode(QTextOption::WordWrap);
+    option.setTextDirection(layoutDirection());
+    answer.setTextOption(option);
+    answer.beginLayout();
+    double y = 0;
+    for (QTextLine line = answer.createLine(); line.isValid(); line = answer.createLine()) {
+        line.setLineWidth(width() - 36.0);
+        line.setPosition(QPointF(0, y));
+        y += line.height() + 7;
+    }
+    answer.endLayout();
+}
+
+void WelcomeAssistantMock::paintAnswer(QPainter &painter, const QRectF &section,
+                                       const QTextLayout &answer) const
 {
     const bool mirrored = layoutDirection() == Qt::RightToLeft;
     QLinearGradient fill(mirrored ? section.topRight() : section.topLeft(),
@@ -228,21 +318,6 @@ void WelcomeAssistantMock::paintAnswer(QPainter &painter, const QRectF &section)
                                    chipBox.left() - inner.left() - symbol - 6, chip.height())),
                      leading, m_viewedScreen);
 
-    // The answer wraps at the inner width with 7 between its lines and keeps
-    // its whole height; what runs past the section is cut at its edge.
-    QTextLayout answer(m_answer, sized(font(), 15));
-    QTextOption option(Qt::AlignLeading);
-    option.setWrapMode(QTextOption::WordWrap);
-    option.setTextDirection(layoutDirection());
-    answer.setTextOption(option);
-    answer.beginLayout();
-    double y = 0;
-    for (QTextLine line = answer.createLine(); line.isValid(); line = answer.createLine()) {
-        line.setLineWidth(inner.width());
-        line.setPosition(QPointF(0, y));
-        y += line.height() + 7;
-    }
-    answer.endLayout();
     painter.save();
     painter.setClipRect(section, Qt::IntersectClip);
     painter.setPen(white(0.79));

@@ -2,8 +2,10 @@
 
 #include "guide/GuideTexts.h"
 
+#include <QPixmap>
 #include <QWidget>
 
+class QTextLayout;
 class TesraWelcomeMark;
 
 // The welcome demonstration's picture of the assistant panel: collapsed, a
@@ -40,6 +42,9 @@ public:
     static constexpr double glyphGroupStart = 17 + 22 + 5;
     static constexpr double glyphGroupWidth = 22 + 10 + 30 + 10 + 28 + 10 + 1 + 10 + 28;
 
+    // How many times its picture has been drawn.
+    int drawCount() const { return m_drawCount; }
+
 signals:
     void clicked();
 
@@ -47,10 +52,17 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    // The picture is drawn again at the next paint.
+    void redraw();
+    void drawPicture();
+    // What lies within `band` of the picture.
+    void paintMock(QPainter &painter, const QRect &band, const QTextLayout &answer) const;
+    void layOutAnswer(QTextLayout &answer) const;
     void paintQuestionBar(QPainter &painter, const QRectF &bar) const;
-    void paintAnswer(QPainter &painter, const QRectF &section) const;
+    void paintAnswer(QPainter &painter, const QRectF &section, const QTextLayout &answer) const;
     QRectF placed(QRectF box) const;
     void paintToolbar(QPainter &painter, const QRectF &bar) const;
     // The label and key caps of one state, from the trailing end; returns
@@ -66,4 +78,9 @@ private:
     QString m_answer;
     QString m_history;
     QString m_ask;
+    // What it shows, drawn once for each change of state, size or text: the
+    // clips playing under it repaint their part of it many times a second.
+    QPixmap m_picture;
+    bool m_pictureStale = true;
+    int m_drawCount = 0;
 };
