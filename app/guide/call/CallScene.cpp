@@ -54,11 +54,19 @@ void CallScene::sync(const Translate &t)
                             QStringLiteral("مكالمة فيديو توضيحية مع Lina وAlex"));
     if (accessibleName() != label)
         setAccessibleName(label);
-    m_title = t(QStringLiteral("A conversation with possibilities"),
-                QStringLiteral("حوار مليء بالفرص"));
-    m_microphone = t(QStringLiteral("Mic"), QStringLiteral("الميكروفون"));
-    m_camera = t(QStringLiteral("Video"), QStringLiteral("الفيديو"));
-    m_status = t(QStringLiteral("Demo call"), QStringLiteral("مكالمة توضيحية"));
+    const QString title = t(QStringLiteral("A conversation with possibilities"),
+                            QStringLiteral("حوار مليء بالفرص"));
+    const QString microphone = t(QStringLiteral("Mic"), QStringLiteral("الميكروفون"));
+    const QString camera = t(QStringLiteral("Video"), QStringLiteral("الفيديو"));
+    const QString status = t(QStringLiteral("Demo call"), QStringLiteral("مكالمة توضيحية"));
+    // Synced again at each change of the screen around it: drawn again only
+    // for a new language.
+    if (title == m_title && microphone == m_microphone && camera == m_camera && status == m_status)
+        return;
+    m_title = title;
+    m_microphone = microphone;
+    m_camera = camera;
+    m_status = status;
     redraw();
 }
 
