@@ -1,5 +1,7 @@
 #include "guide/call/CallScene.h"
 
+#include "guide/common/PictureCopy.h"
+
 #include "guide/call/ParticipantTile.h"
 #include "kit/HexColor.h"
 #include "kit/SystemSymbol.h"
@@ -145,10 +147,7 @@ void CallScene::paintEvent(QPaintEvent *event)
     if (m_pictureStale || m_picture.size() != (QSizeF(size()) * ratio).toSize()
         || m_picture.devicePixelRatio() != ratio)
         drawPicture();
-    const QRect exposed = event->rect();
-    QPainter(this).drawPixmap(
-        exposed, m_picture,
-        QRectF(QPointF(exposed.topLeft()) * ratio, QSizeF(exposed.size()) * ratio));
+    copyPicture(*this, event->region(), m_picture);
 }
 
 void CallScene::drawPicture()

@@ -1,5 +1,8 @@
 #include "guide/common/DropShadow.h"
 
+#include "guide/common/PictureCopy.h"
+#include "guide/common/StretchedCorners.h"
+
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -35,7 +38,8 @@ void DropShadow::follow(const QRect &card)
         if (m_card.width() >= side && m_card.height() >= side) {
             if (m_corners.isNull())
                 m_corners = drawShadow(QSize(side, side));
-            m_picture = stretched(m_card);
+            m_picture = stretchedCorners(m_corners, margin() + cornerReach(),
+                                         m_card + QSize(2 * margin(), 2 * margin()));
         } else {
             m_picture = drawShadow(m_card);
         }
@@ -45,27 +49,7 @@ void DropShadow::follow(const QRect &card)
 
 void DropShadow::paintEvent(QPaintEvent *event)
 {
-    const QRect exposed = event->rect();
-    QPainter(this).drawImage(exposed.topLeft(), m_picture, exposed);
-}
-
-QImage DropShadow::stretched(QSize card) const
-{
-    // Copied pixel by pixel: a painter would hand a picture this tall to its
-    // thread pool.
-    const int corner = margin() + cornerReach();
-    const QSize size = card + QSize(2 * margin(), 2 * margin());
-    QImage picture(size, m_corners.format());
-    const int bottomShift = m_corners.height() - size.height();
-    for (int y = 0; y < size.height(); ++y) {
-        const int from = y < corner ? y : std::max(corner, y + bottomShift);
-        const auto *source = reinterpret_cast<const QRgb *>(m_corners.constScanLine(from));
-        auto *line = reinterpret_cast<QRgb *>(picture.scanLine(y));
-        std::copy(source, source + corner, line);
-        std::fill(line + corner, line + size.width() - corner, source[corner]);
-        std::copy(source + corner + 1, source + m_corners.width(), line + size.width() - corner);
-    }
-    return picture;
+    copyPicture(*this, event->region(), m_picture);
 }
 
 QImage DropShadow::drawShadow(QSize card)

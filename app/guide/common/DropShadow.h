@@ -36,8 +36,6 @@ protected:
 
 private:
     QImage drawShadow(QSize card);
-    // The shadow of a card of `card` size, from the corners' picture.
-    QImage stretched(QSize card) const;
     // How far from the card's edge the rounding of a corner reaches.
     int cornerReach() const;
     int margin() const;

@@ -1,5 +1,7 @@
 #include "guide/common/GridBackground.h"
 
+#include "guide/common/PictureCopy.h"
+
 #include "kit/DecorativeAccessibility.h"
 
 #include <QPaintEvent>
@@ -39,10 +41,7 @@ void GridBackground::paintEvent(QPaintEvent *event)
     if (m_picture.size() != (QSizeF(size()) * ratio).toSize()
         || m_picture.devicePixelRatio() != ratio)
         drawPicture();
-    const QRect exposed = event->rect();
-    QPainter(this).drawPixmap(
-        exposed, m_picture,
-        QRectF(QPointF(exposed.topLeft()) * ratio, QSizeF(exposed.size()) * ratio));
+    copyPicture(*this, event->region(), m_picture);
 }
 
 void GridBackground::drawPicture()

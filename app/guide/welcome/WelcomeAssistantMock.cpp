@@ -1,5 +1,8 @@
 #include "guide/welcome/WelcomeAssistantMock.h"
 
+#include "guide/common/PictureCopy.h"
+#include "guide/common/StretchedCorners.h"
+
 #include "guide/welcome/TesraWelcomeMark.h"
 #include "kit/HexColor.h"
 #include "kit/SystemSymbol.h"
@@ -12,6 +15,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -159,10 +163,7 @@ void WelcomeAssistantMock::paintEvent(QPaintEvent *event)
     if (m_pictureStale || m_picture.size() != (QSizeF(size()) * ratio).toSize()
         || m_picture.devicePixelRatio() != ratio)
         drawPicture();
-    const QRect exposed = event->rect();
-    QPainter(this).drawPixmap(
-        exposed, m_picture,
-        QRectF(QPointF(exposed.topLeft()) * ratio, QSizeF(exposed.size()) * ratio));
+    copyPicture(*this, event->region(), m_picture);
 }
 
 void WelcomeAssistantMock::drawPicture()
@@ -196,6 +197,42 @@ void WelcomeAssistantMock::drawPicture()
         paintMock(painter, band, answer);
         painter.restore();
     }
+    paintOutline(painter);
+}
+
+void WelcomeAssistantMock::paintOutline(QPainter &painter)
+{
+    // A stroke this tall goes to the thread pool however it is clipped: the
+    // outline is stroked once, around the smallest mock that keeps its
+    // corners apart, and stretched to the size. The stroke reaches 1.2 in
+    // from the edge and bends within the corner's radius; one pixel more
+    // takes its smoothed edge.
+    const qreal ratio = devicePixelRatioF();
+    const int reach = static_cast<int>(std::ceil((radius + 1.2) * ratio)) + 1;
+    const int side = 2 * reach + 1;
+    const QSize pixels = m_picture.size();
+    if (pixels.width() < side || pixels.height() < side) {
+        strokeOutline(painter, QRectF(rect()));
+        return;
+    }
+    if (m_outlineCorners.width() != side || m_outlineCorners.devicePixelRatio() != ratio) {
+        m_outlineCorners = QImage(side, side, QImage::Format_ARGB32_Premultiplied);
+        m_outlineCorners.setDevicePixelRatio(ratio);
+        m_outlineCorners.fill(Qt::transparent);
+        QPainter corners(&m_outlineCorners);
+        corners.setRenderHint(QPainter::Antialiasing);
+        strokeOutline(corners, QRectF(0, 0, side / ratio, side / ratio));
+    }
+    painter.drawImage(QPointF(), stretchedCorners(m_outlineCorners, reach, pixels));
+}
+
+void WelcomeAssistantMock::strokeOutline(QPainter &painter, const QRectF &bounds)
+{
+    QPainterPath shape;
+    shape.addRoundedRect(bounds.adjusted(0.6, 0.6, -0.6, -0.6), radius, radius);
+    painter.setPen(QPen(white(0.11), 1.2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(shape);
 }
 
 void WelcomeAssistantMock::paintMock(QPainter &painter, const QRect &band,
@@ -223,9 +260,6 @@ void WelcomeAssistantMock::paintMock(QPainter &painter, const QRect &band,
     if (tools.intersects(band))
         paintToolbar(painter, tools);
     painter.restore();
-    painter.setPen(QPen(white(0.11), 1.2));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(shape);
 }
 
 void WelcomeAssistantMock::paintQuestionBar(QPainter &painter, const QRectF &bar) const

@@ -2,6 +2,7 @@
 
 #include "guide/GuideTexts.h"
 
+#include <QImage>
 #include <QPixmap>
 #include <QWidget>
 
@@ -61,6 +62,9 @@ private:
     // What lies within `band` of the picture.
     void paintMock(QPainter &painter, const QRect &band, const QTextLayout &answer) const;
     void layOutAnswer(QTextLayout &answer) const;
+    // The white line around the mock, over what it shows.
+    void paintOutline(QPainter &painter);
+    static void strokeOutline(QPainter &painter, const QRectF &bounds);
     void paintQuestionBar(QPainter &painter, const QRectF &bar) const;
     void paintAnswer(QPainter &painter, const QRectF &section, const QTextLayout &answer) const;
     QRectF placed(QRectF box) const;
@@ -82,5 +86,7 @@ private:
     // clips playing under it repaint their part of it many times a second.
     QPixmap m_picture;
     bool m_pictureStale = true;
+    // The outline around the smallest mock that keeps its corners apart.
+    QImage m_outlineCorners;
     int m_drawCount = 0;
 };

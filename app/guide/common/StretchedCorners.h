@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QImage>
+
+// The picture of a rounded shape at `size` pixels, put together from
+// `corners`, the same shape's picture at its smallest: a square whose middle
+// row and column lie `reach` pixels in from each side, outside the rounding.
+// Its four corners are copied as they are, its middle row and column
+// repeated, which along a straight edge do not change. Copied pixel by pixel:
+// a painter would hand a picture this tall to its thread pool.
+QImage stretchedCorners(const QImage &corners, int reach, QSize size);
