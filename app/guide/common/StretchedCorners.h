@@ -9,3 +9,8 @@
 // repeated, which along a straight edge do not change. Copied pixel by pixel:
 // a painter would hand a picture this tall to its thread pool.
 QImage stretchedCorners(const QImage &corners, int reach, QSize size);
+
+// Cuts `picture` to a rounded shape: each pixel keeps as much of itself as
+// the shape stretched from `corners` covers there (its opacity). Only the
+// border within `reach` of an edge is touched; the shape covers the rest.
+void keepWithinCorners(QImage &picture, const QImage &corners, int reach);

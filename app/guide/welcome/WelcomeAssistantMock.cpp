@@ -14,6 +14,8 @@
 #include <QPainterPath>
 #include <QTextLayout>
 
+#include <functional>
+
 #include <algorithm>
 #include <cmath>
 
@@ -173,93 +175,94 @@ void WelcomeAssistantMock::drawPicture()
     const qreal ratio = devicePixelRatioF();
     const QSize pixels = (QSizeF(size()) * ratio).toSize();
     if (m_picture.size() != pixels)
-        m_picture = QPixmap(pixels);
+        m_picture = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
     m_picture.setDevicePixelRatio(ratio);
     m_picture.fill(Qt::transparent);
-    // Set up as a painter on the widget itself would be.
-    QPainter painter(&m_picture);
-    painter.setFont(font());
-    painter.setPen(palette().color(foregroundRole()));
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setLayoutDirection(layoutDirection());
-    // Qt's raster engine hands a fill of more than 96 spans to its thread
-    // pool and wakes each of its threads for it; clipped to the rounding, a
-    // pixel row takes up to three spans, more in the corners. Drawn in strips
-    // of 16 pixel rows, each fill stays on this thread, far cheaper than the
-    // wake-ups.
-    const int strip = std::max(1, int(16 / ratio));
+    // Qt's raster engine hands a fill or stroke of more than 96 spans to its
+    // thread pool and wakes each of its threads for it, however it is
+    // clipped; a clip to the rounding splits every row of every fill into
+    // three spans or more. So the sections are painted unclipped, then the
+    // corners are cut and the outline laid over, both stretched from
+    // pictures of the smallest mock that keeps its corners apart.
+    const int reach = cornerReach();
+    const bool stretched = pixels.width() > 2 * reach && pixels.height() > 2 * reach;
     QTextLayout answer;
     layOutAnswer(answer);
-    for (int top = 0; top < height(); top += strip) {
-        const QRect band(0, top, width(), std::min(strip, height() - top));
-        painter.save();
-        painter.setClipRect(band);
-        paintMock(painter, band, answer);
-        painter.restore();
+    {
+        // Set up as a painter on the widget itself would be.
+        QPainter painter(&m_picture);
+        painter.setFont(font());
+        painter.setPen(palette().color(foregroundRole()));
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setLayoutDirection(layoutDirection());
+        if (!stretched)
+            painter.setClipPath(shape(QRectF(rect())));
+        paintSections(painter, answer);
+        if (!stretched) {
+            painter.setClipping(false);
+            strokeOutline(painter, QRectF(rect()));
+        }
     }
-    paintOutline(painter);
+    if (!stretched)
+        return;
+    if (m_shapeCorners.width() != 2 * reach + 1 || m_shapeCorners.devicePixelRatio() != ratio) {
+        const QRectF square(0, 0, (2 * reach + 1) / ratio, (2 * reach + 1) / ratio);
+        m_shapeCorners = cornersPicture(
+            reach, [&](QPainter &painter) { painter.fillPath(shape(square), Qt::black); });
+        m_outlineCorners
+            = cornersPicture(reach, [&](QPainter &painter) { strokeOutline(painter, square); });
+    }
+    keepWithinCorners(m_picture, m_shapeCorners, reach);
+    QPainter(&m_picture).drawImage(QPointF(), stretchedCorners(m_outlineCorners, reach, pixels));
 }
 
-void WelcomeAssistantMock::paintOutline(QPainter &painter)
+int WelcomeAssistantMock::cornerReach() const
 {
-    // A stroke this tall goes to the thread pool however it is clipped: the
-    // outline is stroked once, around the smallest mock that keeps its
-    // corners apart, and stretched to the size. The stroke reaches 1.2 in
-    // from the edge and bends within the corner's radius; one pixel more
-    // takes its smoothed edge.
-    const qreal ratio = devicePixelRatioF();
-    const int reach = static_cast<int>(std::ceil((radius + 1.2) * ratio)) + 1;
-    const int side = 2 * reach + 1;
-    const QSize pixels = m_picture.size();
-    if (pixels.width() < side || pixels.height() < side) {
-        strokeOutline(painter, QRectF(rect()));
-        return;
-    }
-    if (m_outlineCorners.width() != side || m_outlineCorners.devicePixelRatio() != ratio) {
-        m_outlineCorners = QImage(side, side, QImage::Format_ARGB32_Premultiplied);
-        m_outlineCorners.setDevicePixelRatio(ratio);
-        m_outlineCorners.fill(Qt::transparent);
-        QPainter corners(&m_outlineCorners);
-        corners.setRenderHint(QPainter::Antialiasing);
-        strokeOutline(corners, QRectF(0, 0, side / ratio, side / ratio));
-    }
-    painter.drawImage(QPointF(), stretchedCorners(m_outlineCorners, reach, pixels));
+    // The outline reaches 1.2 in from the edge and bends within the corner's
+    // radius; one pixel more takes its smoothed edge.
+    return static_cast<int>(std::ceil((radius + 1.2) * devicePixelRatioF())) + 1;
+}
+
+QImage WelcomeAssistantMock::cornersPicture(int reach,
+                                            const std::function<void(QPainter &)> &paint) const
+{
+    QImage picture(2 * reach + 1, 2 * reach + 1, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(devicePixelRatioF());
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paint(painter);
+    return picture;
+}
+
+QPainterPath WelcomeAssistantMock::shape(const QRectF &bounds)
+{
+    QPainterPath shape;
+    shape.addRoundedRect(bounds.adjusted(0.6, 0.6, -0.6, -0.6), radius, radius);
+    return shape;
 }
 
 void WelcomeAssistantMock::strokeOutline(QPainter &painter, const QRectF &bounds)
 {
-    QPainterPath shape;
-    shape.addRoundedRect(bounds.adjusted(0.6, 0.6, -0.6, -0.6), radius, radius);
     painter.setPen(QPen(white(0.11), 1.2));
     painter.setBrush(Qt::NoBrush);
-    painter.drawPath(shape);
+    painter.drawPath(shape(bounds));
 }
 
-void WelcomeAssistantMock::paintMock(QPainter &painter, const QRect &band,
-                                     const QTextLayout &answer) const
+void WelcomeAssistantMock::paintSections(QPainter &painter, const QTextLayout &answer) const
 {
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0.6, 0.6, -0.6, -0.6), radius, radius);
-    painter.save();
-    painter.setClipPath(shape, Qt::IntersectClip);
     // The answer comes in from under the question bar and leaves under the
     // toolbar, so the bars are painted over it.
     const double shown = opacityFor(m_progress);
-    const double drop = m_expanded ? -(1 - shown) * answerSection : 0;
-    const QRectF section(0, questionBar + drop, width(), answerSection);
-    if (shown > 0 && section.intersects(band)) {
+    if (shown > 0) {
+        const double drop = m_expanded ? -(1 - shown) * answerSection : 0;
         painter.save();
         painter.setOpacity(shown);
-        paintAnswer(painter, section, answer);
+        paintAnswer(painter, QRectF(0, questionBar + drop, width(), answerSection), answer);
         painter.restore();
     }
-    const QRectF question(0, 0, width(), questionBar);
-    if (question.intersects(band))
-        paintQuestionBar(painter, question);
-    const QRectF tools(0, height() - toolbar, width(), toolbar);
-    if (tools.intersects(band))
-        paintToolbar(painter, tools);
-    painter.restore();
+    paintQuestionBar(painter, QRectF(0, 0, width(), questionBar));
+    paintToolbar(painter, QRectF(0, height() - toolbar, width(), toolbar));
 }
 
 void WelcomeAssistantMock::paintQuestionBar(QPainter &painter, const QRectF &bar) const
@@ -321,7 +324,16 @@ void WelcomeAssistantMock::paintAnswer(QPainter &painter, const QRectF &section,
                          mirrored ? section.bottomLeft() : section.bottomRight());
     fill.setColorAt(0, colorFromHex(0x191E21));
     fill.setColorAt(1, colorFromHex(0x342D2B));
-    painter.fillRect(section, fill);
+    // In bands of 16 pixel rows: a gradient fill is a span a row, and more
+    // than 96 go to the thread pool.
+    const int band = std::max(1, int(16 / devicePixelRatioF()));
+    for (int top = static_cast<int>(std::floor(section.top())); top < section.bottom();
+         top += band) {
+        painter.save();
+        painter.setClipRect(QRect(0, top, width(), band), Qt::IntersectClip);
+        painter.fillRect(section, fill);
+        painter.restore();
+    }
     // The boxes are already turned over: the painter must not turn the
     // alignment over again.
     const auto leading

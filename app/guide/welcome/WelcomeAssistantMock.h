@@ -3,9 +3,11 @@
 #include "guide/GuideTexts.h"
 
 #include <QImage>
-#include <QPixmap>
 #include <QWidget>
 
+#include <functional>
+
+class QPainterPath;
 class QTextLayout;
 class TesraWelcomeMark;
 
@@ -59,11 +61,13 @@ private:
     // The picture is drawn again at the next paint.
     void redraw();
     void drawPicture();
-    // What lies within `band` of the picture.
-    void paintMock(QPainter &painter, const QRect &band, const QTextLayout &answer) const;
+    void paintSections(QPainter &painter, const QTextLayout &answer) const;
     void layOutAnswer(QTextLayout &answer) const;
-    // The white line around the mock, over what it shows.
-    void paintOutline(QPainter &painter);
+    // How far in from each side the rounding of a corner reaches, in pixels.
+    int cornerReach() const;
+    // A square picture 2 x `reach` + 1 pixels wide, painted by `paint`.
+    QImage cornersPicture(int reach, const std::function<void(QPainter &)> &paint) const;
+    static QPainterPath shape(const QRectF &bounds);
     static void strokeOutline(QPainter &painter, const QRectF &bounds);
     void paintQuestionBar(QPainter &painter, const QRectF &bar) const;
     void paintAnswer(QPainter &painter, const QRectF &section, const QTextLayout &answer) const;
@@ -84,9 +88,11 @@ private:
     QString m_ask;
     // What it shows, drawn once for each change of state, size or text: the
     // clips playing under it repaint their part of it many times a second.
-    QPixmap m_picture;
+    QImage m_picture;
     bool m_pictureStale = true;
-    // The outline around the smallest mock that keeps its corners apart.
+    // The rounded shape and the outline of the smallest mock that keeps its
+    // corners apart.
+    QImage m_shapeCorners;
     QImage m_outlineCorners;
     int m_drawCount = 0;
 };
