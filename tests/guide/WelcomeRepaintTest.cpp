@@ -16,6 +16,8 @@
 #include <QVariantAnimation>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -197,6 +199,81 @@ TEST(WelcomeRepaints, theSpringDrawsEachShadowsBlurOnce)
     EXPECT_EQ(window.demonstration->mock()->height(), 270);
     EXPECT_EQ(window.mockShadow()->drawCount(), mockBlurs);
     EXPECT_EQ(window.callShadow()->drawCount(), callBlurs);
+}
+
+// The mock as a language and width show it, standing alone at `progress`.
+struct MockCase {
+    const char *name;
+    bool arabic;
+    int width;
+};
+
+void showMock(WelcomeAssistantMock &mock, const MockCase &c, bool expanded, double progress)
+{
+    const Translate translate = [&](const QString &english, const QString &arabic) {
+        return c.arabic ? arabic : english;
+    };
+    mock.setLayoutDirection(c.arabic ? Qt::RightToLeft : Qt::LeftToRight);
+    // Told its state when it changes, as the demonstration tells it.
+    if (mock.accessibleName().isEmpty() || mock.expanded() != expanded)
+        mock.sync(expanded, translate);
+    mock.setProgress(progress);
+    // The mock grows as the answer comes in, as the demonstration places it.
+    const double shown = std::clamp(progress, 0.0, 1.0);
+    mock.resize(c.width, static_cast<int>(std::lround(110 + shown * 160)));
+}
+
+QImage picture(WelcomeAssistantMock &mock)
+{
+    return mock.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+TEST(WelcomeMockParts, aChangeLaysItsPartsAsTheyWereDrawnAndEndsOnThePictureOfItsState)
+{
+    // Narrow, the question is shrunk and cut at some steps and drawn at each.
+    const std::vector<MockCase> cases {
+        { "english wide", false, 1046 },
+        { "arabic wide", true, 1046 },
+        { "english narrow", false, 300 },
+        { "arabic narrow", true, 300 },
+    };
+    for (const MockCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget parent;
+        parent.resize(1120, 400);
+        WelcomeAssistantMock mock(&parent);
+        showMock(mock, c, false, 0);
+        parent.show();
+        picture(mock);
+        // Out and back, the spring carrying it a little past each end.
+        std::vector<std::pair<bool, double>> steps;
+        for (int i = 1; i <= 40; ++i)
+            steps.emplace_back(true, std::min(1.04, i / 38.0));
+        steps.emplace_back(true, 1);
+        for (int i = 39; i >= 0; --i)
+            steps.emplace_back(false, std::max(-0.03, i / 38.0 - 0.03));
+        steps.emplace_back(false, 0);
+        for (const auto &[expanded, progress] : steps) {
+            const int parts = mock.partDrawCount();
+            showMock(mock, c, expanded, progress);
+            picture(mock);
+            if (progress > 0 && progress < 1) {
+                EXPECT_EQ(mock.partDrawCount(), parts) << "at " << progress;
+            }
+        }
+        WelcomeAssistantMock fresh(&parent);
+        showMock(fresh, c, false, 0);
+        fresh.show();
+        EXPECT_EQ(picture(mock), picture(fresh));
+
+        for (int i = 1; i <= 40; ++i)
+            showMock(mock, c, true, std::min(1.0, i / 38.0));
+        picture(mock);
+        WelcomeAssistantMock freshExpanded(&parent);
+        showMock(freshExpanded, c, true, 1);
+        freshExpanded.show();
+        EXPECT_EQ(picture(mock), picture(freshExpanded));
+    }
 }
 
 // The shadow as painted, on a transparent picture of its size.

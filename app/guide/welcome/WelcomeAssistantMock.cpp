@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace {
 
@@ -101,6 +102,10 @@ void WelcomeAssistantMock::setProgress(double progress)
 void WelcomeAssistantMock::sync(bool expanded, const Translate &t)
 {
     m_expanded = expanded;
+    const auto texts = [this] {
+        return std::make_tuple(m_question, m_viewedScreen, m_assist, m_answer, m_history, m_ask);
+    };
+    const auto before = texts();
     m_question = t(QStringLiteral("Ask anything about your screen"),
                    QStringLiteral("اسأل عن أي شيء على شاشتك"));
     m_viewedScreen = t(QStringLiteral("Viewed screen"), QStringLiteral("سياق الشاشة"));
@@ -121,7 +126,11 @@ void WelcomeAssistantMock::sync(bool expanded, const Translate &t)
     if (accessibleName() != name)
         setAccessibleName(name);
     resizeEvent(nullptr);
-    redraw();
+    // A change of state alone draws the picture again from the same parts.
+    if (texts() != before)
+        restyle();
+    else
+        redraw();
 }
 
 void WelcomeAssistantMock::mouseReleaseEvent(QMouseEvent *event)
@@ -146,7 +155,7 @@ void WelcomeAssistantMock::changeEvent(QEvent *event)
     case QEvent::FontChange:
     case QEvent::LayoutDirectionChange:
     case QEvent::StyleChange:
-        redraw();
+        restyle();
         break;
     default:
         break;
@@ -157,6 +166,12 @@ void WelcomeAssistantMock::redraw()
 {
     m_pictureStale = true;
     update();
+}
+
+void WelcomeAssistantMock::restyle()
+{
+    m_partsStale = true;
+    redraw();
 }
 
 void WelcomeAssistantMock::paintEvent(QPaintEvent *event)
@@ -173,6 +188,8 @@ void WelcomeAssistantMock::drawPicture()
     ++m_drawCount;
     m_pictureStale = false;
     const qreal ratio = devicePixelRatioF();
+    if (m_partsStale || m_partsWidth != width() || m_partsRatio != ratio)
+        drawParts();
     const QSize pixels = (QSizeF(size()) * ratio).toSize();
     if (m_picture.size() != pixels)
         m_picture = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
@@ -186,18 +203,12 @@ void WelcomeAssistantMock::drawPicture()
     // pictures of the smallest mock that keeps its corners apart.
     const int reach = cornerReach();
     const bool stretched = pixels.width() > 2 * reach && pixels.height() > 2 * reach;
-    QTextLayout answer;
-    layOutAnswer(answer);
     {
-        // Set up as a painter on the widget itself would be.
         QPainter painter(&m_picture);
-        painter.setFont(font());
-        painter.setPen(palette().color(foregroundRole()));
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setLayoutDirection(layoutDirection());
+        setUp(painter);
         if (!stretched)
             painter.setClipPath(shape(QRectF(rect())));
-        paintSections(painter, answer);
+        paintSections(painter);
         if (!stretched) {
             painter.setClipping(false);
             strokeOutline(painter, QRectF(rect()));
@@ -213,7 +224,90 @@ void WelcomeAssistantMock::drawPicture()
             = cornersPicture(reach, [&](QPainter &painter) { strokeOutline(painter, square); });
     }
     keepWithinCorners(m_picture, m_shapeCorners, reach);
-    QPainter(&m_picture).drawImage(QPointF(), stretchedCorners(m_outlineCorners, reach, pixels));
+    QPainter painter(&m_picture);
+    layPart(painter, Part { stretchedCorners(m_outlineCorners, reach, pixels), QPointF(), 0 },
+            QPointF(), 1);
+}
+
+void WelcomeAssistantMock::drawParts()
+{
+    m_partsStale = false;
+    m_partsWidth = width();
+    m_partsRatio = devicePixelRatioF();
+    QTextLayout answer;
+    layOutAnswer(answer);
+    const QRectF section(0, questionBar, width(), answerSection);
+    m_answerPart
+        = drawPart(section, 0, [&](QPainter &painter) { paintAnswer(painter, section, answer); });
+    // Each end drawn on a toolbar of its own at the top: the toolbar moves
+    // down as the mock grows.
+    const QRectF bar(0, 0, width(), toolbar);
+    for (const bool expanded : { false, true }) {
+        m_toolbarEnds[expanded] = drawPart(bar, 0, [&](QPainter &painter) {
+            m_toolbarEndStarts[expanded] = paintToolbarEnd(painter, bar, expanded);
+        });
+    }
+    m_questionWidth = QFontMetricsF(sized(font(), 15)).horizontalAdvance(m_question);
+    m_glyphsPart = {};
+    m_questionPart = {};
+}
+
+WelcomeAssistantMock::Part
+WelcomeAssistantMock::drawPart(const QRectF &bounds, double key,
+                               const std::function<void(QPainter &)> &paint)
+{
+    ++m_partDrawCount;
+    const qreal ratio = devicePixelRatioF();
+    const QPoint first(static_cast<int>(std::floor(bounds.left() * ratio)),
+                       static_cast<int>(std::floor(bounds.top() * ratio)));
+    const QPoint last(static_cast<int>(std::ceil(bounds.right() * ratio)),
+                      static_cast<int>(std::ceil(bounds.bottom() * ratio)));
+    Part part { QImage(QSize(std::max(1, last.x() - first.x()), std::max(1, last.y() - first.y())),
+                       QImage::Format_ARGB32_Premultiplied),
+                QPointF(first) / ratio, key };
+    part.picture.setDevicePixelRatio(ratio);
+    part.picture.fill(Qt::transparent);
+    QPainter painter(&part.picture);
+    setUp(painter);
+    painter.translate(-part.at);
+    paint(painter);
+    return part;
+}
+
+void WelcomeAssistantMock::layPart(QPainter &painter, const Part &part, QPointF shift,
+                                   double opacity) const
+{
+    if (part.picture.isNull() || opacity <= 0)
+        return;
+    const qreal ratio = part.picture.devicePixelRatio();
+    const QPointF at
+        = part.at + QPointF(std::round(shift.x() * ratio), std::round(shift.y() * ratio)) / ratio;
+    // In bands of 32 pixel rows: a picture of more than 96 goes to the
+    // thread pool.
+    constexpr int band = 32;
+    painter.save();
+    painter.setOpacity(opacity);
+    for (int top = 0; top < part.picture.height(); top += band) {
+        painter.drawImage(
+            at + QPointF(0, top / ratio), part.picture,
+            QRectF(0, top, part.picture.width(), std::min(band, part.picture.height() - top)));
+    }
+    painter.restore();
+}
+
+void WelcomeAssistantMock::setUp(QPainter &painter) const
+{
+    // Set up as a painter on the widget itself would be.
+    painter.setFont(font());
+    painter.setPen(palette().color(foregroundRole()));
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setLayoutDirection(layoutDirection());
+}
+
+bool WelcomeAssistantMock::settled() const
+{
+    const double shown = opacityFor(m_progress);
+    return shown == 0 || shown == 1;
 }
 
 int WelcomeAssistantMock::cornerReach() const
@@ -249,26 +343,22 @@ void WelcomeAssistantMock::strokeOutline(QPainter &painter, const QRectF &bounds
     painter.drawPath(shape(bounds));
 }
 
-void WelcomeAssistantMock::paintSections(QPainter &painter, const QTextLayout &answer) const
+void WelcomeAssistantMock::paintSections(QPainter &painter)
 {
     // The answer comes in from under the question bar and leaves under the
     // toolbar, so the bars are painted over it.
     const double shown = opacityFor(m_progress);
     if (shown > 0) {
         const double drop = m_expanded ? -(1 - shown) * answerSection : 0;
-        painter.save();
-        painter.setOpacity(shown);
-        paintAnswer(painter, QRectF(0, questionBar + drop, width(), answerSection), answer);
-        painter.restore();
+        layPart(painter, m_answerPart, QPointF(0, drop), shown);
     }
     paintQuestionBar(painter, QRectF(0, 0, width(), questionBar));
     paintToolbar(painter, QRectF(0, height() - toolbar, width(), toolbar));
 }
 
-void WelcomeAssistantMock::paintQuestionBar(QPainter &painter, const QRectF &bar) const
+void WelcomeAssistantMock::paintQuestionBar(QPainter &painter, const QRectF &bar)
 {
     painter.fillRect(bar, colorFromHex(0x242729));
-    const bool mirrored = layoutDirection() == Qt::RightToLeft;
     const double shown = opacityFor(m_progress);
     if (shown > 0) {
         painter.save();
@@ -277,23 +367,57 @@ void WelcomeAssistantMock::paintQuestionBar(QPainter &painter, const QRectF &bar
                  QStringLiteral("arrow.left"), 17);
         painter.restore();
     }
-    // The question makes room for the back key as it comes.
-    const double x = 16 + shown * (38 + 11);
-    const QRectF returnKey(width() - 16 - 34, bar.center().y() - 17, 34, 34);
-    paintKey(painter, placed(returnKey), 10, 0.12, QStringLiteral("return"), 17);
+    paintKey(painter, placed(returnKeyBox(bar)), 10, 0.12, QStringLiteral("return"), 17);
+    layQuestion(painter, bar);
+}
+
+QRectF WelcomeAssistantMock::returnKeyBox(const QRectF &bar) const
+{
+    return { width() - 16 - 34.0, bar.center().y() - 17, 34, 34 };
+}
+
+WelcomeAssistantMock::FittedQuestion WelcomeAssistantMock::fitQuestion(const QRectF &bar,
+                                                                       double x) const
+{
     // One line; shrunk to 0.7 of its size before it is cut at its end.
-    const double room = std::max(0.0, returnKey.left() - 11 - x);
-    QFont question = sized(font(), 15);
-    const double natural = QFontMetricsF(question).horizontalAdvance(m_question);
-    if (natural > room)
-        question.setPixelSize(
-            std::max(1, static_cast<int>(15 * std::max(0.7, room / std::max(1.0, natural)))));
-    painter.setFont(question);
+    const double room = std::max(0.0, returnKeyBox(bar).left() - 11 - x);
+    QFont font = sized(this->font(), 15);
+    const bool whole = m_questionWidth <= room;
+    if (!whole)
+        font.setPixelSize(std::max(
+            1, static_cast<int>(15 * std::max(0.7, room / std::max(1.0, m_questionWidth)))));
+    return { placed(QRectF(x, bar.top(), room, bar.height())), font,
+             whole ? m_question : QFontMetricsF(font).elidedText(m_question, Qt::ElideRight, room),
+             whole };
+}
+
+void WelcomeAssistantMock::paintQuestion(QPainter &painter, const FittedQuestion &question) const
+{
+    const bool mirrored = layoutDirection() == Qt::RightToLeft;
+    painter.setFont(question.font);
     painter.setPen(white(0.47));
-    const QString fitted = QFontMetricsF(question).elidedText(m_question, Qt::ElideRight, room);
-    painter.drawText(
-        placed(QRectF(x, bar.top(), room, bar.height())),
-        Qt::AlignVCenter | Qt::AlignAbsolute | (mirrored ? Qt::AlignRight : Qt::AlignLeft), fitted);
+    painter.drawText(question.box,
+                     Qt::AlignVCenter | Qt::AlignAbsolute
+                         | (mirrored ? Qt::AlignRight : Qt::AlignLeft),
+                     question.text);
+}
+
+void WelcomeAssistantMock::layQuestion(QPainter &painter, const QRectF &bar)
+{
+    // The question makes room for the back key as it comes.
+    const double x = 16 + opacityFor(m_progress) * (38 + 11);
+    const FittedQuestion question = fitQuestion(bar, x);
+    // A question shrunk or cut changes with each step.
+    if (!question.whole) {
+        paintQuestion(painter, question);
+        return;
+    }
+    if (m_questionPart.picture.isNull() || (settled() && m_questionPart.key != x)) {
+        m_questionPart = drawPart(question.box.adjusted(-2, 0, 2, 0), x,
+                                  [&](QPainter &part) { paintQuestion(part, question); });
+    }
+    const double along = layoutDirection() == Qt::RightToLeft ? -1 : 1;
+    layPart(painter, m_questionPart, QPointF(along * (x - m_questionPart.key), 0), 1);
 }
 
 void WelcomeAssistantMock::layOutAnswer(QTextLayout &answer) const
@@ -379,27 +503,39 @@ QRectF WelcomeAssistantMock::placed(QRectF box) const
     return box;
 }
 
-void WelcomeAssistantMock::paintToolbar(QPainter &painter, const QRectF &bar) const
+void WelcomeAssistantMock::paintToolbar(QPainter &painter, const QRectF &bar)
 {
     const double shown = opacityFor(m_progress);
     painter.fillRect(bar, blended(colorFromHex(0x13171A), colorFromHex(0x302C2C), shown));
-    const QColor ink = white(0.68);
-    const double middle = bar.center().y();
-
     // The two states' ends cross-fade; the glyphs between move with them.
-    painter.save();
-    painter.setOpacity(1 - shown);
-    const double collapsedEnd = paintToolbarEnd(painter, bar, false);
-    painter.setOpacity(shown);
-    const double expandedEnd = paintToolbarEnd(painter, bar, true);
-    painter.restore();
-    const double labelStart = collapsedEnd + shown * (expandedEnd - collapsedEnd);
+    layPart(painter, m_toolbarEnds[0], QPointF(0, bar.top()), 1 - shown);
+    layPart(painter, m_toolbarEnds[1], QPointF(0, bar.top()), shown);
+    const double labelStart
+        = m_toolbarEndStarts[0] + shown * (m_toolbarEndStarts[1] - m_toolbarEndStarts[0]);
+    layGlyphs(painter, bar, labelStart);
+}
 
+void WelcomeAssistantMock::layGlyphs(QPainter &painter, const QRectF &bar, double labelStart)
+{
     // The glyph group stands in the middle of the space between the mark and
     // the label.
     const double left = glyphGroupStart;
     const double right = labelStart - 5;
-    double gx = left + std::max(0.0, (right - left - glyphGroupWidth) / 2);
+    const double gx = left + std::max(0.0, (right - left - glyphGroupWidth) / 2);
+    if (m_glyphsPart.picture.isNull() || (settled() && m_glyphsPart.key != gx)) {
+        // Drawn on a toolbar of its own at the top, with room for the
+        // strokes' smoothed edges.
+        const double middle = toolbar / 2.0;
+        m_glyphsPart = drawPart(placed(QRectF(gx - 2, middle - 13, glyphGroupWidth + 4, 26)), gx,
+                                [&](QPainter &part) { paintGlyphs(part, middle, gx); });
+    }
+    const double along = layoutDirection() == Qt::RightToLeft ? -1 : 1;
+    layPart(painter, m_glyphsPart, QPointF(along * (gx - m_glyphsPart.key), bar.top()), 1);
+}
+
+void WelcomeAssistantMock::paintGlyphs(QPainter &painter, double middle, double gx) const
+{
+    const QColor ink = white(0.68);
     ToolbarGlyph::paint(painter, QStringLiteral("photo"), placed(QRectF(gx, middle - 11, 22, 22)),
                         ink, layoutDirection());
     gx += 22 + 10;
