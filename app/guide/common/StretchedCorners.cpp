@@ -45,3 +45,39 @@ void keepWithinCorners(QImage &picture, const QImage &corners, int reach)
         }
     }
 }
+
+namespace {
+
+// One premultiplied pixel over another, rounded as Qt's raster engine rounds.
+QRgb over(QRgb top, QRgb under)
+{
+    const uint clear = 255 - qAlpha(top);
+    uint redBlue = (under & 0xff00ff) * clear;
+    redBlue = ((redBlue + ((redBlue >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+    uint alphaGreen = ((under >> 8) & 0xff00ff) * clear;
+    alphaGreen = (alphaGreen + ((alphaGreen >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+    return top + (alphaGreen | redBlue);
+}
+
+} // namespace
+
+void layStretchedCorners(QImage &picture, const QImage &corners, int reach)
+{
+    const int width = picture.width();
+    const int height = picture.height();
+    const int bottomShift = corners.height() - height;
+    const int rightShift = corners.width() - width;
+    for (int y = 0; y < height; ++y) {
+        const int from = y < reach ? y : std::max(reach, y + bottomShift);
+        const auto *shape = reinterpret_cast<const QRgb *>(corners.constScanLine(from));
+        auto *line = reinterpret_cast<QRgb *>(picture.scanLine(y));
+        const bool clearMiddle = from == reach && shape[reach] == 0;
+        for (int x = 0; x < width; ++x) {
+            if (clearMiddle && x == reach)
+                x = std::max(reach, width - reach);
+            const QRgb top = shape[x < reach ? x : std::max(reach, x + rightShift)];
+            if (top != 0)
+                line[x] = over(top, line[x]);
+        }
+    }
+}

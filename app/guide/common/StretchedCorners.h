@@ -14,3 +14,9 @@ QImage stretchedCorners(const QImage &corners, int reach, QSize size);
 // the shape stretched from `corners` covers there (its opacity). Only the
 // border within `reach` of an edge is touched; the shape covers the rest.
 void keepWithinCorners(QImage &picture, const QImage &corners, int reach);
+
+// Lays the shape stretched from `corners` over `picture`, as a painter would
+// lay the picture `stretchedCorners` makes, without making it: only the
+// border within `reach` of an edge is touched where the shape's middle is
+// clear.
+void layStretchedCorners(QImage &picture, const QImage &corners, int reach);

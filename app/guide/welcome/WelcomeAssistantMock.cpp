@@ -224,9 +224,7 @@ void WelcomeAssistantMock::drawPicture()
             = cornersPicture(reach, [&](QPainter &painter) { strokeOutline(painter, square); });
     }
     keepWithinCorners(m_picture, m_shapeCorners, reach);
-    QPainter painter(&m_picture);
-    layPart(painter, Part { stretchedCorners(m_outlineCorners, reach, pixels), QPointF(), 0 },
-            QPointF(), 1);
+    layStretchedCorners(m_picture, m_outlineCorners, reach);
 }
 
 void WelcomeAssistantMock::drawParts()
