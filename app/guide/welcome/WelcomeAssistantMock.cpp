@@ -234,6 +234,15 @@ void WelcomeAssistantMock::drawParts()
     m_partsRatio = devicePixelRatioF();
     QTextLayout answer;
     layOutAnswer(answer);
+    const QRectF questionRow(0, 0, width(), questionBar);
+    const QRectF back = placed(QRectF(16, questionRow.center().y() - 19, 38, 38));
+    m_backKeyPart = drawPart(back.adjusted(-1, -1, 1, 1), 0, [&](QPainter &painter) {
+        paintKey(painter, back, 12, 0.08, QStringLiteral("arrow.left"), 17);
+    });
+    const QRectF returnKey = placed(returnKeyBox(questionRow));
+    m_returnKeyPart = drawPart(returnKey.adjusted(-1, -1, 1, 1), 0, [&](QPainter &painter) {
+        paintKey(painter, returnKey, 10, 0.12, QStringLiteral("return"), 17);
+    });
     const QRectF section(0, questionBar, width(), answerSection);
     m_answerPart
         = drawPart(section, 0, [&](QPainter &painter) { paintAnswer(painter, section, answer); });
@@ -357,15 +366,8 @@ void WelcomeAssistantMock::paintSections(QPainter &painter)
 void WelcomeAssistantMock::paintQuestionBar(QPainter &painter, const QRectF &bar)
 {
     painter.fillRect(bar, colorFromHex(0x242729));
-    const double shown = opacityFor(m_progress);
-    if (shown > 0) {
-        painter.save();
-        painter.setOpacity(shown);
-        paintKey(painter, placed(QRectF(16, bar.center().y() - 19, 38, 38)), 12, 0.08,
-                 QStringLiteral("arrow.left"), 17);
-        painter.restore();
-    }
-    paintKey(painter, placed(returnKeyBox(bar)), 10, 0.12, QStringLiteral("return"), 17);
+    layPart(painter, m_backKeyPart, QPointF(), opacityFor(m_progress));
+    layPart(painter, m_returnKeyPart, QPointF(), 1);
     layQuestion(painter, bar);
 }
 

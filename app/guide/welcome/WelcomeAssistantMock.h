@@ -136,6 +136,8 @@ private:
     bool m_partsStale = true;
     int m_partsWidth = -1;
     qreal m_partsRatio = 0;
+    Part m_backKeyPart;
+    Part m_returnKeyPart;
     Part m_answerPart;
     // The collapsed and the expanded toolbar's end, and where each begins.
     Part m_toolbarEnds[2];
