@@ -1,9 +1,12 @@
 #include "guide/call/CallScene.h"
 
+#include "guide/common/PictureCopy.h"
+
 #include "guide/call/ParticipantTile.h"
 #include "kit/HexColor.h"
 #include "kit/SystemSymbol.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -53,16 +56,26 @@ void CallScene::sync(const Translate &t)
                             QStringLiteral("مكالمة فيديو توضيحية مع Lina وAlex"));
     if (accessibleName() != label)
         setAccessibleName(label);
-    m_title = t(QStringLiteral("A conversation with possibilities"),
-                QStringLiteral("حوار مليء بالفرص"));
-    m_microphone = t(QStringLiteral("Mic"), QStringLiteral("الميكروفون"));
-    m_camera = t(QStringLiteral("Video"), QStringLiteral("الفيديو"));
-    m_status = t(QStringLiteral("Demo call"), QStringLiteral("مكالمة توضيحية"));
-    update();
+    const QString title = t(QStringLiteral("A conversation with possibilities"),
+                            QStringLiteral("حوار مليء بالفرص"));
+    const QString microphone = t(QStringLiteral("Mic"), QStringLiteral("الميكروفون"));
+    const QString camera = t(QStringLiteral("Video"), QStringLiteral("الفيديو"));
+    const QString status = t(QStringLiteral("Demo call"), QStringLiteral("مكالمة توضيحية"));
+    // Synced again at each change of the screen around it: drawn again only
+    // for a new language.
+    if (title == m_title && microphone == m_microphone && camera == m_camera && status == m_status)
+        return;
+    m_title = title;
+    m_microphone = microphone;
+    m_camera = camera;
+    m_status = status;
+    redraw();
 }
 
 void CallScene::setVideoHeight(double videoHeight)
 {
+    if (videoHeight != m_videoHeight)
+        redraw();
     m_videoHeight = videoHeight;
     placeTiles();
 }
@@ -87,6 +100,27 @@ void CallScene::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     placeTiles();
+    redraw();
+}
+
+void CallScene::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    switch (event->type()) {
+    case QEvent::FontChange:
+    case QEvent::LayoutDirectionChange:
+    case QEvent::StyleChange:
+        redraw();
+        break;
+    default:
+        break;
+    }
+}
+
+void CallScene::redraw()
+{
+    m_pictureStale = true;
+    update();
 }
 
 void CallScene::placeTiles()
@@ -107,9 +141,30 @@ QColor CallScene::windowColor()
     return colorFromHex(0x181B20);
 }
 
-void CallScene::paintEvent(QPaintEvent *)
+void CallScene::paintEvent(QPaintEvent *event)
 {
-    QPainter painter(this);
+    const qreal ratio = devicePixelRatioF();
+    if (m_pictureStale || m_picture.size() != (QSizeF(size()) * ratio).toSize()
+        || m_picture.devicePixelRatio() != ratio)
+        drawPicture();
+    copyPicture(*this, event->region(), m_picture);
+}
+
+void CallScene::drawPicture()
+{
+    ++m_drawCount;
+    m_pictureStale = false;
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (m_picture.size() != pixels)
+        m_picture = QPixmap(pixels);
+    m_picture.setDevicePixelRatio(ratio);
+    m_picture.fill(Qt::transparent);
+    // Set up as a painter on the widget itself would be.
+    QPainter painter(&m_picture);
+    painter.setFont(font());
+    painter.setPen(palette().color(foregroundRole()));
+    painter.setLayoutDirection(layoutDirection());
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds(rect());
     QPainterPath shape;

@@ -2,6 +2,7 @@
 
 #include "guide/GuideTexts.h"
 
+#include <QPixmap>
 #include <QWidget>
 
 class ParticipantTile;
@@ -32,15 +33,22 @@ public:
     // The colour of the window the tiles stand on.
     static QColor windowColor();
 
+    // How many times its picture has been drawn.
+    int drawCount() const { return m_drawCount; }
+
     static constexpr double cornerRadius = 16;
     static constexpr int inset = 10;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void placeTiles();
+    // The picture is drawn again at the next paint.
+    void redraw();
+    void drawPicture();
 
     ParticipantTile *m_candidate;
     ParticipantTile *m_interviewer;
@@ -49,4 +57,10 @@ private:
     QString m_microphone;
     QString m_camera;
     QString m_status;
+    // The window, its bars and their texts, drawn once for each size, video
+    // height and text: whatever moves over the scene repaints its part of it
+    // many times a second.
+    QPixmap m_picture;
+    bool m_pictureStale = true;
+    int m_drawCount = 0;
 };

@@ -4,6 +4,7 @@
 #include "guide/call/OnboardingVideo.h"
 #include "kit/DecorativeAccessibility.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -41,17 +42,36 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath back;
-        back.addRoundedRect(QRectF(rect()), 4, 4);
-        painter.fillPath(back, QColor(0, 0, 0, 128));
-        painter.setPen(Qt::white);
-        painter.drawText(rect(), Qt::AlignCenter, m_name);
+        // Drawn once for each size and scale: it stands over the looping
+        // clip, and each of its frames repaints it.
+        const qreal ratio = devicePixelRatioF();
+        const QSize pixels = (QSizeF(size()) * ratio).toSize();
+        if (m_picture.size() != pixels || m_picture.devicePixelRatio() != ratio) {
+            m_picture = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+            m_picture.setDevicePixelRatio(ratio);
+            m_picture.fill(Qt::transparent);
+            QPainter painter(&m_picture);
+            painter.setFont(font());
+            painter.setRenderHint(QPainter::Antialiasing);
+            QPainterPath back;
+            back.addRoundedRect(QRectF(rect()), 4, 4);
+            painter.fillPath(back, QColor(0, 0, 0, 128));
+            painter.setPen(Qt::white);
+            painter.drawText(rect(), Qt::AlignCenter, m_name);
+        }
+        QPainter(this).drawImage(QPointF(), m_picture);
+    }
+
+    void changeEvent(QEvent *event) override
+    {
+        QWidget::changeEvent(event);
+        if (event->type() == QEvent::FontChange)
+            m_picture = QImage();
     }
 
 private:
     QString m_name;
+    QImage m_picture;
 };
 
 } // namespace

@@ -1,8 +1,13 @@
 #include "guide/common/DropShadow.h"
 
+#include "guide/common/PictureCopy.h"
+#include "guide/common/StretchedCorners.h"
+
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 DropShadow::DropShadow(Look look, QWidget *parent) : QWidget(parent), m_look(look)
@@ -11,28 +16,47 @@ DropShadow::DropShadow(Look look, QWidget *parent) : QWidget(parent), m_look(loo
     hide();
 }
 
+int DropShadow::margin() const
+{
+    return static_cast<int>(std::ceil(m_look.radius));
+}
+
+int DropShadow::cornerReach() const
+{
+    // Each outline of the ramp bends no further in than the corner or the
+    // softening, whichever is larger; one pixel more takes its smoothed edge.
+    return static_cast<int>(std::ceil(std::max(m_look.corner, m_look.radius))) + 1;
+}
+
 void DropShadow::follow(const QRect &card)
 {
-    const int margin = static_cast<int>(std::ceil(m_look.radius));
-    setGeometry(card.adjusted(-margin, -margin, margin, margin)
+    setGeometry(card.adjusted(-margin(), -margin(), margin(), margin())
                     .translated(0, static_cast<int>(std::lround(m_look.offsetY))));
     if (card.size() != m_card) {
         m_card = card.size();
-        m_picture = render(m_card);
-        update();
+        const int side = 2 * cornerReach() + 1;
+        if (m_card.width() >= side && m_card.height() >= side) {
+            if (m_corners.isNull())
+                m_corners = drawShadow(QSize(side, side));
+            m_picture = stretchedCorners(m_corners, margin() + cornerReach(),
+                                         m_card + QSize(2 * margin(), 2 * margin()));
+        } else {
+            m_picture = drawShadow(m_card);
+        }
     }
     setVisible(!card.isEmpty());
 }
 
-void DropShadow::paintEvent(QPaintEvent *)
+void DropShadow::paintEvent(QPaintEvent *event)
 {
-    QPainter(this).drawPixmap(0, 0, m_picture);
+    copyPicture(*this, event->region(), m_picture);
 }
 
-QPixmap DropShadow::render(QSize card) const
+QImage DropShadow::drawShadow(QSize card)
 {
-    const int margin = static_cast<int>(std::ceil(m_look.radius));
-    QPixmap picture(card + QSize(2 * margin, 2 * margin));
+    ++m_drawCount;
+    const int margin = this->margin();
+    QImage picture(card + QSize(2 * margin, 2 * margin), QImage::Format_ARGB32_Premultiplied);
     picture.fill(Qt::transparent);
     if (card.isEmpty() || m_look.radius <= 0)
         return picture;

@@ -1,11 +1,15 @@
 #pragma once
 
-#include <QPixmap>
+#include <QImage>
 #include <QWidget>
 
 // The soft shadow a rounded card casts on what lies behind it, as a widget of
-// its own standing under the card. It is drawn once for each size of the card
-// and then only copied, so a card that moves or shows video costs no blur.
+// its own standing under the card. The blur is drawn once, for the smallest
+// card that keeps its four rounded corners apart; the shadow of a card of any
+// larger size is put together from it: its corners as they are, its edges and
+// middle, which along a straight edge do not change, repeated. A card that
+// moves, grows or shows video beneath it costs no blur, and its repaints are
+// a plain copy.
 class DropShadow : public QWidget {
     Q_OBJECT
 
@@ -23,13 +27,25 @@ public:
     // Stands under a card placed at `card` in the parent's coordinates.
     void follow(const QRect &card);
 
+    // How many times the blur has been drawn: once for the look, and once for
+    // each size of a card too small to hold the corners apart.
+    int drawCount() const { return m_drawCount; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QPixmap render(QSize card) const;
+    QImage drawShadow(QSize card);
+    // How far from the card's edge the rounding of a corner reaches.
+    int cornerReach() const;
+    int margin() const;
 
     const Look m_look;
     QSize m_card;
-    QPixmap m_picture;
+    // The shadow of the smallest card whose corners stand apart, one pixel of
+    // straight edge between them.
+    QImage m_corners;
+    // The shadow of the card it follows.
+    QImage m_picture;
+    int m_drawCount = 0;
 };

@@ -1,5 +1,7 @@
 #include "guide/common/GridBackground.h"
 
+#include "guide/common/PictureCopy.h"
+
 #include "kit/DecorativeAccessibility.h"
 
 #include <QPaintEvent>
@@ -28,23 +30,34 @@ GridBackground::GridBackground(GridStyle style, QWidget *parent)
     : QWidget(parent), m_style(std::move(style))
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The glow covers every pixel: nothing beneath needs painting first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     hideFromAccessibility(this);
 }
 
 void GridBackground::paintEvent(QPaintEvent *event)
 {
-    // Only what is exposed is drawn: a clip playing over the background
-    // repaints its own small part many times a second. Qt's raster engine
-    // hands a fill or line of more than 96 spans to its thread pool and wakes
-    // each of its threads for it; in bands of 32 pixel rows (two spans a row
-    // at most) the work stays on this thread, far cheaper than the wake-ups.
-    const QRect exposed = event->rect();
-    const int band = std::max(1, int(32 / devicePixelRatioF()));
-    QPainter painter(this);
-    for (int top = exposed.top(); top <= exposed.bottom(); top += band)
-        paintBand(painter,
-                  QRect(exposed.left(), top, exposed.width(),
-                        std::min(band, exposed.bottom() + 1 - top)));
+    const qreal ratio = devicePixelRatioF();
+    if (m_picture.size() != (QSizeF(size()) * ratio).toSize()
+        || m_picture.devicePixelRatio() != ratio)
+        drawPicture();
+    copyPicture(*this, event->region(), m_picture);
+}
+
+void GridBackground::drawPicture()
+{
+    ++m_drawCount;
+    const qreal ratio = devicePixelRatioF();
+    m_picture = QPixmap((QSizeF(size()) * ratio).toSize());
+    m_picture.setDevicePixelRatio(ratio);
+    // Qt's raster engine hands a fill or line of more than 96 spans to its
+    // thread pool and wakes each of its threads for it; in bands of 32 pixel
+    // rows (two spans a row at most) the work stays on this thread, far
+    // cheaper than the wake-ups.
+    const int band = std::max(1, int(32 / ratio));
+    QPainter painter(&m_picture);
+    for (int top = 0; top < height(); top += band)
+        paintBand(painter, QRect(0, top, width(), std::min(band, height() - top)));
 }
 
 void GridBackground::paintBand(QPainter &painter, const QRect &exposed) const

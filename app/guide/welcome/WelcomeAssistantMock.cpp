@@ -1,5 +1,8 @@
 #include "guide/welcome/WelcomeAssistantMock.h"
 
+#include "guide/common/PictureCopy.h"
+#include "guide/common/StretchedCorners.h"
+
 #include "guide/welcome/TesraWelcomeMark.h"
 #include "kit/HexColor.h"
 #include "kit/SystemSymbol.h"
@@ -11,7 +14,11 @@
 #include <QPainterPath>
 #include <QTextLayout>
 
+#include <functional>
+
 #include <algorithm>
+#include <cmath>
+#include <tuple>
 
 namespace {
 
@@ -89,12 +96,16 @@ void WelcomeAssistantMock::setProgress(double progress)
     if (progress == m_progress)
         return;
     m_progress = progress;
-    update();
+    redraw();
 }
 
 void WelcomeAssistantMock::sync(bool expanded, const Translate &t)
 {
     m_expanded = expanded;
+    const auto texts = [this] {
+        return std::make_tuple(m_question, m_viewedScreen, m_assist, m_answer, m_history, m_ask);
+    };
+    const auto before = texts();
     m_question = t(QStringLiteral("Ask anything about your screen"),
                    QStringLiteral("اسأل عن أي شيء على شاشتك"));
     m_viewedScreen = t(QStringLiteral("Viewed screen"), QStringLiteral("سياق الشاشة"));
@@ -115,7 +126,11 @@ void WelcomeAssistantMock::sync(bool expanded, const Translate &t)
     if (accessibleName() != name)
         setAccessibleName(name);
     resizeEvent(nullptr);
-    update();
+    // A change of state alone draws the picture again from the same parts.
+    if (texts() != before)
+        restyle();
+    else
+        redraw();
 }
 
 void WelcomeAssistantMock::mouseReleaseEvent(QMouseEvent *event)
@@ -130,74 +145,319 @@ void WelcomeAssistantMock::resizeEvent(QResizeEvent *)
     const double top = height() - toolbar + (toolbar - 22) / 2;
     const double x = layoutDirection() == Qt::RightToLeft ? width() - 17 - 22 : 17;
     m_mark->setGeometry(static_cast<int>(x), static_cast<int>(top), 22, 22);
+    redraw();
 }
 
-void WelcomeAssistantMock::paintEvent(QPaintEvent *)
+void WelcomeAssistantMock::changeEvent(QEvent *event)
 {
-    QPainter painter(this);
+    QWidget::changeEvent(event);
+    switch (event->type()) {
+    case QEvent::FontChange:
+    case QEvent::LayoutDirectionChange:
+    case QEvent::StyleChange:
+        restyle();
+        break;
+    default:
+        break;
+    }
+}
+
+void WelcomeAssistantMock::redraw()
+{
+    m_pictureStale = true;
+    update();
+}
+
+void WelcomeAssistantMock::restyle()
+{
+    m_partsStale = true;
+    redraw();
+}
+
+void WelcomeAssistantMock::paintEvent(QPaintEvent *event)
+{
+    const qreal ratio = devicePixelRatioF();
+    if (m_pictureStale || m_picture.size() != (QSizeF(size()) * ratio).toSize()
+        || m_picture.devicePixelRatio() != ratio)
+        drawPicture();
+    copyPicture(*this, event->region(), m_picture);
+}
+
+void WelcomeAssistantMock::drawPicture()
+{
+    ++m_drawCount;
+    m_pictureStale = false;
+    const qreal ratio = devicePixelRatioF();
+    if (m_partsStale || m_partsWidth != width() || m_partsRatio != ratio)
+        drawParts();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (m_picture.size() != pixels)
+        m_picture = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    m_picture.setDevicePixelRatio(ratio);
+    m_picture.fill(Qt::transparent);
+    // Qt's raster engine hands a fill or stroke of more than 96 spans to its
+    // thread pool and wakes each of its threads for it, however it is
+    // clipped; a clip to the rounding splits every row of every fill into
+    // three spans or more. So the sections are painted unclipped, then the
+    // corners are cut and the outline laid over, both stretched from
+    // pictures of the smallest mock that keeps its corners apart.
+    const int reach = cornerReach();
+    const bool stretched = pixels.width() > 2 * reach && pixels.height() > 2 * reach;
+    {
+        QPainter painter(&m_picture);
+        setUp(painter);
+        if (!stretched)
+            painter.setClipPath(shape(QRectF(rect())));
+        paintSections(painter);
+        if (!stretched) {
+            painter.setClipping(false);
+            strokeOutline(painter, QRectF(rect()));
+        }
+    }
+    if (!stretched)
+        return;
+    if (m_shapeCorners.width() != 2 * reach + 1 || m_shapeCorners.devicePixelRatio() != ratio) {
+        const QRectF square(0, 0, (2 * reach + 1) / ratio, (2 * reach + 1) / ratio);
+        m_shapeCorners = cornersPicture(
+            reach, [&](QPainter &painter) { painter.fillPath(shape(square), Qt::black); });
+        m_outlineCorners
+            = cornersPicture(reach, [&](QPainter &painter) { strokeOutline(painter, square); });
+    }
+    keepWithinCorners(m_picture, m_shapeCorners, reach);
+    layStretchedCorners(m_picture, m_outlineCorners, reach);
+}
+
+void WelcomeAssistantMock::drawParts()
+{
+    m_partsStale = false;
+    m_partsWidth = width();
+    m_partsRatio = devicePixelRatioF();
+    QTextLayout answer;
+    layOutAnswer(answer);
+    const QRectF questionRow(0, 0, width(), questionBar);
+    const QRectF back = placed(QRectF(16, questionRow.center().y() - 19, 38, 38));
+    m_backKeyPart = drawPart(back.adjusted(-1, -1, 1, 1), 0, [&](QPainter &painter) {
+        paintKey(painter, back, 12, 0.08, QStringLiteral("arrow.left"), 17);
+    });
+    const QRectF returnKey = placed(returnKeyBox(questionRow));
+    m_returnKeyPart = drawPart(returnKey.adjusted(-1, -1, 1, 1), 0, [&](QPainter &painter) {
+        paintKey(painter, returnKey, 10, 0.12, QStringLiteral("return"), 17);
+    });
+    const QRectF section(0, questionBar, width(), answerSection);
+    m_answerPart
+        = drawPart(section, 0, [&](QPainter &painter) { paintAnswer(painter, section, answer); });
+    // Each end drawn on a toolbar of its own at the top: the toolbar moves
+    // down as the mock grows.
+    const QRectF bar(0, 0, width(), toolbar);
+    for (const bool expanded : { false, true }) {
+        m_toolbarEnds[expanded] = drawPart(bar, 0, [&](QPainter &painter) {
+            m_toolbarEndStarts[expanded] = paintToolbarEnd(painter, bar, expanded);
+        });
+    }
+    m_questionWidth = QFontMetricsF(sized(font(), 15)).horizontalAdvance(m_question);
+    m_glyphsPart = {};
+    m_questionPart = {};
+}
+
+WelcomeAssistantMock::Part
+WelcomeAssistantMock::drawPart(const QRectF &bounds, double key,
+                               const std::function<void(QPainter &)> &paint)
+{
+    ++m_partDrawCount;
+    const qreal ratio = devicePixelRatioF();
+    const QPoint first(static_cast<int>(std::floor(bounds.left() * ratio)),
+                       static_cast<int>(std::floor(bounds.top() * ratio)));
+    const QPoint last(static_cast<int>(std::ceil(bounds.right() * ratio)),
+                      static_cast<int>(std::ceil(bounds.bottom() * ratio)));
+    Part part { QImage(QSize(std::max(1, last.x() - first.x()), std::max(1, last.y() - first.y())),
+                       QImage::Format_ARGB32_Premultiplied),
+                QPointF(first) / ratio, key };
+    part.picture.setDevicePixelRatio(ratio);
+    part.picture.fill(Qt::transparent);
+    QPainter painter(&part.picture);
+    setUp(painter);
+    painter.translate(-part.at);
+    paint(painter);
+    return part;
+}
+
+void WelcomeAssistantMock::layPart(QPainter &painter, const Part &part, QPointF shift,
+                                   double opacity) const
+{
+    if (part.picture.isNull() || opacity <= 0)
+        return;
+    const qreal ratio = part.picture.devicePixelRatio();
+    const QPointF at
+        = part.at + QPointF(std::round(shift.x() * ratio), std::round(shift.y() * ratio)) / ratio;
+    // In bands of 32 pixel rows: a picture of more than 96 goes to the
+    // thread pool.
+    constexpr int band = 32;
+    painter.save();
+    painter.setOpacity(opacity);
+    for (int top = 0; top < part.picture.height(); top += band) {
+        painter.drawImage(
+            at + QPointF(0, top / ratio), part.picture,
+            QRectF(0, top, part.picture.width(), std::min(band, part.picture.height() - top)));
+    }
+    painter.restore();
+}
+
+void WelcomeAssistantMock::setUp(QPainter &painter) const
+{
+    // Set up as a painter on the widget itself would be.
+    painter.setFont(font());
+    painter.setPen(palette().color(foregroundRole()));
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setLayoutDirection(layoutDirection());
-    const QRectF bounds(rect());
+}
+
+bool WelcomeAssistantMock::settled() const
+{
+    const double shown = opacityFor(m_progress);
+    return shown == 0 || shown == 1;
+}
+
+int WelcomeAssistantMock::cornerReach() const
+{
+    // The outline reaches 1.2 in from the edge and bends within the corner's
+    // radius; one pixel more takes its smoothed edge.
+    return static_cast<int>(std::ceil((radius + 1.2) * devicePixelRatioF())) + 1;
+}
+
+QImage WelcomeAssistantMock::cornersPicture(int reach,
+                                            const std::function<void(QPainter &)> &paint) const
+{
+    QImage picture(2 * reach + 1, 2 * reach + 1, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(devicePixelRatioF());
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paint(painter);
+    return picture;
+}
+
+QPainterPath WelcomeAssistantMock::shape(const QRectF &bounds)
+{
     QPainterPath shape;
     shape.addRoundedRect(bounds.adjusted(0.6, 0.6, -0.6, -0.6), radius, radius);
-    painter.setClipPath(shape);
+    return shape;
+}
+
+void WelcomeAssistantMock::strokeOutline(QPainter &painter, const QRectF &bounds)
+{
+    painter.setPen(QPen(white(0.11), 1.2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(shape(bounds));
+}
+
+void WelcomeAssistantMock::paintSections(QPainter &painter)
+{
     // The answer comes in from under the question bar and leaves under the
     // toolbar, so the bars are painted over it.
     const double shown = opacityFor(m_progress);
     if (shown > 0) {
         const double drop = m_expanded ? -(1 - shown) * answerSection : 0;
-        painter.save();
-        painter.setOpacity(shown);
-        paintAnswer(painter, QRectF(0, questionBar + drop, width(), answerSection));
-        painter.restore();
+        layPart(painter, m_answerPart, QPointF(0, drop), shown);
     }
     paintQuestionBar(painter, QRectF(0, 0, width(), questionBar));
     paintToolbar(painter, QRectF(0, height() - toolbar, width(), toolbar));
-    painter.setClipping(false);
-    painter.setPen(QPen(white(0.11), 1.2));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(shape);
 }
 
-void WelcomeAssistantMock::paintQuestionBar(QPainter &painter, const QRectF &bar) const
+void WelcomeAssistantMock::paintQuestionBar(QPainter &painter, const QRectF &bar)
 {
     painter.fillRect(bar, colorFromHex(0x242729));
-    const bool mirrored = layoutDirection() == Qt::RightToLeft;
-    const double shown = opacityFor(m_progress);
-    if (shown > 0) {
-        painter.save();
-        painter.setOpacity(shown);
-        paintKey(painter, placed(QRectF(16, bar.center().y() - 19, 38, 38)), 12, 0.08,
-                 QStringLiteral("arrow.left"), 17);
-        painter.restore();
-    }
-    // The question makes room for the back key as it comes.
-    const double x = 16 + shown * (38 + 11);
-    const QRectF returnKey(width() - 16 - 34, bar.center().y() - 17, 34, 34);
-    paintKey(painter, placed(returnKey), 10, 0.12, QStringLiteral("return"), 17);
-    // One line; shrunk to 0.7 of its size before it is cut at its end.
-    const double room = std::max(0.0, returnKey.left() - 11 - x);
-    QFont question = sized(font(), 15);
-    const double natural = QFontMetricsF(question).horizontalAdvance(m_question);
-    if (natural > room)
-        question.setPixelSize(
-            std::max(1, static_cast<int>(15 * std::max(0.7, room / std::max(1.0, natural)))));
-    painter.setFont(question);
-    painter.setPen(white(0.47));
-    const QString fitted = QFontMetricsF(question).elidedText(m_question, Qt::ElideRight, room);
-    painter.drawText(
-        placed(QRectF(x, bar.top(), room, bar.height())),
-        Qt::AlignVCenter | Qt::AlignAbsolute | (mirrored ? Qt::AlignRight : Qt::AlignLeft), fitted);
+    layPart(painter, m_backKeyPart, QPointF(), opacityFor(m_progress));
+    layPart(painter, m_returnKeyPart, QPointF(), 1);
+    layQuestion(painter, bar);
 }
 
-void WelcomeAssistantMock::paintAnswer(QPainter &painter, const QRectF &section) const
+QRectF WelcomeAssistantMock::returnKeyBox(const QRectF &bar) const
+{
+    return { width() - 16 - 34.0, bar.center().y() - 17, 34, 34 };
+}
+
+WelcomeAssistantMock::FittedQuestion WelcomeAssistantMock::fitQuestion(const QRectF &bar,
+                                                                       double x) const
+{
+    // One line; shrunk to 0.7 of its size before it is cut at its end.
+    const double room = std::max(0.0, returnKeyBox(bar).left() - 11 - x);
+    QFont font = sized(this->font(), 15);
+    const bool whole = m_questionWidth <= room;
+    if (!whole)
+        font.setPixelSize(std::max(
+            1, static_cast<int>(15 * std::max(0.7, room / std::max(1.0, m_questionWidth)))));
+    return { placed(QRectF(x, bar.top(), room, bar.height())), font,
+             whole ? m_question : QFontMetricsF(font).elidedText(m_question, Qt::ElideRight, room),
+             whole };
+}
+
+void WelcomeAssistantMock::paintQuestion(QPainter &painter, const FittedQuestion &question) const
+{
+    const bool mirrored = layoutDirection() == Qt::RightToLeft;
+    painter.setFont(question.font);
+    painter.setPen(white(0.47));
+    painter.drawText(question.box,
+                     Qt::AlignVCenter | Qt::AlignAbsolute
+                         | (mirrored ? Qt::AlignRight : Qt::AlignLeft),
+                     question.text);
+}
+
+void WelcomeAssistantMock::layQuestion(QPainter &painter, const QRectF &bar)
+{
+    // The question makes room for the back key as it comes.
+    const double x = 16 + opacityFor(m_progress) * (38 + 11);
+    const FittedQuestion question = fitQuestion(bar, x);
+    // A question shrunk or cut changes with each step.
+    if (!question.whole) {
+        paintQuestion(painter, question);
+        return;
+    }
+    if (m_questionPart.picture.isNull() || (settled() && m_questionPart.key != x)) {
+        m_questionPart = drawPart(question.box.adjusted(-2, 0, 2, 0), x,
+                                  [&](QPainter &part) { paintQuestion(part, question); });
+    }
+    const double along = layoutDirection() == Qt::RightToLeft ? -1 : 1;
+    layPart(painter, m_questionPart, QPointF(along * (x - m_questionPart.key), 0), 1);
+}
+
+void WelcomeAssistantMock::layOutAnswer(QTextLayout &answer) const
+{
+    // The answer wraps at the inner width with 7 between its lines and keeps
+    // its whole height; what runs past the section is cut at its edge.
+    answer.setText(m_answer);
+    answer.setFont(sized(font(), 15));
+    QTextOption option(Qt::AlignLeading);
+    option.setWrapMode(QTextOption::WordWrap);
+    option.setTextDirection(layoutDirection());
+    answer.setTextOption(option);
+    answer.beginLayout();
+    double y = 0;
+    for (QTextLine line = answer.createLine(); line.isValid(); line = answer.createLine()) {
+        line.setLineWidth(width() - 36.0);
+        line.setPosition(QPointF(0, y));
+        y += line.height() + 7;
+    }
+    answer.endLayout();
+}
+
+void WelcomeAssistantMock::paintAnswer(QPainter &painter, const QRectF &section,
+                                       const QTextLayout &answer) const
 {
     const bool mirrored = layoutDirection() == Qt::RightToLeft;
     QLinearGradient fill(mirrored ? section.topRight() : section.topLeft(),
                          mirrored ? section.bottomLeft() : section.bottomRight());
     fill.setColorAt(0, colorFromHex(0x191E21));
     fill.setColorAt(1, colorFromHex(0x342D2B));
-    painter.fillRect(section, fill);
+    // In bands of 16 pixel rows: a gradient fill is a span a row, and more
+    // than 96 go to the thread pool.
+    const int band = std::max(1, int(16 / devicePixelRatioF()));
+    for (int top = static_cast<int>(std::floor(section.top())); top < section.bottom();
+         top += band) {
+        painter.save();
+        painter.setClipRect(QRect(0, top, width(), band), Qt::IntersectClip);
+        painter.fillRect(section, fill);
+        painter.restore();
+    }
     // The boxes are already turned over: the painter must not turn the
     // alignment over again.
     const auto leading
@@ -228,21 +488,6 @@ void WelcomeAssistantMock::paintAnswer(QPainter &painter, const QRectF &section)
                                    chipBox.left() - inner.left() - symbol - 6, chip.height())),
                      leading, m_viewedScreen);
 
-    // The answer wraps at the inner width with 7 between its lines and keeps
-    // its whole height; what runs past the section is cut at its edge.
-    QTextLayout answer(m_answer, sized(font(), 15));
-    QTextOption option(Qt::AlignLeading);
-    option.setWrapMode(QTextOption::WordWrap);
-    option.setTextDirection(layoutDirection());
-    answer.setTextOption(option);
-    answer.beginLayout();
-    double y = 0;
-    for (QTextLine line = answer.createLine(); line.isValid(); line = answer.createLine()) {
-        line.setLineWidth(inner.width());
-        line.setPosition(QPointF(0, y));
-        y += line.height() + 7;
-    }
-    answer.endLayout();
     painter.save();
     painter.setClipRect(section, Qt::IntersectClip);
     painter.setPen(white(0.79));
@@ -258,27 +503,39 @@ QRectF WelcomeAssistantMock::placed(QRectF box) const
     return box;
 }
 
-void WelcomeAssistantMock::paintToolbar(QPainter &painter, const QRectF &bar) const
+void WelcomeAssistantMock::paintToolbar(QPainter &painter, const QRectF &bar)
 {
     const double shown = opacityFor(m_progress);
     painter.fillRect(bar, blended(colorFromHex(0x13171A), colorFromHex(0x302C2C), shown));
-    const QColor ink = white(0.68);
-    const double middle = bar.center().y();
-
     // The two states' ends cross-fade; the glyphs between move with them.
-    painter.save();
-    painter.setOpacity(1 - shown);
-    const double collapsedEnd = paintToolbarEnd(painter, bar, false);
-    painter.setOpacity(shown);
-    const double expandedEnd = paintToolbarEnd(painter, bar, true);
-    painter.restore();
-    const double labelStart = collapsedEnd + shown * (expandedEnd - collapsedEnd);
+    layPart(painter, m_toolbarEnds[0], QPointF(0, bar.top()), 1 - shown);
+    layPart(painter, m_toolbarEnds[1], QPointF(0, bar.top()), shown);
+    const double labelStart
+        = m_toolbarEndStarts[0] + shown * (m_toolbarEndStarts[1] - m_toolbarEndStarts[0]);
+    layGlyphs(painter, bar, labelStart);
+}
 
+void WelcomeAssistantMock::layGlyphs(QPainter &painter, const QRectF &bar, double labelStart)
+{
     // The glyph group stands in the middle of the space between the mark and
     // the label.
     const double left = glyphGroupStart;
     const double right = labelStart - 5;
-    double gx = left + std::max(0.0, (right - left - glyphGroupWidth) / 2);
+    const double gx = left + std::max(0.0, (right - left - glyphGroupWidth) / 2);
+    if (m_glyphsPart.picture.isNull() || (settled() && m_glyphsPart.key != gx)) {
+        // Drawn on a toolbar of its own at the top, with room for the
+        // strokes' smoothed edges.
+        const double middle = toolbar / 2.0;
+        m_glyphsPart = drawPart(placed(QRectF(gx - 2, middle - 13, glyphGroupWidth + 4, 26)), gx,
+                                [&](QPainter &part) { paintGlyphs(part, middle, gx); });
+    }
+    const double along = layoutDirection() == Qt::RightToLeft ? -1 : 1;
+    layPart(painter, m_glyphsPart, QPointF(along * (gx - m_glyphsPart.key), bar.top()), 1);
+}
+
+void WelcomeAssistantMock::paintGlyphs(QPainter &painter, double middle, double gx) const
+{
+    const QColor ink = white(0.68);
     ToolbarGlyph::paint(painter, QStringLiteral("photo"), placed(QRectF(gx, middle - 11, 22, 22)),
                         ink, layoutDirection());
     gx += 22 + 10;

@@ -37,6 +37,11 @@ WelcomeDemonstration::WelcomeDemonstration(QString mediaFolder, bool reduceMotio
     QFont tagline = m_tagline->font();
     tagline.setLetterSpacing(QFont::AbsoluteSpacing, -0.6);
     m_tagline->setFont(tagline);
+    // Stacked once: raising or restacking a widget repaints all it covers,
+    // even where its place in the stack stays the same.
+    m_callShadow->stackUnder(m_call);
+    m_mock->raise();
+    m_mockShadow->stackUnder(m_mock);
     m_changing->setObjectName(QStringLiteral("guide.welcome.changing"));
     m_changing->setDuration(welcomeSpringMilliseconds);
     m_changing->setEasingCurve(welcomeSpringCurve());
@@ -83,7 +88,7 @@ void WelcomeDemonstration::hideEvent(QHideEvent *event)
 void WelcomeDemonstration::setProgress(double progress)
 {
     m_mock->setProgress(progress);
-    place();
+    placeMock();
 }
 
 void WelcomeDemonstration::resizeEvent(QResizeEvent *event)
@@ -95,18 +100,14 @@ void WelcomeDemonstration::resizeEvent(QResizeEvent *event)
 void WelcomeDemonstration::place()
 {
     const DemoGeometry geometry = demoGeometry(QSizeF(size()), m_mock->progress());
-    const auto centred = [&](double w, double h, double centreY) {
-        return QRect(static_cast<int>(std::lround((width() - w) / 2)),
-                     static_cast<int>(std::lround(centreY - h / 2)), static_cast<int>(w),
-                     static_cast<int>(std::lround(h)));
-    };
     m_grid->setGeometry(rect());
     m_call->setVideoHeight(geometry.videoHeight);
     m_call->setGeometry(
         centred(geometry.callWidth, m_call->heightFor(geometry.videoHeight), geometry.callCentreY));
     m_callShadow->follow(m_call->geometry());
-    m_callShadow->stackUnder(m_call);
-    // The caption's column: the two lines 16 apart, centred as one.
+    // The caption's column: the two lines 16 apart, centred as one. Asking a
+    // rich-text label its height lays it out and repaints it, so this is
+    // asked only here, not at each step of the mock's change.
     const int taglineHeight = m_tagline->heightForWidth(width()) > 0
         ? m_tagline->heightForWidth(width())
         : m_tagline->sizeHint().height();
@@ -119,8 +120,19 @@ void WelcomeDemonstration::place()
         = std::min(geometry.captionCentreY - column / 2, height() - bottomMargin - column);
     m_tagline->setGeometry(0, static_cast<int>(top), width(), taglineHeight);
     m_note->setGeometry(0, static_cast<int>(top) + taglineHeight + 16, width(), noteHeight);
+    placeMock();
+}
+
+void WelcomeDemonstration::placeMock()
+{
+    const DemoGeometry geometry = demoGeometry(QSizeF(size()), m_mock->progress());
     m_mock->setGeometry(centred(geometry.mockWidth, geometry.mockHeight, geometry.mockCentreY));
-    m_mock->raise();
     m_mockShadow->follow(m_mock->geometry());
-    m_mockShadow->stackUnder(m_mock);
+}
+
+QRect WelcomeDemonstration::centred(double w, double h, double centreY) const
+{
+    return QRect(static_cast<int>(std::lround((width() - w) / 2)),
+                 static_cast<int>(std::lround(centreY - h / 2)), static_cast<int>(w),
+                 static_cast<int>(std::lround(h)));
 }

@@ -35,6 +35,10 @@ protected:
 private:
     void setProgress(double progress);
     void place();
+    // The mock and its shadow alone: all that moves while the mock changes.
+    void placeMock();
+    // A box of w x h centred across the region, its middle at `centreY`.
+    QRect centred(double w, double h, double centreY) const;
 
     const bool m_reduceMotion;
     GridBackground *m_grid;

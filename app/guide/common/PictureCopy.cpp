@@ -1,0 +1,42 @@
+#include "guide/common/PictureCopy.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <QRegion>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace {
+
+template<typename Picture>
+void copyInBands(QWidget &widget, const QRegion &exposed, const Picture &picture)
+{
+    const qreal ratio = picture.devicePixelRatio();
+    const int band = std::max(1, int(32 / widget.devicePixelRatioF()));
+    QPainter painter(&widget);
+    for (const QRect &rect : exposed) {
+        for (int top = rect.top(); top <= rect.bottom(); top += band) {
+            const QRect piece(rect.left(), top, rect.width(),
+                              std::min(band, rect.bottom() + 1 - top));
+            const QRectF source(QPointF(piece.topLeft()) * ratio, QSizeF(piece.size()) * ratio);
+            if constexpr (std::is_same_v<Picture, QPixmap>)
+                painter.drawPixmap(QRectF(piece), picture, source);
+            else
+                painter.drawImage(QRectF(piece), picture, source);
+        }
+    }
+}
+
+} // namespace
+
+void copyPicture(QWidget &widget, const QRegion &exposed, const QPixmap &picture)
+{
+    copyInBands(widget, exposed, picture);
+}
+
+void copyPicture(QWidget &widget, const QRegion &exposed, const QImage &picture)
+{
+    copyInBands(widget, exposed, picture);
+}

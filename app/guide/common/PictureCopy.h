@@ -1,0 +1,17 @@
+#pragma once
+
+class QImage;
+class QPixmap;
+class QRegion;
+class QWidget;
+
+// Copies a picture drawn beforehand for the whole of `widget` onto it where
+// `exposed`, the picture's device pixel ratio taken into account.
+//
+// Qt's raster engine hands a copy under a clip of more than one rectangle to
+// its thread pool once it spans more than 96 pixel rows, and wakes each of
+// its threads for it: a repaint of what lies around a moving panel is such a
+// clip. Copied rectangle by rectangle in bands of 32 pixel rows, the work
+// stays on this thread, far cheaper than the wake-ups.
+void copyPicture(QWidget &widget, const QRegion &exposed, const QPixmap &picture);
+void copyPicture(QWidget &widget, const QRegion &exposed, const QImage &picture);
