@@ -215,11 +215,6 @@ void AppModel::setUnreadStored(UnreadCounts value)
     assign(m_unreadStored, value, &AppModel::unreadStoredChanged);
 }
 
-void AppModel::setUnsavedRecords(QSet<QUuid> value)
-{
-    assign(m_unsavedRecords, std::move(value), &AppModel::unsavedRecordsChanged);
-}
-
 void AppModel::setCurrent(std::optional<SessionRecord> value)
 {
     m_saving.setCurrent(std::move(value));
