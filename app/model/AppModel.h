@@ -122,8 +122,9 @@ public:
     void setMode(QString value);
     bool automaticHelp() const { return m_automaticHelp; }
     void setAutomaticHelp(bool value);
-    QString automaticStatus() const { return m_automaticStatus; }
-    void setAutomaticStatus(QString value);
+    // Automatic help's status and its streaming suggestion, which Assistance
+    // owns; their change signals here pass its own on.
+    QString automaticStatus() const { return m_assistance.automaticStatus(); }
     bool microphone() const { return m_microphone; }
     void setMicrophone(bool value);
     bool systemAudio() const { return m_systemAudio; }
@@ -179,8 +180,7 @@ public:
     // shell follows the desktop's tray as it comes and goes.
     bool trayAvailable() const { return m_trayAvailable; }
     void setTrayAvailable(bool value);
-    bool automaticAnswerStreaming() const { return m_automaticAnswerStreaming; }
-    void setAutomaticAnswerStreaming(bool value);
+    bool automaticAnswerStreaming() const { return m_assistance.automaticAnswerStreaming(); }
 
     // What the sound server calls the device the microphone records, or the
     // one the next start would take; empty when the server offers no
@@ -476,7 +476,6 @@ private:
     CandidateProfile m_profile;
     QString m_mode = QStringLiteral("capture-check");
     bool m_automaticHelp = true;
-    QString m_automaticStatus = QStringLiteral("Listening — waiting for a question");
     bool m_microphone = true;
     bool m_systemAudio = false;
     bool m_acknowledged = false;
@@ -498,7 +497,6 @@ private:
     double m_elapsed = 0;
     bool m_showDock = true;
     bool m_trayAvailable = false;
-    bool m_automaticAnswerStreaming = false;
     std::optional<QString> m_microphoneDevice;
     // The newest question for it: an older answer changes nothing.
     quint64 m_microphoneQuery = 0;

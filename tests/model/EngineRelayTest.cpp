@@ -1,5 +1,6 @@
-// The views watch the model, while the running record and which records are
-// unsaved belong to the saving engine: each change the engine publishes
+// The views watch the model, while the engines behind it own their state:
+// the saving engine the running record and which records are unsaved, the
+// assistance automatic help's status. Each change an engine publishes
 // reaches the model's signals once, with the model's value already new, and
 // a change of the unsaved records refreshes the status menu.
 
@@ -129,5 +130,28 @@ INSTANTIATE_TEST_SUITE_P(
                                 },
                                 0, 2, false }),
     CaseName());
+
+// The user switches automatic help: its status, which the assistance owns,
+// reaches the model once per switch, new when told.
+TEST(AssistanceRelay, passesEachStatusOnOnce)
+{
+    ModelFixture fixture;
+    auto model = fixture.makeModel(true);
+    QSignalSpy changes(model.get(), &AppModel::automaticStatusChanged);
+    QStringList seen;
+    QObject::connect(model.get(), &AppModel::automaticStatusChanged, model.get(),
+                     [&] { seen.append(model->automaticStatus()); });
+
+    model->setAutomaticHelp(false);
+    model->setAutomaticHelp(false);
+    model->setAutomaticHelp(true);
+
+    EXPECT_EQ(changes.count(), 3);
+    EXPECT_EQ(seen,
+              QStringList({ QStringLiteral("Automatic help is off"),
+                            QStringLiteral("Automatic help is off"),
+                            QStringLiteral("Waiting for a completed question") }));
+    EXPECT_EQ(model->automaticStatus(), model->assistance().automaticStatus());
+}
 
 } // namespace
