@@ -25,6 +25,17 @@ AppModel::AppModel(AppModelEnvironment environment, bool preview, QObject *paren
       m_saving(*this, environment.clock),
       m_liveSession(*this, m_saving, environment.clock, environment.services)
 {
+    connect(&m_assistance, &Assistance::automaticStatusChanged, this,
+            &AppModel::automaticStatusChanged);
+    connect(&m_assistance, &Assistance::automaticAnswerStreamingChanged, this,
+            &AppModel::automaticAnswerStreamingChanged);
+    connect(&m_saving, &RecordSaving::currentChanged, this, &AppModel::currentChanged);
+    // The status menu tells whether the last session is saved.
+    connect(&m_saving, &RecordSaving::unsavedRecordsChanged, this, [this] {
+        emit unsavedRecordsChanged();
+        if (updateMenu)
+            updateMenu();
+    });
     // Initial values are stored directly: no on-change action runs and
     // nothing is written back.
     readPreferences();

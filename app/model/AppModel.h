@@ -122,8 +122,9 @@ public:
     void setMode(QString value);
     bool automaticHelp() const { return m_automaticHelp; }
     void setAutomaticHelp(bool value);
-    QString automaticStatus() const { return m_automaticStatus; }
-    void setAutomaticStatus(QString value);
+    // Automatic help's status and its streaming suggestion, which Assistance
+    // owns; their change signals here pass its own on.
+    QString automaticStatus() const { return m_assistance.automaticStatus(); }
     bool microphone() const { return m_microphone; }
     void setMicrophone(bool value);
     bool systemAudio() const { return m_systemAudio; }
@@ -143,9 +144,9 @@ public:
     void setUnreadStored(UnreadCounts value);
     // Records whose last save failed or that no store has taken yet; they
     // stay listed, and are saved again until a save succeeds.
-    QSet<QUuid> unsavedRecords() const { return m_unsavedRecords; }
-    void setUnsavedRecords(QSet<QUuid> value);
-    // The running record, which RecordSaving owns.
+    QSet<QUuid> unsavedRecords() const { return m_saving.unsavedRecords(); }
+    // The running record. RecordSaving owns it and the unsaved records, and
+    // their change signals here pass its own on.
     std::optional<SessionRecord> current() const { return m_saving.current(); }
     void setCurrent(std::optional<SessionRecord> value);
     std::optional<QUuid> selectedRecord() const { return m_selectedRecord; }
@@ -179,8 +180,7 @@ public:
     // shell follows the desktop's tray as it comes and goes.
     bool trayAvailable() const { return m_trayAvailable; }
     void setTrayAvailable(bool value);
-    bool automaticAnswerStreaming() const { return m_automaticAnswerStreaming; }
-    void setAutomaticAnswerStreaming(bool value);
+    bool automaticAnswerStreaming() const { return m_assistance.automaticAnswerStreaming(); }
 
     // What the sound server calls the device the microphone records, or the
     // one the next start would take; empty when the server offers no
@@ -204,17 +204,23 @@ public:
     ShortcutPort &shortcuts() const { return *m_shortcuts; }
 
     // The panel's controller, installed by the shell after construction.
-    OverlayPort *overlay() const { return m_overlay.get(); }
+    // Only the model puts the panel on screen, so the screen lock below is
+    // the one thing that keeps it away.
+    const OverlayPort *overlay() const { return m_overlay.get(); }
     void installOverlay(std::unique_ptr<OverlayPort> overlay);
     // Shows the panel, with the keyboard when `focus`; nothing while the
     // screen is locked.
     void showOverlay(bool focus);
+    // Forgets the panel's saved places and puts it at its default place,
+    // without showing it.
+    void resetOverlayPlace();
 
     // A call's transcript and answers never show over a locked screen: a
     // lock pauses a session that takes audio and puts the panel away; while
     // locked nothing shows the panel, nothing resumes the session and the
     // global keys act on nothing; the end of the last lock brings the panel
-    // back as it was. Each source ends only its own lock.
+    // back as it was. Each source ends only its own lock. Notifies only when
+    // the screen becomes locked or no longer is, not on every report.
     bool screenLocked() const { return m_screenLock.held(); }
     void setScreenLocked(ScreenLockSource source, bool locked);
     // The user acts in the app (the status item, a second start, the main
@@ -404,6 +410,7 @@ signals:
     void showDockChanged();
     void trayAvailableChanged();
     void automaticAnswerStreamingChanged();
+    void screenLockedChanged();
 
 protected:
     // Operations that the capture and the sign-in service reach.
@@ -420,8 +427,12 @@ private:
 
     void readPreferences();
     // Puts the panel away as the first lock begins, or back as the last one
-    // ends.
+    // ends, and tells of the change.
     void followLock(bool wasLocked);
+    // The panel's controller while the panel may come on screen: absent
+    // while the screen is locked. Every way of putting the panel on screen
+    // goes through here.
+    OverlayPort *presentableOverlay() const;
 
     // The guide's operations. Examples are for the guide and the signed-out
     // library: never during a session or with a real account.
@@ -470,7 +481,6 @@ private:
     CandidateProfile m_profile;
     QString m_mode = QStringLiteral("capture-check");
     bool m_automaticHelp = true;
-    QString m_automaticStatus = QStringLiteral("Listening — waiting for a question");
     bool m_microphone = true;
     bool m_systemAudio = false;
     bool m_acknowledged = false;
@@ -479,7 +489,6 @@ private:
     std::map<Track, qint64> m_frames;
     QList<SessionRecord> m_records;
     UnreadCounts m_unreadStored;
-    QSet<QUuid> m_unsavedRecords;
     std::optional<QUuid> m_selectedRecord;
     QString m_search;
     QString m_prompt;
@@ -493,7 +502,6 @@ private:
     double m_elapsed = 0;
     bool m_showDock = true;
     bool m_trayAvailable = false;
-    bool m_automaticAnswerStreaming = false;
     std::optional<QString> m_microphoneDevice;
     // The newest question for it: an older answer changes nothing.
     quint64 m_microphoneQuery = 0;

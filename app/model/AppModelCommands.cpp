@@ -93,14 +93,26 @@ void AppModel::updateDockPresence()
     // away. Without a tray the entry is the only way back to the main
     // window, so it stays whatever the setting says.
     m_taskbar.setShownInTaskbar(m_showDock || !m_trayAvailable);
-    if (panelWasVisible)
-        m_overlay->orderFrontWithoutActivating();
+    OverlayPort *panel = presentableOverlay();
+    if (panelWasVisible && panel)
+        panel->orderFrontWithoutActivating();
+}
+
+OverlayPort *AppModel::presentableOverlay() const
+{
+    return screenLocked() ? nullptr : m_overlay.get();
 }
 
 void AppModel::showOverlay(bool focus)
 {
-    if (m_overlay && !screenLocked())
-        m_overlay->show(focus);
+    if (OverlayPort *panel = presentableOverlay())
+        panel->show(focus);
+}
+
+void AppModel::resetOverlayPlace()
+{
+    if (m_overlay)
+        m_overlay->resetDefault();
 }
 
 void AppModel::setScreenLocked(ScreenLockSource source, bool locked)
@@ -136,6 +148,7 @@ void AppModel::followLock(bool wasLocked)
 {
     if (screenLocked() == wasLocked)
         return;
+    emit screenLockedChanged();
     if (screenLocked()) {
         m_panelAwayWhileLocked = m_overlay && m_overlay->panelVisible();
         if (m_panelAwayWhileLocked)
@@ -143,6 +156,7 @@ void AppModel::followLock(bool wasLocked)
         sleepOrLock();
         return;
     }
-    if (std::exchange(m_panelAwayWhileLocked, false) && m_overlay)
-        m_overlay->orderFrontWithoutActivating();
+    OverlayPort *panel = presentableOverlay();
+    if (std::exchange(m_panelAwayWhileLocked, false) && panel)
+        panel->orderFrontWithoutActivating();
 }

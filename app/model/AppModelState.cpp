@@ -55,8 +55,7 @@ void AppModel::setAutomaticHelp(bool value)
     assign(m_automaticHelp, value, &AppModel::automaticHelpChanged);
     // The backend's drop of the running check goes on without us.
     cancelAutomaticHelp();
-    setAutomaticStatus(m_automaticHelp ? QStringLiteral("Waiting for a completed question")
-                                       : QStringLiteral("Automatic help is off"));
+    m_assistance.automaticHelpSwitched(m_automaticHelp);
 }
 
 void AppModel::setShowDock(bool value)
@@ -170,11 +169,6 @@ void AppModel::setMode(QString value)
     assign(m_mode, std::move(value), &AppModel::modeChanged);
 }
 
-void AppModel::setAutomaticStatus(QString value)
-{
-    assign(m_automaticStatus, std::move(value), &AppModel::automaticStatusChanged);
-}
-
 void AppModel::setMicrophone(bool value)
 {
     assign(m_microphone, value, &AppModel::microphoneChanged);
@@ -213,11 +207,6 @@ void AppModel::setRecords(QList<SessionRecord> value)
 void AppModel::setUnreadStored(UnreadCounts value)
 {
     assign(m_unreadStored, value, &AppModel::unreadStoredChanged);
-}
-
-void AppModel::setUnsavedRecords(QSet<QUuid> value)
-{
-    assign(m_unsavedRecords, std::move(value), &AppModel::unsavedRecordsChanged);
 }
 
 void AppModel::setCurrent(std::optional<SessionRecord> value)
@@ -284,9 +273,4 @@ void AppModel::setNotice(std::optional<QString> value)
 void AppModel::setElapsed(double value)
 {
     assign(m_elapsed, value, &AppModel::elapsedChanged);
-}
-
-void AppModel::setAutomaticAnswerStreaming(bool value)
-{
-    assign(m_automaticAnswerStreaming, value, &AppModel::automaticAnswerStreamingChanged);
 }

@@ -73,7 +73,7 @@ QString AppModel::statusText() const
     case SessionPhase::finalizing:
         return t(QStringLiteral("Finishing session…"), QStringLiteral("جارٍ إنهاء الجلسة…"));
     case SessionPhase::completed:
-        if (m_saving.current() && m_unsavedRecords.contains(m_saving.current()->id))
+        if (m_saving.current() && m_saving.unsavedRecords().contains(m_saving.current()->id))
             return t(QStringLiteral("Session not saved yet"), QStringLiteral("لم تُحفظ الجلسة بعد"));
         return t(QStringLiteral("Session saved"), QStringLiteral("تم حفظ الجلسة"));
     case SessionPhase::failed:

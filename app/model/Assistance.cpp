@@ -60,6 +60,24 @@ Assistance::~Assistance()
     m_lifetime.end();
 }
 
+void Assistance::setAutomaticStatus(QString value)
+{
+    m_automaticStatus = std::move(value);
+    emit automaticStatusChanged();
+}
+
+void Assistance::setAutomaticAnswerStreaming(bool value)
+{
+    m_automaticAnswerStreaming = value;
+    emit automaticAnswerStreamingChanged();
+}
+
+void Assistance::automaticHelpSwitched(bool on)
+{
+    setAutomaticStatus(on ? QStringLiteral("Waiting for a completed question")
+                          : QStringLiteral("Automatic help is off"));
+}
+
 void Assistance::submitComposer()
 {
     if (m_model.tutorialVisible()) {
@@ -306,7 +324,7 @@ void Assistance::checkAutomaticHelp(bool requested)
     if (m_automaticRequestID || !current)
         return;
     if (!requested && m_automaticPolicy.checks() >= automaticCheckLimit) {
-        m_model.setAutomaticStatus(
+        setAutomaticStatus(
             QStringLiteral("Automatic check limit reached. You can still ask manually."));
         return;
     }
@@ -348,7 +366,7 @@ void Assistance::checkAutomaticHelp(bool requested)
     check.candidate = *candidate;
     check.requested = requested;
     m_automaticRequestID = check.requestID;
-    m_model.setAutomaticStatus(QStringLiteral("Checking whether an answer is needed…"));
+    setAutomaticStatus(QStringLiteral("Checking whether an answer is needed…"));
     check.sent = AnswerContext::recentFinals(
         current->transcript, requested ? requestedWindowMS : automaticWindowMS, sentLimit);
     QJsonObject context
@@ -408,7 +426,7 @@ void Assistance::showPreview(const AutomaticCheck &check, const AnswerCheckResul
     }
     m_model.setAnswerQuestion(preview.question);
     m_model.setAnswer(preview.answer);
-    m_model.setAutomaticAnswerStreaming(true);
+    setAutomaticAnswerStreaming(true);
     m_model.setListeningMessage(QString());
 }
 
@@ -433,7 +451,7 @@ void Assistance::finishAutomaticCheck(const AutomaticCheck &check, const AnswerC
         if (!m_automaticBackup)
             beginOverlayAnswer(result.question);
         m_automaticBackup.reset();
-        m_model.setAutomaticAnswerStreaming(false);
+        setAutomaticAnswerStreaming(false);
         m_model.setAnswerQuestion(result.question);
         m_model.setAnswer(result.answer);
         m_model.setAnswerCollapsed(false);
@@ -445,11 +463,11 @@ void Assistance::finishAutomaticCheck(const AutomaticCheck &check, const AnswerC
             m_model.persistCurrent();
         }
         m_model.showOverlay(false);
-        m_model.setAutomaticStatus(QStringLiteral("Suggested draft — use your own words"));
+        setAutomaticStatus(QStringLiteral("Suggested draft — use your own words"));
         m_model.setListeningMessage(QString());
     } else {
         restoreAutomaticDraft();
-        m_model.setAutomaticStatus(QStringLiteral("Listening — no answer needed yet"));
+        setAutomaticStatus(QStringLiteral("Listening — no answer needed yet"));
         if (check.requested)
             m_model.setListeningMessage(m_model.t(
                 QStringLiteral("I couldn’t identify a clear unanswered question. Repeat it closer "
@@ -499,7 +517,7 @@ std::optional<QCoro::Task<>> Assistance::cancelAutomaticHelp()
         m_model.setListeningMessage(
             m_model.t(QStringLiteral("Conversation changed — press Answer now again."),
                       QStringLiteral("تغيّر الحوار — اضغط أجب الآن مجددًا.")));
-    m_model.setAutomaticStatus(QStringLiteral("Listening — waiting for the next question"));
+    setAutomaticStatus(QStringLiteral("Listening — waiting for the next question"));
     return dropRequest(&m_model.auth(), requestID);
 }
 
@@ -511,8 +529,8 @@ void Assistance::restoreAutomaticDraft()
         m_model.setAnswerTurnID(backup->turnID);
         m_model.setOverlayConversation(backup->conversation);
     }
-    if (m_model.automaticAnswerStreaming())
-        m_model.setAutomaticAnswerStreaming(false);
+    if (m_automaticAnswerStreaming)
+        setAutomaticAnswerStreaming(false);
 }
 
 void Assistance::answerNow()
@@ -613,7 +631,7 @@ QString Assistance::automaticHelpStatus() const
         return m_model.t(QStringLiteral("Connecting — please wait"),
                          QStringLiteral("جارٍ الاتصال — يرجى الانتظار"));
     case SessionPhase::listening:
-        return m_model.automaticStatus();
+        return m_automaticStatus;
     case SessionPhase::paused:
         return m_model.t(QStringLiteral("Paused — no audio is being captured"),
                          QStringLiteral("متوقف مؤقتًا — لا يتم التقاط الصوت"));

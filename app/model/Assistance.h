@@ -13,6 +13,7 @@
 
 #include <QJsonObject>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QUuid>
 
@@ -27,15 +28,18 @@ class AppModel;
 // screenshot or the transcript; automatic help that checks the conversation
 // for an unanswered question; the answer-now wait; the panel's turns. The
 // answer, its question and the conversation are the model's published state;
-// this engine fills them. Operations that tests replace on the model (ask,
-// answer now, the automatic check and its cancellation) are reached through
-// the model, so a replaced one still sees every call.
-class Assistance {
+// this engine fills them. The automatic help's status and whether a
+// suggestion is streaming are this engine's own: it publishes them through
+// its signals, which the model passes on to the views. Operations that tests
+// replace on the model (ask, answer now, the automatic check and its
+// cancellation) are reached through the model, so a replaced one still sees
+// every call.
+class Assistance : public QObject {
+    Q_OBJECT
+
 public:
     explicit Assistance(AppModel &model);
-    Assistance(const Assistance &) = delete;
-    Assistance &operator=(const Assistance &) = delete;
-    ~Assistance();
+    ~Assistance() override;
 
     // Manual answers.
     void submitComposer();
@@ -55,6 +59,12 @@ public:
     // Ends an answer-now wait and its task.
     void cancelPendingAnswer();
     QString automaticHelpStatus() const;
+    // What automatic help is doing, as the listening session shows it.
+    const QString &automaticStatus() const { return m_automaticStatus; }
+    // An automatic check is streaming its suggestion into the panel.
+    bool automaticAnswerStreaming() const { return m_automaticAnswerStreaming; }
+    // The user turned automatic help on or off.
+    void automaticHelpSwitched(bool on);
     // The automatic check under way, if any.
     std::optional<QUuid> automaticRequestID() const { return m_automaticRequestID; }
     // The rule that picks the question to check; its count of checks limits
@@ -75,6 +85,11 @@ public:
     // deadline, or checks the conversation.
     void tick(double now);
 
+signals:
+    // Each assignment notifies, also of an unchanged value.
+    void automaticStatusChanged();
+    void automaticAnswerStreamingChanged();
+
 private:
     // What a check fixes when it starts.
     struct AutomaticCheck {
@@ -92,6 +107,9 @@ private:
         QUuid turnID;
         QList<OverlayTurn> conversation;
     };
+
+    void setAutomaticStatus(QString value);
+    void setAutomaticAnswerStreaming(bool value);
 
     void requestAnswer(const QString &action);
     static QCoro::Task<> runAnswerRequest(OwnerGuard<Assistance> owner,
@@ -120,6 +138,9 @@ private:
     bool retryAnswerNow();
 
     AppModel &m_model;
+
+    QString m_automaticStatus = QStringLiteral("Listening — waiting for a question");
+    bool m_automaticAnswerStreaming = false;
 
     std::optional<QUuid> m_requestID;
     std::shared_ptr<CancellationToken> m_requestTask;

@@ -1,6 +1,7 @@
 #include "LiveSession.h"
 
 #include "AppModel.h"
+#include "RecordSaving.h"
 
 #include "async/Clock.h"
 
@@ -68,6 +69,6 @@ void LiveSession::tick()
     const qint64 mark = static_cast<qint64>(std::trunc(m_model.elapsed())) / autosaveSeconds;
     if (mark > m_autosavedMark) {
         m_autosavedMark = mark;
-        m_model.persistCurrent();
+        m_saving.saveRunning(m_model.elapsed(), acceptsAudio(m_model.phase()));
     }
 }

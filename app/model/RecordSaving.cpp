@@ -26,7 +26,7 @@ void RecordSaving::setCurrent(std::optional<SessionRecord> value)
         publishUnsaved();
     }
     m_current = std::move(value);
-    emit m_model.currentChanged();
+    emit currentChanged();
 }
 
 bool RecordSaving::merge(const TranscriptSegment &segment)
@@ -35,7 +35,7 @@ bool RecordSaving::merge(const TranscriptSegment &segment)
         return true;
     if (!m_current->transcript.merge(segment))
         return false;
-    emit m_model.currentChanged();
+    emit currentChanged();
     return true;
 }
 
@@ -210,7 +210,7 @@ void RecordSaving::tellFinished(Finished finished)
         m_model.setNotice(unsavedNotice());
         break;
     case Finished::failed:
-        if (m_current && m_model.unsavedRecords().contains(m_current->id))
+        if (m_current && m_unsavedRecords.contains(m_current->id))
             m_model.setNotice(notSavedYetNotice());
         break;
     }

@@ -10,6 +10,8 @@
 #include <qcoro/qcorotask.h>
 
 #include <QList>
+#include <QObject>
+#include <QSet>
 #include <QString>
 #include <QUuid>
 
@@ -26,15 +28,16 @@ class Clock;
 // it), keeps it in the open store of the account it was made under as the
 // session goes, saves it when the session ends, and keeps each finished record
 // no store has taken yet until one does: on the next store operation, on a
-// timer that backs off, and once more before the app quits. It publishes on
-// the model which listed records are not saved, and tells the user of a
-// failed save once, taking the text back when a save works again.
-class RecordSaving {
+// timer that backs off, and once more before the app quits. It publishes
+// the record and which listed records are not saved through its own signals,
+// which the model passes on to the views, and tells the user of a failed
+// save once, taking the text back when a save works again.
+class RecordSaving : public QObject {
+    Q_OBJECT
+
 public:
     RecordSaving(AppModel &model, Clock &clock);
-    RecordSaving(const RecordSaving &) = delete;
-    RecordSaving &operator=(const RecordSaving &) = delete;
-    ~RecordSaving();
+    ~RecordSaving() override;
 
     // The running record. A new one belongs to the account signed in when it
     // becomes current.
@@ -75,6 +78,10 @@ public:
     // interrupted. A failure counts as a loss `quitLoss` tells of.
     QCoro::Task<> saveInterrupted();
 
+    // Records whose last save failed or that no store has taken yet; they
+    // stay listed, and are saved again until a save succeeds.
+    const QSet<QUuid> &unsavedRecords() const { return m_unsavedRecords; }
+
     // Finished records that no store has taken yet: none was open, or the
     // last save failed. They stay listed as unsaved.
     // Saves the records kept for `owner` into the store just opened for it;
@@ -101,6 +108,11 @@ public:
     // The first wait of the retry timer and the longest it backs off to.
     static constexpr double firstRetrySeconds = 5;
     static constexpr double longestRetrySeconds = 300;
+
+signals:
+    // The running record was replaced, or a piece was merged into it.
+    void currentChanged();
+    void unsavedRecordsChanged();
 
 private:
     // A finished session that no store has taken yet.
@@ -167,6 +179,8 @@ private:
     // A save or append of the current record failed since its last full save
     // succeeded; the user was told once.
     bool m_unsaved = false;
+    // What `unsavedRecords` answers, as last published.
+    QSet<QUuid> m_unsavedRecords;
     // Why the last save of the running record failed.
     QString m_runningFailure;
     // The save failure last shown as the error.

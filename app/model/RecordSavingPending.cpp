@@ -200,9 +200,8 @@ void RecordSaving::publishUnsaved()
         unsaved.insert(kept.record.id);
     if (m_unsaved && m_current)
         unsaved.insert(m_current->id);
-    if (unsaved == m_model.unsavedRecords())
+    if (unsaved == m_unsavedRecords)
         return;
-    m_model.setUnsavedRecords(std::move(unsaved));
-    if (m_model.updateMenu)
-        m_model.updateMenu();
+    m_unsavedRecords = std::move(unsaved);
+    emit unsavedRecordsChanged();
 }

@@ -128,7 +128,7 @@ void Shell::launch()
 
     if (face == LaunchFace::panel) {
         m_window->orderOut();
-        m_model->overlay()->show(false);
+        m_model->showOverlay(false);
     }
 
     m_launched = true;

@@ -26,8 +26,8 @@ void Shell::installMenus()
     actions.showAssistant = [self] {
         if (self && self->m_model)
             self->m_model->whenPresent([self] {
-                if (self && self->m_model && self->m_model->overlay())
-                    self->m_model->overlay()->show(false);
+                if (self && self->m_model)
+                    self->m_model->showOverlay(false);
             });
     };
     actions.replayGuide = [self] {
@@ -87,7 +87,7 @@ void Shell::actOnStatus(StatusMenuAction action)
         m_model->toggleCaptureExclusion();
         return;
     case StatusMenuAction::showAssistant:
-        m_model->overlay()->show(false);
+        m_model->showOverlay(false);
         return;
     case StatusMenuAction::showLibrary:
         showLibrary();
@@ -110,8 +110,8 @@ void Shell::actOnStatus(StatusMenuAction action)
         showLibrary();
         return;
     case StatusMenuAction::resetPanel:
-        m_model->overlay()->resetDefault();
-        m_model->overlay()->show(false);
+        m_model->resetOverlayPlace();
+        m_model->showOverlay(false);
         return;
     case StatusMenuAction::quit:
         requestQuit();

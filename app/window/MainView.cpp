@@ -270,9 +270,8 @@ void MainView::showAssistant()
         if (!view)
             return;
         AppModel &model = view->m_model;
-        OverlayPort *overlay = model.overlay();
-        if (overlay)
-            overlay->show(false);
+        model.showOverlay(false);
+        const OverlayPort *overlay = model.overlay();
         if (overlay && overlay->panelVisible() && model.closeWorkspace)
             model.closeWorkspace();
     });

@@ -51,10 +51,7 @@ ShortcutsPage::ShortcutsPage(AppModel &model, QWidget *parent) : QWidget(parent)
 
     connect(m_resetShortcuts, &QAbstractButton::clicked, this,
             [this] { m_model.shortcuts().reset(); });
-    connect(m_resetPanel, &QAbstractButton::clicked, this, [this] {
-        if (auto *overlay = m_model.overlay())
-            overlay->resetDefault();
-    });
+    connect(m_resetPanel, &QAbstractButton::clicked, this, [this] { m_model.resetOverlayPlace(); });
     connect(&m_model, &AppModel::localeChanged, this, &ShortcutsPage::syncTexts);
     connect(&m_model, &AppModel::shortcutsChanged, this, &ShortcutsPage::sync);
     syncTexts();

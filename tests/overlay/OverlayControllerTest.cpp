@@ -331,23 +331,28 @@ INSTANTIATE_TEST_SUITE_P(Order, Show,
                          CaseName());
 
 // Whoever asks, the menus, a second start or the main window, nothing puts
-// the panel on a locked screen.
+// the panel on a locked screen: each of them asks the model, which holds the
+// controller.
 TEST_F(OverlayControllerTest, NothingShowsThePanelWhileTheScreenIsLocked)
 {
     make({ left });
+    OverlayController &panel = *controller;
+    model->installOverlay(std::move(controller));
+    model->setTutorialVisible(false);
     model->setScreenLocked(ScreenLockSource::session, true);
     window->calls.clear();
 
-    controller->show(true);
-    controller->show(false);
-    controller->orderFrontWithoutActivating();
+    model->showOverlay(true);
+    model->showOverlay(false);
+    model->handle(ShortcutAction::toggle, false);
+    model->updateDockPresence();
 
     EXPECT_TRUE(window->calls.isEmpty()) << window->calls.join(u' ').toStdString();
-    EXPECT_FALSE(controller->panelVisible());
+    EXPECT_FALSE(panel.panelVisible());
 
     model->setScreenLocked(ScreenLockSource::session, false);
-    controller->show(false);
-    EXPECT_TRUE(controller->panelVisible());
+    model->showOverlay(false);
+    EXPECT_TRUE(panel.panelVisible());
 }
 
 TEST_F(OverlayControllerTest, WithoutModelShowsCompactAndShared)

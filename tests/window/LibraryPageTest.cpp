@@ -593,27 +593,43 @@ TEST(LibraryPage, saysHowManySavedSessionsCouldNotBeReadAndLeavesTheirFilesAlone
 
 TEST(LibraryPage, aRecordNotSavedYetCarriesItsTagUntilItIsSaved)
 {
-    WindowFixture window;
+    // A store of its own, whose saves the test fails.
+    WindowFixture window(WindowOptions { { 1120, 690 }, false, nullptr });
+    ASSERT_TRUE(settle([&] { return window.fixture.services.store != nullptr; }));
+    // Opening the store brings the guide and the audio setup back for a new
+    // account: the test is of the page.
+    window.model->setTutorialVisible(false);
+    window.model->setPermissionSetupVisible(false);
+    FakeSessionStore &store = *window.fixture.services.store;
+    RecordSaving &saving = window.model->recordSaving();
     const SessionRecord record = recordSaying(QStringLiteral("Interview"), { "Hello" });
     window.model->setRecords({ record });
     LibraryPage *page = libraryOf(window);
-    auto *tag = page->card(record.id)->findChild<Tag *>(QStringLiteral("library.card.unsaved"));
-    ASSERT_NE(tag, nullptr);
-    EXPECT_FALSE(tag->isVisible());
+    const auto tag = [&] {
+        return page->card(record.id)->findChild<Tag *>(QStringLiteral("library.card.unsaved"));
+    };
+    ASSERT_NE(tag(), nullptr);
+    EXPECT_FALSE(tag()->isVisible());
     EXPECT_FALSE(window.find(QStringLiteral("library.unread"))->isVisible());
 
-    window.model->setUnsavedRecords({ record.id });
+    // The saving engine publishes a record whose save failed as unsaved.
+    saving.setCurrent(record);
+    store.failure = QStringLiteral("The disk is full.");
+    saving.saveRunning(record.duration, false);
+    ASSERT_TRUE(settle([&] { return !window.model->unsavedRecords().isEmpty(); }));
     window.settle();
-    EXPECT_TRUE(tag->isVisible());
-    EXPECT_EQ(tag->text(), QStringLiteral("NOT SAVED"));
+    EXPECT_TRUE(tag()->isVisible());
+    EXPECT_EQ(tag()->text(), QStringLiteral("NOT SAVED"));
     window.picture(QStringLiteral("library-not-saved"));
     window.model->setLocale(QStringLiteral("ar"));
     window.settle();
-    EXPECT_EQ(tag->text(), QStringLiteral("غير محفوظة"));
+    EXPECT_EQ(tag()->text(), QStringLiteral("غير محفوظة"));
 
-    window.model->setUnsavedRecords({});
+    store.failure.reset();
+    saving.saveRunning(record.duration, false);
+    ASSERT_TRUE(settle([&] { return window.model->unsavedRecords().isEmpty(); }));
     window.settle();
-    EXPECT_FALSE(tag->isVisible());
+    EXPECT_FALSE(tag()->isVisible());
 }
 
 // Hundreds of records list in a scrolling page whose height counts them all,

@@ -35,8 +35,6 @@ OverlayController::~OverlayController()
 
 void OverlayController::show(bool focus)
 {
-    if (screenLocked())
-        return;
     setCaptureExclusion(m_model && m_model->presentation().exclusionRequested());
     resizeToContent();
     clamp();
@@ -74,8 +72,7 @@ bool OverlayController::panelVisible() const
 
 void OverlayController::orderFrontWithoutActivating()
 {
-    if (!screenLocked())
-        m_window->orderFront();
+    m_window->orderFront();
 }
 
 void OverlayController::orderOut()
@@ -194,11 +191,6 @@ QList<ScreenRect> OverlayController::layoutScreens() const
     for (const OverlayScreen &screen : m_window->screens())
         screens.append(PanelGeometry::toLayout(screen.available));
     return screens;
-}
-
-bool OverlayController::screenLocked() const
-{
-    return m_model && m_model->screenLocked();
 }
 
 double OverlayController::contentHeight() const

@@ -34,9 +34,9 @@ public:
 
     // Applies the exclusion request, sizes the panel to its content, keeps it
     // on screen and brings it forward; with `focus` it also activates it and
-    // gives the composer the keyboard focus. Reports "show". While the
-    // model's screen is locked, neither this nor bringing the panel forward
-    // puts it on screen.
+    // gives the composer the keyboard focus. Reports "show". The model keeps
+    // the panel off a locked screen: it asks for this, and for bringing the
+    // panel forward, only while the screen is not locked.
     void show(bool focus) override;
     // A keyboard step; a positive `dy` is up. Saves and reports "move" once.
     void move(double dx, double dy) override;
@@ -73,7 +73,6 @@ private:
     void adjustFrame(const ScreenRect &frame);
     void setOwnFrame(const QRect &frame);
     QList<ScreenRect> layoutScreens() const;
-    bool screenLocked() const;
     double contentHeight() const;
     void placeAtDefaultOrSaved(bool useSaved);
 
