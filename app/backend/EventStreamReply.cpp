@@ -11,7 +11,11 @@ namespace {
 
 // The most of an error body that is kept; the rest is not read.
 constexpr qsizetype errorBodyBytes = 16'000;
-constexpr qint64 readBufferBytes = 64 * 1024;
+// The most taken from the reply at once. The reply's own buffer is left
+// unbounded: a bounded one makes the network thread wait for a go-ahead
+// after every read, a second wake of it and of this thread for each event.
+// The line limit bounds what the stream holds here.
+constexpr qint64 readChunkBytes = 64 * 1024;
 
 [[nodiscard]] RequestError cancelledError()
 {
@@ -65,7 +69,6 @@ QCoro::Task<std::expected<void, RequestError>> EventStreamReply::begin()
     const BackendRequest &built = m_request;
     m_reply = built.body ? m_network->sendCustomRequest(built.request, built.method, *built.body)
                          : m_network->sendCustomRequest(built.request, built.method);
-    m_reply->setReadBufferSize(readBufferBytes);
     const auto wake = [waits = m_waits.get()] { waits->changed.pulse(); };
     QObject::connect(m_reply, &QNetworkReply::metaDataChanged, m_reply, wake);
     QObject::connect(m_reply, &QNetworkReply::readyRead, m_reply, wake);
@@ -129,7 +132,7 @@ QCoro::Task<std::expected<std::optional<StreamLine>, RequestError>> EventStreamR
         if (const qint64 available = m_reply->bytesAvailable(); available > 0) {
             // Asked for what arrived, the reply hands its buffered chunk over
             // as it is, rather than into a new buffer of the largest size.
-            m_lines.append(m_reply->read(std::min(available, readBufferBytes)));
+            m_lines.append(m_reply->read(std::min(available, readChunkBytes)));
             continue;
         }
         if (m_reply->isFinished()) {

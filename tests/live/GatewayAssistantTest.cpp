@@ -435,6 +435,27 @@ TEST_F(AnswerStreamTest, characterSplitAcrossPacketsArrivesWhole)
     EXPECT_EQ(outcome.received, QStringList { QStringLiteral("سؤال") });
 }
 
+TEST_F(AnswerStreamTest, burstFarLargerThanOneReadArrivesWholeAndInOrder)
+{
+    // Megabytes written at once, so the reply holds far more than is taken
+    // from it at a time, and lines straddle the reads.
+    QByteArray body;
+    QStringList expected;
+    for (int i = 0; body.size() < 3'000'000; ++i) {
+        const QString text = QStringLiteral("word %1 ").arg(i) + QString(i % 97, QLatin1Char('x'));
+        expected.append(text);
+        body += delta(text) + "\n";
+    }
+    body += completed() + "\n";
+    FakeReply reply = streamOf({});
+    reply.chunks = { body };
+    backend.queueReply("POST", "/v1/assist", reply);
+    const Outcome outcome = manual();
+    EXPECT_FALSE(outcome.error.has_value());
+    ASSERT_EQ(outcome.received.size(), expected.size());
+    EXPECT_EQ(outcome.received, expected);
+}
+
 // ---- replies other than an event stream
 
 struct ReplyCase {

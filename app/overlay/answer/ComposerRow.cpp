@@ -1,6 +1,7 @@
 #include "overlay/answer/ComposerRow.h"
 
 #include "overlay/answer/OverlayIconButton.h"
+#include "overlay/answer/PlaceholderLabel.h"
 
 #include "kit/Theme.h"
 #include "kit/ThemedLabel.h"
@@ -24,7 +25,7 @@ constexpr int placeholderInset = 2;
 
 ComposerRow::ComposerRow(AppModel &model, QWidget *parent)
     : QWidget(parent), m_model(&model), m_field(new QLineEdit(this)),
-      m_placeholder(new QLabel(this)),
+      m_placeholder(new PlaceholderLabel(this)),
       m_button(new OverlayIconButton(buttonSide, OverlayIconButton::Backdrop { 11, 0.1 }, this)),
       m_error(new ThemedLabel(ThemedLabel::Role::warning, this))
 {
@@ -51,7 +52,6 @@ ComposerRow::ComposerRow(AppModel &model, QWidget *parent)
     // Drawn over the field and clicked through, in the regular weight; the
     // field's own placeholder would hide on focus with some styles.
     m_placeholder->setObjectName(QStringLiteral("overlay.placeholder"));
-    m_placeholder->setTextFormat(Qt::PlainText);
     QFont placeholderFont = m_placeholder->font();
     placeholderFont.setPixelSize(fieldTextSize);
     m_placeholder->setFont(placeholderFont);

@@ -10,9 +10,15 @@ std::optional<bool> X11Compositor::running()
     if (!c)
         return std::nullopt;
     // A compositing manager owns the selection of the screen it composites:
-    // the app's screen is the one its windows are on.
-    const xcb_atom_t atom
-        = Xcb::atom(c, "_NET_WM_CM_S" + std::to_string(Xcb::displayScreenNumber()));
+    // the app's screen is the one its windows are on. The panel asks every
+    // few seconds; the name's atom is asked for once per connection, which
+    // leaves one round trip to the X server a check.
+    static xcb_connection_t *named = nullptr;
+    static xcb_atom_t atom = XCB_ATOM_NONE;
+    if (named != c || atom == XCB_ATOM_NONE) {
+        atom = Xcb::atom(c, "_NET_WM_CM_S" + std::to_string(Xcb::displayScreenNumber()));
+        named = c;
+    }
     if (atom == XCB_ATOM_NONE)
         return std::nullopt;
     const auto owner
