@@ -143,9 +143,7 @@ QColor CallScene::windowColor()
 
 void CallScene::paintEvent(QPaintEvent *event)
 {
-    const qreal ratio = devicePixelRatioF();
-    if (m_pictureStale || m_picture.size() != (QSizeF(size()) * ratio).toSize()
-        || m_picture.devicePixelRatio() != ratio)
+    if (m_pictureStale || !pictureFits(m_picture, *this))
         drawPicture();
     copyPicture(*this, event->region(), m_picture);
 }
@@ -155,7 +153,7 @@ void CallScene::drawPicture()
     ++m_drawCount;
     m_pictureStale = false;
     const qreal ratio = devicePixelRatioF();
-    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    const QSize pixels = picturePixels(*this);
     if (m_picture.size() != pixels)
         m_picture = QPixmap(pixels);
     m_picture.setDevicePixelRatio(ratio);

@@ -2,6 +2,7 @@
 
 #include "guide/call/CallScene.h"
 #include "guide/call/OnboardingVideo.h"
+#include "guide/common/PictureCopy.h"
 #include "kit/DecorativeAccessibility.h"
 
 #include <QImage>
@@ -44,11 +45,9 @@ protected:
     {
         // Drawn once for each size and scale: it stands over the looping
         // clip, and each of its frames repaints it.
-        const qreal ratio = devicePixelRatioF();
-        const QSize pixels = (QSizeF(size()) * ratio).toSize();
-        if (m_picture.size() != pixels || m_picture.devicePixelRatio() != ratio) {
-            m_picture = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-            m_picture.setDevicePixelRatio(ratio);
+        if (!pictureFits(m_picture, *this)) {
+            m_picture = QImage(picturePixels(*this), QImage::Format_ARGB32_Premultiplied);
+            m_picture.setDevicePixelRatio(devicePixelRatioF());
             m_picture.fill(Qt::transparent);
             QPainter painter(&m_picture);
             painter.setFont(font());

@@ -37,9 +37,7 @@ GridBackground::GridBackground(GridStyle style, QWidget *parent)
 
 void GridBackground::paintEvent(QPaintEvent *event)
 {
-    const qreal ratio = devicePixelRatioF();
-    if (m_picture.size() != (QSizeF(size()) * ratio).toSize()
-        || m_picture.devicePixelRatio() != ratio)
+    if (!pictureFits(m_picture, *this))
         drawPicture();
     copyPicture(*this, event->region(), m_picture);
 }
@@ -48,7 +46,7 @@ void GridBackground::drawPicture()
 {
     ++m_drawCount;
     const qreal ratio = devicePixelRatioF();
-    m_picture = QPixmap((QSizeF(size()) * ratio).toSize());
+    m_picture = QPixmap(picturePixels(*this));
     m_picture.setDevicePixelRatio(ratio);
     // Qt's raster engine hands a fill or line of more than 96 spans to its
     // thread pool and wakes each of its threads for it; in bands of 32 pixel

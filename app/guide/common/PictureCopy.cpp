@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QRegion>
+#include <QSize>
 #include <QWidget>
 
 #include <algorithm>
@@ -30,6 +31,23 @@ void copyInBands(QWidget &widget, const QRegion &exposed, const Picture &picture
 }
 
 } // namespace
+
+QSize picturePixels(const QWidget &widget)
+{
+    return (QSizeF(widget.size()) * widget.devicePixelRatioF()).toSize();
+}
+
+bool pictureFits(const QPixmap &picture, const QWidget &widget)
+{
+    return picture.size() == picturePixels(widget)
+        && picture.devicePixelRatio() == widget.devicePixelRatioF();
+}
+
+bool pictureFits(const QImage &picture, const QWidget &widget)
+{
+    return picture.size() == picturePixels(widget)
+        && picture.devicePixelRatio() == widget.devicePixelRatioF();
+}
 
 void copyPicture(QWidget &widget, const QRegion &exposed, const QPixmap &picture)
 {

@@ -3,7 +3,15 @@
 class QImage;
 class QPixmap;
 class QRegion;
+class QSize;
 class QWidget;
+
+// The size in device pixels of a picture of the whole of `widget`.
+QSize picturePixels(const QWidget &widget);
+// Whether a picture drawn beforehand still covers the whole of `widget`, at
+// the device pixel ratio of the screen it is on now.
+bool pictureFits(const QPixmap &picture, const QWidget &widget);
+bool pictureFits(const QImage &picture, const QWidget &widget);
 
 // Copies a picture drawn beforehand for the whole of `widget` onto it where
 // `exposed`, the picture's device pixel ratio taken into account.

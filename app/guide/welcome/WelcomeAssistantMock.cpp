@@ -176,9 +176,7 @@ void WelcomeAssistantMock::restyle()
 
 void WelcomeAssistantMock::paintEvent(QPaintEvent *event)
 {
-    const qreal ratio = devicePixelRatioF();
-    if (m_pictureStale || m_picture.size() != (QSizeF(size()) * ratio).toSize()
-        || m_picture.devicePixelRatio() != ratio)
+    if (m_pictureStale || !pictureFits(m_picture, *this))
         drawPicture();
     copyPicture(*this, event->region(), m_picture);
 }
@@ -190,7 +188,7 @@ void WelcomeAssistantMock::drawPicture()
     const qreal ratio = devicePixelRatioF();
     if (m_partsStale || m_partsWidth != width() || m_partsRatio != ratio)
         drawParts();
-    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    const QSize pixels = picturePixels(*this);
     if (m_picture.size() != pixels)
         m_picture = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
     m_picture.setDevicePixelRatio(ratio);
