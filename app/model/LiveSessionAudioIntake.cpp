@@ -30,8 +30,7 @@ QCoro::Task<> LiveSession::consumeFrames(OwnerGuard<LiveSession> owner, AudioCap
     while (owner.alive()) {
         // The frames the capture converted together are taken in together:
         // their meters show in one paint of the panel and they leave in one
-        // write to the connection, all in the event loop's pass that brought
-        // them.
+        // write to the connection.
         std::vector<AudioFrame> frames = co_await capture->nextFrames();
         if (frames.empty())
             co_return;

@@ -400,29 +400,58 @@ TEST_F(PanelRepaintTest, AMeterRoundAsksNoMeasureOfTheStyleAndSendsTheBarsOnlyTh
         << "events the bars received for four rounds of levels";
 }
 
-// A level comes with an audio frame, several times a second: the bars are
-// painted before the event loop runs again, and leave it nothing to paint.
-TEST_F(PanelRepaintTest, NewLevelsArePaintedAtOnceAndLeaveTheEventLoopNothingToPaint)
+// A level comes with an audio frame, several times a second: the bars ask
+// for their paint and the window paints them at the event loop's next pass,
+// both in one paint of their own rectangles, rather than in a paint and a
+// flush of the window of their own at once.
+TEST_F(PanelRepaintTest, NewLevelsArePaintedAtTheNextPassInOnePaintOfTheBarsAlone)
 {
     LevelBar *microphone = bar("overlay.liveTranscript.microphone");
     LevelBar *system = bar("overlay.liveTranscript.system");
     ASSERT_TRUE(microphone && system);
     events.clear();
     model->setMeters({ { Track::microphone, 0.9 }, { Track::system, 0.6 } });
-    EXPECT_EQ(events.painted.count(microphone), 1u);
-    EXPECT_EQ(events.painted.count(system), 1u);
-    EXPECT_EQ(events.windowPaints, 1) << "one repaint for both levels";
+    EXPECT_TRUE(events.painted.empty()) << names(allPainted());
+    EXPECT_EQ(events.windowPaints, 0);
     settle();
     EXPECT_EQ(events.painted.count(microphone), 1u);
     EXPECT_EQ(events.painted.count(system), 1u);
-    EXPECT_EQ(events.windowPaints, 1);
+    EXPECT_EQ(events.windowPaints, 1) << "one repaint for both levels";
+    EXPECT_EQ(events.region, QRegion(inWindow(microphone)) + inWindow(system));
+}
+
+// New levels and a transcript line that come in the same pass of the event
+// loop are painted together: the window flushes once for both.
+TEST_F(PanelRepaintTest, LevelsAndATranscriptLineOfOnePassShareOnePaint)
+{
+    LevelBar *microphone = bar("overlay.liveTranscript.microphone");
+    LevelBar *system = bar("overlay.liveTranscript.system");
+    ASSERT_TRUE(microphone && system);
+    model->setBusy(false);
+    settle();
+    TranscriptSegment partial = segment(4, Track::microphone);
+    partial.text = QStringLiteral("Tell me");
+    partial.final = false;
+    ASSERT_TRUE(record.transcript.merge(partial));
+    model->setCurrent(record);
+    settle();
+    events.clear();
+    partial.text = QStringLiteral("Tell me more");
+    ++partial.revision;
+    ASSERT_TRUE(record.transcript.merge(partial));
+    model->setMeters({ { Track::microphone, 0.9 }, { Track::system, 0.6 } });
+    model->setCurrent(record);
+    settle();
+    EXPECT_EQ(events.painted.count(microphone), 1u);
+    EXPECT_EQ(events.painted.count(system), 1u);
+    EXPECT_EQ(events.windowPaints, 1) << names(allPainted());
 }
 
 // The capture converts both tracks' buffers together, and the frames of one
-// batch bring both bars' new levels: the panel paints once for them, in the
-// batch's own pass of the event loop, and not at all for a batch that is not
-// due a refresh.
-TEST_F(PanelRepaintTest, AFrameBatchOfBothTracksPaintsBothBarsInOnePaint)
+// batch bring both bars' new levels: the panel paints once for them, and only
+// the rectangles of the bars whose drawing changed; a batch that is not due a
+// refresh, or whose levels stay where they were, paints nothing.
+TEST_F(PanelRepaintTest, FrameBatchesPaintOnlyTheBarsWhoseLevelChangedInOnePaint)
 {
     LevelBar *microphone = bar("overlay.liveTranscript.microphone");
     LevelBar *system = bar("overlay.liveTranscript.system");
@@ -431,33 +460,48 @@ TEST_F(PanelRepaintTest, AFrameBatchOfBothTracksPaintsBothBarsInOnePaint)
     model->setBusy(false);
     settle();
     FakeAudioCapture &capture = *fixture.services.capture;
-    const auto batch = [&](double at, quint64 sequence, qint16 microphoneLevel,
-                           qint16 systemLevel) {
-        capture.deliver({ AudioFrame(Track::microphone, sequence, at, samples(microphoneLevel)),
-                          AudioFrame(Track::system, sequence, at + 0.01, samples(systemLevel)) });
+    const struct {
+        const char *name;
+        double at;
+        qint16 microphoneSample;
+        qint16 systemSample;
+        bool microphonePainted;
+        bool systemPainted;
+        int microphoneLevel;
+        int systemLevel;
+    } batches[] = {
+        { "both tracks' first levels", 1000.0, 6000, 2000, true, true, 915, 305 },
+        { "a batch before the next refresh", 1000.046, 1000, 1000, false, false, 915, 305 },
+        { "the same levels at the next refresh", 1000.093, 6000, 2000, false, false, 915, 305 },
+        { "the same levels again", 1000.186, 6000, 2000, false, false, 915, 305 },
+        { "and again", 1000.279, 6000, 2000, false, false, 915, 305 },
+        { "the microphone's level alone", 1000.372, 3000, 2000, true, false, 457, 305 },
+        { "the system's level alone", 1000.465, 3000, 5000, false, true, 457, 762 },
+        { "both levels", 1000.558, 1000, 3000, true, true, 152, 457 },
     };
-    events.clear();
-
-    batch(1000.0, 1, 6000, 2000);
-    EXPECT_EQ(events.windowPaints, 1) << names(allPainted());
-    EXPECT_EQ(events.painted.count(microphone), 1u);
-    EXPECT_EQ(events.painted.count(system), 1u);
-    EXPECT_EQ(microphone->level(), 915);
-    EXPECT_EQ(system->level(), 305);
-    settle();
-    EXPECT_EQ(events.windowPaints, 1) << "nothing left for the event loop";
-
-    events.clear();
-    batch(1000.046, 2, 1000, 1000);
-    settle();
-    EXPECT_TRUE(events.painted.empty()) << names(allPainted());
-
-    batch(1000.093, 3, 3000, 5000);
-    EXPECT_EQ(events.windowPaints, 1) << names(allPainted());
-    EXPECT_EQ(events.painted.count(microphone), 1u);
-    EXPECT_EQ(events.painted.count(system), 1u);
-    EXPECT_EQ(microphone->level(), 457);
-    EXPECT_EQ(system->level(), 762);
+    quint64 sequence = 0;
+    for (const auto &row : batches) {
+        ++sequence;
+        events.clear();
+        capture.deliver(
+            { AudioFrame(Track::microphone, sequence, row.at, samples(row.microphoneSample)),
+              AudioFrame(Track::system, sequence, row.at + 0.01, samples(row.systemSample)) });
+        settle();
+        EXPECT_EQ(microphone->level(), row.microphoneLevel) << row.name;
+        EXPECT_EQ(system->level(), row.systemLevel) << row.name;
+        QRegion expected;
+        if (row.microphonePainted)
+            expected += inWindow(microphone);
+        if (row.systemPainted)
+            expected += inWindow(system);
+        EXPECT_EQ(events.painted.count(microphone), row.microphonePainted ? 1u : 0u) << row.name;
+        EXPECT_EQ(events.painted.count(system), row.systemPainted ? 1u : 0u) << row.name;
+        EXPECT_EQ(events.painted.size(),
+                  events.painted.count(microphone) + events.painted.count(system))
+            << row.name << ": " << names(allPainted());
+        EXPECT_EQ(events.windowPaints, expected.isEmpty() ? 0 : 1) << row.name;
+        EXPECT_EQ(events.region, expected) << row.name;
+    }
 }
 
 // Transcript messages come several times a second while a session listens:

@@ -11,8 +11,8 @@
 // A source's level in the live transcript band: a flat rounded track with
 // the level filled from the leading edge. It changes several times a second
 // while listening, so it is a plain widget: no signals, no style, no text,
-// and no paint of its own scheduled: its owner paints the bars whose levels
-// changed together. Screen readers meet it as a progress bar whose value is
+// and no paint of its own asked: its owner asks it of the bars whose drawing
+// changed. Screen readers meet it as a progress bar whose value is
 // the level.
 class LevelBar : public QWidget {
     Q_OBJECT

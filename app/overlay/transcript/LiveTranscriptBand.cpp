@@ -198,23 +198,19 @@ void LiveTranscriptBand::setGround(const LevelBar::Ground &ground)
 
 void LiveTranscriptBand::showMeters(const std::array<LiveTranscriptMeter, 2> &meters)
 {
-    bool changed = false;
+    // Each bar whose drawing changed asks for a paint of its own rectangle:
+    // a bar that paints its ground is left out of a repaint of the band's
+    // region. The paint waits for the event loop's next pass, where the
+    // window paints once for both tracks' levels and for whatever else of
+    // the panel the same frames changed: painted at once, the bars cost a
+    // paint and a flush of the window, with a round trip to the display, of
+    // their own at every refresh.
     for (std::size_t i = 0; i < m_meters.size(); ++i) {
         if (m_meters[i]->accessibleName() != meters[i].accessibleName)
             m_meters[i]->setAccessibleName(meters[i].accessibleName);
-        if (m_meters[i]->setLevel(static_cast<int>(meters[i].level * LevelBar::steps))) {
+        if (m_meters[i]->setLevel(static_cast<int>(meters[i].level * LevelBar::steps)))
             m_meters[i]->update();
-            changed = true;
-        }
     }
-    // Painted now rather than at the event loop's next pass: levels come
-    // with the audio, several times a second, in the pass that brought the
-    // frames, and a scheduled paint costs the loop a pass of its own on top
-    // of the paint. Both tracks' levels of a refresh come in one change and
-    // one paint. Each bar asks for its own paint: a bar that paints its
-    // ground is left out of a repaint of the band's region.
-    if (changed)
-        QCoreApplication::sendPostedEvents(window(), QEvent::UpdateRequest);
 }
 
 LiveTranscriptBand::Row LiveTranscriptBand::makeRow(const QUuid &id)
