@@ -151,7 +151,16 @@ TEST(WelcomeRepaints, eachStepOfTheSpringRepaintsOnlyWhereThePanelAndItsShadowWe
             window.changing->setCurrentTime(ms);
             window.settle();
             const QRegion moved = before + mock->geometry() + window.mockShadow()->geometry();
-            EXPECT_EQ(strayPaints(log.take(), moved + window.clips()), "") << "at " << ms << " ms";
+            const auto paints = log.take();
+            // A clip's frame due in the same pass joins the panel's region,
+            // and Qt may paint the two as their bounding rectangle.
+            const bool framePainted = std::ranges::any_of(paints, [](const PaintLog::Paint &paint) {
+                return qobject_cast<OnboardingVideo *>(paint.widget) != nullptr;
+            });
+            const QRegion allowed = moved + window.clips();
+            EXPECT_EQ(strayPaints(paints, framePainted ? QRegion(allowed.boundingRect()) : allowed),
+                      "")
+                << "at " << ms << " ms";
         }
     }
     // What lies under the panel was copied, never drawn again.
