@@ -152,6 +152,14 @@ protected:
     {
         return view().findChild<LevelBar *>(QString::fromLatin1(name));
     }
+    LevelBar *microphoneBar() const { return bar("overlay.liveTranscript.microphone"); }
+    LevelBar *systemBar() const { return bar("overlay.liveTranscript.system"); }
+    // The answer's progress bar, which moves by itself, goes.
+    void stopProgress()
+    {
+        model->setBusy(false);
+        settle();
+    }
     // The painted widgets that are neither in `widget` nor above it.
     std::set<QString> paintedOutside(const QWidget *widget) const
     {
@@ -268,12 +276,10 @@ TEST_F(PanelRepaintTest, AssignmentsThatChangeNothingShownCostNoLayoutAndNoPaint
 
 TEST_F(PanelRepaintTest, BothTracksMetersChangingTogetherRepaintTheBarsOnceAndNothingElse)
 {
-    LevelBar *microphone = bar("overlay.liveTranscript.microphone");
-    LevelBar *system = bar("overlay.liveTranscript.system");
+    LevelBar *microphone = microphoneBar();
+    LevelBar *system = systemBar();
     ASSERT_TRUE(microphone && system);
-    // The answer's progress bar, which moves by itself, goes.
-    model->setBusy(false);
-    settle();
+    stopProgress();
     events.clear();
     model->setMeters({ { Track::microphone, 0.9 }, { Track::system, 0.6 } });
     settle();
@@ -295,13 +301,11 @@ TEST_F(PanelRepaintTest, BothTracksMetersChangingTogetherRepaintTheBarsOnceAndNo
 // hears the new value; a move of a pixel is drawn.
 TEST_F(PanelRepaintTest, ALevelMovingWithinAPixelKeepsTheBarsDrawingAndAPixelsMoveIsDrawn)
 {
-    LevelBar *microphone = bar("overlay.liveTranscript.microphone");
-    LevelBar *system = bar("overlay.liveTranscript.system");
+    LevelBar *microphone = microphoneBar();
+    LevelBar *system = systemBar();
     ASSERT_TRUE(microphone && system);
     ASSERT_EQ(microphone->width(), 36);
-    // The answer's progress bar, which moves by itself, goes.
-    model->setBusy(false);
-    settle();
+    stopProgress();
     const QImage before = microphone->grab().toImage();
     events.clear();
     model->setMeters({ { Track::microphone, 0.51 }, { Track::system, 0.19 } });
@@ -359,8 +363,8 @@ public:
 TEST_F(PanelRepaintTest, AMeterRoundAsksNoMeasureOfTheStyleAndSendsTheBarsOnlyTheirPaint)
 {
     StyleQuestions style;
-    LevelBar *microphone = bar("overlay.liveTranscript.microphone");
-    LevelBar *system = bar("overlay.liveTranscript.system");
+    LevelBar *microphone = microphoneBar();
+    LevelBar *system = systemBar();
     ASSERT_TRUE(microphone && system);
     const std::array<QWidget *, 2> bars { microphone, system };
     for (QWidget *widget : bars)
@@ -406,8 +410,8 @@ TEST_F(PanelRepaintTest, AMeterRoundAsksNoMeasureOfTheStyleAndSendsTheBarsOnlyTh
 // flush of the window of their own at once.
 TEST_F(PanelRepaintTest, NewLevelsArePaintedAtTheNextPassInOnePaintOfTheBarsAlone)
 {
-    LevelBar *microphone = bar("overlay.liveTranscript.microphone");
-    LevelBar *system = bar("overlay.liveTranscript.system");
+    LevelBar *microphone = microphoneBar();
+    LevelBar *system = systemBar();
     ASSERT_TRUE(microphone && system);
     events.clear();
     model->setMeters({ { Track::microphone, 0.9 }, { Track::system, 0.6 } });
@@ -424,11 +428,10 @@ TEST_F(PanelRepaintTest, NewLevelsArePaintedAtTheNextPassInOnePaintOfTheBarsAlon
 // loop are painted together: the window flushes once for both.
 TEST_F(PanelRepaintTest, LevelsAndATranscriptLineOfOnePassShareOnePaint)
 {
-    LevelBar *microphone = bar("overlay.liveTranscript.microphone");
-    LevelBar *system = bar("overlay.liveTranscript.system");
+    LevelBar *microphone = microphoneBar();
+    LevelBar *system = systemBar();
     ASSERT_TRUE(microphone && system);
-    model->setBusy(false);
-    settle();
+    stopProgress();
     TranscriptSegment partial = segment(4, Track::microphone);
     partial.text = QStringLiteral("Tell me");
     partial.final = false;
@@ -453,12 +456,10 @@ TEST_F(PanelRepaintTest, LevelsAndATranscriptLineOfOnePassShareOnePaint)
 // refresh, or whose levels stay where they were, paints nothing.
 TEST_F(PanelRepaintTest, FrameBatchesPaintOnlyTheBarsWhoseLevelChangedInOnePaint)
 {
-    LevelBar *microphone = bar("overlay.liveTranscript.microphone");
-    LevelBar *system = bar("overlay.liveTranscript.system");
+    LevelBar *microphone = microphoneBar();
+    LevelBar *system = systemBar();
     ASSERT_TRUE(microphone && system);
-    // The answer's progress bar, which moves by itself, goes.
-    model->setBusy(false);
-    settle();
+    stopProgress();
     FakeAudioCapture &capture = *fixture.services.capture;
     const struct {
         const char *name;
