@@ -9,18 +9,6 @@
 
 #include <pulse/def.h>
 
-namespace {
-
-// Recordings deliver fragments of this size under either server, as the
-// microphone does. PipeWire's PulseAudio server makes a recording's fragment
-// its latency, and the shortest latency of the graph its period: shorter
-// fragments make the whole graph, every player included, run that much more
-// often. With each program on a connection of its own, fragments of this
-// size reach the mix whole and in time under PipeWire too.
-constexpr int fragmentFrames = 2048;
-
-} // namespace
-
 PlaybackCapture::PlaybackCapture(AudioPipeline &pipeline, const Clock &clock,
                                  std::shared_ptr<PulseConnection> connection,
                                  AudioProcessSelection selection)
@@ -49,8 +37,8 @@ QCoro::Task<std::expected<void, PulseError>> PlaybackCapture::start()
         co_return std::unexpected(PulseError { PA_ERR_BADSTATE });
     const int rate = sink && sink->sampleRate > 0 ? sink->sampleRate : 48000;
 
-    auto follower = std::make_shared<PlaybackFollower>(m_pipeline, m_clock, m_connection,
-                                                       m_selection, rate, fragmentFrames);
+    auto follower
+        = std::make_shared<PlaybackFollower>(m_pipeline, m_clock, m_connection, m_selection, rate);
     follower->onFailure = [self](PulseError error) {
         QMetaObject::invokeMethod(
             self,

@@ -18,6 +18,13 @@ namespace {
 
 // The track goes to the pipeline in buffers of this many frames.
 constexpr int batchFrames = 2048;
+// Recordings deliver fragments of this size under either server, as the
+// microphone does. PipeWire's PulseAudio server makes a recording's fragment
+// its latency, and the shortest latency of the graph its period: shorter
+// fragments make the whole graph, every player included, run that much more
+// often. With each program on a connection of its own, fragments of this
+// size reach the mix whole and in time under PipeWire too.
+constexpr int fragmentFrames = 2048;
 // How late the pace timer may fire before the thread counts as held up, and
 // how long it then waits for the loop to read what came meanwhile.
 constexpr pa_usec_t lateTimer = 10 * PA_USEC_PER_MSEC;
@@ -49,10 +56,9 @@ pa_usec_t nextPace(double now, double due)
 
 PlaybackFollower::PlaybackFollower(AudioPipeline &pipeline, const Clock &clock,
                                    std::shared_ptr<PulseConnection> connection,
-                                   AudioProcessSelection selection, int rate, int fragment)
+                                   AudioProcessSelection selection, int rate)
     : m_pipeline(pipeline), m_clock(clock), m_connection(std::move(connection)),
-      m_selection(std::move(selection)), m_fragment(fragment),
-      m_mix(rate, clock.uptime(), double(fragment) / rate)
+      m_selection(std::move(selection)), m_mix(rate, clock.uptime(), double(fragmentFrames) / rate)
 {
 }
 
@@ -187,7 +193,7 @@ void PlaybackFollower::record(unsigned playback, unsigned sink, bool corked,
         PulseRecordStream::Options { .source = device.monitorSource,
                                      .sampleRate = m_mix.sampleRate(),
                                      .channels = device.channels,
-                                     .fragmentFrames = m_fragment,
+                                     .fragmentFrames = fragmentFrames,
                                      .pinned = false,
                                      .playback = playback,
                                      .wholeFragments = false });

@@ -29,10 +29,10 @@ class Clock;
 // is stopped or gone they change nothing.
 class PlaybackFollower : public std::enable_shared_from_this<PlaybackFollower> {
 public:
-    // The mix runs at `rate`; recordings deliver `fragment` frames at a time.
+    // The mix runs at `rate`.
     PlaybackFollower(AudioPipeline &pipeline, const Clock &clock,
                      std::shared_ptr<PulseConnection> connection, AudioProcessSelection selection,
-                     int rate, int fragment);
+                     int rate);
     ~PlaybackFollower();
     PlaybackFollower(const PlaybackFollower &) = delete;
     PlaybackFollower &operator=(const PlaybackFollower &) = delete;
@@ -92,7 +92,6 @@ private:
     const Clock &m_clock;
     std::shared_ptr<PulseConnection> m_connection;
     AudioProcessSelection m_selection;
-    int m_fragment;
     PlaybackMix m_mix;
     std::vector<float> m_outgoing;
     pa_time_event *m_pace = nullptr;
