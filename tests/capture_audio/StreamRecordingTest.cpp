@@ -80,6 +80,7 @@ TEST_P(StreamRecordingTest, aRecordingToldFailedHandsOverNothingMore)
 
         const auto recording = stream.index();
         ASSERT_TRUE(recording.has_value());
+        const auto source = ServerControl::sourceOfRecording(*recording);
         if (!sound_server::pactl({ QStringLiteral("move-source-output"),
                                    QString::number(*recording),
                                    headphones + QStringLiteral(".monitor") })) {
@@ -88,7 +89,14 @@ TEST_P(StreamRecordingTest, aRecordingToldFailedHandsOverNothingMore)
             beside->end();
             GTEST_SKIP() << "this server keeps a recording of one program where it is";
         }
-        ASSERT_TRUE(eventually([&] { return failed.load(); }));
+        // PipeWire's session manager makes the move after the mixer's call
+        // returns: a recording left where it was is the server's doing, one
+        // moved and not told the stream's.
+        ASSERT_TRUE(eventually([&] {
+            return failed || ServerControl::sourceOfRecording(*recording) != source;
+        })) << "the server left the recording on its source";
+        EXPECT_TRUE(eventually([&] { return failed.load(); }))
+            << "the server moved the recording and it was not told";
         // The owner answers within a few milliseconds; this waits far longer.
         QThread::msleep(300);
         stream.stop();

@@ -152,6 +152,20 @@ QList<unsigned> sourceOutputs()
     return indexes;
 }
 
+std::optional<unsigned> sourceOfRecording(unsigned recording)
+{
+    QByteArray output;
+    sound_server::pactl(
+        { QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs") },
+        &output);
+    for (const QByteArray &line : output.split('\n')) {
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() > 1 && fields[0].toUInt() == recording)
+            return fields[1].toUInt();
+    }
+    return std::nullopt;
+}
+
 std::optional<unsigned> playbackOf(qint64 process)
 {
     const auto connection = connectAsMixer();

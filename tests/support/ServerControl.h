@@ -44,6 +44,10 @@ private:
 // microphone, are left out.
 QList<unsigned> sourceOutputs();
 
+// The index of the source a record stream records now; none once the
+// server no longer lists it.
+std::optional<unsigned> sourceOfRecording(unsigned recording);
+
 // The server's index of the playback stream a process plays.
 std::optional<unsigned> playbackOf(qint64 process);
 
