@@ -299,8 +299,9 @@ TEST_F(AnswerPanelTest, StreamingBlocksRenderBeforeTheFenceClosesAndKeepTheirRow
 
 // A delta to a long answer lays out the growing last row alone: the rows
 // before it are neither laid out, moved nor resized again, and while the
-// last row keeps its height none of them is painted again. A new block lays
-// the rows before it out once.
+// last row keeps its height none of them is painted again and the answer
+// above the row is not asked to lay out at all. A new block lays the rows
+// before it out once.
 TEST_F(AnswerPanelTest, ADeltaLaysOutOnlyTheGrowingRow)
 {
     model->setBusy(true);
@@ -313,6 +314,8 @@ TEST_F(AnswerPanelTest, ADeltaLaysOutOnlyTheGrowingRow)
     EventCount geometry { QEvent::Move, QEvent::Resize };
     EventCount paints { QEvent::Paint };
     layouts.watch(content().row(0)->parentWidget());
+    EventCount contentLayouts { QEvent::LayoutRequest };
+    contentLayouts.watch(&content());
     for (int row = 0; row < rows - 1; ++row) {
         for (QWidget *widget : { content().row(row), content().rowText(row) }) {
             geometry.watch(widget);
@@ -335,6 +338,7 @@ TEST_F(AnswerPanelTest, ADeltaLaysOutOnlyTheGrowingRow)
     EXPECT_EQ(paints.count, 0);
     EXPECT_EQ(layouts.count, 0);
     EXPECT_EQ(geometry.count, 0);
+    EXPECT_EQ(contentLayouts.count, 0);
 
     for (int word = 0; word < 40; ++word) {
         model->appendAnswer(QStringLiteral(" and more"));
@@ -343,6 +347,7 @@ TEST_F(AnswerPanelTest, ADeltaLaysOutOnlyTheGrowingRow)
     EXPECT_GT(last->height(), height);
     EXPECT_EQ(layouts.count, 0);
     EXPECT_EQ(geometry.count, 0);
+    EXPECT_GT(contentLayouts.count, 0) << "a row grown by a line tells the answer above";
 
     model->appendAnswer(QStringLiteral("\n\nA new paragraph"));
     layOut();

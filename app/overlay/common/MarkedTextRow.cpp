@@ -4,6 +4,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -34,8 +35,16 @@ void MarkedTextRow::setTopGap(int gap)
 
 void MarkedTextRow::contentChanged()
 {
+    // Most changes of a growing text leave the row as tall as it was: the
+    // layout above is told only of a new height, as each telling costs it
+    // a pass of the event loop to lay the rows out again unchanged.
+    const int width = this->width();
+    const auto before = m_heights.find(width);
+    const std::optional<int> height
+        = before == m_heights.end() ? std::nullopt : std::optional(before->second);
     m_heights.clear();
-    updateGeometry();
+    if (width <= 0 || !height || heightForWidth(width) != *height)
+        updateGeometry();
     place();
 }
 
