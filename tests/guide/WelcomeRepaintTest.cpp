@@ -335,6 +335,20 @@ TEST(DropShadowDrawing, theBlurIsDrawnOnceForAnySizeThatHoldsItsCornersAndOnceFo
     }
 }
 
+TEST(WelcomeRepaints, whileTheAnswerFadesThePanelsShadowShowsThroughIt)
+{
+    Demonstration window;
+    window.guide.fixture.clock.advance(3);
+    window.changing->pause();
+    window.changing->setCurrentTime(200);
+    window.settle();
+    DropShadow &shadow = *window.mockShadow();
+    const QPoint middle
+        = shadow.mapFrom(window.demonstration, window.demonstration->mock()->geometry().center());
+    // Nearly the shadow's full shade of 0.35, as its nested outlines build it.
+    EXPECT_GT(qAlpha(painted(shadow).pixel(middle)), 0.3 * 255);
+}
+
 TEST(DropShadowDrawing, aShadowFollowingACardThatGrowsAndShrinksPaintsWhatOneMadeForItsSizePaints)
 {
     // From one picture kept for the largest card so far, the right and bottom

@@ -22,7 +22,7 @@ WelcomeDemonstration::WelcomeDemonstration(QString mediaFolder, bool reduceMotio
       m_tagline(new GuideParagraph(25, QFont::DemiBold, 0.75, 5, m_grid)),
       m_note(new GuideLabel(9, QFont::Normal, 0.35, m_grid)),
       m_mock(new WelcomeAssistantMock(m_grid)),
-      m_mockShadow(new DropShadow({ 0.35, 10, 10, WelcomeAssistantMock::radius, true }, m_grid)),
+      m_mockShadow(new DropShadow({ 0.35, 10, 10, WelcomeAssistantMock::radius }, m_grid)),
       m_changing(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("guide.welcome.demonstration"));
