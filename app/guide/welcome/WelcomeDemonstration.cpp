@@ -28,8 +28,8 @@ WelcomeDemonstration::WelcomeDemonstration(QString mediaFolder, bool reduceMotio
     setObjectName(QStringLiteral("guide.welcome.demonstration"));
     // The grid holds the other layers rather than lie beside them: where one
     // is opaque, a clip's frame, Qt then paints none of the grid beneath it.
-    // A widget passing the mouse through passes its children's clicks too:
-    // the grid takes them, and hands the mock its own.
+    // A widget transparent for the mouse is so with all it holds: the grid
+    // takes the mouse, so that the mock gets its clicks.
     m_grid->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     m_call->setObjectName(QStringLiteral("guide.welcome.call"));
     m_callShadow->setObjectName(QStringLiteral("guide.welcome.callShadow"));
