@@ -63,4 +63,31 @@ TEST(StretchedCorners, layingTheOutlineGivesWhatAPainterGivesLayingItsStretchedP
     }
 }
 
+TEST(StretchedCorners, cuttingToTheShapeGivesWhatAPainterGivesKeepingWhatItsStretchedPictureCovers)
+{
+    // A filled rounded shape, 0.6 in from its edge: its rows and columns
+    // along the edge are partly covered, those within wholly.
+    QImage corners(25, 25, QImage::Format_ARGB32_Premultiplied);
+    corners.fill(Qt::transparent);
+    {
+        QPainter painter(&corners);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(0.6, 0.6, 23.8, 23.8), 10, 10);
+        painter.fillPath(shape, Qt::black);
+    }
+    for (const QSize size : { QSize(25, 25), QSize(300, 110), QSize(26, 270), QSize(640, 30) }) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        QImage painted = backdrop(size);
+        {
+            QPainter painter(&painted);
+            painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+            painter.drawImage(QPoint(), stretchedCorners(corners, 12, size));
+        }
+        QImage kept = backdrop(size);
+        keepWithinCorners(kept, corners, 12);
+        EXPECT_EQ(kept, painted);
+    }
+}
+
 } // namespace

@@ -38,6 +38,7 @@ public:
     struct Paint {
         QWidget *widget;
         QRect rect;
+        QRegion region;
     };
     std::vector<Paint> take() { return std::exchange(m_paints, {}); }
 
@@ -46,9 +47,10 @@ protected:
     {
         if (event->type() == QEvent::Paint) {
             auto *widget = static_cast<QWidget *>(watched);
-            const QRect rect = static_cast<QPaintEvent *>(event)->rect();
+            const auto *paint = static_cast<QPaintEvent *>(event);
+            const QPoint offset = widget->mapTo(m_demonstration, QPoint(0, 0));
             m_paints.push_back(
-                { widget, rect.translated(widget->mapTo(m_demonstration, QPoint(0, 0))) });
+                { widget, paint->rect().translated(offset), paint->region().translated(offset) });
         }
         return false;
     }
@@ -187,7 +189,22 @@ TEST(WelcomeRepaints, betweenChangesOnlyTheClipsRepaintAndThePanelIsNotDrawnAgai
             QTest::qWait(10);
             window.settle();
         }
-        EXPECT_EQ(strayPaints(log.take(), window.clips()), "");
+        const auto paints = log.take();
+        EXPECT_EQ(strayPaints(paints, window.clips()), "");
+        // The mock at rest is opaque but for its rim: a frame beneath it is
+        // not painted only to be covered, and what lies beneath the clips,
+        // opaque themselves, is not painted either.
+        QRegion mockBody;
+        for (auto *patch : window.demonstration->mock()->findChildren<QWidget *>())
+            if (patch->testAttribute(Qt::WA_OpaquePaintEvent) && patch->isVisible())
+                mockBody += QRect(patch->mapTo(window.demonstration, QPoint(0, 0)), patch->size());
+        EXPECT_FALSE(mockBody.isEmpty());
+        for (const auto &paint : paints) {
+            EXPECT_FALSE(qobject_cast<GridBackground *>(paint.widget));
+            if (qobject_cast<OnboardingVideo *>(paint.widget)) {
+                EXPECT_FALSE(mockBody.intersects(paint.region));
+            }
+        }
         EXPECT_EQ(window.demonstration->mock()->drawCount(), mockDraws);
         EXPECT_EQ(window.grid()->drawCount(), gridDraws);
         EXPECT_EQ(window.demonstration->call()->drawCount(), callDraws);
@@ -316,6 +333,77 @@ TEST(DropShadowDrawing, theBlurIsDrawnOnceForAnySizeThatHoldsItsCornersAndOnceFo
         EXPECT_EQ(shadow.drawCount(), step.draws);
         EXPECT_EQ(shadow.size(), step.card + QSize(20, 20));
     }
+}
+
+TEST(WelcomeRepaints, whileTheAnswerFadesThePanelsShadowShowsThroughIt)
+{
+    Demonstration window;
+    window.guide.fixture.clock.advance(3);
+    window.changing->pause();
+    window.changing->setCurrentTime(200);
+    window.settle();
+    DropShadow &shadow = *window.mockShadow();
+    const QPoint middle
+        = shadow.mapFrom(window.demonstration, window.demonstration->mock()->geometry().center());
+    // Nearly the shadow's full shade of 0.35, as its nested outlines build it.
+    EXPECT_GT(qAlpha(painted(shadow).pixel(middle)), 0.3 * 255);
+}
+
+TEST(DropShadowDrawing, aShadowFollowingACardThatGrowsAndShrinksPaintsWhatOneMadeForItsSizePaints)
+{
+    // From one picture kept for the largest card so far, the right and bottom
+    // quarters are taken from its far side.
+    const std::vector<QSize> sizes { { 300, 110 }, { 300, 112 }, { 300, 190 }, { 301, 270 },
+                                     { 300, 110 }, { 46, 46 },   { 45, 300 },  { 30, 30 },
+                                     { 600, 45 },  { 300, 271 } };
+    QWidget parent;
+    parent.resize(800, 600);
+    DropShadow following({ 0.35, 10, 10, 21 }, &parent);
+    for (const QSize &size : sizes) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        following.follow(QRect(QPoint(50, 50), size));
+        DropShadow fresh({ 0.35, 10, 10, 21 }, &parent);
+        fresh.follow(QRect(QPoint(50, 50), size));
+        EXPECT_EQ(painted(following), painted(fresh));
+    }
+}
+
+TEST(DropShadowDrawing, anOpaqueCardsShadowPaintsOnlyWhereTheCardLetsItShow)
+{
+    QWidget parent;
+    parent.resize(800, 600);
+    const QRect card(50, 50, 300, 190);
+    DropShadow plain({ 0.35, 10, 10, 21 }, &parent);
+    DropShadow behindOpaque({ 0.35, 10, 10, 21, true }, &parent);
+    plain.follow(card);
+    behindOpaque.follow(card);
+    // Painted over a mark the shadow never paints itself.
+    const QRgb mark = qRgba(0, 255, 0, 255);
+    QImage image(behindOpaque.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(mark);
+    behindOpaque.render(&image, QPoint(), QRegion(), {});
+    const QImage whole = painted(plain);
+    // The card in the shadow's picture: the margin in, the offset up.
+    const QRect under(QPoint(10, 0), card.size());
+    int hidden = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QPoint at(x, y);
+            const bool body = under.adjusted(1, 23, -1, -23).contains(at)
+                || under.adjusted(23, 1, -23, -1).contains(at);
+            if (body) {
+                ++hidden;
+                ASSERT_EQ(image.pixel(at), mark) << "at " << x << "," << y;
+            } else if (!under.adjusted(1, 1, -1, -1).contains(at)) {
+                // Beside the card, the shadow as a plain one paints it.
+                QImage one(1, 1, QImage::Format_ARGB32_Premultiplied);
+                one.fill(mark);
+                QPainter(&one).drawImage(QPoint(), whole.copy(QRect(at, QSize(1, 1))));
+                ASSERT_EQ(image.pixel(at), one.pixel(0, 0)) << "at " << x << "," << y;
+            }
+        }
+    }
+    EXPECT_GT(hidden, 0);
 }
 
 TEST(DropShadowDrawing, aLargeCardsShadowKeepsTheCornersAndEdgesOfTheSmallestOne)

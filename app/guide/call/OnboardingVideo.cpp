@@ -2,9 +2,11 @@
 
 #include "guide/call/ClipDecoder.h"
 #include "guide/call/GuideMedia.h"
+#include "guide/common/PictureCopy.h"
 #include "kit/DecorativeAccessibility.h"
 
 #include <QDir>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QtMath>
@@ -139,13 +141,14 @@ void OnboardingVideo::roundCorners()
     }
 }
 
-void OnboardingVideo::paintEvent(QPaintEvent *)
+void OnboardingVideo::paintEvent(QPaintEvent *event)
 {
-    QPainter painter(this);
     if (!m_frame.isNull()) {
-        painter.drawImage(QPointF(), m_frame);
+        // What lies over the clip cuts its repaint into several rectangles.
+        copyPicture(*this, event->region(), m_frame);
         return;
     }
+    QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     QPainterPath clip;

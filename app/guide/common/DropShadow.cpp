@@ -30,26 +30,69 @@ int DropShadow::cornerReach() const
 
 void DropShadow::follow(const QRect &card)
 {
-    setGeometry(card.adjusted(-margin(), -margin(), margin(), margin())
-                    .translated(0, static_cast<int>(std::lround(m_look.offsetY))));
+    const int offsetY = static_cast<int>(std::lround(m_look.offsetY));
+    setGeometry(card.adjusted(-margin(), -margin(), margin(), margin()).translated(0, offsetY));
+    if (m_look.opaqueCard) {
+        const QRect under(QPoint(margin(), margin() - offsetY), card.size());
+        const int corner = static_cast<int>(std::ceil(m_look.corner)) + 2;
+        m_hidden = QRegion(under.adjusted(1, corner, -1, -corner))
+            + QRegion(under.adjusted(corner, 1, -corner, -1));
+    }
     if (card.size() != m_card) {
         m_card = card.size();
-        const int side = 2 * cornerReach() + 1;
-        if (m_card.width() >= side && m_card.height() >= side) {
+        const QSize shadow = m_card + QSize(2 * margin(), 2 * margin());
+        if (stretched()) {
+            const int side = 2 * cornerReach() + 1;
             if (m_corners.isNull())
                 m_corners = drawShadow(QSize(side, side));
-            m_picture = stretchedCorners(m_corners, margin() + cornerReach(),
-                                         m_card + QSize(2 * margin(), 2 * margin()));
+            const QSize had = m_stretched.size();
+            if (had.width() < shadow.width() || had.height() < shadow.height()) {
+                // A card that grows step by step, as a panel opening, would
+                // have it stretched again at each step: once it has been, it
+                // is stretched half as far again as asked where it grows.
+                QSize roomy = shadow.expandedTo(had);
+                if (!had.isEmpty() && had.width() < shadow.width())
+                    roomy.setWidth(shadow.width() * 3 / 2);
+                if (!had.isEmpty() && had.height() < shadow.height())
+                    roomy.setHeight(shadow.height() * 3 / 2);
+                m_stretched = stretchedCorners(m_corners, margin() + cornerReach(), roomy);
+            }
         } else {
-            m_picture = drawShadow(m_card);
+            m_small = drawShadow(m_card);
         }
     }
     setVisible(!card.isEmpty());
 }
 
+bool DropShadow::stretched() const
+{
+    const int side = 2 * cornerReach() + 1;
+    return m_card.width() >= side && m_card.height() >= side;
+}
+
 void DropShadow::paintEvent(QPaintEvent *event)
 {
-    copyPicture(*this, event->region(), m_picture);
+    const QRegion exposed = event->region() - m_hidden;
+    if (!stretched()) {
+        copyPicture(*this, exposed, m_small);
+        return;
+    }
+    // Each quarter of the shadow is the same quarter of the larger picture,
+    // the right and bottom ones from its far side.
+    const QSize extra = m_stretched.size() - size();
+    const int middleX = width() / 2;
+    const int middleY = height() / 2;
+    for (const QRect &quarter :
+         { QRect(0, 0, middleX, middleY), QRect(middleX, 0, width() - middleX, middleY),
+           QRect(0, middleY, middleX, height() - middleY),
+           QRect(middleX, middleY, width() - middleX, height() - middleY) }) {
+        const QRegion part = exposed & quarter;
+        if (part.isEmpty())
+            continue;
+        copyPicture(
+            *this, part, m_stretched,
+            QPoint(quarter.x() > 0 ? extra.width() : 0, quarter.y() > 0 ? extra.height() : 0));
+    }
 }
 
 QImage DropShadow::drawShadow(QSize card)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRegion>
 #include <QWidget>
 
 // The soft shadow a rounded card casts on what lies behind it, as a widget of
@@ -20,6 +21,10 @@ public:
         double radius = 0;
         double offsetY = 0;
         double corner = 0;
+        // The card is opaque within its rounding but for its outermost
+        // pixels: the shadow under it never shows, and a clip playing in the
+        // card repaints none of it.
+        bool opaqueCard = false;
     };
 
     DropShadow(Look look, QWidget *parent = nullptr);
@@ -39,13 +44,21 @@ private:
     // How far from the card's edge the rounding of a corner reaches.
     int cornerReach() const;
     int margin() const;
+    bool stretched() const;
 
     const Look m_look;
     QSize m_card;
     // The shadow of the smallest card whose corners stand apart, one pixel of
     // straight edge between them.
     QImage m_corners;
-    // The shadow of the card it follows.
-    QImage m_picture;
+    // Stretched from the corners for a card at least as large as the one it
+    // follows: a smaller card's shadow is the same picture with some of its
+    // middle rows and columns, all alike, left out.
+    QImage m_stretched;
+    // The shadow of a card too small to hold its corners apart, drawn for its
+    // size.
+    QImage m_small;
+    // Where an opaque card hides the shadow, in the shadow's coordinates.
+    QRegion m_hidden;
     int m_drawCount = 0;
 };

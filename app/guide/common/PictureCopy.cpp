@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <QPoint>
 #include <QRegion>
 #include <QSize>
 #include <QWidget>
@@ -12,7 +13,7 @@
 namespace {
 
 template<typename Picture>
-void copyInBands(QWidget &widget, const QRegion &exposed, const Picture &picture)
+void copyInBands(QWidget &widget, const QRegion &exposed, const Picture &picture, QPoint from = {})
 {
     const qreal ratio = picture.devicePixelRatio();
     const int band = std::max(1, int(32 / widget.devicePixelRatioF()));
@@ -21,7 +22,8 @@ void copyInBands(QWidget &widget, const QRegion &exposed, const Picture &picture
         for (int top = rect.top(); top <= rect.bottom(); top += band) {
             const QRect piece(rect.left(), top, rect.width(),
                               std::min(band, rect.bottom() + 1 - top));
-            const QRectF source(QPointF(piece.topLeft()) * ratio, QSizeF(piece.size()) * ratio);
+            const QRectF source(QPointF(piece.topLeft() + from) * ratio,
+                                QSizeF(piece.size()) * ratio);
             if constexpr (std::is_same_v<Picture, QPixmap>)
                 painter.drawPixmap(QRectF(piece), picture, source);
             else
@@ -57,4 +59,9 @@ void copyPicture(QWidget &widget, const QRegion &exposed, const QPixmap &picture
 void copyPicture(QWidget &widget, const QRegion &exposed, const QImage &picture)
 {
     copyInBands(widget, exposed, picture);
+}
+
+void copyPicture(QWidget &widget, const QRegion &exposed, const QImage &picture, QPoint from)
+{
+    copyInBands(widget, exposed, picture, from);
 }

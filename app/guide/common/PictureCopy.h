@@ -2,6 +2,7 @@
 
 class QImage;
 class QPixmap;
+class QPoint;
 class QRegion;
 class QSize;
 class QWidget;
@@ -23,3 +24,6 @@ bool pictureFits(const QImage &picture, const QWidget &widget);
 // stays on this thread, far cheaper than the wake-ups.
 void copyPicture(QWidget &widget, const QRegion &exposed, const QPixmap &picture);
 void copyPicture(QWidget &widget, const QRegion &exposed, const QImage &picture);
+// The same for a picture drawn for a larger widget, of which `widget` shows
+// the part whose corner stands at `from`.
+void copyPicture(QWidget &widget, const QRegion &exposed, const QImage &picture, QPoint from);

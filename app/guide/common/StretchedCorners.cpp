@@ -33,11 +33,11 @@ void keepWithinCorners(QImage &picture, const QImage &corners, int reach)
         const int from = y < reach ? y : std::max(reach, y + bottomShift);
         const auto *shape = reinterpret_cast<const QRgb *>(corners.constScanLine(from));
         auto *line = reinterpret_cast<QRgb *>(picture.scanLine(y));
-        // Between the corners a row takes the shape's middle row: covered
-        // but for its ends.
-        const bool middle = from == reach;
+        // Between the corners a row takes the shape's middle column: where
+        // that covers it, the row keeps all of itself there.
+        const bool middleKept = qAlpha(shape[reach]) == 255;
         for (int x = 0; x < width; ++x) {
-            if (middle && x == reach)
+            if (middleKept && x == reach)
                 x = std::max(reach, width - reach);
             const int share = qAlpha(shape[x < reach ? x : std::max(reach, x + rightShift)]);
             if (share != 255)
@@ -71,7 +71,8 @@ void layStretchedCorners(QImage &picture, const QImage &corners, int reach)
         const int from = y < reach ? y : std::max(reach, y + bottomShift);
         const auto *shape = reinterpret_cast<const QRgb *>(corners.constScanLine(from));
         auto *line = reinterpret_cast<QRgb *>(picture.scanLine(y));
-        const bool clearMiddle = from == reach && shape[reach] == 0;
+        // Between the corners a row takes the shape's middle column.
+        const bool clearMiddle = shape[reach] == 0;
         for (int x = 0; x < width; ++x) {
             if (clearMiddle && x == reach)
                 x = std::max(reach, width - reach);

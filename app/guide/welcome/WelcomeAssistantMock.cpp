@@ -1,5 +1,6 @@
 #include "guide/welcome/WelcomeAssistantMock.h"
 
+#include "guide/common/OpaquePatch.h"
 #include "guide/common/PictureCopy.h"
 #include "guide/common/StretchedCorners.h"
 
@@ -84,6 +85,10 @@ WelcomeAssistantMock::WelcomeAssistantMock(QWidget *parent)
     setObjectName(QStringLiteral("guide.welcome.mock"));
     setCursor(Qt::PointingHandCursor);
     m_mark->setAttribute(Qt::WA_TransparentForMouseEvents);
+    for (OpaquePatch *&patch : m_patches)
+        patch = new OpaquePatch([this]() -> const QImage & { return picture(); }, this);
+    // The mark stands over the toolbar's patch.
+    m_mark->raise();
 }
 
 QStringList WelcomeAssistantMock::keyCaps() const
@@ -96,6 +101,7 @@ void WelcomeAssistantMock::setProgress(double progress)
     if (progress == m_progress)
         return;
     m_progress = progress;
+    placePatches();
     redraw();
 }
 
@@ -145,7 +151,24 @@ void WelcomeAssistantMock::resizeEvent(QResizeEvent *)
     const double top = height() - toolbar + (toolbar - 22) / 2;
     const double x = layoutDirection() == Qt::RightToLeft ? width() - 17 - 22 : 17;
     m_mark->setGeometry(static_cast<int>(x), static_cast<int>(top), 22, 22);
+    placePatches();
     redraw();
+}
+
+void WelcomeAssistantMock::placePatches()
+{
+    const bool atRest = m_progress == 0 || m_progress == 1;
+    // The outline's pixels and those of the rounding let what lies beneath
+    // show through: the filled shape stands 0.6 in from the edge.
+    const int corner = static_cast<int>(std::ceil(radius + 1.2)) + 1;
+    const QRect across = rect().adjusted(1, corner, -1, -corner);
+    const QRect down = rect().adjusted(corner, 1, -corner, -1);
+    const auto place = [&](OpaquePatch *patch, const QRect &part) {
+        patch->setGeometry(part);
+        patch->setVisible(atRest && !part.isEmpty());
+    };
+    place(m_patches[0], across);
+    place(m_patches[1], down);
 }
 
 void WelcomeAssistantMock::changeEvent(QEvent *event)
@@ -176,9 +199,14 @@ void WelcomeAssistantMock::restyle()
 
 void WelcomeAssistantMock::paintEvent(QPaintEvent *event)
 {
+    copyPicture(*this, event->region(), picture());
+}
+
+const QImage &WelcomeAssistantMock::picture()
+{
     if (m_pictureStale || !pictureFits(m_picture, *this))
         drawPicture();
-    copyPicture(*this, event->region(), m_picture);
+    return m_picture;
 }
 
 void WelcomeAssistantMock::drawPicture()
@@ -189,8 +217,20 @@ void WelcomeAssistantMock::drawPicture()
     if (m_partsStale || m_partsWidth != width() || m_partsRatio != ratio)
         drawParts();
     const QSize pixels = picturePixels(*this);
-    if (m_picture.size() != pixels)
-        m_picture = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    if (m_picture.size() != pixels) {
+        // The mock changes its height at each step of its spring: its picture
+        // is cut from a canvas kept for the expanded mock rather than made
+        // anew each time.
+        const int tallest
+            = static_cast<int>(std::ceil((questionBar + answerSection + toolbar + 1) * ratio));
+        if (m_canvas.width() != pixels.width() || m_canvas.height() < pixels.height()) {
+            m_picture = QImage();
+            m_canvas = QImage(pixels.width(), std::max(pixels.height(), tallest),
+                              QImage::Format_ARGB32_Premultiplied);
+        }
+        m_picture = QImage(m_canvas.bits(), pixels.width(), pixels.height(),
+                           m_canvas.bytesPerLine(), m_canvas.format());
+    }
     m_picture.setDevicePixelRatio(ratio);
     m_picture.fill(Qt::transparent);
     // Qt's raster engine hands a fill or stroke of more than 96 spans to its

@@ -5,8 +5,10 @@
 #include <QImage>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 
+class OpaquePatch;
 class QPainterPath;
 class QTextLayout;
 class TesraWelcomeMark;
@@ -74,6 +76,11 @@ private:
 
     // The picture is drawn again at the next paint.
     void redraw();
+    // The picture as it is now.
+    const QImage &picture();
+    // At rest, its sections fill the mock within its rounding; between
+    // states the answer fades, and what lies beneath shows through it.
+    void placePatches();
     // The parts and the picture are drawn again at the next paint.
     void restyle();
     void drawPicture();
@@ -116,6 +123,9 @@ private:
     void paintQuestion(QPainter &painter, const FittedQuestion &question) const;
 
     TesraWelcomeMark *m_mark;
+    // Where the mock at rest is opaque: between its rounded corners, across
+    // and down.
+    std::array<OpaquePatch *, 2> m_patches;
     bool m_expanded = false;
     double m_progress = 0;
     QString m_question;
@@ -127,6 +137,8 @@ private:
     // What it shows, drawn once for each change of state, size or text: the
     // clips playing under it repaint their part of it many times a second.
     QImage m_picture;
+    // The memory `m_picture` lies in.
+    QImage m_canvas;
     bool m_pictureStale = true;
     // The rounded shape and the outline of the smallest mock that keeps its
     // corners apart.

@@ -17,14 +17,20 @@
 WelcomeDemonstration::WelcomeDemonstration(QString mediaFolder, bool reduceMotion, QWidget *parent)
     : QWidget(parent), m_reduceMotion(reduceMotion),
       m_grid(new GridBackground(GridStyle::welcome(), this)),
-      m_call(new CallScene(std::move(mediaFolder), reduceMotion, this)),
-      m_callShadow(new DropShadow({ 0.3, 28, 14, CallScene::cornerRadius }, this)),
-      m_tagline(new GuideParagraph(25, QFont::DemiBold, 0.75, 5, this)),
-      m_note(new GuideLabel(9, QFont::Normal, 0.35, this)), m_mock(new WelcomeAssistantMock(this)),
-      m_mockShadow(new DropShadow({ 0.35, 10, 10, WelcomeAssistantMock::radius }, this)),
+      m_call(new CallScene(std::move(mediaFolder), reduceMotion, m_grid)),
+      m_callShadow(new DropShadow({ 0.3, 28, 14, CallScene::cornerRadius, true }, m_grid)),
+      m_tagline(new GuideParagraph(25, QFont::DemiBold, 0.75, 5, m_grid)),
+      m_note(new GuideLabel(9, QFont::Normal, 0.35, m_grid)),
+      m_mock(new WelcomeAssistantMock(m_grid)),
+      m_mockShadow(new DropShadow({ 0.35, 10, 10, WelcomeAssistantMock::radius }, m_grid)),
       m_changing(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("guide.welcome.demonstration"));
+    // The grid holds the other layers rather than lie beside them: where one
+    // is opaque, a clip's frame, Qt then paints none of the grid beneath it.
+    // A widget transparent for the mouse is so with all it holds: the grid
+    // takes the mouse, so that the mock gets its clicks.
+    m_grid->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     m_call->setObjectName(QStringLiteral("guide.welcome.call"));
     m_callShadow->setObjectName(QStringLiteral("guide.welcome.callShadow"));
     m_mockShadow->setObjectName(QStringLiteral("guide.welcome.mockShadow"));
