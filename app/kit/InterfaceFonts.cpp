@@ -13,12 +13,30 @@ namespace {
 const QString arabicFamily = QStringLiteral("Noto Sans Arabic");
 const QString arabicUiFamily = QStringLiteral("Noto Sans Arabic UI");
 
-QByteArray notoFile(const QString &name)
-{
-    QFile file(QStandardPaths::locate(QStandardPaths::GenericDataLocation,
-                                      QStringLiteral("fonts/truetype/noto/") + name));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+// An installed Noto face, mapped rather than read: of the Latin face only the
+// few pages holding its line metrics are ever touched.
+class NotoFile {
+public:
+    explicit NotoFile(const QString &name)
+        : m_file(QStandardPaths::locate(QStandardPaths::GenericDataLocation,
+                                        QStringLiteral("fonts/truetype/noto/") + name))
+    {
+        if (!m_file.open(QIODevice::ReadOnly))
+            return;
+        if (const uchar *mapped = m_file.map(0, m_file.size()))
+            m_bytes
+                = QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), m_file.size());
+    }
+    NotoFile(const NotoFile &) = delete;
+    NotoFile &operator=(const NotoFile &) = delete;
+
+    // Valid while this lives.
+    const QByteArray &bytes() const { return m_bytes; }
+
+private:
+    QFile m_file;
+    QByteArray m_bytes;
+};
 
 // The dots and tails below Arabic letters reach this far under the baseline
 // (font units of a 1000-unit em) in all but the rarest of the face's glyphs;
@@ -33,10 +51,10 @@ bool addArabicUiFaces()
 {
     bool added = false;
     for (const QString &style : { QStringLiteral("Regular"), QStringLiteral("Bold") }) {
-        const std::optional<QByteArray> variant
-            = uiFaceVariant(notoFile(QStringLiteral("NotoSansArabic-%1.ttf").arg(style)),
-                            notoFile(QStringLiteral("NotoSans-%1.ttf").arg(style)), arabicDescent,
-                            arabicFamily, arabicUiFamily);
+        const NotoFile arabic(QStringLiteral("NotoSansArabic-%1.ttf").arg(style));
+        const NotoFile latin(QStringLiteral("NotoSans-%1.ttf").arg(style));
+        const std::optional<QByteArray> variant = uiFaceVariant(
+            arabic.bytes(), latin.bytes(), arabicDescent, arabicFamily, arabicUiFamily);
         added = (variant && QFontDatabase::addApplicationFontFromData(*variant) >= 0) || added;
     }
     return added;

@@ -48,6 +48,9 @@ void append32(QByteArray &data, quint32 value)
 }
 
 // The tables of a TrueType file by tag; empty when the file is cut short.
+// Each table shares the file's bytes until it is written to: a face is
+// several hundred kilobytes read at every start, of which only three small
+// tables change.
 std::optional<std::pair<quint32, Tables>> readTables(const QByteArray &file)
 {
     if (file.size() < headerSize)
@@ -62,19 +65,24 @@ std::optional<std::pair<quint32, Tables>> readTables(const QByteArray &file)
         const quint32 length = read32(file, entry + 12);
         if (qsizetype(offset) + qsizetype(length) > file.size())
             return std::nullopt;
-        tables[file.mid(entry, 4)] = file.mid(offset, length);
+        tables[file.mid(entry, 4)]
+            = QByteArray::fromRawData(file.constData() + offset, qsizetype(length));
     }
     return std::pair { read32(file, 0), tables };
 }
 
+// The sum of the table's big-endian 32-bit words, the last one padded with
+// zeros.
 quint32 checksum(const QByteArray &table)
 {
-    QByteArray padded = table;
-    padded.append((4 - padded.size() % 4) % 4, '\0');
     quint32 sum = 0;
-    for (qsizetype at = 0; at < padded.size(); at += 4)
-        sum += read32(padded, at);
-    return sum;
+    qsizetype at = 0;
+    for (; at + 4 <= table.size(); at += 4)
+        sum += read32(table, at);
+    quint32 last = 0;
+    for (int shift = 24; at < table.size(); ++at, shift -= 8)
+        last |= quint32(quint8(table[at])) << shift;
+    return sum + last;
 }
 
 QByteArray writeTables(quint32 version, const Tables &tables)
@@ -86,23 +94,29 @@ QByteArray writeTables(quint32 version, const Tables &tables)
         power *= 2;
         ++log;
     }
+    qsizetype size = headerSize + qsizetype(count) * entrySize;
+    for (const auto &entry : tables)
+        size += (entry.second.size() + 3) / 4 * 4;
     QByteArray file;
+    file.reserve(size);
     append32(file, version);
     append16(file, count);
     append16(file, power * 16);
     append16(file, log);
     append16(file, count * 16 - power * 16);
-    QByteArray body;
     quint32 offset = headerSize + quint32(count) * entrySize;
     for (const auto &[tag, table] : tables) {
         file.append(tag);
         append32(file, checksum(table));
-        append32(file, offset + quint32(body.size()));
+        append32(file, offset);
         append32(file, quint32(table.size()));
-        body.append(table);
-        body.append((4 - body.size() % 4) % 4, '\0');
+        offset += quint32((table.size() + 3) / 4 * 4);
     }
-    return file + body;
+    for (const auto &entry : tables) {
+        file.append(entry.second);
+        file.append((4 - entry.second.size() % 4) % 4, '\0');
+    }
+    return file;
 }
 
 // One name record's text with the family renamed, in the record's encoding:

@@ -10,6 +10,8 @@
 #include <pulse/thread-mainloop.h>
 #include <pulse/timeval.h>
 
+#include <algorithm>
+
 PulseRecordStream::PulseRecordStream(std::shared_ptr<PulseConnection> connection, Options options)
     : m_connection(std::move(connection)), m_options(std::move(options))
 {
@@ -204,15 +206,22 @@ void PulseRecordStream::readable(pa_stream *stream, std::size_t, void *data)
     // client of the device asks for a short latency, are gathered to a
     // fragment unless they are mixed, as every buffer costs the pipeline a
     // wake-up; those that are mixed are gathered to all that came.
+    // What is readable changes only on this thread, so it is asked once:
+    // every call into the library costs a system call of its own.
     const bool mixed = !self->m_options.wholeFragments;
-    while (pa_stream_readable_size(stream) > 0) {
+    std::size_t readable = pa_stream_readable_size(stream);
+    if (readable == std::size_t(-1))
+        return;
+    while (readable > 0) {
         const void *samples = nullptr;
         std::size_t size = 0;
         if (pa_stream_peek(stream, &samples, &size) < 0 || size == 0)
             break;
+        const bool whole = size == readable;
+        readable -= std::min(size, readable);
         if (samples) {
             const std::span piece(static_cast<const std::byte *>(samples), size);
-            if (mixed && self->m_pending.empty() && pa_stream_readable_size(stream) == size)
+            if (mixed && self->m_pending.empty() && whole)
                 self->hand(piece);
             else if (mixed)
                 self->m_pending.insert(self->m_pending.end(), piece.begin(), piece.end());
