@@ -113,7 +113,7 @@ TEST_P(UiFaceVariantOfInstalledFace, isWellFormedAndChangesOnlyTheMetricsAndName
     EXPECT_EQ(end, variant->size());
 
     const QByteArray &hhea = made.at("hhea").bytes;
-    const QByteArray &latinHhea = tablesOf(latin).at("hhea").bytes;
+    const QByteArray latinHhea = tablesOf(latin).at("hhea").bytes;
     EXPECT_EQ(read16(hhea, 4), read16(latinHhea, 4));
     EXPECT_EQ(read16(hhea, 6), std::min<qint16>(read16(latinHhea, 6), -460));
     EXPECT_EQ(read16(hhea, 8), read16(latinHhea, 8));
