@@ -79,6 +79,22 @@ bool listed(PulseConnection &connection, unsigned index)
     return query.listed;
 }
 
+// The fields of each record stream the server lists: its index, its source's
+// index, its client's ('-' for the server's own), …
+QList<QList<QByteArray>> sourceOutputRows()
+{
+    QByteArray output;
+    sound_server::pactl(
+        { QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs") },
+        &output);
+    QList<QList<QByteArray>> rows;
+    for (const QByteArray &line : output.split('\n')) {
+        if (!line.isEmpty())
+            rows.append(line.split('\t'));
+    }
+    return rows;
+}
+
 } // namespace
 
 bool killSourceOutput(unsigned index)
@@ -139,13 +155,8 @@ RecordingKiller::~RecordingKiller()
 
 QList<unsigned> sourceOutputs()
 {
-    QByteArray output;
-    sound_server::pactl(
-        { QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs") },
-        &output);
     QList<unsigned> indexes;
-    for (const QByteArray &line : output.split('\n')) {
-        const QList<QByteArray> fields = line.split('\t');
+    for (const QList<QByteArray> &fields : sourceOutputRows()) {
         if (fields.size() > 2 && fields[2] != "-")
             indexes.append(fields[0].toUInt());
     }
@@ -154,12 +165,7 @@ QList<unsigned> sourceOutputs()
 
 std::optional<unsigned> sourceOfRecording(unsigned recording)
 {
-    QByteArray output;
-    sound_server::pactl(
-        { QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs") },
-        &output);
-    for (const QByteArray &line : output.split('\n')) {
-        const QList<QByteArray> fields = line.split('\t');
+    for (const QList<QByteArray> &fields : sourceOutputRows()) {
         if (fields.size() > 1 && fields[0].toUInt() == recording)
             return fields[1].toUInt();
     }

@@ -13,7 +13,7 @@
 namespace {
 
 template<typename Picture>
-void copyInBands(QWidget &widget, const QRegion &exposed, const Picture &picture, QPoint from = {})
+void copyInBands(QWidget &widget, const QRegion &exposed, const Picture &picture, QPoint from)
 {
     const qreal ratio = picture.devicePixelRatio();
     const int band = std::max(1, int(32 / widget.devicePixelRatioF()));
@@ -53,12 +53,7 @@ bool pictureFits(const QImage &picture, const QWidget &widget)
 
 void copyPicture(QWidget &widget, const QRegion &exposed, const QPixmap &picture)
 {
-    copyInBands(widget, exposed, picture);
-}
-
-void copyPicture(QWidget &widget, const QRegion &exposed, const QImage &picture)
-{
-    copyInBands(widget, exposed, picture);
+    copyInBands(widget, exposed, picture, QPoint());
 }
 
 void copyPicture(QWidget &widget, const QRegion &exposed, const QImage &picture, QPoint from)

@@ -1,8 +1,9 @@
 #pragma once
 
+#include <QPoint>
+
 class QImage;
 class QPixmap;
-class QPoint;
 class QRegion;
 class QSize;
 class QWidget;
@@ -23,7 +24,7 @@ bool pictureFits(const QImage &picture, const QWidget &widget);
 // clip. Copied rectangle by rectangle in bands of 32 pixel rows, the work
 // stays on this thread, far cheaper than the wake-ups.
 void copyPicture(QWidget &widget, const QRegion &exposed, const QPixmap &picture);
-void copyPicture(QWidget &widget, const QRegion &exposed, const QImage &picture);
-// The same for a picture drawn for a larger widget, of which `widget` shows
+// A picture may also be drawn for a larger widget, of which `widget` shows
 // the part whose corner stands at `from`.
-void copyPicture(QWidget &widget, const QRegion &exposed, const QImage &picture, QPoint from);
+void copyPicture(QWidget &widget, const QRegion &exposed, const QImage &picture,
+                 QPoint from = QPoint());
