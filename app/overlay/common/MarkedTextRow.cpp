@@ -4,7 +4,6 @@
 #include <QStyle>
 
 #include <algorithm>
-#include <optional>
 
 namespace {
 
@@ -40,10 +39,10 @@ void MarkedTextRow::contentChanged()
     // a pass of the event loop to lay the rows out again unchanged.
     const int width = this->width();
     const auto before = m_heights.find(width);
-    const std::optional<int> height
-        = before == m_heights.end() ? std::nullopt : std::optional(before->second);
+    const bool known = width > 0 && before != m_heights.end();
+    const int height = known ? before->second : 0;
     m_heights.clear();
-    if (width <= 0 || !height || heightForWidth(width) != *height)
+    if (!known || heightForWidth(width) != height)
         updateGeometry();
     place();
 }
