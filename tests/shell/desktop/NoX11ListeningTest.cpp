@@ -156,6 +156,7 @@ TEST_F(NoX11ListeningTest, startListeningRecordsTheMicrophoneAndTheWholeComputer
     // a call would.
     QProcess speaker;
     speaker.setProcessEnvironment(environment());
+    speaker.setProcessChannelMode(QProcess::MergedChannels);
     endWithTest(speaker);
     speaker.start(QStringLiteral("sh"),
                   { QStringLiteral("-c"),
@@ -170,6 +171,15 @@ TEST_F(NoX11ListeningTest, startListeningRecordsTheMicrophoneAndTheWholeComputer
                 && peak(framesOf(live, QStringLiteral("system"))) > 1000;
         },
         30000);
+    // Which side lost the speaker's sound: what the server plays and records
+    // now, and what the speaker's programs said.
+    const QString streams
+        = run(QStringLiteral("pactl"),
+              { QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs") })
+        + QStringLiteral("\n")
+        + run(QStringLiteral("pactl"),
+              { QStringLiteral("list"), QStringLiteral("short"),
+                QStringLiteral("source-outputs") });
     speaker.kill();
     speaker.waitForFinished();
     const FakeLiveConnection *live = backend.lastLiveConnection();
@@ -177,7 +187,9 @@ TEST_F(NoX11ListeningTest, startListeningRecordsTheMicrophoneAndTheWholeComputer
                       << framesOf(live, QStringLiteral("microphone")).size() << ", system "
                       << framesOf(live, QStringLiteral("system")).size() << " peaking at "
                       << peak(framesOf(live, QStringLiteral("system"))) << "; status "
-                      << tooltip(item).toStdString();
+                      << tooltip(item).toStdString() << "\nplaying, then recording:\n"
+                      << streams.toStdString() << "\nthe speaker said:\n"
+                      << speaker.readAll().right(2000).toStdString();
     EXPECT_TRUE(tooltip(item).contains(QStringLiteral("Listening"))) << tooltip(item).toStdString();
     EXPECT_EQ(app->state(), QProcess::Running);
 }
