@@ -133,7 +133,8 @@ TEST_P(KeyboardFocus, AWindowOpenedOrClickedShowsNoRingUntilTheKeyboardMovesTheF
         << clicked->objectName().toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Schemes, KeyboardFocus, testing::Values("dark", "light"));
+INSTANTIATE_TEST_SUITE_P(Schemes, KeyboardFocus, testing::Values("dark", "light"),
+                         [](const auto &info) { return std::string(info.param); });
 
 TEST(PreparePageKeys, TheArrowKeysChooseTheSessionKindThatTabReaches)
 {
