@@ -6,6 +6,7 @@
 
 #include "BuildPaths.h"
 #include "DesktopFixture.h"
+#include "SoundServer.h"
 #include "StatusItemClient.h"
 #include "StatusNotifierHost.h"
 
@@ -173,13 +174,14 @@ TEST_F(NoX11ListeningTest, startListeningRecordsTheMicrophoneAndTheWholeComputer
         30000);
     // Which side lost the speaker's sound: what the server plays and records
     // now, and what the speaker's programs said.
-    const QString streams
-        = run(QStringLiteral("pactl"),
-              { QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs") })
-        + QStringLiteral("\n")
-        + run(QStringLiteral("pactl"),
-              { QStringLiteral("list"), QStringLiteral("short"),
-                QStringLiteral("source-outputs") });
+    QByteArray playing;
+    QByteArray recording;
+    sound_server::pactl(
+        { QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs") },
+        &playing);
+    sound_server::pactl(
+        { QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs") },
+        &recording);
     speaker.kill();
     speaker.waitForFinished();
     const FakeLiveConnection *live = backend.lastLiveConnection();
@@ -187,8 +189,9 @@ TEST_F(NoX11ListeningTest, startListeningRecordsTheMicrophoneAndTheWholeComputer
                       << framesOf(live, QStringLiteral("microphone")).size() << ", system "
                       << framesOf(live, QStringLiteral("system")).size() << " peaking at "
                       << peak(framesOf(live, QStringLiteral("system"))) << "; status "
-                      << tooltip(item).toStdString() << "\nplaying, then recording:\n"
-                      << streams.toStdString() << "\nthe speaker said:\n"
+                      << tooltip(item).toStdString() << "\nplaying:\n"
+                      << playing.toStdString() << "recording:\n"
+                      << recording.toStdString() << "the speaker said:\n"
                       << speaker.readAll().right(2000).toStdString();
     EXPECT_TRUE(tooltip(item).contains(QStringLiteral("Listening"))) << tooltip(item).toStdString();
     EXPECT_EQ(app->state(), QProcess::Running);
