@@ -34,13 +34,19 @@ TEST_F(ExportViewTest, theShortcutSavesTheMainWindowsContentAndItsDiagnostics)
         return dialog && viewable(*dialog);
     })) << "no save dialog";
     snapshot(QStringLiteral("shell-export-dialog"));
+    // Keys typed while the window manager still hands the keyboard over
+    // would reach the window behind, and the dialog would save nothing.
+    ASSERT_TRUE(settle([&] { return keyboardWindow() == *dialog; }, 5000))
+        << "the dialog did not take the keyboard";
     const QString target = path(QStringLiteral("shot.png"));
     run(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("ctrl+a") });
     run(QStringLiteral("xdotool"), { QStringLiteral("type"), target });
     run(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("Return") });
 
     const QString diagnosticsPath = path(QStringLiteral("shot.json"));
-    ASSERT_TRUE(settle([&] { return QFile::exists(diagnosticsPath); })) << "nothing written";
+    ASSERT_TRUE(settle([&] { return QFile::exists(diagnosticsPath); }))
+        << "nothing written, the dialog " << (viewable(*dialog) ? "still open" : "closed")
+        << ", the picture " << (QFile::exists(target) ? "saved" : "not saved");
     const QImage image(target, "PNG");
     EXPECT_EQ(image.size(), QSize(1120, 690));
 
