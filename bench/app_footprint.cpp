@@ -22,6 +22,7 @@
 #include "support/AppHome.h"
 #include "support/EventLoopWait.h"
 #include "support/LoadAverage.h"
+#include "support/ProcessCpu.h"
 #include "support/SignedInApp.h"
 
 #include <benchmark/benchmark.h>
@@ -36,8 +37,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUuid>
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -58,22 +57,6 @@ double peakResidentMiB(qint64 pid)
     const auto match = QRegularExpression(QStringLiteral("VmHWM:\\s+(\\d+) kB"))
                            .match(QString::fromLatin1(status.readAll()));
     return match.captured(1).toDouble() / 1024;
-}
-
-// Processor time a process has used so far, its ended threads' included, in
-// seconds.
-double cpuSeconds(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    // The fields after the program's name, which may hold spaces itself;
-    // user and system time are the 12th and 13th of them.
-    const QByteArray text = stat.readAll();
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
-        return 0;
-    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
 }
 
 // The shared libraries a process has mapped: each the dynamic loader had to
@@ -167,7 +150,7 @@ struct Start {
 
 Start startOf(qint64 pid)
 {
-    return { cpuSeconds(pid), peakResidentMiB(pid), sharedLibraryCount(pid) };
+    return { cpuOf(pid), peakResidentMiB(pid), sharedLibraryCount(pid) };
 }
 
 // The app and a minimal window started side by side, each read once

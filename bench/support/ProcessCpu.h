@@ -1,10 +1,11 @@
 #pragma once
 
 #include <QByteArray>
-#include <QDir>
 #include <QFile>
 #include <QList>
 #include <QString>
+
+#include <ctime>
 
 // Processor time one thread has used so far, in seconds, from the
 // scheduler's own count in nanoseconds: the tick counts of /proc's stat are
@@ -18,13 +19,13 @@ inline double cpuOfTask(const QString &task)
     return schedule.readAll().trimmed().split(' ').value(0).toDouble() / 1e9;
 }
 
-// Processor time a process's threads that run now have used so far, in
-// seconds; 0 once it is gone.
+// Processor time a process has used so far, its ended threads' included, in
+// seconds, from the scheduler's count in nanoseconds; 0 once it is gone.
 inline double cpuOf(qint64 process)
 {
-    const QString tasks = QStringLiteral("/proc/%1/task").arg(process);
-    double total = 0;
-    for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-        total += cpuOfTask(tasks + QLatin1Char('/') + task);
-    return total;
+    clockid_t clock;
+    timespec used {};
+    if (clock_getcpuclockid(pid_t(process), &clock) != 0 || clock_gettime(clock, &used) != 0)
+        return 0;
+    return double(used.tv_sec) + double(used.tv_nsec) / 1e9;
 }
