@@ -257,7 +257,10 @@ TEST_F(ProgramAudioTest, aStreamMovedToAnotherSinkIsStillCaptured)
     const auto levels = levelsOver(samples, toneA);
     ASSERT_GT(levels.size(), 90u);
     const std::vector<double> afterMove(levels.end() - 50, levels.end() - 2);
-    EXPECT_TRUE(std::ranges::all_of(afterMove, [](double level) { return level > heard; }));
+    EXPECT_TRUE(std::ranges::all_of(afterMove, [](double level) { return level > heard; }))
+        << "quiet in the last second at " << testing::PrintToString(quietStretches(afterMove))
+        << " of " << afterMove.size() << " stretches; quiet in the whole track at "
+        << testing::PrintToString(quietStretches(levels)) << " of " << levels.size();
     EXPECT_GT(heardFor(samples, toneA), 1.5);
 }
 
