@@ -64,10 +64,7 @@ TEST_P(AppKeysTest, exportAndQuitWorkFromThePanel)
     })) << "no save dialog";
     snapshot(withTray ? QStringLiteral("shell-panel-export-tray")
                       : QStringLiteral("shell-panel-export-no-tray"));
-    // Keys typed while the window manager still hands the keyboard over
-    // would reach the window behind, and the dialog would save nothing.
-    ASSERT_TRUE(settle([&] { return keyboardWindow() == *dialog; }, 5000))
-        << "the dialog did not take the keyboard";
+    ASSERT_TRUE(takesKeyboard(*dialog)) << "the dialog did not take the keyboard";
     const QString target = path(QStringLiteral("panel.png"));
     key(QStringLiteral("ctrl+a"));
     run(QStringLiteral("xdotool"), { QStringLiteral("type"), target });

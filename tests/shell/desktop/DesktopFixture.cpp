@@ -237,6 +237,11 @@ bool DesktopFixture::giveKeyboardTo(const QString &window)
     });
 }
 
+bool DesktopFixture::takesKeyboard(const QString &window)
+{
+    return settle([&] { return keyboardWindow() == window; }, 5000);
+}
+
 QSize DesktopFixture::size(const QString &window)
 {
     const QString info = run(QStringLiteral("xwininfo"), { QStringLiteral("-id"), window });

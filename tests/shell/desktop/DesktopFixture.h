@@ -67,6 +67,10 @@ protected:
     // Activates `window` until the keyboard goes to it, as a click on it
     // would; false when it never does.
     bool giveKeyboardTo(const QString &window);
+    // Waits for the keyboard to go to `window` by itself, as it should to a
+    // dialog the app opens; false when it never does. Keys typed before then
+    // would reach the window behind.
+    bool takesKeyboard(const QString &window);
     QSize size(const QString &window);
     QPoint position(const QString &window);
 

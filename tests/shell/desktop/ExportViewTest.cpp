@@ -34,10 +34,7 @@ TEST_F(ExportViewTest, theShortcutSavesTheMainWindowsContentAndItsDiagnostics)
         return dialog && viewable(*dialog);
     })) << "no save dialog";
     snapshot(QStringLiteral("shell-export-dialog"));
-    // Keys typed while the window manager still hands the keyboard over
-    // would reach the window behind, and the dialog would save nothing.
-    ASSERT_TRUE(settle([&] { return keyboardWindow() == *dialog; }, 5000))
-        << "the dialog did not take the keyboard";
+    ASSERT_TRUE(takesKeyboard(*dialog)) << "the dialog did not take the keyboard";
     const QString target = path(QStringLiteral("shot.png"));
     run(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("ctrl+a") });
     run(QStringLiteral("xdotool"), { QStringLiteral("type"), target });

@@ -92,8 +92,7 @@ TEST_P(PanelDialogKeyboardTest, theKeyboardGoesBackToTheComposerWhenTheSaveAsClo
         dialog = window(pid, QStringLiteral("Save As"));
         return dialog && viewable(*dialog);
     })) << "no save dialog";
-    ASSERT_TRUE(settle([&] { return keyboardWindow() == *dialog; }, 5000))
-        << "the dialog did not take the keyboard";
+    ASSERT_TRUE(takesKeyboard(*dialog)) << "the dialog did not take the keyboard";
     const QString target = path(QStringLiteral("panel.png"));
     if (std::get<Ending>(GetParam()) == Ending::saved) {
         key(QStringLiteral("ctrl+a"));
